@@ -1,0 +1,101 @@
+#pragma once
+// The jobs that run a Callable. Each measures the callable's run time (for the pools' load
+// balancing) and completes itself afterwards.
+//   CallbackJob      callable();                          no event
+//   EventJob         callable();                          manual-reset completion event
+//   ScopedJob        callable();                          waits for itself when destroyed
+//   ContextEventJob  callable(&context);                  one 64-bit value, event
+//   WorkerEventJob   callable(&value32, &value64);        two values, event (pool start-up)
+// The event jobs wait for a running job before they are re-armed or destroyed.
+#include <cstdint>
+
+#include "host/sync/Event.h"
+#include "platform/jobs/Callable.h"
+#include "platform/jobs/Job.h"
+
+class CallbackJob : public Job {
+public:
+    CallbackJob() = default;
+    explicit CallbackJob(const Callable<void()>& function) : m_function(function) {}
+
+    void SetFunction(const Callable<void()>& function) { m_function = function; }
+    void Run() override;
+    virtual void WaitForCompletion() {}
+
+protected:
+    explicit CallbackJob(host::Event* event) : Job(event) {}
+
+private:
+    Callable<void()> m_function;
+};
+
+// Owns its completion event; the event is made before the job base can use it.
+class OwnedCompletionEvent {
+protected:
+    OwnedCompletionEvent() : m_event(true, false) {}
+    host::Event m_event;
+};
+
+class EventJob : private OwnedCompletionEvent, public Job {
+public:
+    EventJob() : Job(&m_event) {}
+    explicit EventJob(const Callable<void()>& function) : Job(&m_event), m_function(function) {}
+    ~EventJob() override;
+
+    void SetFunction(const Callable<void()>& function) { m_function = function; }
+    // Waits when still running, then re-arms.
+    void Rearm() override;
+    void Run() override;
+    virtual void WaitForCompletion() { Wait(); }
+    // Waits for the completion event (no time-out), then for the done state.
+    virtual void Wait();
+
+private:
+    Callable<void()> m_function;
+};
+
+class ScopedJob : public CallbackJob {
+public:
+    using CallbackJob::CallbackJob;
+    ~ScopedJob() override;
+    void WaitForCompletion() override { WaitUntilDone(); }
+};
+
+class ContextEventJob : private OwnedCompletionEvent, public Job {
+public:
+    ContextEventJob() : Job(&m_event) {}
+    ~ContextEventJob() override;
+
+    void SetFunction(const Callable<void(uint64_t*)>& function) { m_function = function; }
+    void SetContext(uint64_t context) { m_context = context; }
+    uint64_t GetContext() const { return m_context; }
+    void Rearm() override;
+    void Run() override;
+    virtual void WaitForCompletion() { Wait(); }
+    virtual void Wait();
+
+private:
+    Callable<void(uint64_t*)> m_function;
+    uint64_t m_context = 0;
+};
+
+class WorkerEventJob : private OwnedCompletionEvent, public Job {
+public:
+    WorkerEventJob() : Job(&m_event) {}
+    ~WorkerEventJob() override;
+
+    void SetFunction(const Callable<void(uint32_t*, uint64_t*)>& function) { m_function = function; }
+    void SetValues(uint32_t value32, uint64_t value64) {
+        m_value32 = value32;
+        m_value64 = value64;
+    }
+    void Rearm() override;
+    void Run() override;
+    virtual void WaitForCompletion() { Wait(); }
+    virtual void Wait();
+
+private:
+    Callable<void(uint32_t*, uint64_t*)> m_function;
+    uint32_t m_value32 = 0;
+    uint64_t m_value64 = 0;
+};

@@ -1,0 +1,137 @@
+#include "platform/jobs/Job.h"
+
+#include "host/sync/Event.h"
+#include "platform/jobs/JobWorkerPool.h"
+
+namespace {
+
+// Statistics older than this many ticks are dropped at the next re-arm, so that the average
+// follows the job's recent runs.
+constexpr uint64_t kRunTicksLimit = 0x3fffff;
+
+inline void PauseProcessor() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
+}  // namespace
+
+Job::Job(host::Event* completionEvent) : m_completionEvent(completionEvent) {}
+
+Job::~Job() {
+    for (auto* node = m_prerequisites.First(); node != nullptr; node = node->next) {
+        Job* prerequisite = node->value;
+        prerequisite->WaitUntilDone();
+        prerequisite->m_dependents.Remove(this);
+    }
+    const bool done = IsDone();
+    for (auto* node = m_dependents.First(); node != nullptr; node = node->next) {
+        Job* dependent = node->value;
+        dependent->WaitUntilDone();
+        if (dependent->m_prerequisites.Remove(this) && !done) {
+            dependent->m_pending.fetch_sub(1, std::memory_order_acq_rel);
+            dependent->m_completing.fetch_sub(1, std::memory_order_acq_rel);
+        }
+    }
+    m_prerequisites.Clear();
+    m_dependents.Clear();
+}
+
+bool Job::AddPrerequisite(Job* other) {
+    if (other == nullptr || other == this || GetState() == kJobQueued || other->GetState() == kJobQueued) {
+        return false;
+    }
+    if (!other->m_dependents.Contains(this) && !other->m_dependents.PushBack(this)) {
+        return false;
+    }
+    if (m_prerequisites.Contains(other)) {
+        return true;
+    }
+    if (!m_prerequisites.PushBack(other)) {
+        // Keep the two lists in step: the other job must not hand us over for a link we lack.
+        other->m_dependents.Remove(this);
+        return false;
+    }
+    if (!other->IsDone()) {
+        m_pending.fetch_add(1, std::memory_order_acq_rel);
+        m_completing.fetch_add(1, std::memory_order_acq_rel);
+    }
+    return true;
+}
+
+uint32_t Job::Complete() {
+    // Every prerequisite must have finished handing this job over before it moves on.
+    while (m_completing.load(std::memory_order_acquire) != 0) {
+        PauseProcessor();
+    }
+    m_workerIndex.exchange(-1, std::memory_order_acq_rel);
+    m_scheduler.exchange(nullptr, std::memory_order_acq_rel);
+
+    for (auto* node = m_dependents.First(); node != nullptr; node = node->next) {
+        Job* dependent = node->value;
+        if (dependent->m_pending.fetch_sub(1, std::memory_order_seq_cst) == 1) {
+            JobWorkerPool* scheduler = dependent->m_scheduler.load(std::memory_order_seq_cst);
+            const int32_t worker = dependent->m_workerIndex.load(std::memory_order_seq_cst);
+            if (scheduler != nullptr && worker >= 0) {
+                scheduler->MakeReady(static_cast<uint32_t>(worker), dependent);
+            }
+        }
+        dependent->m_completing.fetch_sub(1, std::memory_order_release);
+    }
+
+    if (m_completionEvent != nullptr) {
+        m_completionEvent->Set();
+    }
+    if (m_completionFunction) {
+        m_completionFunction();
+    }
+    return m_state.exchange(kJobDone, std::memory_order_acq_rel);
+}
+
+void Job::Rearm() {
+    if (GetState() == kJobIdle) {
+        return;
+    }
+    WaitUntilDone();
+    for (auto* node = m_dependents.First(); node != nullptr; node = node->next) {
+        node->value->m_pending.fetch_add(1, std::memory_order_acq_rel);
+        node->value->m_completing.fetch_add(1, std::memory_order_acq_rel);
+    }
+    if (m_runTicks.load(std::memory_order_relaxed) > kRunTicksLimit) {
+        m_runTicks.store(0, std::memory_order_relaxed);
+        m_runCount.store(0, std::memory_order_relaxed);
+    }
+    if (m_completionEvent != nullptr) {
+        m_completionEvent->Reset();
+    }
+    m_state.store(kJobIdle, std::memory_order_release);
+}
+
+uint64_t Job::GetAverageRunTicks() const {
+    const uint64_t count = m_runCount.load(std::memory_order_relaxed);
+    return count == 0 ? 1 : m_runTicks.load(std::memory_order_relaxed) / count;
+}
+
+void Job::WaitUntilDone() {
+    while (m_state.load(std::memory_order_acquire) == kJobQueued) {
+        PauseProcessor();
+    }
+}
+
+void Job::SetQueued(int32_t workerIndex, JobWorkerPool* scheduler) {
+    m_workerIndex.exchange(workerIndex, std::memory_order_seq_cst);
+    m_scheduler.exchange(scheduler, std::memory_order_seq_cst);
+}
+
+bool Job::TryClaim() {
+    if (!IsReady() || GetState() != kJobQueued || !m_stealable) {
+        return false;
+    }
+    JobWorkerPool* scheduler = m_scheduler.load(std::memory_order_acquire);
+    const int32_t worker = m_workerIndex.load(std::memory_order_acquire);
+    if (scheduler == nullptr || worker < 0) {
+        return false;
+    }
+    return scheduler->TakeJob(static_cast<uint32_t>(worker), this);
+}

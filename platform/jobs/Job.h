@@ -1,0 +1,100 @@
+#pragma once
+// Job: the unit of work that a JobWorkerPool runs. A job may wait for other jobs (its
+// prerequisites); it is ready when all of them are done. Completing a job hands each dependent
+// whose last prerequisite this was to the pool it was queued on, sets the optional completion
+// event and calls the optional completion function. A done job can be re-armed and run again.
+//
+// State: 0 idle, 1 queued or running, 2 done. Counters, state, worker index and scheduler are
+// atomic; the prerequisite and dependent lists are changed only while neither job is queued
+// (AddPrerequisite refuses queued jobs, Rearm runs on done ones). The owner keeps a job alive
+// while any neighbour in its graph can still run.
+#include <atomic>
+#include <cstdint>
+
+#include "platform/jobs/Callable.h"
+#include "platform/jobs/RecyclingList.h"
+
+namespace host {
+class Event;
+}
+class JobWorkerPool;
+
+enum : uint32_t {
+    kJobIdle = 0,
+    kJobQueued = 1,
+    kJobDone = 2,
+};
+
+class Job {
+public:
+    explicit Job(host::Event* completionEvent = nullptr);
+    virtual ~Job();
+    Job(const Job&) = delete;
+    Job& operator=(const Job&) = delete;
+
+    // Makes a done job runnable again; its dependents wait for it again.
+    virtual void Rearm();
+    virtual bool IsReady() const { return m_pending.load(std::memory_order_acquire) == 0; }
+    // Every concrete job calls Complete at the end of its run.
+    virtual void Run() = 0;
+    // Hands ready dependents to their pools, signals, returns the previous state.
+    virtual uint32_t Complete();
+    virtual bool IsDone() const { return m_state.load(std::memory_order_acquire) == kJobDone; }
+    // This job will wait for `other`. Refused for null, self, or when either job is queued.
+    virtual bool AddPrerequisite(Job* other);
+    // Average run time in counter ticks; 1 for a job that never ran (its load-balancing cost).
+    virtual uint64_t GetAverageRunTicks() const;
+    // Busy-waits while the job is queued or running.
+    virtual void WaitUntilDone();
+
+    // When the job is ready, queued, stealable and known to a pool, takes it out of its worker's
+    // ready queue so that the caller can run it; true when taken.
+    bool TryClaim();
+
+    uint32_t GetState() const { return m_state.load(std::memory_order_acquire); }
+    uint32_t GetPendingPrerequisites() const { return m_pending.load(std::memory_order_acquire); }
+    int32_t GetWorkerIndex() const { return m_workerIndex.load(std::memory_order_acquire); }
+    JobWorkerPool* GetScheduler() const { return m_scheduler.load(std::memory_order_acquire); }
+    bool IsStealable() const { return m_stealable; }
+    void SetStealable(bool stealable) { m_stealable = stealable; }
+    host::Event* GetCompletionEvent() const { return m_completionEvent; }
+    void SetCompletionFunction(const Callable<void()>& function) { m_completionFunction = function; }
+    uint64_t GetRunTicks() const { return m_runTicks.load(std::memory_order_relaxed); }
+    uint64_t GetRunCount() const { return m_runCount.load(std::memory_order_relaxed); }
+    uint32_t GetPrerequisiteCount() const { return m_prerequisites.Count(); }
+    uint32_t GetDependentCount() const { return m_dependents.Count(); }
+
+    // Used by the pools when they queue a job.
+    void SetQueued(int32_t workerIndex, JobWorkerPool* scheduler);
+    // Gives back a job whose queueing failed.
+    void ReturnToIdle() {
+        SetQueued(-1, nullptr);
+        m_state.store(kJobIdle, std::memory_order_release);
+    }
+    bool MarkQueued() {
+        uint32_t expected = kJobIdle;
+        return m_state.compare_exchange_strong(expected, kJobQueued, std::memory_order_acq_rel);
+    }
+
+protected:
+    // Adds one measured run to the statistics.
+    // Only the running worker writes them; the pools read them to weigh queued jobs.
+    void AddRunTicks(uint64_t ticks) {
+        m_runTicks.store(m_runTicks.load(std::memory_order_relaxed) + ticks, std::memory_order_relaxed);
+        m_runCount.store(m_runCount.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    }
+
+private:
+    std::atomic<uint64_t> m_runTicks{0};
+    std::atomic<uint64_t> m_runCount{0};
+    std::atomic<uint32_t> m_state{kJobIdle};
+    std::atomic<uint32_t> m_pending{0};
+    std::atomic<uint32_t> m_completing{0};
+    std::atomic<int32_t> m_workerIndex{-1};
+    std::atomic<JobWorkerPool*> m_scheduler{nullptr};
+    RecyclingList<Job*> m_dependents;
+    RecyclingList<Job*> m_prerequisites;
+    Callable<void()> m_completionFunction;
+    host::Event* m_completionEvent;
+    bool m_stealable = false;
+};

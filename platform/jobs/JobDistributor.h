@@ -1,0 +1,33 @@
+#pragma once
+// JobDistributor: load queries and stealing over one pool's workers. Embedded in the pool.
+// Loads are read without the workers' locks (a slightly stale load only skews the choice);
+// taking a job locks its worker.
+#include <cstdint>
+
+class Job;
+class JobWorker;
+class JobWorkerPool;
+
+class JobDistributor {
+public:
+    virtual ~JobDistributor() = default;
+
+    void Attach(JobWorkerPool* pool, JobWorker** workers, uint32_t count) {
+        m_pool = pool;
+        m_workers = workers;
+        m_count = count;
+    }
+    void Clear() { Attach(nullptr, nullptr, 0); }
+
+    // The first stealable job of the most loaded worker that has any; null when none.
+    virtual Job* TakeStealable();
+    // The first worker with the smallest load (a worker with load 0 at once); 0 with no workers.
+    virtual uint32_t LeastLoaded() const;
+    // The first worker with the largest load; -1 with no workers.
+    virtual int32_t MostLoaded() const;
+
+private:
+    JobWorkerPool* m_pool = nullptr;
+    JobWorker** m_workers = nullptr;
+    uint32_t m_count = 0;
+};

@@ -1,0 +1,86 @@
+#pragma once
+// JobWorkerPool: runs jobs on a fixed set of worker threads. Each worker has its own lock, a
+// ready queue, a waiting queue (queued jobs whose prerequisites are not done) and a load, the
+// sum of the average run times of its queued jobs. Push puts a job on the least loaded worker
+// and wakes it; idle workers steal stealable jobs from the most loaded worker; a thread that
+// waits can help by running stealable jobs itself. No lock is shared by all workers.
+//
+// Lifetime: constructed empty -> Start (every worker has run one job) -> Push/Queue ...
+// -> Stop (ready queues drained, threads joined) -> destroyed. The destructor does not stop.
+// Thread-safety: every operation but Start, Stop and the set-up calls may come from any thread.
+#include <cstdint>
+
+#include "platform/jobs/Callable.h"
+#include "platform/jobs/JobDistributor.h"
+#include "platform/jobs/WakeEventSet.h"
+
+class Job;
+class JobWorker;
+
+// The worker index of the calling thread inside its pool's loop; -1 on other threads.
+int32_t GetCurrentJobWorkerIndex();
+
+// Processor sets for SetAffinity.
+enum : uint32_t {
+    kProcessorSetAll = 0,
+    kProcessorSetPerformance = 1,
+    kProcessorSetEfficiency = 2,
+};
+
+class JobWorkerPool {
+public:
+    JobWorkerPool();
+    virtual ~JobWorkerPool();
+    JobWorkerPool(const JobWorkerPool&) = delete;
+    JobWorkerPool& operator=(const JobWorkerPool&) = delete;
+
+    // workerCount 0: logical processors - 2 (at least 1); cap 0: 32.
+    virtual bool Start(int32_t priority, uint32_t workerCount, uint32_t cap);
+    virtual void Stop();
+    virtual uint32_t GetWorkerCount() const { return m_workerCount; }
+    virtual bool PushToWorker(uint32_t index, Job* job);
+    virtual bool Push(Job* job);
+    // As PushToWorker without waking; an index beyond the workers means the least loaded.
+    virtual bool QueueToWorker(uint32_t index, Job* job);
+    virtual bool Queue(Job* job);
+    virtual void WakeAll();
+    // While `condition` answers true: helps with stealable jobs while there are any, then
+    // yields (sleep) or pauses. Returns the condition's last answer.
+    virtual bool RunWhile(Callable<bool()> condition, bool sleep);
+    // Runs stealable jobs until none is left, then returns `function`'s answer.
+    virtual bool HelpThenCall(Callable<bool()> function);
+    // Runs stealable jobs until none is left, then waits for `job`.
+    virtual void HelpThenWait(Job* job);
+    // Returns when every worker sleeps with both queues empty.
+    virtual void WaitIdle();
+    // A queued job's last prerequisite completed: move it to the ready queue.
+    virtual void MakeReady(uint32_t index, Job* job);
+    // Takes a stealable job out of a worker's ready queue; true when it was there.
+    virtual bool TakeJob(uint32_t index, Job* job);
+    virtual JobWorker* GetWorker(uint32_t index) const;
+
+    // Every worker thread's affinity becomes all processors of the set.
+    void SetAffinity(uint32_t processorSet);
+    // Every worker steals from the others when it runs out of work.
+    void EnableWorkStealing();
+    // Called with (worker index, job) around each job; empty by default.
+    void SetRunHooks(const Callable<void(uint32_t, Job*)>& beforeRun, const Callable<void(uint32_t, Job*)>& afterRun);
+
+    // The idle function installed by EnableWorkStealing.
+    void StealFor(uint32_t index);
+
+    JobDistributor& GetDistributor() { return m_distributor; }
+
+private:
+    // Adds a job to a worker's queues; false when no queue node could be had.
+    bool QueueOn(uint32_t index, Job* job);
+    void Wake(uint32_t index);
+    bool QueueJob(uint32_t index, Job* job, bool wake);
+    void DestroyWorkers(uint32_t count);
+    void RunWorkerStartupJobs();
+
+    JobWorker** m_workers = nullptr;
+    uint32_t m_workerCount = 0;
+    WakeEventSet m_wakeEvents;
+    JobDistributor m_distributor;
+};
