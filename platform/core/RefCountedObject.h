@@ -27,6 +27,8 @@ public:
     // Both return the count as it was before the change.
     virtual int32_t AddRef();
     virtual int32_t Release();
+    // Takes a reference only while the count is not 0 (the object is not being destroyed).
+    bool TryAddRef();
 
     int32_t ReferenceCount() const { return m_count.load(std::memory_order_seq_cst); }
     uint32_t Flags() const { return m_flags; }
