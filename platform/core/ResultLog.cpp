@@ -1,5 +1,6 @@
 #include "platform/core/ResultLog.h"
 
+#include "host/sync/CriticalSection.h"
 #include "platform/core/StringFormat.h"
 
 #include <cerrno>
@@ -10,7 +11,7 @@
 struct ResultLog::Slot {
     // Recursive: a truncation reported while this thread formats its line under the lock
     // comes back into Write on the same thread.
-    mutable std::recursive_mutex lock;
+    mutable host::CriticalSection lock;
     std::map<uint32_t, ReportRecord> records;
     bool used = false;
 };
@@ -95,7 +96,7 @@ ResultLog::Slot* ResultLog::CallingThreadSlot(bool attach)
     t_slotRef.generation = m_generation;
     t_slotRef.index = index;
     Slot& slot = m_slots[index];
-    std::lock_guard<std::recursive_mutex> guard(slot.lock);
+    std::lock_guard<host::CriticalSection> guard(slot.lock);
     slot.used = true;
     return &slot;
 }
@@ -124,7 +125,7 @@ void ResultLog::Write(const char* context, Result code, int32_t level, const cha
     GetMessageText(record, message);
 
     {
-        std::lock_guard<std::recursive_mutex> guard(slot->lock);
+        std::lock_guard<host::CriticalSection> guard(slot->lock);
         if (slot->records.size() < kRecordsPerSlot) {
             char line[kLineSize];
             // A cut line reports kResultTruncated on this thread: that report's own line is
@@ -234,7 +235,7 @@ Result ResultLog::FirstResultOfCallingThread() const
     const Slot* slot = CallingThreadSlot();
     if (slot == nullptr)
         return 0;
-    std::lock_guard<std::recursive_mutex> guard(slot->lock);
+    std::lock_guard<host::CriticalSection> guard(slot->lock);
     return slot->records.empty() ? 0 : slot->records.begin()->second.code;
 }
 
@@ -243,7 +244,7 @@ Result ResultLog::FirstResultOfSlot(uint32_t index) const
     if (index >= kSlotCount)
         return 0;
     const Slot& slot = m_slots[index];
-    std::lock_guard<std::recursive_mutex> guard(slot.lock);
+    std::lock_guard<host::CriticalSection> guard(slot.lock);
     return slot.records.empty() ? 0 : slot.records.begin()->second.code;
 }
 
@@ -252,7 +253,7 @@ uint32_t ResultLog::RecordCountOfSlot(uint32_t index) const
     if (index >= kSlotCount)
         return 0;
     const Slot& slot = m_slots[index];
-    std::lock_guard<std::recursive_mutex> guard(slot.lock);
+    std::lock_guard<host::CriticalSection> guard(slot.lock);
     return static_cast<uint32_t>(slot.records.size());
 }
 

@@ -1,0 +1,111 @@
+#include "platform/core/Matrix44.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr float kHalfPi = 1.57079632679489661923f;
+
+void WriteBasis(Matrix44* out, const float angles[3], float scale) {
+    const float sx = std::sin(angles[0]), cx = std::cos(angles[0]);
+    const float sy = std::sin(angles[1]), cy = std::cos(angles[1]);
+    const float sz = std::sin(angles[2]), cz = std::cos(angles[2]);
+    // Rx x Ry x Rz for row vectors, multiplied out.
+    out->m[0][0] = scale * (cy * cz);
+    out->m[0][1] = scale * (cy * sz);
+    out->m[0][2] = scale * (-sy);
+    out->m[1][0] = scale * (sx * sy * cz - cx * sz);
+    out->m[1][1] = scale * (sx * sy * sz + cx * cz);
+    out->m[1][2] = scale * (sx * cy);
+    out->m[2][0] = scale * (cx * sy * cz + sx * sz);
+    out->m[2][1] = scale * (cx * sy * sz - sx * cz);
+    out->m[2][2] = scale * (cx * cy);
+}
+
+}  // namespace
+
+Matrix44 Matrix44::Identity() {
+    Matrix44 result{};
+    result.m[0][0] = result.m[1][1] = result.m[2][2] = result.m[3][3] = 1.0f;
+    return result;
+}
+
+void Matrix44::FromTranslationRotationScale(Matrix44* out, const float position[3], const float angles[3], float scale) {
+    WriteBasis(out, angles, scale);
+    out->m[3][0] = position[0];
+    out->m[3][1] = position[1];
+    out->m[3][2] = position[2];
+}
+
+void Matrix44::FromEulerAngles(Matrix44* out, const float angles[3]) {
+    WriteBasis(out, angles, 1.0f);
+    out->m[3][0] = out->m[3][1] = out->m[3][2] = 0.0f;
+}
+
+void Matrix44::ToEulerAngles(const Matrix44& matrix, float angles[3]) {
+    const float m02 = matrix.m[0][2];
+    if (-m02 <= -1.0f) {
+        angles[1] = -kHalfPi;
+    } else if (-m02 >= 1.0f) {
+        angles[1] = kHalfPi;
+    } else {
+        angles[1] = std::asin(-m02);
+    }
+    if (std::fabs(m02) > 0.99999f) {
+        angles[2] = 0.0f;
+        angles[0] = -std::atan2(matrix.m[2][1], matrix.m[1][1]);
+    } else {
+        angles[0] = std::atan2(matrix.m[1][2], matrix.m[2][2]);
+        angles[2] = std::atan2(matrix.m[0][1], matrix.m[0][0]);
+    }
+}
+
+void Matrix44::MultiplyAffine(Matrix44* out, const Matrix44& a, const Matrix44& b) {
+    float r[4][3];
+    for (int row = 0; row < 4; ++row) {
+        for (int col = 0; col < 3; ++col) {
+            r[row][col] = a.m[row][0] * b.m[0][col] + a.m[row][1] * b.m[1][col] + a.m[row][2] * b.m[2][col];
+        }
+    }
+    for (int col = 0; col < 3; ++col) {
+        r[3][col] += b.m[3][col];
+    }
+    for (int row = 0; row < 4; ++row) {
+        for (int col = 0; col < 3; ++col) {
+            out->m[row][col] = r[row][col];
+        }
+    }
+}
+
+float Matrix44::Determinant3x3(const Matrix44& x) {
+    const auto& m = x.m;
+    return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+           m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+}
+
+void Matrix44::InverseWithDeterminantCopy(Matrix44* matrix, float determinant) {
+    const auto& m = matrix->m;
+    const float inv = 1.0f / determinant;
+    float b[3][3];
+    b[0][0] = (m[1][1] * m[2][2] - m[1][2] * m[2][1]) * inv;
+    b[0][1] = (m[0][2] * m[2][1] - m[0][1] * m[2][2]) * inv;
+    b[0][2] = (m[0][1] * m[1][2] - m[0][2] * m[1][1]) * inv;
+    b[1][0] = (m[1][2] * m[2][0] - m[1][0] * m[2][2]) * inv;
+    b[1][1] = (m[0][0] * m[2][2] - m[0][2] * m[2][0]) * inv;
+    b[1][2] = (m[0][2] * m[1][0] - m[0][0] * m[1][2]) * inv;
+    b[2][0] = (m[1][0] * m[2][1] - m[1][1] * m[2][0]) * inv;
+    b[2][1] = (m[0][1] * m[2][0] - m[0][0] * m[2][1]) * inv;
+    b[2][2] = (m[0][0] * m[1][1] - m[0][1] * m[1][0]) * inv;
+    float t[3];
+    for (int col = 0; col < 3; ++col) {
+        t[col] = -(m[3][0] * b[0][col] + m[3][1] * b[1][col] + m[3][2] * b[2][col]);
+    }
+    for (int row = 0; row < 3; ++row) {
+        for (int col = 0; col < 3; ++col) {
+            matrix->m[row][col] = b[row][col];
+        }
+    }
+    for (int col = 0; col < 3; ++col) {
+        matrix->m[3][col] = t[col];
+    }
+}

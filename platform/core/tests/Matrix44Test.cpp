@@ -1,0 +1,73 @@
+#include "platform/core/Matrix44.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void ExpectAffineNear(const Matrix44& a, const Matrix44& b, float tolerance = 1e-5f) {
+    for (int r = 0; r < 4; ++r) {
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_NEAR(a.m[r][c], b.m[r][c], tolerance) << "row " << r << " column " << c;
+        }
+    }
+}
+
+TEST(Matrix44Test, RotationsTurnRowVectorsAboutXThenYThenZ) {
+    // A quarter turn about Z maps the X axis to Y (row vector times matrix).
+    Matrix44 m = Matrix44::Identity();
+    const float aboutZ[3] = {0, 0, 1.5707963f};
+    Matrix44::FromEulerAngles(&m, aboutZ);
+    EXPECT_NEAR(m.m[0][0], 0, 1e-6);
+    EXPECT_NEAR(m.m[0][1], 1, 1e-6);
+    // X first, then Y: turning (0, 1, 0) a quarter about X gives (0, 0, 1); a quarter about Y
+    // then gives (1, 0, 0).
+    const float xThenY[3] = {1.5707963f, 1.5707963f, 0};
+    Matrix44::FromEulerAngles(&m, xThenY);
+    EXPECT_NEAR(m.m[1][0], 1, 1e-6);
+    EXPECT_NEAR(m.m[1][1], 0, 1e-6);
+    EXPECT_NEAR(m.m[1][2], 0, 1e-6);
+}
+
+TEST(Matrix44Test, EulerAnglesRoundTripAndGimbalCase) {
+    const float cases[][3] = {{0.3f, -0.7f, 1.1f}, {-2.0f, 0.2f, 0.5f}, {0.4f, 1.5707963f, 0.0f}};
+    for (const auto& angles : cases) {
+        Matrix44 m = Matrix44::Identity();
+        Matrix44::FromEulerAngles(&m, angles);
+        float back[3];
+        Matrix44::ToEulerAngles(m, back);
+        Matrix44 again = Matrix44::Identity();
+        Matrix44::FromEulerAngles(&again, back);
+        ExpectAffineNear(m, again, 1e-4f);
+    }
+}
+
+TEST(Matrix44Test, InverseUndoesAScaledRotatedTranslation) {
+    const float position[3] = {4, -2, 7};
+    const float angles[3] = {0.3f, 0.9f, -1.2f};
+    Matrix44 m = Matrix44::Identity();
+    Matrix44::FromTranslationRotationScale(&m, position, angles, 2.5f);
+    Matrix44 inverse = m;
+    const float det = Matrix44::Determinant3x3(m);
+    EXPECT_NEAR(det, 2.5f * 2.5f * 2.5f, 1e-3);
+    Matrix44::InverseWithDeterminantCopy(&inverse, det);
+    Matrix44 product = Matrix44::Identity();
+    Matrix44::MultiplyAffine(&product, m, inverse);
+    ExpectAffineNear(product, Matrix44::Identity());
+}
+
+TEST(Matrix44Test, MultiplyAffineLeavesFourthLanesAndAllowsAliasing) {
+    Matrix44 a = Matrix44::Identity();
+    const float p[3] = {1, 2, 3};
+    const float zero[3] = {0, 0, 0};
+    Matrix44::FromTranslationRotationScale(&a, p, zero, 2.0f);
+    a.m[0][3] = 42.0f;
+    Matrix44 b = Matrix44::Identity();
+    const float q[3] = {10, 0, 0};
+    Matrix44::FromTranslationRotationScale(&b, q, zero, 1.0f);
+    Matrix44::MultiplyAffine(&a, a, b);
+    EXPECT_FLOAT_EQ(a.m[3][0], 11.0f);
+    EXPECT_FLOAT_EQ(a.m[0][0], 2.0f);
+    EXPECT_EQ(a.m[0][3], 42.0f);
+}
+
+}  // namespace
