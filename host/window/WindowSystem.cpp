@@ -1,0 +1,553 @@
+#include "host/window/WindowSystem.h"
+
+#include "host/window/EventTranslation.h"
+
+#include <SDL.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace host {
+namespace {
+
+struct SubclassEntry {
+    SubclassProcedure procedure;
+    uintptr_t id;
+    uintptr_t referenceData;
+};
+
+struct WindowRecord {
+    WindowHandle handle = kNoWindow;
+    SDL_Window* video = nullptr;
+    WindowProcedure procedure = nullptr;
+    std::vector<SubclassEntry> subclasses;  // bottom first
+    uintptr_t userData = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    bool visible = false;
+    bool destroying = false;
+};
+
+struct Timer {
+    WindowHandle window;
+    uintptr_t id;
+    uint32_t interval;
+    TimerProcedure procedure;
+    std::chrono::steady_clock::time_point due;
+};
+
+// Where a dispatch stands in a window's chain: the entry that comes below the one being run
+// (taken when it started), so that CallNextProcedure goes on there even when the running
+// entry removed itself meanwhile.
+struct ChainFrame {
+    WindowHandle window;
+    SubclassProcedure below;  // null: the window's own procedure comes next (or ran already)
+    uintptr_t belowId;
+    bool inOwnProcedure;
+};
+
+struct WindowSystemState {
+    std::map<WindowHandle, std::shared_ptr<WindowRecord>> windows;
+    std::map<uint32_t, WindowHandle> byVideoId;
+    std::vector<Timer> timers;
+    WindowHandle nextHandle = 0x10000;
+    WindowHandle active = kNoWindow;
+    EventTranslator translator;
+    bool videoTried = false;
+    bool videoRunning = false;
+};
+
+WindowSystemState& State()
+{
+    static WindowSystemState state;
+    return state;
+}
+
+// Posted messages may come from any thread.
+std::mutex g_queueLock;
+std::deque<Message> g_queue;
+bool g_quitPosted = false;
+int32_t g_quitCode = 0;
+
+std::atomic<bool> g_quitSignalled{false};
+bool g_handlersInstalled = false;
+struct sigaction g_previousInt;
+struct sigaction g_previousTerm;
+
+thread_local std::vector<ChainFrame> t_chain;
+
+const auto g_pumpStart = std::chrono::steady_clock::now();
+
+uint32_t PumpTime()
+{
+    return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                     std::chrono::steady_clock::now() - g_pumpStart)
+                                     .count());
+}
+
+void OnQuitSignal(int)
+{
+    g_quitSignalled.store(true, std::memory_order_relaxed);
+}
+
+bool StartVideo()
+{
+    WindowSystemState& state = State();
+    if (state.videoTried)
+        return state.videoRunning;
+    state.videoTried = true;
+    // The program handles SIGINT and SIGTERM itself.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    const bool driverChosen = std::getenv("SDL_VIDEODRIVER") != nullptr;
+    const bool hasDisplay = std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
+    if ((driverChosen || hasDisplay) && SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+        state.videoRunning = true;
+        return true;
+    }
+    // No display: the drivers that need none, unless the user chose a driver.
+    if (!driverChosen) {
+        for (const char* driver : {"offscreen", "dummy"}) {
+            SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+            if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+                state.videoRunning = true;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+std::shared_ptr<WindowRecord> FindWindow(WindowHandle window)
+{
+    WindowSystemState& state = State();
+    auto found = state.windows.find(window);
+    return found != state.windows.end() ? found->second : nullptr;
+}
+
+// Runs the chain of `record` from the entry below `frame` (or from the top when null).
+int64_t RunChainFrom(const std::shared_ptr<WindowRecord>& record, size_t index, uint32_t message,
+                     uint64_t wParam, int64_t lParam)
+{
+    // `index` counts entries from the bottom; index == size means the window's own procedure.
+    if (index < record->subclasses.size()) {
+        const SubclassEntry entry = record->subclasses[index];
+        ChainFrame frame{record->handle, nullptr, 0, false};
+        if (index > 0) {
+            frame.below = record->subclasses[index - 1].procedure;
+            frame.belowId = record->subclasses[index - 1].id;
+        }
+        t_chain.push_back(frame);
+        const int64_t result = entry.procedure(record->handle, message, wParam, lParam, entry.id, entry.referenceData);
+        t_chain.pop_back();
+        return result;
+    }
+    t_chain.push_back(ChainFrame{record->handle, nullptr, 0, true});
+    const int64_t result = record->procedure != nullptr
+                               ? record->procedure(record->handle, message, wParam, lParam)
+                               : DefaultWindowProcedure(record->handle, message, wParam, lParam);
+    t_chain.pop_back();
+    return result;
+}
+
+int64_t RunChainTop(const std::shared_ptr<WindowRecord>& record, uint32_t message, uint64_t wParam, int64_t lParam)
+{
+    const size_t size = record->subclasses.size();
+    return RunChainFrom(record, size == 0 ? 0 : size - 1, message, wParam, lParam);
+}
+
+void QueueMessage(const Message& message)
+{
+    std::lock_guard<std::mutex> guard(g_queueLock);
+    g_queue.push_back(message);
+}
+
+void PumpVideoEvents()
+{
+    WindowSystemState& state = State();
+    if (!state.videoRunning)
+        return;
+    SDL_PumpEvents();
+    SDL_Event event;
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+        if (event.type == SDL_QUIT) {
+            g_quitSignalled.store(true, std::memory_order_relaxed);
+            continue;
+        }
+        uint32_t videoId = 0;
+        switch (event.type) {
+        case SDL_WINDOWEVENT: videoId = event.window.windowID; break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: videoId = event.key.windowID; break;
+        case SDL_TEXTINPUT: videoId = event.text.windowID; break;
+        case SDL_MOUSEMOTION: videoId = event.motion.windowID; break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: videoId = event.button.windowID; break;
+        case SDL_MOUSEWHEEL: videoId = event.wheel.windowID; break;
+        default: continue;
+        }
+        auto found = state.byVideoId.find(videoId);
+        if (found == state.byVideoId.end())
+            continue;
+        const WindowHandle window = found->second;
+        if (event.type == SDL_WINDOWEVENT) {
+            if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+                state.active = window;
+            else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && state.active == window)
+                state.active = kNoWindow;
+            else if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                if (auto record = FindWindow(window)) {
+                    record->width = event.window.data1;
+                    record->height = event.window.data2;
+                }
+            }
+        }
+        Message messages[EventTranslator::kMaxMessages];
+        const int count = state.translator.Translate(event, window, PumpTime(), messages);
+        for (int i = 0; i < count; ++i)
+            QueueMessage(messages[i]);
+    }
+}
+
+void HandleQuitSignal()
+{
+    if (!g_quitSignalled.exchange(false, std::memory_order_relaxed))
+        return;
+    WindowSystemState& state = State();
+    if (state.windows.empty()) {
+        PostQuit(0);
+        return;
+    }
+    for (const auto& entry : state.windows)
+        QueueMessage(Message{entry.first, kMsgClose, 0, 0, PumpTime()});
+}
+
+void QueueDueTimers()
+{
+    WindowSystemState& state = State();
+    const auto now = std::chrono::steady_clock::now();
+    for (Timer& timer : state.timers) {
+        if (now < timer.due)
+            continue;
+        timer.due = now + std::chrono::milliseconds(timer.interval);
+        QueueMessage(Message{timer.window, kMsgTimer, timer.id,
+                             static_cast<int64_t>(reinterpret_cast<uintptr_t>(timer.procedure)), PumpTime()});
+    }
+}
+
+}  // namespace
+
+WindowHandle CreateHostWindow(const WindowCreateInfo& info)
+{
+    WindowSystemState& state = State();
+    auto record = std::make_shared<WindowRecord>();
+    record->handle = state.nextHandle++;
+    record->procedure = info.procedure;
+    record->userData = info.userData;
+    record->width = info.width;
+    record->height = info.height;
+    record->visible = info.visible;
+
+    if (StartVideo()) {
+        uint32_t flags = info.visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
+        if (info.resizable)
+            flags |= SDL_WINDOW_RESIZABLE;
+        const int x = info.x == WindowCreateInfo::kWindowPositionDefault ? static_cast<int>(SDL_WINDOWPOS_UNDEFINED) : info.x;
+        const int y = info.y == WindowCreateInfo::kWindowPositionDefault ? static_cast<int>(SDL_WINDOWPOS_UNDEFINED) : info.y;
+        record->video = SDL_CreateWindow(info.title != nullptr ? info.title : "", x, y, info.width, info.height, flags);
+        if (record->video != nullptr)
+            state.byVideoId[SDL_GetWindowID(record->video)] = record->handle;
+    }
+    state.windows[record->handle] = record;
+    if (RunChainTop(record, kMsgCreate, 0, 0) == -1) {
+        DestroyHostWindow(record->handle);
+        return kNoWindow;
+    }
+    return record->handle;
+}
+
+bool DestroyHostWindow(WindowHandle window)
+{
+    WindowSystemState& state = State();
+    std::shared_ptr<WindowRecord> record = FindWindow(window);
+    if (record == nullptr || record->destroying)
+        return record != nullptr;
+    record->destroying = true;
+    RunChainTop(record, kMsgDestroy, 0, 0);
+    RunChainTop(record, kMsgNcDestroy, 0, 0);
+    for (auto it = state.timers.begin(); it != state.timers.end();) {
+        it = it->window == window ? state.timers.erase(it) : it + 1;
+    }
+    if (record->video != nullptr) {
+        state.byVideoId.erase(SDL_GetWindowID(record->video));
+        SDL_DestroyWindow(record->video);
+        record->video = nullptr;
+    }
+    if (state.active == window)
+        state.active = kNoWindow;
+    state.windows.erase(window);
+    return true;
+}
+
+bool IsHostWindow(WindowHandle window)
+{
+    return FindWindow(window) != nullptr;
+}
+
+bool HasVideoWindow(WindowHandle window)
+{
+    auto record = FindWindow(window);
+    return record != nullptr && record->video != nullptr;
+}
+
+uint32_t WindowCount()
+{
+    return static_cast<uint32_t>(State().windows.size());
+}
+
+bool ShowHostWindow(WindowHandle window, bool visible)
+{
+    auto record = FindWindow(window);
+    if (record == nullptr)
+        return false;
+    record->visible = visible;
+    if (record->video != nullptr) {
+        if (visible)
+            SDL_ShowWindow(record->video);
+        else
+            SDL_HideWindow(record->video);
+    }
+    return true;
+}
+
+bool GetWindowClientSize(WindowHandle window, int32_t* width, int32_t* height)
+{
+    auto record = FindWindow(window);
+    if (record == nullptr)
+        return false;
+    *width = record->width;
+    *height = record->height;
+    if (record->video != nullptr) {
+        int w = 0;
+        int h = 0;
+        SDL_GetWindowSize(record->video, &w, &h);
+        *width = w;
+        *height = h;
+    }
+    return true;
+}
+
+bool SetWindowUserData(WindowHandle window, uintptr_t data)
+{
+    auto record = FindWindow(window);
+    if (record == nullptr)
+        return false;
+    record->userData = data;
+    return true;
+}
+
+uintptr_t GetWindowUserData(WindowHandle window)
+{
+    auto record = FindWindow(window);
+    return record != nullptr ? record->userData : 0;
+}
+
+WindowHandle GetActiveHostWindow()
+{
+    return State().active;
+}
+
+bool SetWindowSubclass(WindowHandle window, SubclassProcedure procedure, uintptr_t subclassId, uintptr_t referenceData)
+{
+    auto record = FindWindow(window);
+    if (record == nullptr || procedure == nullptr)
+        return false;
+    for (SubclassEntry& entry : record->subclasses) {
+        if (entry.procedure == procedure && entry.id == subclassId) {
+            entry.referenceData = referenceData;  // installing again updates the data
+            return true;
+        }
+    }
+    record->subclasses.push_back(SubclassEntry{procedure, subclassId, referenceData});
+    return true;
+}
+
+bool RemoveWindowSubclass(WindowHandle window, SubclassProcedure procedure, uintptr_t subclassId)
+{
+    auto record = FindWindow(window);
+    if (record == nullptr)
+        return false;
+    for (auto it = record->subclasses.begin(); it != record->subclasses.end(); ++it) {
+        if (it->procedure == procedure && it->id == subclassId) {
+            record->subclasses.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
+int64_t CallNextProcedure(WindowHandle window, uint32_t message, uint64_t wParam, int64_t lParam)
+{
+    auto record = FindWindow(window);
+    if (record == nullptr)
+        return 0;
+    // The innermost frame of this window says what comes below the running entry.
+    for (auto frame = t_chain.rbegin(); frame != t_chain.rend(); ++frame) {
+        if (frame->window != window)
+            continue;
+        if (frame->inOwnProcedure)
+            return DefaultWindowProcedure(window, message, wParam, lParam);
+        if (frame->below != nullptr) {
+            for (size_t i = 0; i < record->subclasses.size(); ++i) {
+                if (record->subclasses[i].procedure == frame->below && record->subclasses[i].id == frame->belowId)
+                    return RunChainFrom(record, i, message, wParam, lParam);
+            }
+        }
+        break;  // nothing (left) below: the window's own procedure
+    }
+    return RunChainFrom(record, record->subclasses.size(), message, wParam, lParam);
+}
+
+int64_t DefaultWindowProcedure(WindowHandle window, uint32_t message, uint64_t, int64_t)
+{
+    if (message == kMsgClose)
+        DestroyHostWindow(window);
+    return 0;
+}
+
+int64_t SendWindowMessage(WindowHandle window, uint32_t message, uint64_t wParam, int64_t lParam)
+{
+    auto record = FindWindow(window);
+    return record != nullptr ? RunChainTop(record, message, wParam, lParam) : 0;
+}
+
+bool PostWindowMessage(WindowHandle window, uint32_t message, uint64_t wParam, int64_t lParam)
+{
+    QueueMessage(Message{window, message, wParam, lParam, PumpTime()});
+    return true;
+}
+
+void PostQuit(int32_t exitCode)
+{
+    std::lock_guard<std::mutex> guard(g_queueLock);
+    g_quitPosted = true;
+    g_quitCode = exitCode;
+}
+
+bool PeekNextMessage(Message* out, bool remove)
+{
+    PumpVideoEvents();
+    HandleQuitSignal();
+    QueueDueTimers();
+    std::lock_guard<std::mutex> guard(g_queueLock);
+    if (!g_queue.empty()) {
+        *out = g_queue.front();
+        if (remove)
+            g_queue.pop_front();
+        return true;
+    }
+    if (g_quitPosted) {
+        *out = Message{kNoWindow, kMsgQuit, static_cast<uint64_t>(static_cast<uint32_t>(g_quitCode)), 0, PumpTime()};
+        if (remove)
+            g_quitPosted = false;
+        return true;
+    }
+    return false;
+}
+
+void TranslateKeyMessage(const Message&)
+{
+}
+
+int64_t DispatchWindowMessage(const Message& message)
+{
+    if (message.message == kMsgTimer && message.lParam != 0) {
+        auto procedure = reinterpret_cast<TimerProcedure>(static_cast<uintptr_t>(message.lParam));
+        procedure(message.window, kMsgTimer, static_cast<uintptr_t>(message.wParam), message.time);
+        return 0;
+    }
+    return SendWindowMessage(message.window, message.message, message.wParam, message.lParam);
+}
+
+uintptr_t SetWindowTimer(WindowHandle window, uintptr_t timerId, uint32_t milliseconds, TimerProcedure procedure)
+{
+    WindowSystemState& state = State();
+    if (window != kNoWindow && FindWindow(window) == nullptr)
+        return 0;
+    if (timerId == 0)
+        timerId = 1;
+    const auto due = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    for (Timer& timer : state.timers) {
+        if (timer.window == window && timer.id == timerId) {
+            timer = Timer{window, timerId, milliseconds, procedure, due};
+            return timerId;
+        }
+    }
+    state.timers.push_back(Timer{window, timerId, milliseconds, procedure, due});
+    return timerId;
+}
+
+bool KillWindowTimer(WindowHandle window, uintptr_t timerId)
+{
+    WindowSystemState& state = State();
+    for (auto it = state.timers.begin(); it != state.timers.end(); ++it) {
+        if (it->window == window && it->id == timerId) {
+            state.timers.erase(it);
+            std::lock_guard<std::mutex> guard(g_queueLock);
+            for (auto q = g_queue.begin(); q != g_queue.end();)
+                q = (q->message == kMsgTimer && q->window == window && q->wParam == timerId) ? g_queue.erase(q) : q + 1;
+            return true;
+        }
+    }
+    return false;
+}
+
+void InstallQuitSignalHandlers()
+{
+    if (g_handlersInstalled)
+        return;
+    struct sigaction action {};
+    action.sa_handler = OnQuitSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &action, &g_previousInt);
+    sigaction(SIGTERM, &action, &g_previousTerm);
+    g_handlersInstalled = true;
+}
+
+void RemoveQuitSignalHandlers()
+{
+    if (!g_handlersInstalled)
+        return;
+    sigaction(SIGINT, &g_previousInt, nullptr);
+    sigaction(SIGTERM, &g_previousTerm, nullptr);
+    g_handlersInstalled = false;
+}
+
+void ShutdownWindowing()
+{
+    WindowSystemState& state = State();
+    while (!state.windows.empty())
+        DestroyHostWindow(state.windows.begin()->first);
+    state.timers.clear();
+    state.translator = EventTranslator{};
+    {
+        std::lock_guard<std::mutex> guard(g_queueLock);
+        g_queue.clear();
+        g_quitPosted = false;
+        g_quitCode = 0;
+    }
+    g_quitSignalled.store(false, std::memory_order_relaxed);
+    if (state.videoRunning)
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    state.videoRunning = false;
+    state.videoTried = false;
+}
+
+}  // namespace host

@@ -1,0 +1,100 @@
+#pragma once
+// Windows, window procedures and the message pump over SDL2.
+//
+// Each window has a chain of procedures: its own procedure at the bottom and subclass
+// procedures pushed on top. A message goes to the top of the chain; a subclass procedure
+// passes it on with CallNextProcedure, and the window's own procedure ends with
+// DefaultWindowProcedure for what it does not handle (a close destroys the window).
+//
+// The pump turns SDL events into message records (WindowMessages.h) and queues them with the
+// messages posted by the program; PeekNextMessage returns them in order, WM_QUIT last.
+// Headless machines get SDL's offscreen video driver (or its dummy driver). Windows exist
+// even when no video driver can start: they then receive only the messages the program posts.
+//
+// SIGINT and SIGTERM, once InstallQuitSignalHandlers ran, end the run as closing the windows
+// would: every window is sent a close message through the queue (a quit message when there
+// is no window).
+//
+// Threading: windows are created, pumped and dispatched on one thread (the main thread);
+// PostWindowMessage and PostQuit may be called from any thread.
+#include "host/window/WindowMessages.h"
+
+#include <cstdint>
+
+namespace host {
+
+using WindowProcedure = int64_t (*)(WindowHandle window, uint32_t message, uint64_t wParam, int64_t lParam);
+using SubclassProcedure = int64_t (*)(WindowHandle window, uint32_t message, uint64_t wParam, int64_t lParam,
+                                      uintptr_t subclassId, uintptr_t referenceData);
+using TimerProcedure = void (*)(WindowHandle window, uint32_t message, uintptr_t timerId, uint32_t time);
+
+struct WindowCreateInfo {
+    const char* title = "";
+    int32_t x = kWindowPositionDefault;
+    int32_t y = kWindowPositionDefault;
+    int32_t width = 640;
+    int32_t height = 480;
+    bool visible = true;
+    bool resizable = false;
+    WindowProcedure procedure = nullptr;
+    uintptr_t userData = 0;
+
+    static constexpr int32_t kWindowPositionDefault = 0x7FFFFFFF;
+};
+
+// Creates a window; its procedure receives WM_CREATE before this returns. kNoWindow on failure.
+WindowHandle CreateHostWindow(const WindowCreateInfo& info);
+// Sends WM_DESTROY and WM_NCDESTROY through the chain, then removes the window. False when
+// the window does not exist.
+bool DestroyHostWindow(WindowHandle window);
+bool IsHostWindow(WindowHandle window);
+// True when the window is backed by a real (or offscreen) video driver window.
+bool HasVideoWindow(WindowHandle window);
+uint32_t WindowCount();
+
+bool ShowHostWindow(WindowHandle window, bool visible);
+bool GetWindowClientSize(WindowHandle window, int32_t* width, int32_t* height);
+bool SetWindowUserData(WindowHandle window, uintptr_t data);
+uintptr_t GetWindowUserData(WindowHandle window);
+// The window that has the keyboard focus, or kNoWindow.
+WindowHandle GetActiveHostWindow();
+
+// Subclassing: (procedure, id) names one entry of the window's chain.
+bool SetWindowSubclass(WindowHandle window, SubclassProcedure procedure, uintptr_t subclassId,
+                       uintptr_t referenceData);
+bool RemoveWindowSubclass(WindowHandle window, SubclassProcedure procedure, uintptr_t subclassId);
+// From inside a subclass procedure: passes the message to the next entry down the chain.
+int64_t CallNextProcedure(WindowHandle window, uint32_t message, uint64_t wParam, int64_t lParam);
+// What a window does with a message nobody handled: WM_CLOSE destroys the window.
+int64_t DefaultWindowProcedure(WindowHandle window, uint32_t message, uint64_t wParam, int64_t lParam);
+
+// Calls the window's chain at once and returns its answer (0 for no window).
+int64_t SendWindowMessage(WindowHandle window, uint32_t message, uint64_t wParam, int64_t lParam);
+// Queues a message; kNoWindow addresses the thread (the message is returned by the pump and
+// dispatched to nobody).
+bool PostWindowMessage(WindowHandle window, uint32_t message, uint64_t wParam, int64_t lParam);
+// Queues WM_QUIT with the exit code; it is returned once no other message is queued.
+void PostQuit(int32_t exitCode);
+
+// Pumps the machine's events into the queue, then returns the next message; false when there
+// is none. With `remove` false the message stays queued.
+bool PeekNextMessage(Message* out, bool remove);
+// Hook for text translation of key messages; characters come from the machine's text input,
+// so this does nothing.
+void TranslateKeyMessage(const Message& message);
+// Delivers a message to its window's chain (WM_TIMER with a timer procedure calls it).
+int64_t DispatchWindowMessage(const Message& message);
+
+// Timers post WM_TIMER to the window (or call `procedure`) every `milliseconds`.
+uintptr_t SetWindowTimer(WindowHandle window, uintptr_t timerId, uint32_t milliseconds, TimerProcedure procedure);
+bool KillWindowTimer(WindowHandle window, uintptr_t timerId);
+
+// SIGINT and SIGTERM close the windows (see above). Idempotent.
+void InstallQuitSignalHandlers();
+void RemoveQuitSignalHandlers();
+
+// Drops every window, timer and queued message and stops the video driver (end of the run and
+// tests).
+void ShutdownWindowing();
+
+}  // namespace host
