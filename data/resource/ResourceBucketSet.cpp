@@ -1,0 +1,29 @@
+#include "data/resource/ResourceBucketSet.h"
+
+void ResourceBucketSet::Insert(Bucket& bucket, uint32_t hash, Resource* resource)
+{
+    bucket.entries.emplace(hash, resource);
+    AddToCount(1);
+}
+
+bool ResourceBucketSet::Remove(Bucket& bucket, uint32_t hash, Resource* resource)
+{
+    auto range = bucket.entries.equal_range(hash);
+    for (auto it = range.first; it != range.second; ++it) {
+        if (it->second == resource) {
+            bucket.entries.erase(it);
+            AddToCount(-1);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ResourceBucketSet::Contains(Bucket& bucket, uint32_t hash, Resource* resource)
+{
+    auto range = bucket.entries.equal_range(hash);
+    for (auto it = range.first; it != range.second; ++it)
+        if (it->second == resource)
+            return true;
+    return false;
+}
