@@ -274,14 +274,17 @@ void* Allocator::AllocateFromExpansions(uint64_t size, uint64_t alignment, bool 
     return block;
 }
 
-bool Allocator::FreeIntoExpansion(void* pointer, uint64_t size, Allocator* hint)
+bool Allocator::FreeIntoExpansion(void* pointer, uint64_t size, Allocator* hint, bool viaFreeIfNotNull)
 {
     if (m_allocatorFlags & kAllocatorIsExpansion)
         return false;
     Allocator* expansion = hint ? hint : FindExpansion(pointer);
     if (!expansion)
         return false;
-    expansion->Free(pointer, size);
+    if (viaFreeIfNotNull)
+        expansion->FreeIfNotNull(pointer, size);
+    else
+        expansion->Free(pointer, size);
     if (expansion->IsEmpty()) {
         ReleaseExpansion(expansion);
     } else if (!expansion->m_availableLink.owner) {

@@ -135,9 +135,10 @@ protected:
     // The allocation path once the own region is full: available expansions, then a new one.
     // Called under the lock.
     void* AllocateFromExpansions(uint64_t size, uint64_t alignment, bool useFor, Allocator* owner, void** info);
-    // Frees into the expansion that contains the pointer (hint when known). Returns false when
-    // no expansion contains it. Called under the lock.
-    bool FreeIntoExpansion(void* pointer, uint64_t size, Allocator* hint);
+    // Frees into the expansion that contains the pointer (hint when known), through its Free or,
+    // with viaFreeIfNotNull, its FreeIfNotNull. An expansion left empty is released. Returns false
+    // when no expansion contains the pointer. Called under the lock.
+    bool FreeIntoExpansion(void* pointer, uint64_t size, Allocator* hint, bool viaFreeIfNotNull = false);
     Allocator* FindExpansion(const void* pointer);
     // The shared expansion sizing rule: growth size x 2^n, n = min(expansions + 1, 12), retried with
     // smaller n; at least the request rounded up to `unit` unless growth is fixed.
