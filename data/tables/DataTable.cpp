@@ -1,10 +1,13 @@
 #include "data/tables/DataTable.h"
 
+#include "data/resource/Resource.h"
 #include "data/tables/DataTableFormat.h"
+#include "data/tables/DataTableResource.h"
 #include "data/tables/TableMemory.h"
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <vector>
 
 namespace {
@@ -545,4 +548,50 @@ bool DataTable::GetRowIndex(const DataRow* row, uint32_t* position) const noexce
     if (position)
         *position = found;
     return true;
+}
+
+Resource* DataTable::CreateTableResource(void*, void* userData)
+{
+    auto* resource = new (std::nothrow) DataTableResource(&DataTable::OnLoaded, &DataTable::OnLoadFinished, userData);
+    if (resource)
+        resource->SetFlags(Resource::kFlagLocalised);
+    return resource;
+}
+
+Result DataTable::OnLoaded(void* user, Resource* resource)
+{
+    auto* table = static_cast<DataTable*>(user);
+    const Result r = table->Build(resource->GetData(), resource->GetDataSize());
+    // A refused reload must not leave handles into the bytes the reload already freed.
+    if (Failed(r) && table->m_data && table->m_data != resource->GetData())
+        table->ReleaseArrays();
+    return r;
+}
+
+Result DataTable::OnLoadFinished(void* user, Resource*, int32_t resultState)
+{
+    static_cast<DataTable*>(user)->m_state = resultState == Resource::kResultLoaded ? kStateLoaded : kStateFailed;
+    return 0;
+}
+
+void DataTable::Release()
+{
+    ReleaseArrays();
+    if (m_resource) {
+        m_resource->Release();
+        m_resource = nullptr;
+    }
+}
+
+bool DataTable::HasFailed() const noexcept
+{
+    if (!m_resource)
+        return false;
+    const int32_t state = m_resource->GetResultState();
+    return state == Resource::kResultFailed || state == Resource::kResultCancelled;
+}
+
+bool DataTable::IsUsable() const noexcept
+{
+    return (m_state == kStateLoaded || m_state == kStateFailed) && !HasFailed() && m_keyKind != 0;
 }

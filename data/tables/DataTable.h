@@ -35,7 +35,7 @@ public:
     static bool HasDirectArray(int32_t tableId) noexcept { return tableId == 26 || tableId == 213 || tableId == 370; }
 
     // Factory of a table's resource; `userData` is the DataTable entry.
-    static Resource* CreateTableResource(void* userData);
+    static Resource* CreateTableResource(void* bound, void* userData);
     // Load hook: reads the header and builds the handles from the resource's bytes.
     static Result OnLoaded(void* table, Resource* resource);
     // State hook: state 2 when the resource loaded, otherwise 3.
