@@ -314,11 +314,14 @@ const DataRow* DataTable::RowAtEntry(uint64_t entryAt) const noexcept
 
 int64_t DataTable::SearchRows(const uint32_t* keys, uint32_t keyCount) const noexcept
 {
+    // Handle j points at entry j, so the search runs over the contiguous entries themselves.
+    const uint8_t* entries = m_data + m_entriesAt;
+    const uint32_t stride = dtbx::EntrySize(static_cast<int>(m_keyKind));
     uint64_t low = 0;
     uint64_t high = m_rowCount;
     while (low < high) {
         const uint64_t middle = low + (high - low) / 2;
-        const int c = m_rows[middle].IsEmpty() ? (keys[0] == 0 ? 0 : -1) : CompareKeys(m_rows[middle].entry, keys, keyCount);
+        const int c = CompareKeys(entries + middle * stride, keys, keyCount);
         if (c == 0)
             return static_cast<int64_t>(middle);
         if (c < 0)
