@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "platform/jobs/Callable.h"
+#include "platform/jobs/ProcessorSets.h"
 #include "platform/jobs/JobDistributor.h"
 #include "platform/jobs/WakeEventSet.h"
 
@@ -20,12 +21,10 @@ class JobWorker;
 // The worker index of the calling thread inside its pool's loop; -1 on other threads.
 int32_t GetCurrentJobWorkerIndex();
 
-// Processor sets for SetAffinity.
-enum : uint32_t {
-    kProcessorSetAll = 0,
-    kProcessorSetPerformance = 1,
-    kProcessorSetEfficiency = 2,
-};
+// Workers a pool starts: the requested count, or logical processors - 2 (at least 1) when 0;
+// never more than the cap (32 when 0).
+uint32_t ComputeJobWorkerCount(uint32_t requested, uint32_t cap, uint32_t logicalProcessors);
+
 
 class JobWorkerPool {
 public:
@@ -59,7 +58,7 @@ public:
     virtual bool TakeJob(uint32_t index, Job* job);
     virtual JobWorker* GetWorker(uint32_t index) const;
 
-    // Every worker thread's affinity becomes all processors of the set.
+    // Every worker thread's affinity becomes all processors of the set (kProcessorSet...).
     void SetAffinity(uint32_t processorSet);
     // Every worker steals from the others when it runs out of work.
     void EnableWorkStealing();

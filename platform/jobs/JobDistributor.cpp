@@ -1,0 +1,51 @@
+#include "platform/jobs/JobDistributor.h"
+
+#include "platform/jobs/JobWorker.h"
+
+Job* JobDistributor::TakeStealable() {
+    if (m_count == 0) {
+        return nullptr;
+    }
+    uint32_t victim = 0;
+    uint64_t largest = 0;
+    for (uint32_t i = 0; i < m_count; ++i) {
+        if (m_workers[i]->GetStealableCount() == 0) {
+            continue;
+        }
+        const uint64_t load = m_workers[i]->GetLoad();
+        if (load > largest) {
+            largest = load;
+            victim = i;
+        }
+    }
+    return m_workers[victim]->TakeFirstStealable();
+}
+
+uint32_t JobDistributor::LeastLoaded() const {
+    uint32_t best = 0;
+    uint64_t smallest = UINT64_MAX;
+    for (uint32_t i = 0; i < m_count; ++i) {
+        const uint64_t load = m_workers[i]->GetLoad();
+        if (load == 0) {
+            return i;
+        }
+        if (load < smallest) {
+            smallest = load;
+            best = i;
+        }
+    }
+    return best;
+}
+
+int32_t JobDistributor::MostLoaded() const {
+    int32_t best = -1;
+    uint64_t largest = 0;
+    for (uint32_t i = 0; i < m_count; ++i) {
+        const uint64_t load = m_workers[i]->GetLoad();
+        if (best < 0 || load > largest) {
+            largest = load;
+            best = static_cast<int32_t>(i);
+        }
+    }
+    return best;
+}

@@ -1,0 +1,196 @@
+#include "platform/jobs/JobWorker.h"
+
+#include "host/sync/Event.h"
+#include "platform/jobs/Job.h"
+#include "platform/jobs/WakeEventSet.h"
+
+namespace {
+
+thread_local int32_t t_workerIndex = -1;
+
+// How long an idle worker keeps polling its ready queue before it sleeps on its event. A job
+// handed over within this window is picked up without a sleep and a wake-up, which is what
+// keeps chains of short dependent jobs fast.
+constexpr uint32_t kIdleSpinRounds = 4096;
+constexpr uint32_t kStealPollInterval = 256;
+
+inline void PauseProcessor() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
+}  // namespace
+
+int32_t GetCurrentJobWorkerIndex() { return t_workerIndex; }
+
+JobWorker::JobWorker(uint32_t index, WakeEventSet* wakeEvents) : m_index(index), m_wakeEvents(wakeEvents) {
+    m_valid = m_ready.IsValid() && m_waiting.IsValid();
+}
+
+JobWorker::~JobWorker() = default;
+
+bool JobWorker::Enqueue(Job* job, bool* sleeping) {
+    host::CriticalSectionScope lock(m_lock);
+    if (job->IsReady()) {
+        if (!m_ready.PushBack(job)) {
+            return false;
+        }
+        m_readyCount.fetch_add(1, std::memory_order_release);
+        if (job->IsStealable()) {
+            m_stealable.fetch_add(1, std::memory_order_relaxed);
+        }
+    } else if (!m_waiting.PushBack(job)) {
+        return false;
+    }
+    m_load.store(m_load.load(std::memory_order_relaxed) + job->GetAverageRunTicks(), std::memory_order_relaxed);
+    *sleeping = m_sleeping != 0;
+    return true;
+}
+
+bool JobWorker::MoveToReady(Job* job, bool* sleeping) {
+    host::CriticalSectionScope lock(m_lock);
+    *sleeping = false;
+    if (!job->IsReady() || !m_waiting.Remove(job)) {
+        return false;
+    }
+    // The node freed by the waiting queue makes this push succeed.
+    m_ready.PushBack(job);
+    m_readyCount.fetch_add(1, std::memory_order_release);
+    if (job->IsStealable()) {
+        m_stealable.fetch_add(1, std::memory_order_relaxed);
+    }
+    *sleeping = m_sleeping != 0;
+    return true;
+}
+
+bool JobWorker::Take(Job* job) {
+    host::CriticalSectionScope lock(m_lock);
+    if (!job->IsStealable() || !m_ready.Remove(job)) {
+        return false;
+    }
+    m_readyCount.fetch_sub(1, std::memory_order_relaxed);
+    m_stealable.fetch_sub(1, std::memory_order_relaxed);
+    m_load.store(m_load.load(std::memory_order_relaxed) - job->GetAverageRunTicks(), std::memory_order_relaxed);
+    return true;
+}
+
+Job* JobWorker::TakeFirstStealable() {
+    host::CriticalSectionScope lock(m_lock);
+    for (auto* node = m_ready.First(); node != nullptr; node = node->next) {
+        Job* job = node->value;
+        if (job->IsStealable()) {
+            m_ready.Unlink(node);
+            m_readyCount.fetch_sub(1, std::memory_order_relaxed);
+            m_stealable.fetch_sub(1, std::memory_order_relaxed);
+            m_load.store(m_load.load(std::memory_order_relaxed) - job->GetAverageRunTicks(), std::memory_order_relaxed);
+            return job;
+        }
+    }
+    return nullptr;
+}
+
+bool JobWorker::IsSleeping() {
+    host::CriticalSectionScope lock(m_lock);
+    return m_sleeping != 0;
+}
+
+uint32_t JobWorker::GetWaitingCount() {
+    host::CriticalSectionScope lock(m_lock);
+    return m_waiting.Count();
+}
+
+bool JobWorker::IsIdle() {
+    host::CriticalSectionScope lock(m_lock);
+    return m_sleeping != 0 && m_ready.IsEmpty() && m_waiting.IsEmpty();
+}
+
+void JobWorker::SetIdleFunction(const Callable<void(uint32_t)>& function) {
+    host::CriticalSectionScope lock(m_lock);
+    m_idleFunction = function;
+}
+
+void JobWorker::SetRunHooks(const Callable<void(uint32_t, Job*)>& beforeRun,
+                            const Callable<void(uint32_t, Job*)>& afterRun) {
+    host::CriticalSectionScope lock(m_lock);
+    m_beforeRun = beforeRun;
+    m_afterRun = afterRun;
+}
+
+Job* JobWorker::NextJob(uint64_t* cost, bool goToSleep, Hooks* hooks) {
+    host::CriticalSectionScope lock(m_lock);
+    hooks->idle = m_idleFunction;
+    hooks->beforeRun = m_beforeRun;
+    hooks->afterRun = m_afterRun;
+    m_load.store(m_load.load(std::memory_order_relaxed) - *cost, std::memory_order_relaxed);
+    *cost = 0;
+    if (m_ready.IsEmpty()) {
+        if (goToSleep) {
+            m_sleeping = 1;
+        }
+        return nullptr;
+    }
+    Job* job = m_ready.Front();
+    m_ready.PopFront();
+    m_readyCount.fetch_sub(1, std::memory_order_relaxed);
+    if (job->IsStealable()) {
+        m_stealable.fetch_sub(1, std::memory_order_relaxed);
+    }
+    *cost = job->GetAverageRunTicks();
+    m_sleeping = 0;
+    return job;
+}
+
+void JobWorker::Run() {
+    t_workerIndex = static_cast<int32_t>(m_index);
+    uint64_t cost = 0;
+    bool idleRan = false;
+    bool spun = false;
+    Hooks hooks;
+    while (!IsStopRequested()) {
+        // The last step of a round: when nothing turned up, report sleeping under the lock.
+        const bool lastStep = spun && (idleRan || !hooks.idle);
+        Job* job = NextJob(&cost, lastStep, &hooks);
+        if (job != nullptr) {
+            if (hooks.beforeRun) {
+                hooks.beforeRun(m_index, job);
+            }
+            job->Run();
+            m_jobsRun.fetch_add(1, std::memory_order_release);
+            if (hooks.afterRun) {
+                hooks.afterRun(m_index, job);
+            }
+            idleRan = false;
+            spun = false;
+            continue;
+        }
+        if (hooks.idle && !idleRan) {
+            hooks.idle(m_index);
+            idleRan = true;
+            continue;
+        }
+        if (!spun) {
+            spun = true;
+            for (uint32_t i = 1; i <= kIdleSpinRounds && !IsStopRequested(); ++i) {
+                if (m_readyCount.load(std::memory_order_acquire) != 0) {
+                    break;
+                }
+                if (hooks.idle && i % kStealPollInterval == 0) {
+                    hooks.idle(m_index);
+                    if (m_readyCount.load(std::memory_order_acquire) != 0) {
+                        break;
+                    }
+                }
+                PauseProcessor();
+            }
+            continue;
+        }
+        if (IsStopRequested()) {
+            break;
+        }
+        m_wakeEvents->Wait(m_index);
+        // A wake-up starts a new round: the idle function may look for work to steal again.
+        idleRan = false;
+        spun = false;
+    }
+}

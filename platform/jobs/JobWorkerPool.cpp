@@ -1,0 +1,277 @@
+#include "platform/jobs/JobWorkerPool.h"
+
+#include <algorithm>
+#include <new>
+#include <thread>
+
+#include "host/sync/Event.h"
+#include "platform/jobs/CallableJobs.h"
+#include "platform/jobs/Job.h"
+#include "platform/jobs/JobMemory.h"
+#include "platform/jobs/JobWorker.h"
+#include "platform/jobs/ProcessorSets.h"
+
+namespace {
+
+constexpr uint32_t kDefaultCap = 32;
+
+inline void PauseProcessor() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
+}  // namespace
+
+uint32_t ComputeJobWorkerCount(uint32_t requested, uint32_t cap, uint32_t logicalProcessors) {
+    if (cap == 0) {
+        cap = kDefaultCap;
+    }
+    uint32_t count = requested;
+    if (count == 0) {
+        count = logicalProcessors < 3 ? 1 : logicalProcessors - 2;
+    }
+    return std::min(count, cap);
+}
+
+JobWorkerPool::JobWorkerPool() = default;
+
+JobWorkerPool::~JobWorkerPool() = default;
+
+bool JobWorkerPool::Start(int32_t priority, uint32_t workerCount, uint32_t cap) {
+    if (m_workerCount != 0) {
+        return false;
+    }
+    const uint32_t count = ComputeJobWorkerCount(workerCount, cap, GetLogicalProcessorCount());
+
+    if (!m_wakeEvents.Create(count)) {
+        return false;
+    }
+    m_workers = static_cast<JobWorker**>(AllocateJobMemory(sizeof(JobWorker*) * count, alignof(JobWorker*)));
+    if (m_workers == nullptr) {
+        m_wakeEvents.Destroy();
+        return false;
+    }
+    std::fill(m_workers, m_workers + count, nullptr);
+    for (uint32_t i = 0; i < count; ++i) {
+        void* memory = AllocateJobMemory(sizeof(JobWorker), alignof(JobWorker));
+        JobWorker* worker = memory != nullptr ? ::new (memory) JobWorker(i, &m_wakeEvents) : nullptr;
+        if (worker == nullptr || !worker->IsValid()) {
+            if (worker != nullptr) {
+                worker->~JobWorker();
+                FreeJobMemory(worker, sizeof(JobWorker), alignof(JobWorker));
+            }
+            DestroyWorkers(count);
+            return false;
+        }
+        m_workers[i] = worker;
+    }
+    m_workerCount = count;
+    for (uint32_t i = 0; i < count; ++i) {
+        if (!m_workers[i]->Start(priority, 0, 0)) {
+            Stop();
+            return false;
+        }
+    }
+    m_distributor.Attach(this, m_workers, count);
+    RunWorkerStartupJobs();
+    return true;
+}
+
+void JobWorkerPool::RunWorkerStartupJobs() {
+    // Start returns only once every worker has run a job: the threads are up and looping.
+    WorkerEventJob job;
+    for (uint32_t i = 0; i < m_workerCount; ++i) {
+        job.Rearm();
+        job.SetValues(i, 0);
+        if (PushToWorker(i, &job)) {
+            job.Wait();
+        }
+    }
+}
+
+void JobWorkerPool::Stop() {
+    if (m_workers == nullptr) {
+        return;
+    }
+    if (m_workerCount != 0) {
+        // Each worker first drains what was queued on it before this job.
+        EventJob drain;
+        for (uint32_t i = 0; i < m_workerCount; ++i) {
+            if (!m_workers[i]->IsStarted()) {
+                continue;
+            }
+            drain.Rearm();
+            if (PushToWorker(i, &drain)) {
+                drain.Wait();
+            }
+        }
+    }
+    for (uint32_t i = 0; i < m_workerCount; ++i) {
+        JobWorker* worker = m_workers[i];
+        if (worker->IsStarted()) {
+            worker->RequestStop();
+            m_wakeEvents.Set(i);
+            worker->WaitFinished();
+        }
+    }
+    DestroyWorkers(m_workerCount);
+}
+
+void JobWorkerPool::DestroyWorkers(uint32_t count) {
+    m_distributor.Clear();
+    if (m_workers != nullptr) {
+        for (uint32_t i = 0; i < count; ++i) {
+            if (m_workers[i] != nullptr) {
+                m_workers[i]->~JobWorker();
+                FreeJobMemory(m_workers[i], sizeof(JobWorker), alignof(JobWorker));
+            }
+        }
+        FreeJobMemory(m_workers, sizeof(JobWorker*) * count, alignof(JobWorker*));
+        m_workers = nullptr;
+    }
+    m_wakeEvents.Destroy();
+    m_workerCount = 0;
+}
+
+bool JobWorkerPool::QueueJob(uint32_t index, Job* job, bool wake) {
+    if (job == nullptr || index >= m_workerCount || !job->MarkQueued()) {
+        return false;
+    }
+    job->SetQueued(static_cast<int32_t>(index), this);
+    bool sleeping = false;
+    if (!m_workers[index]->Enqueue(job, &sleeping)) {
+        // No queue node: give the job back in its idle state.
+        job->ReturnToIdle();
+        return false;
+    }
+    if (wake && sleeping) {
+        m_wakeEvents.Set(index);
+    }
+    return true;
+}
+
+bool JobWorkerPool::PushToWorker(uint32_t index, Job* job) { return QueueJob(index, job, true); }
+
+bool JobWorkerPool::Push(Job* job) { return QueueJob(m_distributor.LeastLoaded(), job, true); }
+
+bool JobWorkerPool::QueueToWorker(uint32_t index, Job* job) {
+    if (index >= m_workerCount) {
+        index = m_distributor.LeastLoaded();
+    }
+    return QueueJob(index, job, false);
+}
+
+bool JobWorkerPool::Queue(Job* job) { return QueueJob(m_distributor.LeastLoaded(), job, false); }
+
+void JobWorkerPool::Wake(uint32_t index) {
+    if (m_workers[index]->IsSleeping()) {
+        m_wakeEvents.Set(index);
+    }
+}
+
+void JobWorkerPool::WakeAll() {
+    for (uint32_t i = 0; i < m_workerCount; ++i) {
+        m_wakeEvents.Set(i);
+    }
+}
+
+void JobWorkerPool::MakeReady(uint32_t index, Job* job) {
+    if (index >= m_workerCount) {
+        return;
+    }
+    bool sleeping = false;
+    if (m_workers[index]->MoveToReady(job, &sleeping) && sleeping) {
+        m_wakeEvents.Set(index);
+    }
+}
+
+bool JobWorkerPool::TakeJob(uint32_t index, Job* job) {
+    return index < m_workerCount && m_workers[index]->Take(job);
+}
+
+JobWorker* JobWorkerPool::GetWorker(uint32_t index) const {
+    return index < m_workerCount ? m_workers[index] : nullptr;
+}
+
+bool JobWorkerPool::RunWhile(Callable<bool()> condition, bool sleep) {
+    bool helping = true;
+    bool answer;
+    while ((answer = condition())) {
+        if (helping) {
+            if (Job* job = m_distributor.TakeStealable()) {
+                job->Run();
+                continue;
+            }
+            helping = false;
+        }
+        if (sleep) {
+            std::this_thread::yield();
+        } else {
+            PauseProcessor();
+        }
+    }
+    return answer;
+}
+
+bool JobWorkerPool::HelpThenCall(Callable<bool()> function) {
+    while (Job* job = m_distributor.TakeStealable()) {
+        job->Run();
+    }
+    return function();
+}
+
+void JobWorkerPool::HelpThenWait(Job* job) {
+    while (Job* stolen = m_distributor.TakeStealable()) {
+        stolen->Run();
+    }
+    if (job == nullptr) {
+        return;
+    }
+    // An event job is waited for through its event first, then its done state.
+    if (host::Event* event = job->GetCompletionEvent(); event != nullptr && job->GetState() == kJobQueued) {
+        event->Wait();
+    }
+    job->WaitUntilDone();
+}
+
+void JobWorkerPool::WaitIdle() {
+    for (uint32_t i = 0; i < m_workerCount; ++i) {
+        while (!m_workers[i]->IsIdle()) {
+            std::this_thread::yield();
+        }
+    }
+}
+
+void JobWorkerPool::SetAffinity(uint32_t processorSet) {
+    for (uint32_t i = 0; i < m_workerCount; ++i) {
+        m_workers[i]->SetAffinity(~0ull, processorSet);
+    }
+}
+
+void JobWorkerPool::EnableWorkStealing() {
+    for (uint32_t i = 0; i < m_workerCount; ++i) {
+        m_workers[i]->SetIdleFunction(Callable<void(uint32_t)>::FromMethod<JobWorkerPool, &JobWorkerPool::StealFor>(this));
+    }
+}
+
+void JobWorkerPool::SetRunHooks(const Callable<void(uint32_t, Job*)>& beforeRun,
+                                const Callable<void(uint32_t, Job*)>& afterRun) {
+    for (uint32_t i = 0; i < m_workerCount; ++i) {
+        m_workers[i]->SetRunHooks(beforeRun, afterRun);
+    }
+}
+
+void JobWorkerPool::StealFor(uint32_t index) {
+    Job* job = m_distributor.TakeStealable();
+    if (job == nullptr) {
+        return;
+    }
+    // The job was queued and stays so; move it to this worker without a state change.
+    job->SetQueued(static_cast<int32_t>(index), this);
+    bool sleeping = false;
+    if (!m_workers[index]->Enqueue(job, &sleeping)) {
+        // Out of nodes: run it here rather than lose it.
+        job->Run();
+    }
+}

@@ -1,0 +1,302 @@
+#include "platform/jobs/JobWorkerPool.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "host/sync/Event.h"
+#include "host/thread/HostThread.h"
+#include "platform/jobs/CallableJobs.h"
+#include "platform/jobs/JobWorker.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// A job that records where it ran and can be held at a gate until the test opens it.
+struct ProbeJob : Job {
+    void Run() override {
+        ranOn.store(GetCurrentJobWorkerIndex());
+        if (gate != nullptr) {
+            gate->Wait(5000);
+        }
+        // A prerequisite hands its dependents over before it flags itself done, so "ran" is
+        // what a dependent can rely on.
+        for (ProbeJob* before : mustBeDone) {
+            if (before->runs.load() == 0) {
+                orderBroken.store(true);
+            }
+        }
+        runs.fetch_add(1);
+        Complete();
+    }
+    host::Event* gate = nullptr;
+    std::vector<ProbeJob*> mustBeDone;
+    std::atomic<int32_t> ranOn{-2};
+    std::atomic<int> runs{0};
+    std::atomic<bool> orderBroken{false};
+};
+
+// Waits (bounded) until the condition holds.
+template <class F>
+bool WaitFor(F condition) {
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+class PoolFixture : public ::testing::Test {
+protected:
+    void StartPool(uint32_t workers, bool stealing = false) {
+        ASSERT_TRUE(pool.Start(host::kThreadPriorityNormal, workers, 0));
+        if (stealing) {
+            pool.EnableWorkStealing();
+        }
+    }
+    void TearDown() override { pool.Stop(); }
+    JobWorkerPool pool;
+};
+
+TEST(JobWorkerCountTest, RequestedCountsCapsAndProcessorDefaults) {
+    struct Case {
+        uint32_t requested, cap, logical, expected;
+    };
+    const Case cases[] = {
+        {0, 16, 16, 14}, {0, 0, 2, 1}, {0, 0, 1, 1}, {0, 0, 3, 1}, {8, 0, 64, 8}, {40, 0, 64, 32}, {0, 0, 64, 32}, {5, 4, 16, 4},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ComputeJobWorkerCount(c.requested, c.cap, c.logical), c.expected)
+            << c.requested << " " << c.cap << " " << c.logical;
+    }
+}
+
+TEST_F(PoolFixture, StartRunsEveryWorkerAndStopDrainsQueuedJobs) {
+    StartPool(3);
+    EXPECT_EQ(pool.GetWorkerCount(), 3u);
+    for (uint32_t i = 0; i < 3; ++i) {
+        ASSERT_NE(pool.GetWorker(i), nullptr);
+        EXPECT_EQ(pool.GetWorker(i)->GetJobsRun(), 1u) << "each worker ran its start-up job";
+    }
+    EXPECT_EQ(pool.GetWorker(3), nullptr);
+
+    // Queued without waking: Stop must still run them before the threads end.
+    std::vector<std::unique_ptr<ProbeJob>> jobs;
+    for (int i = 0; i < 50; ++i) {
+        jobs.push_back(std::make_unique<ProbeJob>());
+        ASSERT_TRUE(pool.QueueToWorker(static_cast<uint32_t>(i % 3), jobs.back().get()));
+    }
+    pool.Stop();
+    EXPECT_EQ(pool.GetWorkerCount(), 0u);
+    for (auto& job : jobs) {
+        EXPECT_TRUE(job->IsDone());
+    }
+}
+
+TEST_F(PoolFixture, PushRefusesJobsThatAreNotIdle) {
+    StartPool(2);
+    ProbeJob done;
+    ASSERT_TRUE(pool.Push(&done));
+    done.WaitUntilDone();
+    EXPECT_FALSE(pool.Push(&done)) << "a done job is refused";
+    EXPECT_FALSE(pool.PushToWorker(0, &done));
+
+    host::Event gate(true, false);
+    ProbeJob running;
+    running.gate = &gate;
+    ASSERT_TRUE(pool.Push(&running));
+    EXPECT_FALSE(pool.Push(&running)) << "a queued or running job is refused";
+    EXPECT_FALSE(pool.Queue(&running));
+    gate.Set();
+    running.WaitUntilDone();
+    EXPECT_EQ(running.runs.load(), 1);
+
+    ProbeJob idle;
+    EXPECT_FALSE(pool.PushToWorker(7, &idle)) << "no such worker";
+    EXPECT_EQ(idle.GetState(), kJobIdle);
+}
+
+TEST_F(PoolFixture, DependentWaitsForItsSecondPrerequisiteOnItsOwnWorker) {
+    StartPool(2);
+    host::Event firstGate(true, false), secondGate(true, false);
+    ProbeJob first, second, dependent;
+    first.gate = &firstGate;
+    second.gate = &secondGate;
+    ASSERT_TRUE(dependent.AddPrerequisite(&first));
+    ASSERT_TRUE(dependent.AddPrerequisite(&second));
+    dependent.mustBeDone = {&first, &second};
+
+    ASSERT_TRUE(pool.PushToWorker(1, &dependent));
+    ASSERT_TRUE(pool.PushToWorker(0, &first));
+    ASSERT_TRUE(pool.PushToWorker(0, &second));
+    EXPECT_EQ(pool.GetWorker(1)->GetWaitingCount(), 1u);
+
+    firstGate.Set();
+    ASSERT_TRUE(WaitFor([&] { return first.IsDone(); }));
+    EXPECT_EQ(pool.GetWorker(1)->GetWaitingCount(), 1u) << "one of two prerequisites must not free it";
+    EXPECT_EQ(dependent.runs.load(), 0);
+
+    secondGate.Set();
+    dependent.WaitUntilDone();
+    EXPECT_EQ(dependent.ranOn.load(), 1);
+    EXPECT_FALSE(dependent.orderBroken.load());
+    EXPECT_EQ(pool.GetWorker(1)->GetWaitingCount(), 0u);
+}
+
+TEST_F(PoolFixture, PushPicksTheIdleWorkerOverABusyOne) {
+    StartPool(2);
+    host::Event gate(true, false);
+    ProbeJob busy;
+    busy.gate = &gate;
+    ASSERT_TRUE(pool.PushToWorker(0, &busy));
+    ASSERT_TRUE(WaitFor([&] { return busy.ranOn.load() == 0; }));
+    for (int i = 0; i < 10; ++i) {
+        // A worker's load still counts its last job until it looks for the next one.
+        ASSERT_TRUE(WaitFor([&] { return pool.GetWorker(1)->GetLoad() == 0; }));
+        ProbeJob job;
+        ASSERT_TRUE(pool.Push(&job));
+        job.WaitUntilDone();
+        EXPECT_EQ(job.ranOn.load(), 1) << "round " << i;
+    }
+    gate.Set();
+    busy.WaitUntilDone();
+}
+
+TEST_F(PoolFixture, WaitIdleReturnsWithEveryQueueEmptyAndEveryWorkerAsleep) {
+    StartPool(4);
+    std::vector<std::unique_ptr<CallbackJob>> jobs;
+    std::atomic<int> count{0};
+    std::atomic<int>* counter = &count;
+    for (int i = 0; i < 500; ++i) {
+        jobs.push_back(std::make_unique<CallbackJob>(Callable<void()>::FromFunctor([counter] { counter->fetch_add(1); })));
+        ASSERT_TRUE(pool.Push(jobs.back().get()));
+    }
+    pool.WaitIdle();
+    EXPECT_EQ(count.load(), 500);
+    for (uint32_t i = 0; i < pool.GetWorkerCount(); ++i) {
+        EXPECT_TRUE(pool.GetWorker(i)->IsIdle());
+    }
+}
+
+TEST_F(PoolFixture, LongChainPushedInReverseRunsInOrder) {
+    StartPool(4, true);
+    constexpr int kLength = 1000;
+    std::vector<ProbeJob> chain(kLength);
+    for (int i = 1; i < kLength; ++i) {
+        ASSERT_TRUE(chain[i].AddPrerequisite(&chain[i - 1]));
+        chain[i].mustBeDone = {&chain[i - 1]};
+        chain[i].SetStealable(i % 2 == 0);
+    }
+    for (int i = kLength - 1; i >= 0; --i) {
+        ASSERT_TRUE(pool.Push(&chain[i]));
+    }
+    chain.back().WaitUntilDone();
+    for (auto& job : chain) {
+        EXPECT_EQ(job.runs.load(), 1);
+        EXPECT_FALSE(job.orderBroken.load());
+    }
+}
+
+TEST_F(PoolFixture, HelpingThreadRunsStealableJobsAndTryClaimTakesOne) {
+    StartPool(1);
+    host::Event gate(true, false);
+    ProbeJob blocker;
+    blocker.gate = &gate;
+    ASSERT_TRUE(pool.PushToWorker(0, &blocker));
+    ASSERT_TRUE(WaitFor([&] { return blocker.ranOn.load() == 0; }));
+
+    ProbeJob claimed, helped, notStealable;
+    claimed.SetStealable(true);
+    helped.SetStealable(true);
+    ASSERT_TRUE(pool.PushToWorker(0, &claimed));
+    ASSERT_TRUE(pool.PushToWorker(0, &helped));
+    ASSERT_TRUE(pool.PushToWorker(0, &notStealable));
+    EXPECT_FALSE(notStealable.TryClaim());
+    ASSERT_TRUE(claimed.TryClaim());
+    EXPECT_FALSE(claimed.TryClaim()) << "a job is claimed once";
+    claimed.Run();
+    EXPECT_EQ(claimed.ranOn.load(), -1) << "the claiming thread runs it";
+
+    ProbeJob* helpedPtr = &helped;
+    const bool answer = pool.HelpThenCall(Callable<bool()>::FromFunctor([helpedPtr] { return helpedPtr->IsDone(); }));
+    EXPECT_TRUE(answer) << "helping ran the stealable job on this thread";
+    EXPECT_EQ(helped.ranOn.load(), -1);
+    EXPECT_EQ(notStealable.runs.load(), 0);
+    gate.Set();
+    pool.HelpThenWait(&notStealable);
+    EXPECT_EQ(notStealable.ranOn.load(), 0);
+}
+
+// Many producers build small diamonds of stealable jobs and push them dependents-first while the
+// workers steal from each other; every job must run once and after its prerequisites.
+TEST(JobWorkerPoolStressTest, ProducersAndStealingWorkers) {
+    JobWorkerPool pool;
+    ASSERT_TRUE(pool.Start(host::kThreadPriorityNormal, 4, 0));
+    pool.EnableWorkStealing();
+    constexpr int kProducers = 4;
+    constexpr int kRounds = 40;
+    constexpr int kDiamonds = 8;
+    std::atomic<int> failures{0};
+    std::vector<std::thread> producers;
+    for (int p = 0; p < kProducers; ++p) {
+        producers.emplace_back([&pool, &failures, p] {
+            std::mt19937 random(1234 + p);
+            for (int round = 0; round < kRounds; ++round) {
+                std::vector<std::unique_ptr<ProbeJob>> jobs;
+                for (int d = 0; d < kDiamonds; ++d) {
+                    auto top = std::make_unique<ProbeJob>();
+                    auto left = std::make_unique<ProbeJob>();
+                    auto right = std::make_unique<ProbeJob>();
+                    auto bottom = std::make_unique<ProbeJob>();
+                    left->AddPrerequisite(top.get());
+                    right->AddPrerequisite(top.get());
+                    bottom->AddPrerequisite(left.get());
+                    bottom->AddPrerequisite(right.get());
+                    left->mustBeDone = {top.get()};
+                    right->mustBeDone = {top.get()};
+                    bottom->mustBeDone = {left.get(), right.get()};
+                    for (auto* job : {top.get(), left.get(), right.get(), bottom.get()}) {
+                        job->SetStealable(random() % 2 == 0);
+                    }
+                    jobs.push_back(std::move(bottom));
+                    jobs.push_back(std::move(left));
+                    jobs.push_back(std::move(right));
+                    jobs.push_back(std::move(top));
+                }
+                for (auto& job : jobs) {
+                    const bool pushed = random() % 3 == 0
+                                            ? pool.PushToWorker(static_cast<uint32_t>(random() % pool.GetWorkerCount()), job.get())
+                                            : pool.Push(job.get());
+                    if (!pushed) {
+                        failures.fetch_add(1);
+                    }
+                }
+                for (auto& job : jobs) {
+                    pool.HelpThenWait(job.get());
+                }
+                for (auto& job : jobs) {
+                    if (job->runs.load() != 1 || job->orderBroken.load()) {
+                        failures.fetch_add(1);
+                    }
+                }
+            }
+        });
+    }
+    for (auto& producer : producers) {
+        producer.join();
+    }
+    pool.WaitIdle();
+    pool.Stop();
+    EXPECT_EQ(failures.load(), 0);
+}
+
+}  // namespace
