@@ -1,0 +1,198 @@
+#pragma once
+// StorageSystem: the one object through which the program finds files. It knows the folders
+// the program works with (content root, user save and screenshot folders, executable folder,
+// application-data folders), turns a logical path into a full file name, searches the mounted
+// packs before the disk, tries language and quality variants, and offers the whole-file
+// operations of the save layer (read, write safely, delete). A singleton: Create once in
+// platform start-up, Start when the packs are about to be mounted, Destroy at shutdown.
+//
+// Folder texts are written only by Initialize and read freely afterwards. The pack registry is
+// guarded by a reader/writer lock: shared for lookups and the storage thread's trim, exclusive
+// for registration and removal.
+#include "data/storage/StorageResults.h"
+#include "host/sync/Event.h"
+#include "host/sync/ReaderWriterLock.h"
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class Allocator;
+class FileReader;
+class ResourcePath;
+class StorageFile;
+class StoragePack;
+class StorageThread;
+struct PackEntry;
+
+enum class StorageFolder : uint32_t {
+    ContentRoot = 0,
+    UserData = 1,
+    ExecutableFolder = 2,
+    Screenshots = 3,
+    DemoUserData = 4,
+    RoamingAppData = 5,
+    LocalAppData = 6,
+    None = 7,  // the path is used as given
+};
+
+struct DriveInfo {
+    uint32_t seekKind = 0;  // 0 unknown, 1 seek penalty, 2 none
+    uint32_t busType = 0;   // 17 NVMe, 0 unknown
+    uint64_t freeBytes = 0;
+    uint64_t totalBytes = 0;
+};
+
+// What the storage layer reads of the start-up options and the platform application.
+struct StorageStartOptions {
+    bool demo = false;                    // the application's demo flag
+    bool hasPlatformApplication = true;
+    bool steamDeck = false;               // running on the handheld: low-quality variants
+    bool disableDirectStorage = false;    // "/disable_directstorage"
+    bool disableDirectDestination = false;
+    bool disableDirectDevice = false;
+    uint64_t steamUserId = 0;             // non-zero when running with Steam
+    std::string eosProductUserId;         // non-empty when running with Epic Online Services
+    // Folder overrides (tests, tools): empty means ask the host.
+    std::string executableFolder;
+    std::string workingFolder;
+    std::string documentsFolder;
+    std::string roamingAppDataFolder;
+    std::string localAppDataFolder;
+};
+
+struct StorageStatistics {
+    uint64_t totalChunkBytes = 0;
+    uint64_t cachedChunkBytes = 0;
+    uint32_t chunkCount = 0;
+    uint32_t cachedChunkCount = 0;
+};
+
+class StorageSystem {
+public:
+    // Refuses with 0x96050000 when the object exists; otherwise creates and initialises it
+    // (the object is destroyed again when Initialize fails).
+    static Result Create(uint32_t layoutKind, bool dataFolderExists, const StorageStartOptions& options);
+    static StorageSystem* Get();
+    // Stops the thread, releases every pack still registered and clears the global.
+    static void Destroy();
+
+    Result Initialize(uint32_t layoutKind, bool packedMode, const StorageStartOptions& options);
+
+    // Folder texts end in '/' (empty when the folder could not be built).
+    const std::string& GetFolderPath(StorageFolder folder) const;
+    const std::string& WorkingFolder() const { return m_workingFolder; }
+    const std::string& Title() const { return m_title; }
+    bool PackedMode() const { return m_packedMode; }
+    bool FullQualityVariants() const { return m_fullQuality; }
+    bool DirectStorageInUse() const { return m_directStorageInUse; }
+    const DriveInfo& GetDrive() const { return m_drive; }
+
+    // Resolves `path` (flags: kPathLocalised with the language in the low bits,
+    // kPathQualityVariants) under `folder`. 0 when found (or when only the name was asked),
+    // 0x96050015 when the file exists nowhere. A given file is prepared for reading: pointed at
+    // the pack member, or given the loose file's size.
+    Result ResolvePath(std::string* out, const char* path, uint8_t pathFlags, StorageFolder folder, bool nameOnly,
+                       bool searchLooseFiles, StorageFile* file);
+    Result ResolvePath(std::string* out, const ResourcePath& path, StorageFolder folder, bool nameOnly,
+                       bool searchLooseFiles, StorageFile* file);
+    bool Exists(const char* path, StorageFolder folder);
+
+    // The whole user file in a buffer from `allocator`, or null (failures reported).
+    FileReader* ReadUserFile(const char* path, Allocator* allocator);
+    // Replaces a user file so that either the old or the new content is whole under its name
+    // at every moment: the data goes to a temporary file that is flushed to disk and then
+    // renamed over the old one. A ".old" copy exists while the replacement runs.
+    Result WriteKeepingOld(const char* path, const void* data, uint64_t size);
+    Result DeleteUserFile(const char* path);
+
+    void AddAlternateRoot();
+    // The name after the content root or after an alternate root's replacement; else the name.
+    const char* StripRoot(const char* fullName) const;
+    Result TryAlternateRoots(const char* name, std::string* out, StorageFile* file);
+
+    // Pack registry.
+    Result AddPack(const char* prefix, StoragePack* pack);
+    // Removes one registration of the pack (its map entry and one entry of its hash).
+    bool RemovePack(StoragePack* pack);
+    const PackEntry* FindInPacks(const char* fullName, StoragePack** pack);
+    bool AttachPackedFile(const char* fullName, StorageFile* file);
+    void UpdateStatistics();
+    StorageStatistics GetStatistics() const;
+    uint32_t RegisteredPackCount();
+
+    // Storage start, thread and shutdown.
+    Result Start(const StorageStartOptions& options);
+    // Signals the storage thread.
+    void Wake();
+    // The platform tick's part, packed mode only: statistics, then the wake-up by the
+    // file-cache rule (always with alwaysFileCacheClear; otherwise while the clear flag is set:
+    // set without a wake-up on a tick below 4 GiB available, cleared with one more wake-up on
+    // a tick at 5 GiB or more).
+    void TickFileCache(bool alwaysFileCacheClear, uint64_t availableMemory);
+    bool FileCacheClearFlag() const { return m_fileCacheClear; }
+    // One trim pass over every mounted pack, as the thread runs it on each wake-up.
+    void TrimAllPacks();
+    void StopThread();
+    void ReleaseAll();
+    bool HasThread() const;
+
+    // The available memory the trim pass reads; tests may install their own answer.
+    static void SetAvailableMemoryQuery(uint64_t (*query)());
+
+    ~StorageSystem();
+
+private:
+    friend class StorageThread;
+    StorageSystem();
+    void ThreadMain();
+    std::string BuildUserGameFolder(const std::string& documents, const char* title, bool create) const;
+
+    struct AlternateRoot {
+        bool enabled = true;
+        std::string find;
+        std::string replace;
+    };
+
+    std::unique_ptr<StorageThread> m_thread;
+    std::string m_title;
+    std::string m_executableFolder;
+    std::string m_workingFolder;
+    std::string m_contentBase;
+    std::string m_contentRoot;
+    std::string m_userFolder;
+    std::string m_screenshotsFolder;
+    std::string m_demoUserFolder;
+    std::string m_roamingFolder;
+    std::string m_localFolder;
+    std::vector<AlternateRoot> m_alternateRoots;
+
+    host::ReaderWriterLock m_packLock;
+    std::multimap<uint32_t, StoragePack*> m_packs;  // by prefix hash, in registration order
+    std::vector<uint32_t> m_packHashes;             // one entry per registered pack
+    uint32_t m_registered = 0;
+
+    host::Event m_wake{false, false};
+    StorageStatistics m_statistics;
+    bool m_packedMode = false;
+    bool m_fileCacheClear = false;
+    bool m_fullQuality = true;
+    bool m_directStorageInUse = true;
+    DriveInfo m_drive;
+};
+
+// CPU-copy flag: data for GPU resources is read into memory and copied by the CPU.
+bool GetCpuCopyFlag();
+
+// File helpers on UTF-8 paths.
+bool FileExists(const char* path);
+uint64_t GetFileSizeByPath(const char* path);
+Result GetFileWriteTime(int64_t* seconds, const char* path);
+Result DeleteFileByPath(const char* path);
+Result MoveFileReplacing(const char* from, const char* to);
+Result CreateDirectoryByPath(const char* path);
+Result CreateDirectories(const char* path);
+Result GetDriveInfo(const char* path, DriveInfo* out);
