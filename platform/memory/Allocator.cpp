@@ -269,6 +269,11 @@ void* Allocator::AllocateFromExpansions(uint64_t size, uint64_t alignment, bool 
     expansion->SetTag(GetTag());
     void* block = useFor ? expansion->AllocateFor(size, alignment, owner, info)
                          : expansion->Allocate(size, alignment, info);
+    if (!block && expansion->IsEmpty()) {
+        // A new expansion that cannot serve the request would otherwise stay forever unused.
+        ReleaseExpansion(expansion);
+        return nullptr;
+    }
     if (expansion->GetFreeBytes() != 0)
         InsertAvailable(expansion);
     return block;

@@ -7,6 +7,7 @@ namespace {
 std::atomic<MallocAllocator*> g_mallocAllocator{nullptr};
 std::atomic<Allocator*> g_systemAllocator{nullptr};
 std::atomic<PageManager*> g_pageManager{nullptr};
+std::atomic<Allocator*> g_defaultShared{nullptr};
 std::atomic<uint64_t> g_committedBytes{0};
 std::atomic<uint32_t> g_memoryPressure{0};
 }  // namespace
@@ -17,6 +18,9 @@ Allocator* GetSystemAllocator() { return g_systemAllocator.load(std::memory_orde
 void SetSystemAllocator(Allocator* allocator) { g_systemAllocator.store(allocator, std::memory_order_release); }
 PageManager* GetPageManager() { return g_pageManager.load(std::memory_order_acquire); }
 void SetPageManager(PageManager* manager) { g_pageManager.store(manager, std::memory_order_release); }
+
+Allocator* GetDefaultSharedAllocator() { return g_defaultShared.load(std::memory_order_acquire); }
+void SetDefaultSharedAllocator(Allocator* allocator) { g_defaultShared.store(allocator, std::memory_order_release); }
 
 Allocator* FindPageOwner(const void*) { return nullptr; }
 

@@ -18,6 +18,10 @@ void SetSystemAllocator(Allocator* allocator);
 PageManager* GetPageManager();
 void SetPageManager(PageManager* manager);
 
+// The memory manager's first shared heap (holder of region-heap expansions); null before it exists.
+Allocator* GetDefaultSharedAllocator();
+void SetDefaultSharedAllocator(Allocator* allocator);
+
 // The allocator that owns the address according to the page manager's owner table, or null.
 Allocator* FindPageOwner(const void* pointer);
 

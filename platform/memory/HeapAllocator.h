@@ -1,0 +1,88 @@
+#pragma once
+// HeapAllocator: the allocator behind every shared and per-thread heap. A RangeAllocator for
+// large requests, plus size classes for small ones: requests up to the class limit are rounded
+// up to the granularity and served by one BlockAllocator per class, created on first use, whose
+// regions come from a SmallBlockArea carved out of the heap's own range. The area records the
+// owning class of every unit, so a free finds its class in constant time. Class allocators that
+// become empty are released by a trim after one idle second.
+// Thread-safety: the class lock serialises class allocations, frees and trims; the range part
+// uses the heap's own lock.
+#include <atomic>
+
+#include "host/sync/ReaderWriterLock.h"
+#include "platform/memory/BlockAllocator.h"
+#include "platform/memory/RangeAllocator.h"
+#include "platform/memory/UnitAllocator.h"
+
+class HeapAllocator : public RangeAllocator {
+public:
+    HeapAllocator();
+    ~HeapAllocator() override = default;
+
+    // Region of regionSize taken from the page source; classUnit 0 means no classes.
+    Result Configure(uint32_t descriptorCount, uint64_t regionSize, uint64_t classUnit, uint32_t unitCount,
+                     uint64_t granularity, uint64_t classLimit);
+    Result ConfigureCommitted(uint32_t descriptorCount, uint64_t regionSize, uint64_t classUnit, uint32_t unitCount,
+                              uint64_t granularity, uint64_t classLimit, void* region, uint64_t regionAlignment,
+                              uint64_t growthSize, uint64_t commitUnit);
+
+    void Shutdown() override;
+    void* Allocate(uint64_t size, uint64_t alignment, void** info) override;
+    // Always a range block, whatever its size.
+    void* AllocateFor(uint64_t size, uint64_t alignment, Allocator* owner, void** info) override;
+    void Free(void* pointer, uint64_t size) override;
+    // Always a range free.
+    void FreeIfNotNull(void* pointer, uint64_t size) override;
+    void* GetBlockInfo(const void* pointer) override;
+    void Trim(bool force, bool reserved) override;
+
+    // The class serving a request, -1 when it goes to the range part.
+    int32_t ClassOf(uint64_t size, uint64_t alignment) const;
+    BlockAllocator* GetClassAllocator(uint32_t index) const { return index < m_classCount ? m_classes[index] : nullptr; }
+    uint32_t GetClassCount() const { return m_classCount; }
+    uint32_t GetEmptyClassCount() const { return m_emptyClasses.load(std::memory_order_relaxed); }
+    uint64_t GetGranularity() const { return m_granularity; }
+    uint64_t GetClassLimit() const { return m_classLimit; }
+    uint64_t GetClassUnit() const { return m_classUnit; }
+    // Region size a class of block size b gets.
+    uint64_t ClassRegionSize(uint64_t blockSize) const;
+    SmallBlockArea& GetSmallBlockArea() { return m_smallArea; }
+
+protected:
+    Result SetupClasses(uint64_t classUnit, uint32_t unitCount, uint64_t granularity, uint64_t classLimit);
+
+private:
+    BlockAllocator* CreateClass(uint32_t index);
+
+    uint64_t m_classUnit = 0;
+    uint64_t m_classLimit = 0;
+    uint64_t m_granularity = 0;
+    host::ReaderWriterLock m_classLock;
+    SmallBlockArea m_smallArea;
+    BlockAllocator** m_classes = nullptr;
+    uint32_t m_classCount = 0;
+    std::atomic<uint32_t> m_emptyClasses{0};  // read without the lock by Trim's first look
+    int64_t m_lastUse = 0;
+};
+
+// RegionHeapAllocator: a heap that takes its whole region from the page manager in 64 MiB units
+// and grows by further such units (the device channel's heaps).
+class RegionHeapAllocator final : public HeapAllocator {
+public:
+    static constexpr uint64_t kRegionUnit = 64ull << 20;
+
+    RegionHeapAllocator() = default;
+    ~RegionHeapAllocator() override = default;
+
+    Result ConfigureRegion(uint32_t descriptorCount, uint32_t regionUnits, uint32_t tag, uint64_t classUnit,
+                           uint32_t unitCount, uint64_t granularity, uint64_t classLimit, uint32_t growthUnits,
+                           uint64_t commitUnit);
+
+    void Shutdown() override;
+    Allocator* CreateExpansion(uint64_t minimumSize) override;
+
+private:
+    uint8_t* m_pageRegion = nullptr;
+    uint64_t m_pageRegionSize = 0;
+    uint64_t m_heapCommitUnit = 0;
+};

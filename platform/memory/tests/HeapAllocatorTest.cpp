@@ -1,0 +1,130 @@
+#include "platform/memory/HeapAllocator.h"
+
+#include <cstring>
+#include <vector>
+
+#include "MemoryTestSupport.h"
+#include "platform/memory/AllocationCalls.h"
+
+namespace {
+
+class HeapAllocatorTest : public AllocatorFixture {
+protected:
+    // A plain heap of 16 MiB over the malloc allocator, granularity 16, limit 2048, unit 512.
+    HeapAllocator* Make(uint64_t unit = 512, uint64_t granularity = 16, uint64_t limit = 2048)
+    {
+        auto* heap = new HeapAllocator();
+        EXPECT_EQ(heap->Initialize(&m_backing, kLockOwned, nullptr, &m_backing), kResultOk);
+        EXPECT_EQ(heap->Configure(256, 16ull << 20, unit, 64, granularity, limit), kResultOk);
+        return heap;
+    }
+    ManualClock m_clock;
+};
+
+}  // namespace
+
+TEST_F(HeapAllocatorTest, SizeClasses)
+{
+    HeapAllocator* heap = Make();
+    struct Case {
+        uint64_t size, alignment;
+        int32_t cls;
+    } cases[] = {{1, 8, 0},       {16, 8, 0},     {17, 8, 1},       {2048, 8, 127}, {2049, 8, -1},
+                 {24, 64, 3},     {0, 8, 0},      {100, 1024, -1},  {100, 256, 15}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(heap->ClassOf(c.size, c.alignment), c.cls) << c.size << "/" << c.alignment;
+        void* p = heap->Allocate(c.size ? c.size : 1, c.alignment, nullptr);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % c.alignment, 0u) << c.size << "/" << c.alignment;
+        const bool inClass = heap->GetSmallBlockArea().FindOwner(p) != nullptr;
+        EXPECT_EQ(inClass, c.cls >= 0) << c.size;
+        heap->Free(p, c.size);
+    }
+    heap->Release();
+}
+
+TEST_F(HeapAllocatorTest, ClassRegionSizes)
+{
+    HeapAllocator* heap = Make();
+    EXPECT_EQ(heap->ClassRegionSize(16), 512u);
+    EXPECT_EQ(heap->ClassRegionSize(512), 512u);
+    EXPECT_EQ(heap->ClassRegionSize(1024), 1024u);
+    EXPECT_EQ(heap->ClassRegionSize(528), 1536u) << "two blocks";
+    void* p = heap->Allocate(528, 8, nullptr);
+    BlockAllocator* cls = heap->GetClassAllocator(32);
+    ASSERT_NE(cls, nullptr);
+    EXPECT_EQ(cls->GetBlockCount(), 2u);
+    heap->Free(p, 528);
+    heap->Release();
+}
+
+TEST_F(HeapAllocatorTest, EmptyClassesWaitOneIdleSecond)
+{
+    HeapAllocator* heap = Make();
+    void* p = heap->Allocate(40, 8, nullptr);
+    BlockAllocator* cls = heap->GetClassAllocator(2);
+    ASSERT_NE(cls, nullptr);
+    heap->Free(p, 40);
+    EXPECT_EQ(heap->GetEmptyClassCount(), 1u);
+    m_clock.Advance(100000);
+    void* q = heap->Allocate(40, 8, nullptr);
+    EXPECT_EQ(heap->GetClassAllocator(2), cls) << "reused within the second";
+    EXPECT_EQ(heap->GetEmptyClassCount(), 0u);
+    heap->Free(q, 40);
+    m_clock.Advance(299999);
+    heap->Trim(false, false);
+    EXPECT_EQ(heap->GetClassAllocator(2), cls) << "exactly one second is not yet idle";
+    m_clock.Advance(1);
+    heap->Trim(false, false);
+    EXPECT_EQ(heap->GetClassAllocator(2), nullptr) << "released after more than one idle second";
+    EXPECT_EQ(heap->GetEmptyClassCount(), 0u);
+    void* r = heap->Allocate(40, 8, nullptr);
+    heap->Free(r, 40);
+    heap->Trim(true, false);
+    EXPECT_EQ(heap->GetClassAllocator(2), nullptr) << "a forced trim does not wait";
+    heap->Release();
+}
+
+TEST_F(HeapAllocatorTest, NoClassesAndAllocateForAreRangeBlocks)
+{
+    HeapAllocator* plain = Make(0);
+    void* p = plain->Allocate(16, 8, nullptr);
+    EXPECT_NE(plain->GetBlockInfo(p), nullptr) << "a range block carries its descriptor";
+    plain->Free(p, 16);
+    plain->Release();
+
+    HeapAllocator* heap = Make();
+    void* info = nullptr;
+    void* q = heap->AllocateFor(16, 8, heap, &info);
+    EXPECT_EQ(heap->GetSmallBlockArea().FindOwner(q), nullptr) << "never a class block";
+    EXPECT_EQ(heap->GetBlockInfo(q), info);
+    heap->FreeIfNotNull(q, 16);
+    void* small = heap->Allocate(16, 8, nullptr);
+    EXPECT_EQ(heap->GetBlockInfo(small), nullptr) << "class blocks have no descriptor";
+    heap->Free(small, 16);
+    heap->Release();
+}
+
+TEST_F(HeapAllocatorTest, ManySmallBlocksGrowTheAreaAndComeBack)
+{
+    HeapAllocator* heap = Make(512, 16, 2048);
+    std::vector<std::pair<void*, uint64_t>> blocks;
+    uint64_t seed = 12345;
+    for (int i = 0; i < 20000; ++i) {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        uint64_t size = 1 + (seed >> 33) % 2048;
+        void* p = heap->Allocate(size, 8, nullptr);
+        ASSERT_NE(p, nullptr) << i;
+        std::memset(p, int(i), size);
+        blocks.emplace_back(p, size);
+    }
+    EXPECT_GT(heap->GetSmallBlockArea().GetExpansionCount(), 0u) << "the small-block area grew";
+    for (size_t i = 0; i < blocks.size(); i += 2)
+        FreeMemory(blocks[i].first, blocks[i].second, heap);
+    for (size_t i = 1; i < blocks.size(); i += 2)
+        FreeMemory(blocks[i].first, blocks[i].second, heap);
+    heap->Trim(true, false);
+    EXPECT_EQ(heap->GetEmptyClassCount(), 0u);
+    EXPECT_EQ(heap->GetSmallBlockArea().GetExpansionCount(), 0u);
+    heap->Release();
+}
