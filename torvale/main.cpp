@@ -1,5 +1,9 @@
 // TORVALE: the game's entry point. Everything it does is started by the platform layer.
-int main()
+#include "game/GameApplication.h"
+#include "platform/app/PlatformEntry.h"
+
+int main(int argumentCount, char** arguments)
 {
-    return 0;
+    GameApplication game;
+    return RunPlatformMain(argumentCount, arguments, &game);
 }

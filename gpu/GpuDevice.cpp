@@ -1,0 +1,98 @@
+#include "gpu/GpuDevice.h"
+
+#include <new>
+#include <thread>
+
+namespace {
+GpuDevice* g_device = nullptr;
+Result g_nextInitializeResult = kResultOk;
+bool g_presentPacing = true;
+constexpr auto kRefreshInterval = std::chrono::microseconds(16667);
+}  // namespace
+
+GpuDevice* GpuDevice::Get()
+{
+    return g_device;
+}
+
+GpuDevice* GpuDevice::Create()
+{
+    if (g_device != nullptr)
+        return nullptr;
+    g_device = new (std::nothrow) GpuDevice();
+    return g_device;
+}
+
+void GpuDevice::Destroy()
+{
+    delete g_device;
+    g_device = nullptr;
+}
+
+void GpuDevice::SetNextInitializeResult(Result result)
+{
+    g_nextInitializeResult = result;
+}
+
+void GpuDevice::SetPresentPacing(bool enabled)
+{
+    g_presentPacing = enabled;
+}
+
+Result GpuDevice::Initialize(const WindowDescription& description)
+{
+    const Result injected = g_nextInitializeResult;
+    g_nextInitializeResult = kResultOk;
+    if (injected < 0)
+        return injected;
+
+    host::WindowCreateInfo info;
+    info.title = description.title;
+    info.width = description.clientWidth;
+    info.height = description.clientHeight;
+    info.x = description.x;
+    info.y = description.y;
+    info.procedure = description.procedure;
+    info.visible = (description.style & 0x10000000u) != 0;
+    m_window = host::CreateHostWindow(info);
+    if (m_window == host::kNoWindow)
+        return kResultGraphicsCardNotSupported;
+    return injected;
+}
+
+void GpuDevice::ShutdownFirstStep()
+{
+    if (m_window != host::kNoWindow && host::IsHostWindow(m_window))
+        host::DestroyHostWindow(m_window);
+    m_window = host::kNoWindow;
+}
+
+void GpuDevice::ShutdownSecondStep()
+{
+}
+
+void GpuDevice::BeginFrame()
+{
+}
+
+void GpuDevice::MidFrame()
+{
+}
+
+void GpuDevice::EndFrame()
+{
+    ++m_presented;
+    if (!g_presentPacing)
+        return;
+    const auto now = std::chrono::steady_clock::now();
+    if (m_nextPresent <= now || m_nextPresent - now > kRefreshInterval)
+        m_nextPresent = now + kRefreshInterval;
+    std::this_thread::sleep_until(m_nextPresent);
+    m_nextPresent += kRefreshInterval;
+}
+
+void GpuDevice::SetFrameValues(uint32_t first, uint32_t second)
+{
+    m_frameValues[0] = first;
+    m_frameValues[1] = second;
+}

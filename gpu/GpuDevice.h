@@ -1,0 +1,48 @@
+#pragma once
+// The GPU device: owns the game window and presents frames. This is the least the platform
+// needs of it: creation of the window from a description, the three frame steps, two-step
+// shutdown and the window handle. Presenting waits for the next 1/60 s boundary, as a
+// synchronised present would. Singleton on the main thread, created and destroyed by the
+// platform application.
+#include "gpu/WindowDescription.h"
+#include "platform/core/Result.h"
+
+#include <chrono>
+#include <cstdint>
+
+constexpr Result kResultGraphicsCardNotSupported = ResultCode(0x96100009);
+
+class GpuDevice {
+public:
+    static GpuDevice* Get();
+    // Creates the singleton; null when one exists or it cannot be allocated.
+    static GpuDevice* Create();
+    static void Destroy();
+
+    // Creates the game window. 0 success, 1 success with a driver that is not supported,
+    // negative on failure.
+    Result Initialize(const WindowDescription& description);
+    void ShutdownFirstStep();
+    void ShutdownSecondStep();
+
+    void BeginFrame();
+    void MidFrame();
+    void EndFrame();  // present
+
+    host::WindowHandle GetWindowHandle() const { return m_window; }
+    void SetFrameValues(uint32_t first, uint32_t second);
+    uint64_t PresentedFrames() const { return m_presented; }
+
+    // Test settings: the result of the next Initialize (0 for the normal path) and whether
+    // presenting waits for the refresh boundary.
+    static void SetNextInitializeResult(Result result);
+    static void SetPresentPacing(bool enabled);
+
+private:
+    GpuDevice() = default;
+
+    host::WindowHandle m_window = host::kNoWindow;
+    uint32_t m_frameValues[2] = {};
+    uint64_t m_presented = 0;
+    std::chrono::steady_clock::time_point m_nextPresent{};
+};

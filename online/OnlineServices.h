@@ -1,0 +1,28 @@
+#pragma once
+// The online services (storefront requests, statistics, friends). Least form: creation, start,
+// stop, per-frame tick and destruction; no storefront is contacted. Main thread only.
+#include "platform/core/Result.h"
+
+#include <cstdint>
+
+class OnlineServices {
+public:
+    static OnlineServices* Get();
+    // Creates the singleton; null when one exists or it cannot be allocated.
+    static OnlineServices* Create();
+    static void Destroy();
+
+    Result Start(int32_t argument);
+    void Stop() { m_started = false; }
+    void Tick() { ++m_ticks; }
+    bool IsStarted() const { return m_started; }
+    uint64_t TickCount() const { return m_ticks; }
+
+    // Test setting: the result of the next Start.
+    static void SetNextStartResult(Result result);
+
+private:
+    OnlineServices() = default;
+    bool m_started = false;
+    uint64_t m_ticks = 0;
+};

@@ -1,0 +1,610 @@
+#include "platform/app/PlatformApplication.h"
+
+#include "gpu/GpuDevice.h"
+#include "gpu/GpuResource.h"
+#include "gpu/GpuWorkerHolder.h"
+#include "gpu/WindowDescription.h"
+#include "host/clock/HostClock.h"
+#include "host/process/Process.h"
+#include "host/window/WindowSystem.h"
+#include "online/AchievementService.h"
+#include "online/OnlineServices.h"
+#include "online/OnlineValueFactory.h"
+#include "online/Storefront.h"
+#include "platform/app/GameApplicationBase.h"
+#include "platform/app/MainWindowProc.h"
+#include "platform/app/PlatformObserver.h"
+#include "platform/core/Language.h"
+#include "platform/core/MemorySavingMode.h"
+#include "platform/core/ResultLog.h"
+#include "save/SaveManager.h"
+#include "sound/SoundManager.h"
+#include "sound/SoundStartUp.h"
+
+#include <cstring>
+#include <functional>
+#include <new>
+#include <thread>
+
+namespace {
+
+PlatformApplication* g_application = nullptr;
+PlatformObserver* g_observer = nullptr;
+
+void Announce(StartupStep step)
+{
+    if (g_observer != nullptr)
+        g_observer->OnStartupStep(step);
+}
+
+constexpr Result kResultSaveManagerNoMemory = ResultCode(0x96070000);
+constexpr Result kResultSaveManagerExists = ResultCode(0x96070001);
+
+}  // namespace
+
+void SetPlatformObserver(PlatformObserver* observer)
+{
+    g_observer = observer;
+}
+
+PlatformObserver* GetPlatformObserver()
+{
+    return g_observer;
+}
+
+PlatformApplication* GetPlatformApplication()
+{
+    return g_application;
+}
+
+// ---------------------------------------------------------------------------------------------
+// PlatformHost
+
+PlatformHost::PlatformHost()
+{
+    timerPeriodRaised = host::BeginTimerPeriod(1);
+    for (uint32_t i = 0; i < kPreallocatedListeners; ++i) {
+        m_listenerNodes[i].preallocated = true;
+        m_listenerNodes[i].next = i + 1 < kPreallocatedListeners ? &m_listenerNodes[i + 1] : nullptr;
+    }
+    m_freeListeners = &m_listenerNodes[0];
+}
+
+PlatformHost::~PlatformHost()
+{
+    while (m_firstListener != nullptr)
+        RemoveActivationListener(m_firstListener);
+    if (timerPeriodRaised)
+        host::EndTimerPeriod(1);
+}
+
+void* PlatformHost::AddActivationListener(ActivationCallback callback, void* context, const void* boundData,
+                                          uint32_t size)
+{
+    if (callback == nullptr || size > sizeof(ListenerNode::boundData))
+        return nullptr;
+    ListenerNode* node = m_freeListeners;
+    if (node != nullptr) {
+        m_freeListeners = node->next;
+    } else {
+        node = new (std::nothrow) ListenerNode();
+        if (node == nullptr)
+            return nullptr;
+    }
+    node->callback = callback;
+    node->context = context;
+    std::memset(node->boundData, 0, sizeof(node->boundData));
+    if (boundData != nullptr && size != 0)
+        std::memcpy(node->boundData, boundData, size);
+    node->next = nullptr;
+    node->previous = m_lastListener;
+    if (m_lastListener != nullptr)
+        m_lastListener->next = node;
+    else
+        m_firstListener = node;
+    m_lastListener = node;
+    return node;
+}
+
+void PlatformHost::RemoveActivationListener(void* listener)
+{
+    ListenerNode* node = static_cast<ListenerNode*>(listener);
+    if (node == nullptr)
+        return;
+    if (node->previous != nullptr)
+        node->previous->next = node->next;
+    else
+        m_firstListener = node->next;
+    if (node->next != nullptr)
+        node->next->previous = node->previous;
+    else
+        m_lastListener = node->previous;
+    node->previous = nullptr;
+    node->callback = nullptr;
+    if (node->preallocated) {
+        node->next = m_freeListeners;
+        m_freeListeners = node;
+    } else {
+        delete node;
+    }
+}
+
+void PlatformHost::NotifyActivation(host::WindowHandle window, uint64_t kind)
+{
+    const ActivationEvent event{window, kind};
+    for (ListenerNode* node = m_firstListener; node != nullptr;) {
+        ListenerNode* next = node->next;  // a listener may remove itself
+        node->callback(node->context, node->boundData, &event);
+        node = next;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Frame delegates
+
+PlatformApplication::FrameDelegate::FrameDelegate(Callback callback, void* context, const void* boundData,
+                                                  uint32_t size)
+    : m_callback(callback), m_context(context)
+{
+    if (boundData != nullptr && size != 0)
+        std::memcpy(m_boundData, boundData, size < sizeof(m_boundData) ? size : sizeof(m_boundData));
+}
+
+PlatformApplication::FrameDelegate::~FrameDelegate()
+{
+    Unlink();
+}
+
+void PlatformApplication::FrameDelegate::Invoke()
+{
+    if (m_callback != nullptr)
+        m_callback(m_context, m_boundData);
+}
+
+void PlatformApplication::FrameDelegate::Reset()
+{
+    m_callback = nullptr;
+    m_context = nullptr;
+    std::memset(m_boundData, 0, sizeof(m_boundData));
+    Unlink();
+}
+
+void PlatformApplication::FrameDelegate::Unlink()
+{
+    if (m_previous != nullptr)
+        m_previous->m_next = m_next;
+    if (m_next != nullptr)
+        m_next->m_previous = m_previous;
+    m_previous = nullptr;
+    m_next = nullptr;
+}
+
+void PlatformApplication::AddFrameDelegate(uint32_t list, FrameDelegate* node)
+{
+    if (node == nullptr || list >= kFrameDelegateLists)
+        return;
+    FrameDelegate& sentinel = m_frameLists[list];
+    // The sentinel's previous link is the last node.
+    FrameDelegate* last = sentinel.m_previous != nullptr ? sentinel.m_previous : &sentinel;
+    node->m_previous = last;
+    node->m_next = &sentinel;
+    last->m_next = node;
+    sentinel.m_previous = node;
+}
+
+void PlatformApplication::DestroyFrameDelegates()
+{
+    for (FrameDelegate& sentinel : m_frameLists) {
+        while (sentinel.m_next != nullptr && sentinel.m_next != &sentinel)
+            delete sentinel.m_next;  // the destructor unlinks the node
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The application object
+
+PlatformApplication::PlatformApplication()
+{
+    for (FrameDelegate& sentinel : m_frameLists) {
+        sentinel.m_next = &sentinel;
+        sentinel.m_previous = &sentinel;
+    }
+    m_activeWindowQuery = host::GetActiveHostWindow;
+    g_application = this;
+}
+
+PlatformApplication::~PlatformApplication()
+{
+    DestroyFrameDelegates();
+    for (FrameDelegate& sentinel : m_frameLists) {
+        sentinel.m_next = nullptr;
+        sentinel.m_previous = nullptr;
+    }
+    if (g_application == this)
+        g_application = nullptr;
+}
+
+Result PlatformApplication::Initialize(const StartupOptions& startupOptions)
+{
+    const Result result = RunStartupSteps(startupOptions);
+    if (result < 0)
+        return result;
+    return IsReady() ? result : kResultApplicationNotReady;
+}
+
+Result PlatformApplication::Shutdown()
+{
+    DestroyFrameDelegates();
+    return RunShutdownSteps();
+}
+
+void PlatformApplication::Stop(uint64_t a, uint64_t b, uint64_t c)
+{
+    if (game != nullptr)
+        game->Stop(a, b, c);
+}
+
+void PlatformApplication::RegisterWindow(host::WindowHandle window)
+{
+    if (registeredWindowCount < kMaxRegisteredWindows)
+        registeredWindows[registeredWindowCount++] = window;
+}
+
+void PlatformApplication::UnregisterWindow(host::WindowHandle window)
+{
+    for (uint32_t i = 0; i < registeredWindowCount; ++i) {
+        if (registeredWindows[i] == window) {
+            registeredWindows[i] = registeredWindows[--registeredWindowCount];
+            registeredWindows[registeredWindowCount] = host::kNoWindow;
+            return;
+        }
+    }
+}
+
+void PlatformApplication::SetOverlayActive(bool activeOverlay)
+{
+    if (activeOverlay == overlayActive)
+        return;
+    overlayActive = activeOverlay;
+    // The input system's overlay callback (which hides input from the game while the overlay
+    // shows) and its release of held inputs join here once the input system exists.
+}
+
+Result PlatformApplication::OpenStorePage()
+{
+    // No storefront interfaces exist here: with a storefront in use, the page cannot be opened.
+    if (steamInUse)
+        return kResultStorePageUnavailable;
+    return kResultOk;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Start-up
+
+Result PlatformApplication::RunStartupSteps(const StartupOptions& startupOptions)
+{
+    Announce(StartupStep::kCopyOptions);
+    options = startupOptions;
+    demoBuild = true;
+
+    Announce(StartupStep::kResultLog);
+    Result result = InitializeResultLog();
+    if (result < 0)
+        return result;
+
+    Announce(StartupStep::kFrameTimer);
+    frameTimer.reset(new (std::nothrow) DeltaTimer());
+    if (frameTimer != nullptr)
+        frameTimer->Start();
+    frameCounter = 0;
+
+    Announce(StartupStep::kProcessSetup);
+    if ((result = RunProcessSetup()) < 0)
+        return result;
+
+    Announce(StartupStep::kSplashWindow);
+    if (!IsSteamRunningOnSteamDeck())
+        OpenSplashWindow();
+
+    Announce(StartupStep::kLocale);
+    if ((result = StartLocale()) < 0)
+        return result;
+
+    Announce(StartupStep::kErrorBoxHost);
+    if ((result = CreateErrorBoxHost()) < 0)
+        return result;
+
+    Announce(StartupStep::kAffinityMasks);
+    mainThreadId = std::hash<std::thread::id>{}(std::this_thread::get_id());
+    ComputeAffinityMasks();
+
+    Announce(StartupStep::kJobPools);
+    if (!StartJobPools())
+        return kResultJobPoolsFailed;
+
+    Announce(StartupStep::kVideoSupport);
+    StartVideoSupport();
+
+    Announce(StartupStep::kCompressionCodec);
+    if ((result = CreateCompressionCodec()) < 0)
+        return result;
+
+    Announce(StartupStep::kStorageSystem);
+    if ((result = CreateStorageSystem()) < 0)
+        return result;
+
+    Announce(StartupStep::kSaveManager);
+    if ((result = StartSaveManager()) < 0)
+        return result;
+
+    Announce(StartupStep::kGpuDevice);
+    if (!CreateGpuDeviceAndWindow())
+        return kResultGpuDeviceFailed;
+
+    Announce(StartupStep::kSceneNodePool);
+    if (!CreateSceneNodePool())
+        return kResultSceneNodePoolFailed;
+
+    Announce(StartupStep::kStorageAndResources);
+    if ((result = StartStorageAndResources()) < 0)
+        return result;
+
+    Announce(StartupStep::kInputSystem);
+    if ((result = CreateInputSystem()) < 0)
+        return result;
+
+    Announce(StartupStep::kSound);
+    if ((result = StartSoundServices()) < 0)
+        return result;
+
+    Announce(StartupStep::kTextTemplateEngine);
+    if ((result = CreateTextTemplateEngine()) < 0)
+        return result;
+
+    Announce(StartupStep::kOnlineServices);
+    if ((result = StartOnlineServices()) < 0)
+        return result;
+
+    Announce(StartupStep::kAchievementService);
+    if ((result = StartAchievementService()) < 0)
+        return result;
+
+    Announce(StartupStep::kGameInitialize);
+    const Result gameResult = game != nullptr ? game->Initialize() : kResultOk;
+    if (gameResult < 0)
+        return gameResult;
+
+    Announce(StartupStep::kMainThreadPlacement);
+    PlaceMainThread();
+
+    Announce(StartupStep::kFinish);
+    if (frameTimer != nullptr)
+        frameTimer->limit = DeltaTimer::kDefaultLimit;
+    value15 = 15;
+    if (GpuDevice* device = GpuDevice::Get())
+        device->SetFrameValues(5994, 100);
+    initialised = true;
+    // The input system's start-up flag is cleared here once the input system exists.
+    return gameResult;
+}
+
+Result PlatformApplication::RunProcessSetup()
+{
+    // Priority class, crash handler, processor topology and the storefront start-ups join here
+    // with the process set-up. What exists already: the OS answer and the forced
+    // memory-saving mode.
+    const host::OsVersion version = host::GetOsVersion();
+    osKind = static_cast<uint32_t>(version.kind);
+    productVersion = version.major * 100 + version.minor;
+    const uint32_t processors = std::thread::hardware_concurrency();
+    logicalProcessorCount = processors != 0 ? processors : 1;
+    anyCoreCount = logicalProcessorCount;
+    allProcessorMask = logicalProcessorCount >= 64 ? ~0ull : (1ull << logicalProcessorCount) - 1;
+    if (options.memorySaveForced != 0)
+        ExchangeMemorySavingMode(1);
+    return kResultOk;
+}
+
+void PlatformApplication::OpenSplashWindow()
+{
+    // The splash window joins here; its result never stops the start-up.
+}
+
+Result PlatformApplication::StartLocale()
+{
+    return InitializeLocale();
+}
+
+Result PlatformApplication::CreateErrorBoxHost()
+{
+    // The error-box host (title "TORVALE DEMO") joins here.
+    return kResultOk;
+}
+
+void PlatformApplication::ComputeAffinityMasks()
+{
+    // An empty performance-core or efficiency-core mask means all processors.
+    if (performanceCoreMask == 0)
+        performanceCoreMask = allProcessorMask;
+    if (efficiencyCoreMask == 0)
+        efficiencyCoreMask = allProcessorMask;
+}
+
+bool PlatformApplication::StartJobPools()
+{
+    // The general and low-priority job pools and the deferred release queue join here.
+    return true;
+}
+
+void PlatformApplication::StartVideoSupport()
+{
+    // The video library's support thread joins here; its failure never stops the start-up.
+}
+
+Result PlatformApplication::CreateCompressionCodec()
+{
+    // The storage layer's compression codec joins here.
+    return kResultOk;
+}
+
+Result PlatformApplication::CreateStorageSystem()
+{
+    // The storage system object joins here.
+    return kResultOk;
+}
+
+Result PlatformApplication::StartSaveManager()
+{
+    if (SaveManager::Get() != nullptr)
+        return ReportResult("", nullptr, kResultSaveManagerExists, kLevelError);
+    SaveManager* manager = SaveManager::Create();
+    if (manager == nullptr)
+        return ReportResult("", nullptr, kResultSaveManagerNoMemory, kLevelError);
+    const Result result = manager->Initialize(demoBuild);
+    if (result < 0)
+        return ReportResult("", nullptr, result, kLevelError);
+    return result;
+}
+
+bool PlatformApplication::CreateGpuDeviceAndWindow()
+{
+    GpuWorkerHolder* workers = GpuWorkerHolder::Create();
+    if (workers == nullptr)
+        return false;
+    if (!workers->Start()) {
+        GpuWorkerHolder::Destroy();
+        return false;
+    }
+    GpuDevice* device = GpuDevice::Create();
+    if (device == nullptr) {
+        workers->Stop();
+        GpuWorkerHolder::Destroy();
+        return false;
+    }
+
+    WindowDescription description;
+    description.className = "MarovClassName";
+    description.windowName = "MarovWindowName";
+    description.title = "Marov";
+    description.procedure = MainWindowProc;
+    description.clientWidth = 1920;
+    description.clientHeight = 1080;
+    description.style = 0x10CF0000;
+    std::memcpy(description.deviceSettings, options.deviceSettings, sizeof(description.deviceSettings));
+    description.scale = 1.0f;
+    description.refreshNumerator = 0;
+    description.refreshDenominator = 60;
+    if (game != nullptr)
+        game->ReadStartupConfig(description);
+
+    const Result result = device->Initialize(description);
+    if (result < 0) {
+        device->ShutdownFirstStep();
+        device->ShutdownSecondStep();
+        // The unsupported-graphics message for 0x96100009 joins here with the error boxes.
+        GpuDevice::Destroy();
+        workers->Stop();
+        GpuWorkerHolder::Destroy();
+        return false;
+    }
+    // A result of 1 (driver not supported) shows the unsupported-driver message with the error
+    // boxes, unless a developer byte asks not to; start-up continues either way.
+
+    m_vertexBuffer = CreateGpuVertexBuffer(224, 257);
+    m_constantBuffer = CreateGpuConstantBuffer(96, 1025, 2);
+    if (m_vertexBuffer == nullptr || m_constantBuffer == nullptr) {
+        if (m_vertexBuffer != nullptr)
+            m_vertexBuffer->Release();
+        if (m_constantBuffer != nullptr)
+            m_constantBuffer->Release();
+        m_vertexBuffer = nullptr;
+        m_constantBuffer = nullptr;
+        device->ShutdownFirstStep();
+        device->ShutdownSecondStep();
+        GpuDevice::Destroy();
+        workers->Stop();
+        GpuWorkerHolder::Destroy();
+        return false;
+    }
+    RegisterWindow(device->GetWindowHandle());
+    return true;
+}
+
+bool PlatformApplication::CreateSceneNodePool()
+{
+    // The scene-node pool joins here (the game's hook may change its capacity).
+    return true;
+}
+
+Result PlatformApplication::StartStorageAndResources()
+{
+    // The storage start, the XML library's shared state, the resource manager, the pack mounts
+    // (when "data" exists) and the save icon request join here.
+    return kResultOk;
+}
+
+Result PlatformApplication::CreateInputSystem()
+{
+    // The input system joins here (0x96040003 when it cannot be started).
+    return kResultOk;
+}
+
+Result PlatformApplication::StartSoundServices()
+{
+    const Result result = StartSound();
+    if (result < 0)
+        return result;
+    if (options.soundOff != 0) {
+        if (SoundManager* manager = SoundManager::Get())
+            manager->SetDisabled(true);
+    }
+    // The pad vibration sound player joins here with the input system.
+    return result;
+}
+
+Result PlatformApplication::CreateTextTemplateEngine()
+{
+    // The text template engine joins here (0x96010001 exists, 0x96010003 cannot be created).
+    return kResultOk;
+}
+
+Result PlatformApplication::StartOnlineServices()
+{
+    if (OnlineServices::Get() != nullptr || OnlineValueFactory::Get() != nullptr)
+        return ReportResult("", nullptr, kResultOnlineExists, kLevelError);
+    Result result = OnlineValueFactory::Create();
+    if (result < 0)
+        return ReportResult("", nullptr, result, kLevelError);
+    OnlineServices* services = OnlineServices::Create();
+    if (services == nullptr)
+        return ReportResult("", nullptr, kResultOnlineNoMemory, kLevelError);
+    result = services->Start(0);
+    if (result < 0) {
+        services->Stop();
+        return ReportResult("", nullptr, result, kLevelError);
+    }
+    return result;
+}
+
+Result PlatformApplication::StartAchievementService()
+{
+    if (AchievementService::Get() != nullptr)
+        return ReportResult("", nullptr, kResultAchievementsExist, kLevelError);
+    AchievementService* service = AchievementService::Create();
+    if (service == nullptr)
+        return ReportResult("", nullptr, kResultAchievementsNoMemory, kLevelError);
+    if (OnlineServices::Get() == nullptr)
+        return kResultOk;  // created but not started
+    const Result result = service->Start();
+    if (result < 0) {
+        service->Stop();
+        return ReportResult("", nullptr, result, kLevelError);
+    }
+    return result;
+}
+
+void PlatformApplication::PlaceMainThread()
+{
+    // Putting the main thread on all processors at normal priority joins here with the thread
+    // layer; it never fails the start-up.
+}

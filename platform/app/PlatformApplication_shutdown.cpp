@@ -1,0 +1,113 @@
+#include "platform/app/PlatformApplication.h"
+
+#include "gpu/GpuDevice.h"
+#include "gpu/GpuResource.h"
+#include "gpu/GpuWorkerHolder.h"
+#include "online/AchievementService.h"
+#include "online/OnlineServices.h"
+#include "online/OnlineValueFactory.h"
+#include "online/Storefront.h"
+#include "platform/app/GameApplicationBase.h"
+#include "platform/app/PlatformObserver.h"
+#include "platform/core/Language.h"
+#include "platform/core/ResultLog.h"
+#include "save/SaveManager.h"
+#include "sound/SoundManager.h"
+
+namespace {
+
+void Announce(ShutdownStep step)
+{
+    if (PlatformObserver* observer = GetPlatformObserver())
+        observer->OnShutdownStep(step);
+}
+
+}  // namespace
+
+// Stops what exists, in the reverse order of the start-up. After a failed start-up only the
+// services that were created are touched.
+Result PlatformApplication::RunShutdownSteps()
+{
+    Announce(ShutdownStep::kPageManagerThread);
+    if (m_memoryStatus != nullptr)
+        m_memoryStatus->StopBackground();
+
+    Announce(ShutdownStep::kGame);
+    if (game != nullptr && initialised)
+        game->Shutdown();
+
+    Announce(ShutdownStep::kOnlineServices);
+    if (AchievementService* achievements = AchievementService::Get()) {
+        if (OnlineServices::Get() != nullptr)
+            achievements->Stop();
+        AchievementService::Destroy();
+    }
+    if (OnlineServices* services = OnlineServices::Get()) {
+        services->Stop();
+        OnlineServices::Destroy();
+    }
+    OnlineValueFactory::Destroy();
+
+    Announce(ShutdownStep::kGameServices);
+    // Text template engine, pad vibration player and input system leave here once they exist.
+    if (SoundManager* sound = SoundManager::Get()) {
+        sound->Shutdown();
+        SoundManager::Destroy();
+    }
+    SaveManager::Destroy();
+
+    Announce(ShutdownStep::kStorageThread);
+    Announce(ShutdownStep::kResourceManager);
+
+    Announce(ShutdownStep::kGpuDevice);
+    GpuDevice* device = GpuDevice::Get();
+    if (device != nullptr)
+        UnregisterWindow(device->GetWindowHandle());
+    if (m_vertexBuffer != nullptr)
+        m_vertexBuffer->Release();
+    if (m_constantBuffer != nullptr)
+        m_constantBuffer->Release();
+    m_vertexBuffer = nullptr;
+    m_constantBuffer = nullptr;
+    if (device != nullptr)
+        device->ShutdownFirstStep();
+    // The deferred release queue's flush and the scene-node pool's release come here.
+    if (device != nullptr) {
+        device->ShutdownSecondStep();
+        GpuDevice::Destroy();
+    }
+    if (GpuWorkerHolder* workers = GpuWorkerHolder::Get()) {
+        workers->Stop();
+        GpuWorkerHolder::Destroy();
+    }
+
+    Announce(ShutdownStep::kStorageSystem);
+    Announce(ShutdownStep::kVideoSupport);
+    Announce(ShutdownStep::kDeferredReleaseQueue);
+    Announce(ShutdownStep::kJobPools);
+
+    Announce(ShutdownStep::kErrorBoxAndLocale);
+    LanguageSettings::Destroy();
+    LocaleHolder::Destroy();
+
+    Announce(ShutdownStep::kStorefront);
+    if (epicPlatform != nullptr || epicInitialised) {
+        ShutdownEpicOnlineServices(epicPlatform, epicInitialised);
+        epicPlatform = nullptr;
+        epicInitialised = false;
+    }
+    if (steamInUse) {
+        ShutdownSteam();
+        steamInUse = false;
+    }
+
+    Announce(ShutdownStep::kProcess);
+    frameTimer.reset();
+
+    Announce(ShutdownStep::kResultLog);
+    Result result = 0;
+    if (const ResultLog* log = GetResultLog())
+        result = log->PickExitResult();
+    DestroyResultLog();
+    return result;
+}
