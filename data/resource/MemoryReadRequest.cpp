@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
-Result MemoryReadRequest::Resolve(std::string*, uint64_t* size, const char*, bool, const char*)
+Result MemoryReadRequest::Resolve(std::string*, uint64_t* size, const char*, uint8_t, bool, const char*)
 {
     if (size)
         *size = m_size;

@@ -77,6 +77,16 @@ int32_t Resource::GetPriority() const
     return 0;
 }
 
+uint8_t Resource::PathFlags() const
+{
+    uint8_t flags = static_cast<uint8_t>(m_language & kPathLanguageMask);
+    if (GetFlags() & kFlagLocalised)
+        flags |= kPathLocalised;
+    if (GetFlags() & kFlagQualityVariants)
+        flags |= kPathQualityVariants;
+    return flags;
+}
+
 const char* Resource::GetExtension() const
 {
     return ResourceManager::FindExtension(m_path.c_str());
@@ -143,7 +153,7 @@ Result Resource::Resolve(const char* folder, int32_t* packNumber)
         return kResultResourceNoRequest;
     uint64_t size = 0;
     std::string name;
-    const Result r = m_request->Resolve(&name, &size, m_path.c_str(), (GetFlags() & kFlagSearchLoose) != 0, folder);
+    const Result r = m_request->Resolve(&name, &size, m_path.c_str(), PathFlags(), (GetFlags() & kFlagSearchLoose) != 0, folder);
     if (Failed(r)) {
         m_resolvedName.clear();
         m_hasResolvedName = false;
@@ -349,27 +359,24 @@ void Resource::FinishLoad(Result answer)
     if (state == kResultLoaded && Failed(answer)) {
         SetLastError(answer);
         SetResultState(kResultFailed);
-        SetLoadState(kLoadFinished);
         OnLoadFailed(answer);
     } else if (state == kResultFailed || state == kResultCancelled) {
-        SetLoadState(kLoadFinished);
         OnLoadFailed(GetLastError());
-    } else {
-        SetLoadState(kLoadFinished);
-        if (state == kResultLoaded && (GetFlags() & kFlagLocalised) && !(GetFlags() & kFlagKeepLocalised)) {
-            // After the load the flag tells whether the file found carries a language infix.
-            if (GetLanguageIndex(GetName()) < 14)
-                SetFlags(kFlagLocalised);
-            else
-                ClearFlags(kFlagLocalised);
-        }
+    } else if (state == kResultLoaded && (GetFlags() & kFlagLocalised) && !(GetFlags() & kFlagKeepLocalised)) {
+        // After the load the flag tells whether the file found carries a language infix.
+        if (GetLanguageIndex(GetName()) < 14)
+            SetFlags(kFlagLocalised);
+        else
+            ClearFlags(kFlagLocalised);
     }
     SetRequest(nullptr);
     if (!(GetFlags() & kFlagKeepName)) {
         m_resolvedName.clear();
         m_hasResolvedName = false;
     }
+    // The finished state is published last: a holder that sees it may use the resource at once.
     const uint32_t mode = GetLoadMode();
+    SetLoadState(kLoadFinished);
     if (mode == 2 || mode == 4)
         Release();
 }

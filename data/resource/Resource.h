@@ -94,6 +94,10 @@ public:
     const char* GetExtension() const;
     void SetPath(const char* text);
     uint32_t GetHash() const { return m_hash; }
+    // Language index of the path (14 none) and the storage layer's path flags built from it.
+    uint32_t GetLanguage() const { return m_language; }
+    void SetLanguage(uint32_t language) { m_language = language; }
+    uint8_t PathFlags() const;
     void SetHash(uint32_t hash) { m_hash = hash; }
 
     int32_t GetResultState() const { return m_resultState.load(std::memory_order_acquire); }
@@ -134,6 +138,7 @@ protected:
     uint8_t* m_data = nullptr;
     uint64_t m_dataSize = 0;
     uint32_t m_hash = 0;
+    uint32_t m_language = 14;
     std::atomic<Result> m_lastError{0};
     std::atomic<int32_t> m_resultState{kResultNone};
     std::atomic<int32_t> m_loadState{kLoadNotStarted};

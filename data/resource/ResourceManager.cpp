@@ -1,6 +1,7 @@
 #include "data/resource/ResourceManager.h"
 
 #include "data/path/PathHash.h"
+#include "data/resource/ContentPack.h"
 #include "data/resource/LoadQueue.h"
 #include "data/resource/LoaderThreads.h"
 #include "data/resource/MemoryReadRequest.h"
@@ -80,6 +81,7 @@ Result ResourceManager::Initialize()
         list.reserve(kMaxInFlight);
     for (uint32_t i = 0; i < m_loaderCount; ++i)
         m_queues.push_back(std::make_unique<LoadQueue>());
+    RegisterKind(ResourceFactory::Make(&ContentPack::Create), "pac");
     m_loaders = std::make_unique<LoaderThreads>(
         m_loaderCount, [this](uint32_t index) { RunLoader(index); },
         [this] { return m_queued.load(std::memory_order_acquire) != 0; });
@@ -243,6 +245,7 @@ int32_t ResourceManager::Create(Resource** out, uint32_t hash, ResourceBucketSet
     }
     resource->SetHash(hash);
     resource->SetPath(path);
+    ApplyLanguage(resource);
     if (fromMemory) {
         const bool copy = resource->HasFlags(Resource::kFlagCopyMemory) || synchronous;
         if (copy)

@@ -96,6 +96,13 @@ public:
     Result MountPacks(bool reducedContent);
     Result MountPack(const char* path);
     uint32_t MountedPackCount();
+    // The fixed mount order; the reduced configuration mounts three packs.
+    static const char* const* PackList(bool reducedContent, uint32_t* count);
+
+    // Gives a path the current text language (14 when there is no language object).
+    static void ApplyLanguage(Resource* resource);
+    // True when a resource of this normalised path exists.
+    bool Exists(const char* path, uint32_t hash);
 
     uint32_t GetInFlightCount() const { return m_inFlight.load(std::memory_order_acquire); }
     uint32_t GetCompletionCount() const { return m_completions.Count(); }

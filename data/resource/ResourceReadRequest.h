@@ -21,9 +21,11 @@ public:
     virtual ~ResourceReadRequest() = default;
     virtual void OnFinished(Result answer) { (void)answer; }
     // Finds the file for `path` (under `folder` when given); writes its full name and size.
-    virtual Result Resolve(std::string* name, uint64_t* size, const char* path, bool searchLoose, const char* folder)
+    // `pathFlags`: the language in the low bits, plus the localised and quality-variant bits.
+    virtual Result Resolve(std::string* name, uint64_t* size, const char* path, uint8_t pathFlags, bool searchLoose,
+                           const char* folder)
     {
-        (void)name, (void)size, (void)path, (void)searchLoose, (void)folder;
+        (void)name, (void)size, (void)path, (void)pathFlags, (void)searchLoose, (void)folder;
         return 0;
     }
     virtual int32_t Open(const char* name) { (void)name; return kComplete; }

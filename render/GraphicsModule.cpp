@@ -1,0 +1,24 @@
+#include "render/GraphicsModule.h"
+
+#include "data/resource/Resource.h"
+#include "data/resource/ResourceManager.h"
+#include "data/tables/DataTableManager.h"
+
+#include <new>
+
+Resource* CreateTextResource(void*, void*)
+{
+    auto* resource = new (std::nothrow) Resource();
+    if (resource)
+        resource->SetFlags(Resource::kFlagLocalised);
+    return resource;
+}
+
+Result GraphicsModule::Initialize()
+{
+    if (!DataTableManager::Get())
+        DataTableManager::Create();
+    if (ResourceManager* resources = ResourceManager::Get())
+        return resources->RegisterKind(ResourceFactory::Make(&CreateTextResource), "pzd");
+    return 0;
+}
