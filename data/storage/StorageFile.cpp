@@ -128,7 +128,7 @@ Result StorageFile::OpenForRead(const char* name)
     StoragePack* pack = nullptr;
     if (const PackEntry* entry = storage ? storage->FindInPacks(name, &pack) : nullptr) {
         SetPackMember(pack, entry, entry->fileSize, entry->dataOffset);
-        return OpenWin32(pack->FileName().Text(), StorageOpenMode::Read);
+        return OpenWin32(pack->FileName().c_str(), StorageOpenMode::Read);
     }
     ClearPackMember();
     Result r = OpenWin32(name, StorageOpenMode::Read);

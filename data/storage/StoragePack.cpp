@@ -36,7 +36,7 @@ StoragePack::~StoragePack()
 {
     Detach();
     ReleaseNameIndex();
-    m_fileName.Clear();
+    m_fileName.clear();
 }
 
 const PackEntry* StoragePack::EntryAt(uint32_t index) const
@@ -152,7 +152,7 @@ Result StoragePack::Attach(const char* packFileName, uint8_t* header)
         }
     }
 
-    m_fileName.Assign(packFileName);
+    m_fileName = packFileName ? packFileName : "";
     m_header = header;
     m_headerSize = headerSize;
     m_entryCount = static_cast<uint32_t>(entryCount);
@@ -260,7 +260,7 @@ Result StoragePack::OpenMember(StorageFile* file)
     // Without storage queues the member is read from the pack file itself.
     file->SetAccess(StorageAccess::Win32);
     file->SetRandomAccess(true);
-    return file->OpenWin32(m_fileName.Text(), StorageOpenMode::Read);
+    return file->OpenWin32(m_fileName.c_str(), StorageOpenMode::Read);
 }
 
 Result StoragePack::ReadMember(StorageFile* file, void* destination, uint64_t offset, uint64_t count,

@@ -8,7 +8,7 @@
 // are atomics changed by compare-exchange, so that exactly one reader loads a chunk and
 // eviction never frees a chunk that has a user. The cached-chunk list is changed only under
 // the pack's critical section. Owned by its pack resource.
-#include "data/path/ResourcePath.h"
+#include <string>
 #include "data/storage/PackFormat.h"
 #include "host/sync/CriticalSection.h"
 #include "platform/core/Result.h"
@@ -90,7 +90,7 @@ public:
     // Stored range of one block, relative to the entry's data offset.
     void BlockStoredRange(const PackEntry* entry, uint32_t block, uint64_t* begin, uint64_t* end) const;
 
-    const ResourcePath& FileName() const { return m_fileName; }
+    const std::string& FileName() const { return m_fileName; }
     const uint8_t* Header() const { return m_header; }
     uint32_t EntryCount() const { return m_entryCount; }
     const PackEntry* EntryAt(uint32_t index) const;
@@ -110,7 +110,7 @@ private:
     void Unlink(PackChunkState* state);
     void FreeChunkData(PackChunkState* state);
 
-    ResourcePath m_fileName;
+    std::string m_fileName;  // a full path: keeps its case
     uint8_t* m_header = nullptr;
     uint64_t m_headerSize = 0;
     uint32_t m_entryCount = 0;

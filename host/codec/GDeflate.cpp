@@ -201,7 +201,8 @@ bool GDeflateDecompress(void* out, size_t outSize, const void* in, size_t size, 
         size_t end;
         if (t + 1 == h.tiles) {
             end = begin + Load32(src + kHeaderSize);
-            ok = end >= begin && end == dataSize;  // the last tile ends the stream
+            // Bytes after the last tile (alignment padding of the container) are ignored.
+            ok = end >= begin && end <= dataSize;
         } else {
             end = Load32(src + kHeaderSize + 4 * (t + 1));
         }

@@ -16,6 +16,7 @@
 // round: word r of every lane that has more than r words, in lane order. Lane k codes bytes
 // [k × 2048, (k + 1) × 2048) of the tile as one raw deflate stream (padded to whole words).
 //
+// Bytes after the last tile are ignored (containers pad streams to alignment).
 // Decoding checks every count, offset and size against the bytes at hand and fails on any
 // mismatch; it never writes outside the given destination. Thread-safe: no shared state.
 #include <cstddef>
