@@ -25,6 +25,32 @@ void SetDefaultSharedAllocator(Allocator* allocator);
 // The allocator that owns the address according to the page manager's owner table, or null.
 Allocator* FindPageOwner(const void* pointer);
 
+// The smallest reservation the memory system starts with (the heaps of the main thread need it).
+constexpr uint64_t kMinimumReservedSize = 16ull << 30;
+
+// Reserves the address range, creates the malloc allocator, the system allocator and the page
+// manager. Counted: a nested call only counts. 0 on success, -1 on failure (everything made is
+// given back). memoryLimit: the "/memory_limit" option in bytes, 0 for none.
+Result InitializeMemorySystem(uint64_t memoryLimit);
+// Counts down; at 0 releases the page manager, system and malloc allocators and the range.
+void ShutdownMemorySystem();
+bool IsMemorySystemStarted();
+// Reserves the range (the host's reserve size setting, rounded to 64 MiB alignment).
+Result ReserveMemoryRange();
+uint8_t* GetReservedBase();
+uint64_t GetReservedSize();
+uint64_t GetTotalPhysicalMemory();
+uint64_t GetMemoryLimit();
+// Available physical memory, or, under a memory limit below the installed memory, the limit
+// less the committed bytes. 0 when the system cannot tell.
+uint64_t GetAvailableMemory();
+
+// What the platform tick does for the memory system each frame: wakes the background trim while
+// background work is enabled and holds the memory-pressure flag set in low-memory mode.
+void TickMemoryBackground();
+// Background work starts with the platform clock.
+void EnableMemoryBackground();
+
 // Bytes committed by every commit tracker of the process.
 uint64_t GetCommittedBytes();
 void AddCommittedBytes(int64_t delta);

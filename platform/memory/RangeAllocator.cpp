@@ -39,7 +39,8 @@ uint64_t RangeAllocator::AlignedSize(uint64_t size, uint64_t alignment)
 
 bool RangeAllocator::AddPoolBlock(uint32_t count, RangeDescriptor* descriptors)
 {
-    void* storage = AllocateMemoryFor(sizeof(PoolBlock), m_backing, 8, this);
+    // Supplied descriptors need no allocation at all: the allocator may be its own backing.
+    void* storage = descriptors ? &m_suppliedPool : AllocateMemoryFor(sizeof(PoolBlock), m_backing, 8, this);
     if (!storage)
         return false;
     auto* block = new (storage) PoolBlock{m_pool, descriptors, count, 0};
@@ -66,7 +67,8 @@ void RangeAllocator::ReleasePool()
         m_pool = block->next;
         if (block->ownsArray)
             FreeMemory(block->descriptors, sizeof(RangeDescriptor) * block->count, m_backing);
-        FreeMemory(block, sizeof(PoolBlock), m_backing);
+        if (block != &m_suppliedPool)
+            FreeMemory(block, sizeof(PoolBlock), m_backing);
     }
     m_spareFirst = nullptr;
     m_spareCount = 0;

@@ -135,6 +135,7 @@ private:
     void ReleasePool();
 
     PoolBlock* m_pool = nullptr;
+    PoolBlock m_suppliedPool{};  // the record of descriptors supplied by the creator
     RangeDescriptor* m_usedFirst = nullptr;
     uint32_t m_usedCount = 0;
     FreeRangeIndex m_index;
