@@ -1,0 +1,262 @@
+#include "game/loop/GameLoop.h"
+
+#include <new>
+
+#include "game/jobs/GameJobSystem.h"
+#include "game/jobs/JobTable.h"
+#include "game/loop/GameLoopHooks.h"
+#include "game/loop/WorldObjectBuilder.h"
+#include "game/loop/WorldSystem.h"
+#include "platform/core/DeltaTimer.h"
+
+GameLoop* g_gameLoop = nullptr;
+
+// ---- FramePhaseSet -------------------------------------------------------------------------
+
+FramePhaseSet::FramePhaseSet() { m_nodes.reserve(kPhaseCount); }
+
+FramePhaseSet::~FramePhaseSet()
+{
+    DestroyNodes();
+    for (uint32_t i = kPhaseCount; i-- > 0;) {
+        m_heads[i].Unbind();
+    }
+}
+
+PhaseNode* FramePhaseSet::AddNode(uint32_t phase)
+{
+    if (phase >= kPhaseCount) {
+        return nullptr;
+    }
+    PhaseNode* node = new (std::nothrow) PhaseNode();
+    if (node == nullptr) {
+        return nullptr;
+    }
+    PhaseNode* last = &m_heads[phase];
+    while (last->Next() != nullptr) {
+        last = last->Next();
+    }
+    node->LinkAfter(last);
+    m_nodes.push_back(node);
+    return node;
+}
+
+void FramePhaseSet::DestroyNodes()
+{
+    for (PhaseNode* node : m_nodes) {
+        delete node;
+    }
+    m_nodes.clear();
+}
+
+// ---- GameLoop ------------------------------------------------------------------------------
+
+GameLoop::GameLoop()
+{
+    m_clock.Reset();
+    g_gameFrameClock = &m_clock;
+    g_gameLoop = this;
+}
+
+GameLoop::~GameLoop()
+{
+    m_phases.DestroyNodes();
+    if (g_gameFrameClock == &m_clock) {
+        g_gameFrameClock = nullptr;
+    }
+    if (g_gameLoop == this) {
+        g_gameLoop = nullptr;
+    }
+}
+
+void GameLoop::RunPhases(DeltaTimer& timer)
+{
+    const FrameClockState& applied = m_clock.applied;
+    for (uint32_t phase = 0; phase < FramePhaseSet::kPhaseCount; ++phase) {
+        PhaseNode* next = nullptr;
+        for (PhaseNode* node = m_phases.FirstNode(phase); node != nullptr; node = next) {
+            next = node->Next();
+            if (!node->IsBound()) {
+                continue;
+            }
+            // The runner reads the applied state afresh for every node: the node of phase 141
+            // changes it in the middle of the walk.
+            const bool held = applied.overrideCounter <= 0 &&
+                              (node->HoldMask() & applied.holdFlags & FrameClockState::kHoldFlagBits) != 0;
+            if (held && !node->RunsWhileHeld()) {
+                continue;
+            }
+            DeltaTimer copy = timer;
+            if (held) {
+                copy.delta = 0;
+            } else if (applied.fixedStepFlag != 0) {
+                const int64_t step = static_cast<int64_t>(static_cast<double>(applied.fixedStep) * 300000.0 + 0.5);
+                copy.delta = step < 0 ? 0 : step;
+            } else {
+                float scale = 1.0f;
+                for (int c = 0; c < FrameClockState::kChannelCount; ++c) {
+                    if (node->ChannelMask() & (1u << c)) {
+                        scale *= applied.channelFactors[c];
+                    }
+                }
+                copy.timeScale = scale;
+            }
+            node->Invoke(copy);
+        }
+    }
+}
+
+bool GameLoop::Update(DeltaTimer& timer)
+{
+    SettleRendererFrameJob();
+    bool failed = false;
+    StepStartup(failed);
+    if (failed) {
+        return false;
+    }
+    RunPhases(timer);
+    return true;
+}
+
+void GameLoop::StepStartup(bool& failed)
+{
+    switch (m_startupState) {
+    case kWaitingForData:
+        // The environment-query definitions and the data tables join this wait as their
+        // services come to exist; the add-on content paths are registered here.
+        m_startupState = kDataReady;
+        break;
+    case kDataReady:
+        if (!RunDataReadyPass()) {
+            failed = true;
+            return;
+        }
+        m_startupState = kLoadingSystemSave;
+        break;
+    case kLoadingSystemSave:
+        // The system save is loaded here once the game data exists.
+        m_startupState = kLoadingConfiguration;
+        break;
+    case kLoadingConfiguration:
+        m_startupState = kRequestingSaveExamination;
+        break;
+    case kRequestingSaveExamination:
+        m_startupState = kWaitingForSystems;
+        break;
+    case kWaitingForSystems:
+        if (!PollReadyPass()) {
+            return;
+        }
+        if (!RunStartPass()) {
+            failed = true;
+            return;
+        }
+        m_startupState = kRunning;
+        if (m_focusLost) {
+            m_clock.requested.SetHoldFlag(1);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+bool GameLoop::RunDataReadyPass()
+{
+    for (WorldSystem* system : m_worldSystems) {
+        if (system != nullptr && !system->OnDataReady()) {
+            return false;
+        }
+    }
+    return m_hooks == nullptr || m_hooks->OnDataReady();
+}
+
+bool GameLoop::PollReadyPass()
+{
+    for (WorldSystem* system : m_worldSystems) {
+        if (system != nullptr && !system->IsReady()) {
+            return false;
+        }
+    }
+    return m_hooks == nullptr || m_hooks->IsReady();
+}
+
+bool GameLoop::RunStartPass()
+{
+    m_clock.requested.ClearHoldFlag(0);
+    for (WorldSystem* system : m_worldSystems) {
+        if (system != nullptr && !system->Start()) {
+            return false;
+        }
+    }
+    if (m_hooks != nullptr && !m_hooks->Start()) {
+        return false;
+    }
+    // The map manager's first transition is requested here once it exists.
+    return true;
+}
+
+void GameLoop::OnFocusChanged(bool minimised, bool inactive, const char* activityText)
+{
+    (void)activityText;  // activity reports go to the progress queue once the online services exist
+    const bool lost = minimised || inactive;
+    if (m_startupState != kRunning) {
+        m_focusLost = lost;
+        return;
+    }
+    if (lost != m_focusLost) {
+        if (lost) {
+            m_clock.requested.SetHoldFlag(1);
+        } else {
+            m_clock.requested.ClearHoldFlag(1);
+        }
+        // Sound, movie players, UI flow and input are told here as those systems come to exist.
+        m_focusLost = lost;
+    }
+}
+
+void GameLoop::Shutdown()
+{
+    // A render-side job left waiting for its hook would hold the late jobs forever.
+    SettleRendererFrameJob();
+    if (g_jobTable != nullptr) {
+        g_jobTable->WaitAll();
+    }
+    if (m_hooks != nullptr) {
+        m_hooks->BeginShutdown();
+    }
+    if (m_builder != nullptr) {
+        m_builder->RunShutdownPass();
+    } else {
+        for (auto it = m_worldSystems.rbegin(); it != m_worldSystems.rend(); ++it) {
+            if (*it != nullptr) {
+                (*it)->Shutdown();
+            }
+        }
+    }
+    if (m_hooks != nullptr) {
+        m_hooks->EndShutdown();
+        m_hooks = nullptr;
+    }
+    if (m_builder != nullptr) {
+        m_builder->RunPostShutdownPass();
+        m_builder->RunDestroyPass();
+    } else {
+        for (auto it = m_worldSystems.rbegin(); it != m_worldSystems.rend(); ++it) {
+            if (*it != nullptr) {
+                (*it)->PostShutdown();
+            }
+        }
+    }
+    m_worldSystems.clear();
+    // The table and the pools go last; the phase nodes stay until the phase set is destroyed
+    // and are not run again.
+    JobTable::Destroy();
+    if (m_ownsJobSystem) {
+        delete g_gameJobSystem;
+        m_ownsJobSystem = false;
+    }
+    if (m_builder != nullptr) {
+        m_builder->DestroyFrontObjects();
+    }
+}
