@@ -4,6 +4,10 @@
 #include "gpu/GpuResource.h"
 #include "gpu/GpuWorkerHolder.h"
 #include "gpu/WindowDescription.h"
+#include "data/resource/ResourceManager.h"
+#include "data/resource/ResourceResults.h"
+#include "data/storage/StorageSystem.h"
+#include "host/file/FileSystem.h"
 #include "host/clock/HostClock.h"
 #include "host/process/Process.h"
 #include "host/window/WindowSystem.h"
@@ -447,10 +451,28 @@ Result PlatformApplication::CreateCompressionCodec()
     return kResultOk;
 }
 
+namespace {
+
+bool DataFolderExists()
+{
+    const uint32_t attributes = host::GetPathAttributes("data");
+    return attributes != host::kInvalidAttributes && (attributes & host::kAttributeDirectory) != 0;
+}
+
+StorageStartOptions StorageOptionsFrom(const StartupOptions& options)
+{
+    StorageStartOptions storage;
+    storage.disableDirectStorage = options.directStorageOff != 0;
+    storage.disableDirectDestination = options.directDestinationOff != 0;
+    storage.disableDirectDevice = options.directDeviceOff != 0 || options.directDestinationOff != 0;
+    return storage;
+}
+
+} // namespace
+
 Result PlatformApplication::CreateStorageSystem()
 {
-    // The storage system object joins here.
-    return kResultOk;
+    return StorageSystem::Create(3, DataFolderExists(), StorageOptionsFrom(options));
 }
 
 Result PlatformApplication::StartSaveManager()
@@ -538,8 +560,26 @@ bool PlatformApplication::CreateSceneNodePool()
 
 Result PlatformApplication::StartStorageAndResources()
 {
-    // The storage start, the XML library's shared state, the resource manager, the pack mounts
-    // (when "data" exists) and the save icon request join here.
+    StorageSystem* storage = StorageSystem::Get();
+    if (storage == nullptr)
+        return ReportResult("", nullptr, ResultCode(0x96050006), kLevelError);
+    Result result = storage->Start(StorageOptionsFrom(options));
+    if (result < 0)
+        return result;
+    // The XML library's shared state and the save icon request join here.
+    if (ResourceManager::Get() != nullptr)
+        return ReportResult("", nullptr, ResultCode(0x96080002), kLevelError);
+    ResourceManager* resources = ResourceManager::Create();
+    if (resources == nullptr)
+        return ReportResult("", nullptr, kResultResourceNoMemory, kLevelError);
+    result = resources->Initialize();
+    if (result < 0)
+        return ReportResult("", nullptr, result, kLevelError);
+    if (DataFolderExists()) {
+        result = resources->MountPacks(false);
+        if (result < 0)
+            return result;
+    }
     return kResultOk;
 }
 

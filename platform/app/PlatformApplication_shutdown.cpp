@@ -2,6 +2,8 @@
 
 #include "gpu/GpuDevice.h"
 #include "gpu/GpuResource.h"
+#include "data/resource/ResourceManager.h"
+#include "data/storage/StorageSystem.h"
 #include "gpu/GpuWorkerHolder.h"
 #include "online/AchievementService.h"
 #include "online/OnlineServices.h"
@@ -57,7 +59,13 @@ Result PlatformApplication::RunShutdownSteps()
     SaveManager::Destroy();
 
     Announce(ShutdownStep::kStorageThread);
+    if (StorageSystem* storage = StorageSystem::Get())
+        storage->StopThread();
     Announce(ShutdownStep::kResourceManager);
+    if (ResourceManager* resources = ResourceManager::Get()) {
+        resources->Shutdown();
+        ResourceManager::Destroy();
+    }
 
     Announce(ShutdownStep::kGpuDevice);
     GpuDevice* device = GpuDevice::Get();
@@ -82,6 +90,7 @@ Result PlatformApplication::RunShutdownSteps()
     }
 
     Announce(ShutdownStep::kStorageSystem);
+    StorageSystem::Destroy();
     Announce(ShutdownStep::kVideoSupport);
     Announce(ShutdownStep::kDeferredReleaseQueue);
     Announce(ShutdownStep::kJobPools);

@@ -1,5 +1,6 @@
 #include "platform/app/PlatformApplication.h"
 
+#include "data/resource/ResourceManager.h"
 #include "gpu/GpuDevice.h"
 #include "online/AchievementService.h"
 #include "online/OnlineServices.h"
@@ -77,7 +78,8 @@ bool PlatformApplication::Tick()
     if (device != nullptr)
         device->EndFrame();
 
-    // The resource manager's main-thread completions run here once it exists.
+    if (ResourceManager* resources = ResourceManager::Get())
+        resources->Tick();
 
     if (SoundManager* sound = SoundManager::Get()) {
         if (sound->IsEngineRunning() && sound->IsEnabled())

@@ -1,5 +1,6 @@
 #include "platform/app/PlatformEntry.h"
 
+#include "data/resource/ResourceManager.h"
 #include "host/file/FileSystem.h"
 #include "host/process/Process.h"
 #include "host/window/WindowSystem.h"
@@ -61,9 +62,12 @@ bool PumpMessages(MainWindowHolder& holder)
 
 bool ResourceLoadsPending()
 {
-    // The resource manager's three counters (loads in flight, completions waiting for the
-    // main thread, loads waiting for memory) are read here once it exists.
-    return false;
+    // Loads in flight, completions waiting for the main thread and loads waiting for memory.
+    ResourceManager* resources = ResourceManager::Get();
+    if (resources == nullptr)
+        return false;
+    resources->SetShuttingDown();
+    return !resources->IsIdle();
 }
 
 void SelectWorkingFolder()
