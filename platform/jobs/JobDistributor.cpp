@@ -22,18 +22,27 @@ Job* JobDistributor::TakeStealable() {
 }
 
 uint32_t JobDistributor::LeastLoaded() const {
-    uint32_t best = 0;
+    if (m_count == 0) {
+        return 0;
+    }
+    // The scan starts after the last choice, so that a burst of pushes onto idle workers spreads
+    // over all of them instead of piling onto the first (and every thief onto its lock).
+    const uint32_t start = (m_lastChoice.load(std::memory_order_relaxed) + 1) % m_count;
+    uint32_t best = start;
     uint64_t smallest = UINT64_MAX;
-    for (uint32_t i = 0; i < m_count; ++i) {
+    for (uint32_t n = 0; n < m_count; ++n) {
+        const uint32_t i = (start + n) % m_count;
         const uint64_t load = m_workers[i]->GetLoad();
         if (load == 0) {
-            return i;
+            best = i;
+            break;
         }
         if (load < smallest) {
             smallest = load;
             best = i;
         }
     }
+    m_lastChoice.store(best, std::memory_order_relaxed);
     return best;
 }
 

@@ -2,6 +2,7 @@
 // JobDistributor: load queries and stealing over one pool's workers. Embedded in the pool.
 // Loads are read without the workers' locks (a slightly stale load only skews the choice);
 // taking a job locks its worker.
+#include <atomic>
 #include <cstdint>
 
 class Job;
@@ -21,7 +22,8 @@ public:
 
     // The first stealable job of the most loaded worker that has any; null when none.
     virtual Job* TakeStealable();
-    // The first worker with the smallest load (a worker with load 0 at once); 0 with no workers.
+    // A worker with the smallest load (a worker with load 0 at once), scanning from the one after
+    // the last choice; 0 with no workers.
     virtual uint32_t LeastLoaded() const;
     // The first worker with the largest load; -1 with no workers.
     virtual int32_t MostLoaded() const;
@@ -30,4 +32,5 @@ private:
     JobWorkerPool* m_pool = nullptr;
     JobWorker** m_workers = nullptr;
     uint32_t m_count = 0;
+    mutable std::atomic<uint32_t> m_lastChoice{0};
 };

@@ -1,5 +1,8 @@
 #include "platform/jobs/JobWorker.h"
 
+#include <thread>
+
+#include "host/clock/HostClock.h"
 #include "host/sync/Event.h"
 #include "platform/jobs/Job.h"
 #include "platform/jobs/WakeEventSet.h"
@@ -8,11 +11,14 @@ namespace {
 
 thread_local int32_t t_workerIndex = -1;
 
-// How long an idle worker keeps polling its ready queue before it sleeps on its event. A job
-// handed over within this window is picked up without a sleep and a wake-up, which is what
-// keeps chains of short dependent jobs fast.
-constexpr uint32_t kIdleSpinRounds = 4096;
-constexpr uint32_t kStealPollInterval = 256;
+// How long an idle worker keeps polling its ready queue before it sleeps on its event (counter
+// ticks of 100 ns). A job handed over within this window is picked up without a sleep and a
+// wake-up (a system call on both sides), which is what keeps bursts of short jobs and chains of
+// dependent jobs fast; frames hand out work in bursts well inside it.
+constexpr int64_t kIdleSpinTicks = 2000;
+// The first part of that window polls with processor pauses only.
+constexpr int64_t kPauseSpinTicks = 300;
+constexpr uint32_t kStealPollInterval = 64;
 
 inline void PauseProcessor() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -31,7 +37,7 @@ JobWorker::JobWorker(uint32_t index, WakeEventSet* wakeEvents) : m_index(index),
 JobWorker::~JobWorker() = default;
 
 bool JobWorker::Enqueue(Job* job, bool* sleeping) {
-    host::CriticalSectionScope lock(m_lock);
+    SpinLockScope lock(m_lock);
     if (job->IsReady()) {
         if (!m_ready.PushBack(job)) {
             return false;
@@ -49,7 +55,7 @@ bool JobWorker::Enqueue(Job* job, bool* sleeping) {
 }
 
 bool JobWorker::MoveToReady(Job* job, bool* sleeping) {
-    host::CriticalSectionScope lock(m_lock);
+    SpinLockScope lock(m_lock);
     *sleeping = false;
     if (!job->IsReady() || !m_waiting.Remove(job)) {
         return false;
@@ -65,7 +71,7 @@ bool JobWorker::MoveToReady(Job* job, bool* sleeping) {
 }
 
 bool JobWorker::Take(Job* job) {
-    host::CriticalSectionScope lock(m_lock);
+    SpinLockScope lock(m_lock);
     if (!job->IsStealable() || !m_ready.Remove(job)) {
         return false;
     }
@@ -76,7 +82,7 @@ bool JobWorker::Take(Job* job) {
 }
 
 Job* JobWorker::TakeFirstStealable() {
-    host::CriticalSectionScope lock(m_lock);
+    SpinLockScope lock(m_lock);
     for (auto* node = m_ready.First(); node != nullptr; node = node->next) {
         Job* job = node->value;
         if (job->IsStealable()) {
@@ -91,34 +97,34 @@ Job* JobWorker::TakeFirstStealable() {
 }
 
 bool JobWorker::IsSleeping() {
-    host::CriticalSectionScope lock(m_lock);
+    SpinLockScope lock(m_lock);
     return m_sleeping != 0;
 }
 
 uint32_t JobWorker::GetWaitingCount() {
-    host::CriticalSectionScope lock(m_lock);
+    SpinLockScope lock(m_lock);
     return m_waiting.Count();
 }
 
 bool JobWorker::IsIdle() {
-    host::CriticalSectionScope lock(m_lock);
+    SpinLockScope lock(m_lock);
     return m_sleeping != 0 && m_ready.IsEmpty() && m_waiting.IsEmpty();
 }
 
 void JobWorker::SetIdleFunction(const Callable<void(uint32_t)>& function) {
-    host::CriticalSectionScope lock(m_lock);
+    SpinLockScope lock(m_lock);
     m_idleFunction = function;
 }
 
 void JobWorker::SetRunHooks(const Callable<void(uint32_t, Job*)>& beforeRun,
                             const Callable<void(uint32_t, Job*)>& afterRun) {
-    host::CriticalSectionScope lock(m_lock);
+    SpinLockScope lock(m_lock);
     m_beforeRun = beforeRun;
     m_afterRun = afterRun;
 }
 
 Job* JobWorker::NextJob(uint64_t* cost, bool goToSleep, Hooks* hooks) {
-    host::CriticalSectionScope lock(m_lock);
+    SpinLockScope lock(m_lock);
     hooks->idle = m_idleFunction;
     hooks->beforeRun = m_beforeRun;
     hooks->afterRun = m_afterRun;
@@ -171,17 +177,32 @@ void JobWorker::Run() {
         }
         if (!spun) {
             spun = true;
-            for (uint32_t i = 1; i <= kIdleSpinRounds && !IsStopRequested(); ++i) {
+            // First a pause loop (a hand-over is noticed within a few hundred cycles), then a loop
+            // that offers the time slice to other threads, then sleep.
+            const int64_t spinStart = host::ReadCounter();
+            bool yielding = false;
+            for (uint32_t i = 1; !IsStopRequested(); ++i) {
                 if (m_readyCount.load(std::memory_order_acquire) != 0) {
                     break;
                 }
-                if (hooks.idle && i % kStealPollInterval == 0) {
-                    hooks.idle(m_index);
-                    if (m_readyCount.load(std::memory_order_acquire) != 0) {
+                if (i % kStealPollInterval == 0) {
+                    if (hooks.idle) {
+                        hooks.idle(m_index);
+                        if (m_readyCount.load(std::memory_order_acquire) != 0) {
+                            break;
+                        }
+                    }
+                    const int64_t spent = host::ReadCounter() - spinStart;
+                    if (spent > kIdleSpinTicks) {
                         break;
                     }
+                    yielding = spent > kPauseSpinTicks;
                 }
-                PauseProcessor();
+                if (yielding) {
+                    std::this_thread::yield();
+                } else {
+                    PauseProcessor();
+                }
             }
             continue;
         }

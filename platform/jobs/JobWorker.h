@@ -6,7 +6,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "host/sync/CriticalSection.h"
+#include "platform/jobs/SpinLock.h"
 #include "platform/jobs/Callable.h"
 #include "platform/jobs/JobQueue.h"
 #include "platform/jobs/Thread.h"
@@ -61,7 +61,7 @@ private:
 
     uint32_t m_index;
     uint32_t m_sleeping = 0;
-    host::CriticalSection m_lock;
+    SpinLock m_lock;
     WakeEventSet* m_wakeEvents;
     JobQueue m_ready;
     JobQueue m_waiting;

@@ -1,0 +1,40 @@
+#pragma once
+// SpinLock: the lock of a job worker's queues. Held for a few list operations at a time, so a
+// waiter spins with processor pauses and only yields its time slice when the holder was
+// descheduled. Not recursive. Any thread may take it.
+#include <atomic>
+#include <thread>
+
+class SpinLock {
+public:
+    void lock() {
+        for (uint32_t spins = 0;; ++spins) {
+            if (!m_locked.load(std::memory_order_relaxed) && !m_locked.exchange(true, std::memory_order_acquire)) {
+                return;
+            }
+            if (spins < 64) {
+#if defined(__x86_64__) || defined(__i386__)
+                __builtin_ia32_pause();
+#endif
+            } else {
+                std::this_thread::yield();
+            }
+        }
+    }
+    void unlock() { m_locked.store(false, std::memory_order_release); }
+
+private:
+    std::atomic<bool> m_locked{false};
+};
+
+// Takes the lock for one scope.
+class SpinLockScope {
+public:
+    explicit SpinLockScope(SpinLock& lock) : m_lock(lock) { m_lock.lock(); }
+    ~SpinLockScope() { m_lock.unlock(); }
+    SpinLockScope(const SpinLockScope&) = delete;
+    SpinLockScope& operator=(const SpinLockScope&) = delete;
+
+private:
+    SpinLock& m_lock;
+};

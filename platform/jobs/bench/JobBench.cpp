@@ -1,0 +1,163 @@
+// Job pool throughput side by side with oneTBB's task_group on the same machine and run:
+// a fan-out of 10,000 tiny independent jobs and a chain of 1,000 dependent jobs, 8 workers each.
+#include <benchmark/benchmark.h>
+#include <tbb/task_arena.h>
+#include <tbb/task_group.h>
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+#include "host/thread/HostThread.h"
+#include "platform/jobs/CallableJobs.h"
+#include "platform/jobs/JobWorkerPool.h"
+
+namespace {
+
+constexpr uint32_t kWorkers = 8;
+constexpr int kFanOut = 10000;
+constexpr int kChain = 1000;
+
+// A few dozen cycles of work that the compiler cannot drop.
+inline void TinyWork(uint32_t* slot) {
+    uint32_t x = *slot;
+    for (int i = 0; i < 16; ++i) {
+        x = x * 1664525u + 1013904223u;
+    }
+    *slot = x;
+}
+
+struct Slots {
+    std::vector<uint32_t> values;
+    explicit Slots(int count) : values(static_cast<size_t>(count) * 16, 1) {}  // one cache line each
+    uint32_t* At(int i) { return &values[static_cast<size_t>(i) * 16]; }
+};
+
+// One pool for the whole program, like the game's general pool.
+JobWorkerPool& Pool() {
+    static JobWorkerPool* pool = [] {
+        auto* p = new JobWorkerPool();
+        p->Start(host::kThreadPriorityNormal, kWorkers, 0);
+        p->EnableWorkStealing();
+        return p;
+    }();
+    return *pool;
+}
+
+tbb::task_arena& Arena() {
+    // Eight worker threads plus a slot for the calling thread, which also runs tasks in wait().
+    static tbb::task_arena arena(kWorkers + 1, 1);
+    return arena;
+}
+
+struct FanOutJob {
+    uint32_t* slot;
+    std::atomic<int>* done;
+};
+
+void BM_FanOut_JobWorkerPool(benchmark::State& state) {
+    JobWorkerPool& pool = Pool();
+    Slots slots(kFanOut);
+    std::atomic<int> done{0};
+    std::vector<std::unique_ptr<CallbackJob>> jobs;
+    for (int i = 0; i < kFanOut; ++i) {
+        FanOutJob data{slots.At(i), &done};
+        jobs.push_back(std::make_unique<CallbackJob>(Callable<void()>::FromFunctor([data] {
+            TinyWork(data.slot);
+            data.done->fetch_add(1, std::memory_order_relaxed);
+        })));
+        jobs.back()->SetStealable(true);
+    }
+    for (auto _ : state) {
+        done.store(0, std::memory_order_relaxed);
+        for (auto& job : jobs) {
+            job->Rearm();
+            pool.Push(job.get());
+        }
+        std::atomic<int>* counter = &done;
+        // The pushing thread helps like a waiting frame phase does.
+        pool.RunWhile(Callable<bool()>::FromFunctor([counter] { return counter->load(std::memory_order_acquire) < kFanOut; }),
+                      true);
+    }
+    state.SetItemsProcessed(state.iterations() * kFanOut);
+}
+
+void BM_FanOut_TbbTaskGroup(benchmark::State& state) {
+    Slots slots(kFanOut);
+    for (auto _ : state) {
+        Arena().execute([&] {
+            tbb::task_group group;
+            for (int i = 0; i < kFanOut; ++i) {
+                uint32_t* slot = slots.At(i);
+                group.run([slot] { TinyWork(slot); });
+            }
+            group.wait();
+        });
+    }
+    state.SetItemsProcessed(state.iterations() * kFanOut);
+}
+
+// Each link waits for the one before it; arg 0 pushes to the least loaded worker, arg 1 keeps
+// the whole chain on one worker.
+void BM_Chain_JobWorkerPool(benchmark::State& state) {
+    JobWorkerPool& pool = Pool();
+    const bool oneWorker = state.range(0) == 1;
+    Slots slots(kChain);
+    std::vector<std::unique_ptr<CallbackJob>> jobs;
+    for (int i = 0; i < kChain; ++i) {
+        uint32_t* slot = slots.At(i);
+        jobs.push_back(std::make_unique<CallbackJob>(Callable<void()>::FromFunctor([slot] { TinyWork(slot); })));
+        if (i > 0) {
+            jobs[i]->AddPrerequisite(jobs[i - 1].get());
+        }
+        // An idle worker may take the next link from the worker it was queued on.
+        jobs[i]->SetStealable(true);
+    }
+    for (auto _ : state) {
+        for (auto& job : jobs) {
+            job->Rearm();
+        }
+        for (auto& job : jobs) {
+            if (oneWorker) {
+                pool.PushToWorker(0, job.get());
+            } else {
+                pool.Push(job.get());
+            }
+        }
+        Job* last = jobs.back().get();
+        pool.RunWhile(Callable<bool()>::FromFunctor([last] { return !last->IsDone(); }), true);
+    }
+    state.SetItemsProcessed(state.iterations() * kChain);
+}
+
+struct TbbChain {
+    tbb::task_group* group;
+    Slots* slots;
+    void operator()(int i) const {
+        TinyWork(slots->At(i));
+        if (i + 1 < kChain) {
+            const TbbChain next = *this;
+            group->run([next, i] { next(i + 1); });
+        }
+    }
+};
+
+void BM_Chain_TbbTaskGroup(benchmark::State& state) {
+    Slots slots(kChain);
+    for (auto _ : state) {
+        Arena().execute([&] {
+            tbb::task_group group;
+            const TbbChain chain{&group, &slots};
+            group.run([chain] { chain(0); });
+            group.wait();
+        });
+    }
+    state.SetItemsProcessed(state.iterations() * kChain);
+}
+
+BENCHMARK(BM_FanOut_JobWorkerPool)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_FanOut_TbbTaskGroup)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_Chain_JobWorkerPool)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_Chain_TbbTaskGroup)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+}  // namespace
