@@ -41,7 +41,7 @@ Result HeapAllocator::SetupClasses(uint64_t classUnit, uint32_t unitCount, uint6
 {
     if (classUnit == 0 || granularity == 0 || classLimit < granularity)
         return kResultOk;
-    std::unique_lock<host::ReaderWriterLock> lock(m_classLock);
+    std::unique_lock<host::SlimReaderWriterLock> lock(m_classLock);
     m_smallArea.SetFlags(kAllocatorFixedGrowth | kAllocatorNotForwarded);
     Result result = m_smallArea.Initialize(this, kLockNone, nullptr, m_backing);
     if (Succeeded(result))
@@ -108,7 +108,7 @@ void* HeapAllocator::Allocate(uint64_t size, uint64_t alignment, void** info)
     const int32_t k = ClassOf(size, alignment);
     if (k < 0)
         return RangeAllocator::Allocate(size, alignment, info);
-    std::unique_lock<host::ReaderWriterLock> lock(m_classLock);
+    std::unique_lock<host::SlimReaderWriterLock> lock(m_classLock);
     BlockAllocator* block = m_classes[k];
     if (!block) {
         block = CreateClass(static_cast<uint32_t>(k));
@@ -135,7 +135,7 @@ void HeapAllocator::Free(void* pointer, uint64_t size)
     if (!pointer)
         return;
     if (m_classes) {
-        std::unique_lock<host::ReaderWriterLock> lock(m_classLock);
+        std::unique_lock<host::SlimReaderWriterLock> lock(m_classLock);
         if (Allocator* owner = m_smallArea.FindOwner(pointer)) {
             auto* area = static_cast<BlockAllocator*>(owner);
             uint64_t entry = (area->GetBlockSize() - 1) / m_granularity;
@@ -160,7 +160,7 @@ void* HeapAllocator::GetBlockInfo(const void* pointer)
     if (!pointer)
         return nullptr;
     if (m_classes) {
-        std::shared_lock<host::ReaderWriterLock> lock(m_classLock);
+        std::shared_lock<host::SlimReaderWriterLock> lock(m_classLock);
         if (Allocator* owner = m_smallArea.FindOwner(pointer))
             return owner->GetBlockInfo(pointer);
     }
@@ -182,7 +182,7 @@ void* HeapAllocator::GetBlockInfo(const void* pointer)
 void HeapAllocator::Trim(bool force, bool reserved)
 {
     if (m_emptyClasses) {
-        std::unique_lock<host::ReaderWriterLock> lock(m_classLock);
+        std::unique_lock<host::SlimReaderWriterLock> lock(m_classLock);
         const int64_t now = GetClockTime();
         if (m_emptyClasses && (force || now - m_lastUse > kIdleClockUnits)) {
             for (uint32_t i = 0; i < m_classCount && m_emptyClasses; ++i) {
@@ -202,7 +202,7 @@ void HeapAllocator::Trim(bool force, bool reserved)
 void HeapAllocator::Shutdown()
 {
     if (m_classes) {
-        std::unique_lock<host::ReaderWriterLock> lock(m_classLock);
+        std::unique_lock<host::SlimReaderWriterLock> lock(m_classLock);
         for (uint32_t i = 0; i < m_classCount; ++i)
             if (m_classes[i])
                 m_classes[i]->Release();

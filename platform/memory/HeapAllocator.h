@@ -9,7 +9,7 @@
 // uses the heap's own lock.
 #include <atomic>
 
-#include "host/sync/ReaderWriterLock.h"
+#include "host/sync/SlimReaderWriterLock.h"
 #include "platform/memory/BlockAllocator.h"
 #include "platform/memory/RangeAllocator.h"
 #include "platform/memory/UnitAllocator.h"
@@ -57,7 +57,7 @@ private:
     uint64_t m_classUnit = 0;
     uint64_t m_classLimit = 0;
     uint64_t m_granularity = 0;
-    host::ReaderWriterLock m_classLock;
+    host::SlimReaderWriterLock m_classLock;
     SmallBlockArea m_smallArea;
     BlockAllocator** m_classes = nullptr;
     uint32_t m_classCount = 0;

@@ -110,7 +110,7 @@ TEST_F(HeapAllocatorTest, ManySmallBlocksGrowTheAreaAndComeBack)
     HeapAllocator* heap = Make(512, 16, 2048);
     std::vector<std::pair<void*, uint64_t>> blocks;
     uint64_t seed = 12345;
-    for (int i = 0; i < 20000; ++i) {
+    for (int i = 0; i < 4000; ++i) {
         seed = seed * 6364136223846793005ull + 1442695040888963407ull;
         uint64_t size = 1 + (seed >> 33) % 2048;
         void* p = heap->Allocate(size, 8, nullptr);

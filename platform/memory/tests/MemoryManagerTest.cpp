@@ -152,7 +152,7 @@ TEST_F(MemoryManagerTest, TableFullThreadsShareTheMainHeap)
 {
     // 255 workers fill the table (the main heap is the first entry); the next one shares.
     for (int i = 0; i < 255; ++i)
-        OnThread([&] { m_manager->BindThreadChannel(kChannelDefault, kThreadKindGameWorker, true); });
+            OnThread([&] { m_manager->BindThreadChannel(kChannelDefault, kThreadKindGameWorker, true); });
     EXPECT_EQ(m_manager->GetInstanceCount(kChannelDefault), AllocatorChannel::kMaxInstances);
     HeapAllocator* seen = nullptr;
     OnThread([&] {
