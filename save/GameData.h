@@ -1,13 +1,33 @@
 #pragma once
-// GameData: the root of all saved state. One instance, created by the world-system builder and
-// reached through g_gameData from then until the builder's destroy pass; its world-system
-// operations do nothing yet. Main thread only.
+// GameData: the root of all saved state: the live game-save blocks, the saved system flag word
+// and the listeners that keep saved state of their own. One instance, created by the
+// world-system builder and reached through g_gameData until the destroy pass. Main thread only.
+#include <cstdint>
+#include <vector>
+
 #include "game/world/WorldObject.h"
+#include "save/GameSaveBlocks.h"
+
+class GameDataListener;
 
 class GameData : public WorldObject<GameData> {
 public:
     GameData() = default;
     ~GameData() override;
+
+    void AddListener(GameDataListener* listener);
+    // Removes every entry that holds the listener.
+    void RemoveListener(GameDataListener* listener);
+    const std::vector<GameDataListener*>& Listeners() const { return m_listeners; }
+
+    GameSaveBlocks& SaveBlocks() { return m_saveBlocks; }
+    // The system save's flag word (notices already shown and similar marks).
+    uint32_t& SystemFlags() { return m_systemFlags; }
+
+private:
+    std::vector<GameDataListener*> m_listeners;
+    GameSaveBlocks m_saveBlocks;
+    uint32_t m_systemFlags = 0;
 };
 
 extern GameData* g_gameData;

@@ -14,57 +14,57 @@ void SpinPause(uint32_t& round)
     }
 }
 
-LoadQueue::LoadQueue() : m_slots(new std::atomic<Resource*>[kCapacity]) {}
+LoadQueue::LoadQueue() : m_slots(new Slot[kCapacity])
+{
+    for (uint32_t i = 0; i < kCapacity; ++i) {
+        m_slots[i].sequence.store(i, std::memory_order_relaxed);
+        m_slots[i].resource = nullptr;
+    }
+}
 
 void LoadQueue::Push(Resource* resource)
 {
     uint32_t round = 0;
-    uint32_t i;
-    uint32_t next;
+    uint64_t position = m_write.load(std::memory_order_relaxed);
     for (;;) {
-        i = m_reservedWrite.load(std::memory_order_acquire);
-        next = (i + 1) % kCapacity;
-        if (next == m_committedRead.load(std::memory_order_acquire)) {
-            SpinPause(round);
-            continue;
+        Slot& slot = m_slots[position % kCapacity];
+        const uint64_t sequence = slot.sequence.load(std::memory_order_acquire);
+        if (sequence == position) {
+            if (m_write.compare_exchange_weak(position, position + 1, std::memory_order_relaxed)) {
+                slot.resource = resource;
+                slot.sequence.store(position + 1, std::memory_order_release);
+                return;
+            }
+        } else if (sequence < position) {
+            SpinPause(round);  // full: wait for a popper
+            position = m_write.load(std::memory_order_relaxed);
+        } else {
+            position = m_write.load(std::memory_order_relaxed);
         }
-        if (m_reservedWrite.compare_exchange_weak(i, next, std::memory_order_acq_rel))
-            break;
-    }
-    m_slots[i].store(resource, std::memory_order_release);
-    round = 0;
-    for (;;) {
-        uint32_t expected = i;
-        if (m_committedWrite.compare_exchange_weak(expected, next, std::memory_order_acq_rel))
-            break;
-        SpinPause(round);
     }
 }
 
 Resource* LoadQueue::Pop()
 {
-    uint32_t i;
-    uint32_t next;
+    uint64_t position = m_read.load(std::memory_order_relaxed);
     for (;;) {
-        i = m_reservedRead.load(std::memory_order_acquire);
-        if (i == m_committedWrite.load(std::memory_order_acquire))
-            return nullptr;
-        next = (i + 1) % kCapacity;
-        if (m_reservedRead.compare_exchange_weak(i, next, std::memory_order_acq_rel))
-            break;
+        Slot& slot = m_slots[position % kCapacity];
+        const uint64_t sequence = slot.sequence.load(std::memory_order_acquire);
+        if (sequence == position + 1) {
+            if (m_read.compare_exchange_weak(position, position + 1, std::memory_order_relaxed)) {
+                Resource* resource = slot.resource;
+                slot.sequence.store(position + kCapacity, std::memory_order_release);
+                return resource;
+            }
+        } else if (sequence < position + 1) {
+            return nullptr;  // empty
+        } else {
+            position = m_read.load(std::memory_order_relaxed);
+        }
     }
-    Resource* resource = m_slots[i].load(std::memory_order_acquire);
-    uint32_t round = 0;
-    for (;;) {
-        uint32_t expected = i;
-        if (m_committedRead.compare_exchange_weak(expected, next, std::memory_order_acq_rel))
-            break;
-        SpinPause(round);
-    }
-    return resource;
 }
 
 bool LoadQueue::IsEmpty() const
 {
-    return m_reservedRead.load(std::memory_order_acquire) == m_committedWrite.load(std::memory_order_acquire);
+    return m_read.load(std::memory_order_acquire) >= m_write.load(std::memory_order_acquire);
 }

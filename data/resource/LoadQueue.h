@@ -1,7 +1,9 @@
 #pragma once
 // LoadQueue: a bounded multi-producer, multi-consumer ring of Resource pointers, one per loader
-// thread. 8193 slots, so 8192 usable. A slot is reserved by compare-exchange of the reserved
-// index and published through the committed index in order; a full queue makes the pusher spin.
+// thread, holding up to 8192 resources. Every slot carries a sequence number, so a pusher or
+// popper that is preempted halfway holds up only its own slot, never the others: loader
+// threads that steal from one busy queue do not wait for each other. A full queue makes the
+// pusher spin (pause, then yield); Pop answers null when the queue is empty.
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -11,7 +13,7 @@ class Resource;
 class LoadQueue
 {
 public:
-    static constexpr uint32_t kCapacity = 8193;
+    static constexpr uint32_t kCapacity = 8192;
 
     LoadQueue();
     void Push(Resource* resource);
@@ -19,11 +21,14 @@ public:
     bool IsEmpty() const;
 
 private:
-    std::atomic<uint32_t> m_committedWrite{0};
-    std::atomic<uint32_t> m_reservedWrite{0};
-    std::atomic<uint32_t> m_reservedRead{0};
-    std::atomic<uint32_t> m_committedRead{0};
-    std::unique_ptr<std::atomic<Resource*>[]> m_slots;
+    struct Slot
+    {
+        std::atomic<uint64_t> sequence;
+        Resource* resource;
+    };
+    alignas(64) std::atomic<uint64_t> m_write{0};
+    alignas(64) std::atomic<uint64_t> m_read{0};
+    std::unique_ptr<Slot[]> m_slots;
 };
 
 // Pause loop doubling up to 8 rounds, then a yield; `round` counts the calls.

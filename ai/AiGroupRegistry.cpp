@@ -1,0 +1,8 @@
+#include "ai/AiGroupRegistry.h"
+
+AiGroupRegistry* g_aiGroupRegistry = nullptr;
+
+AiGroupRegistry::~AiGroupRegistry()
+{
+    g_aiGroupRegistry = nullptr;
+}

@@ -1,0 +1,8 @@
+#include "ai/AiMoveTaskSystem.h"
+
+AiMoveTaskSystem* g_aiMoveTaskSystem = nullptr;
+
+AiMoveTaskSystem::~AiMoveTaskSystem()
+{
+    g_aiMoveTaskSystem = nullptr;
+}

@@ -1,0 +1,8 @@
+#include "ai/AiQueryDirector.h"
+
+AiQueryDirector* g_aiQueryDirector = nullptr;
+
+AiQueryDirector::~AiQueryDirector()
+{
+    g_aiQueryDirector = nullptr;
+}

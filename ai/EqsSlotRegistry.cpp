@@ -1,0 +1,8 @@
+#include "ai/EqsSlotRegistry.h"
+
+EqsSlotRegistry* g_eqsSlotRegistry = nullptr;
+
+EqsSlotRegistry::~EqsSlotRegistry()
+{
+    g_eqsSlotRegistry = nullptr;
+}

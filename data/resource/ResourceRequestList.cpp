@@ -1,0 +1,8 @@
+#include "data/resource/ResourceRequestList.h"
+
+ResourceRequestList* g_resourceRequestList = nullptr;
+
+ResourceRequestList::~ResourceRequestList()
+{
+    g_resourceRequestList = nullptr;
+}

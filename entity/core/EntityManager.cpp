@@ -1,0 +1,8 @@
+#include "entity/core/EntityManager.h"
+
+EntityManager* g_entityManager = nullptr;
+
+EntityManager::~EntityManager()
+{
+    g_entityManager = nullptr;
+}

@@ -1,0 +1,8 @@
+#include "entity/model/ModelSetSystem.h"
+
+ModelSetSystem* g_modelSetSystem = nullptr;
+
+ModelSetSystem::~ModelSetSystem()
+{
+    g_modelSetSystem = nullptr;
+}

@@ -1,0 +1,299 @@
+#include "game/world/WorldSystemBuilder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ai/AiMoveTaskSystem.h"
+#include "ai/CombatSlotManager.h"
+#include "data/resource/MoviePlayerList.h"
+#include "data/resource/ResourceManager.h"
+#include "data/resource/ResourceResults.h"
+#include "game/loop/GameLoop.h"
+#include "game/services/GraphicsPresetSystem.h"
+#include "game/world/ReservedWorldSystem.h"
+#include "game/world/WorldObject.h"
+#include "gameplay/CombatSupportSystem.h"
+#include "gameplay/PlayerCameraSupportSystem.h"
+#include "gameplay/SlowMotionSupportSystem.h"
+#include "story/CharacterClipFactory.h"
+#include "story/CharacterEffectClipFactory.h"
+#include "story/EventClipFactory.h"
+#include "story/TimelineTypeContext.h"
+#include "ui/GameMapDisplaySystem.h"
+#include "ui/UiStartUp.h"
+#include "world/PlacedObjectWorldSystemD.h"
+
+namespace {
+
+using Event = WorldBuildObserver::Event;
+
+struct TraceEntry {
+    Event event;
+    uint32_t row;
+    std::string name;
+};
+
+class Trace final : public WorldBuildObserver {
+public:
+    void OnWorldEvent(Event event, uint32_t row, const char* name) override { entries.push_back({event, row, name}); }
+    std::vector<uint32_t> Rows(Event event) const
+    {
+        std::vector<uint32_t> rows;
+        for (const TraceEntry& entry : entries) {
+            if (entry.event == event) {
+                rows.push_back(entry.row);
+            }
+        }
+        return rows;
+    }
+    std::vector<TraceEntry> entries;
+};
+
+// Hands out blocks until its budget is spent, then fails; checks every free against what it gave.
+class BudgetAllocator final : public AllocatorRef {
+public:
+    void* Allocate(uint64_t size, uint64_t alignment, void** info) override
+    {
+        if (budget == 0 || failNext) {
+            failNext = false;
+            return nullptr;
+        }
+        --budget;
+        void* block = m_backing.Allocate(size, alignment, info);
+        live[block] = size;
+        return block;
+    }
+    void* AllocateDefault(uint64_t size, void** info) override { return Allocate(size, 8, info); }
+    void Free(void* pointer, uint64_t size) override
+    {
+        auto it = live.find(pointer);
+        ASSERT_NE(it, live.end());
+        EXPECT_EQ(it->second, size);
+        live.erase(it);
+        m_backing.Free(pointer, size);
+    }
+
+    int budget = 1 << 20;
+    bool failNext = false;
+    std::map<void*, uint64_t> live;
+
+private:
+    world_object_detail::DefaultAllocatorRef m_backing;
+};
+
+class FailingReservedSystem final : public ReservedWorldSystem {
+public:
+    bool Initialize() override { return false; }
+};
+
+class WorldSystemBuilderTest : public ::testing::Test {
+protected:
+    void SetUp() override { SetWorldObjectAllocator(&m_allocator); }
+    void TearDown() override
+    {
+        // Whatever a test left behind goes, in reverse order, so the next one starts clean.
+        m_builder.RunDestroyPass();
+        m_builder.DestroyFrontObjects();
+        SetWorldObjectAllocator(nullptr);
+        EXPECT_TRUE(m_allocator.live.empty()) << m_allocator.live.size() << " world objects leaked";
+    }
+    std::vector<uint32_t> SystemRowNumbers() const
+    {
+        std::vector<uint32_t> rows;
+        for (uint32_t i = 0; i < WorldSystemBuilder::SystemRowCount(); ++i) {
+            rows.push_back(WorldSystemBuilder::SystemRows()[i].row);
+        }
+        return rows;
+    }
+
+    BudgetAllocator m_allocator;
+    Trace m_trace;
+    WorldSystemBuilder m_builder{&m_trace};
+    GameLoop m_loop;
+};
+
+TEST_F(WorldSystemBuilderTest, TableIsTheFixedCreationOrder)
+{
+    const WorldObjectRow* rows = WorldSystemBuilder::SystemRows();
+    ASSERT_EQ(WorldSystemBuilder::SystemRowCount(), 104u);
+    for (uint32_t i = 0; i < WorldSystemBuilder::SystemRowCount(); ++i) {
+        EXPECT_EQ(rows[i].row, i + 4);
+    }
+    // Spot checks across the table, including the three contexts and their factories.
+    const std::pair<uint32_t, const char*> expected[] = {
+        {4, "ResourceCache"},       {7, "BlockingTaskGate"},      {19, "EntityManager"},
+        {31, "GameData"},           {55, "ReservedWorldSystem"},  {59, "TimelineTypeContext"},
+        {61, "TimelineTypeContext"}, {74, "CharacterClipFactory"}, {76, "EventClipFactory"},
+        {79, "BattleParameterSystemB"}, {80, "BattleParameterSystemA"}, {104, "AddOnContentManager"},
+        {107, "GraphicsPresetSystem"},
+    };
+    for (const auto& [row, name] : expected) {
+        EXPECT_STREQ(rows[row - 4].name, name) << row;
+    }
+    const char* const* kinds = WorldSystemBuilder::ResourceKindExtensions();
+    const std::vector<std::string> order(kinds, kinds + WorldSystemBuilder::kResourceKindCount);
+    EXPECT_EQ(order, (std::vector<std::string>{"mpb", "vatb", "ssb", "tnb", "vglb", "veb", "epb", "srb", "psb",
+                                               "mgb", "emcb"}));
+}
+
+TEST_F(WorldSystemBuilderTest, BuildsInitialisesAndTearsDownInOrder)
+{
+    ASSERT_TRUE(m_builder.CreateFrontObjects());
+    ASSERT_TRUE(m_builder.CreateWorldSystems(m_loop));
+    ASSERT_TRUE(m_builder.RunInitializePass());
+    ASSERT_TRUE(m_builder.FinishStartUp());
+
+    std::vector<uint32_t> created = {1, 2};
+    for (uint32_t row : SystemRowNumbers()) {
+        created.push_back(row);
+    }
+    EXPECT_EQ(m_trace.Rows(Event::kCreate), created);
+    EXPECT_EQ(m_trace.Rows(Event::kInitialize), SystemRowNumbers());
+    for (uint32_t i = 0; i < WorldSystemBuilder::SystemRowCount(); ++i) {
+        const WorldObjectRow& row = WorldSystemBuilder::SystemRows()[i];
+        WorldSystem* system = row.get();
+        ASSERT_NE(system, nullptr) << row.name;
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(dynamic_cast<void*>(system)) % 64, 0u) << row.name;
+    }
+    ASSERT_NE(g_moviePlayerList, nullptr);
+    ASSERT_NE(g_uiStartUp, nullptr);
+    EXPECT_EQ(m_allocator.live.size(), 106u) << "rows 1, 2 and 4 to 107";
+
+    // The clip factories attached themselves to their contexts during Initialize.
+    EXPECT_EQ(g_characterTimelineContext->ClipFactory(), g_characterClipFactory);
+    EXPECT_EQ(g_characterEffectTimelineContext->ClipFactory(), g_characterEffectClipFactory);
+    EXPECT_EQ(g_eventTimelineContext->ItemFactory(), g_eventClipFactory);
+    EXPECT_NE(g_characterTimelineContext, g_eventTimelineContext);
+
+    std::vector<uint32_t> reversed = SystemRowNumbers();
+    std::reverse(reversed.begin(), reversed.end());
+    m_builder.RunShutdownPass();
+    EXPECT_EQ(m_trace.Rows(Event::kShutdown), reversed);
+    EXPECT_EQ(g_characterTimelineContext->ClipFactory(), nullptr) << "Shutdown detaches the factories";
+    EXPECT_EQ(g_eventTimelineContext->ItemFactory(), nullptr);
+    m_builder.RunPostShutdownPass();
+    EXPECT_EQ(m_trace.Rows(Event::kPostShutdown), reversed);
+    m_builder.RunDestroyPass();
+    EXPECT_EQ(m_trace.Rows(Event::kDestroy), reversed);
+    for (uint32_t i = 0; i < WorldSystemBuilder::SystemRowCount(); ++i) {
+        EXPECT_EQ(WorldSystemBuilder::SystemRows()[i].get(), nullptr) << WorldSystemBuilder::SystemRows()[i].name;
+    }
+    EXPECT_EQ(m_allocator.live.size(), 2u) << "rows 1 and 2 go after the job system";
+    m_builder.DestroyFrontObjects();
+    EXPECT_EQ(g_uiStartUp, nullptr);
+    EXPECT_EQ(g_moviePlayerList, nullptr);
+}
+
+TEST_F(WorldSystemBuilderTest, ObjectsStartWithTheirFixedValues)
+{
+    ASSERT_TRUE(m_builder.CreateWorldSystems(m_loop));
+    EXPECT_TRUE(g_placedObjectWorldSystemD->IsEnabled());
+    const float distances[] = {400.0f, 450.0f, 500.0f, 550.0f};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(g_placedObjectWorldSystemD->ViewDistance(i), distances[i]);
+    }
+    EXPECT_TRUE(std::isinf(g_slowMotionSupportSystem->RateLimit(0)) && g_slowMotionSupportSystem->RateLimit(0) > 0);
+    EXPECT_TRUE(std::isinf(g_slowMotionSupportSystem->RateLimit(1)) && g_slowMotionSupportSystem->RateLimit(1) > 0);
+    EXPECT_EQ(g_playerCameraSupportSystem->Flags(), 0x200u);
+    EXPECT_EQ(g_playerCameraSupportSystem->TargetIndex(), -1);
+    EXPECT_EQ(g_playerCameraSupportSystem->Colour(), 0xff000000u);
+    EXPECT_EQ(g_playerCameraSupportSystem->Scale(), 1.0f);
+    EXPECT_EQ(g_gameMapDisplaySystem->DisplayMode(), 6);
+    for (uint32_t i = 0; i < 32; ++i) {
+        EXPECT_EQ(g_combatSupportSystem->SlotAt(i).entityId, 0u);
+        EXPECT_EQ(g_combatSlotManager->SlotAt(i).targetId, 0u);
+    }
+    EXPECT_EQ(g_aiMoveTaskSystem->TaskCount(), 0u);
+}
+
+TEST_F(WorldSystemBuilderTest, SecondBuildFailsAtTheUiStartUpRow)
+{
+    ASSERT_TRUE(m_builder.CreateFrontObjects());
+    MoviePlayerList* movies = g_moviePlayerList;
+    UiStartUp* ui = g_uiStartUp;
+    m_trace.entries.clear();
+    EXPECT_FALSE(m_builder.CreateFrontObjects());
+    EXPECT_EQ(g_moviePlayerList, movies) << "an existing movie list is kept";
+    EXPECT_EQ(g_uiStartUp, ui);
+    EXPECT_TRUE(m_trace.entries.empty());
+    ASSERT_TRUE(m_builder.CreateWorldSystems(m_loop));
+    EXPECT_FALSE(m_builder.CreateWorldSystems(m_loop)) << "a row whose global is set refuses as well";
+}
+
+TEST_F(WorldSystemBuilderTest, AllocationFailureStopsTheBuildAndKeepsWhatExists)
+{
+    // Rows 4 to 9 get memory, row 10 does not.
+    m_allocator.budget = 6;
+    EXPECT_FALSE(m_builder.CreateWorldSystems(m_loop));
+    const WorldObjectRow* rows = WorldSystemBuilder::SystemRows();
+    for (uint32_t i = 0; i < WorldSystemBuilder::SystemRowCount(); ++i) {
+        EXPECT_EQ(rows[i].get() != nullptr, rows[i].row < 10) << rows[i].name;
+    }
+    EXPECT_EQ(m_trace.Rows(Event::kCreate), (std::vector<uint32_t>{4, 5, 6, 7, 8, 9}));
+
+    // A missing movie list is not fatal; a missing UI start-up object is.
+    WorldSystemBuilder front;
+    m_allocator.budget = 1 << 20;
+    m_allocator.failNext = true;
+    EXPECT_TRUE(front.CreateFrontObjects());
+    EXPECT_EQ(g_moviePlayerList, nullptr);
+    EXPECT_NE(g_uiStartUp, nullptr);
+    DestroyWorldObject(g_uiStartUp);
+    m_allocator.budget = 1;
+    EXPECT_FALSE(front.CreateFrontObjects()) << "the movie list takes the last block";
+    EXPECT_NE(g_moviePlayerList, nullptr);
+    EXPECT_EQ(g_uiStartUp, nullptr);
+}
+
+TEST_F(WorldSystemBuilderTest, FailingInitializeStopsThePass)
+{
+    ASSERT_TRUE(m_builder.CreateWorldSystems(m_loop));
+    DestroyWorldObject(g_reservedWorldSystem);
+    g_reservedWorldSystem = CreateWorldObject<FailingReservedSystem>();
+    EXPECT_FALSE(m_builder.RunInitializePass());
+    std::vector<uint32_t> called;
+    for (uint32_t row = 4; row <= 55; ++row) {
+        called.push_back(row);
+    }
+    EXPECT_EQ(m_trace.Rows(Event::kInitialize), called) << "no system after the failing one is initialised";
+    // The later systems exist all the same.
+    EXPECT_NE(g_graphicsPresetSystem, nullptr);
+}
+
+TEST_F(WorldSystemBuilderTest, ReadinessHoldsTheLoopUntilEverySystemAnswers)
+{
+    class SlowSystem final : public WorldSystem {
+    public:
+        bool IsReady() override { return ready; }
+        bool ready = false;
+    } slow;
+    ASSERT_TRUE(m_builder.CreateWorldSystems(m_loop));
+    m_loop.AddWorldSystem(&slow);
+    EXPECT_FALSE(m_loop.PollReadyPass());
+    slow.ready = true;
+    EXPECT_TRUE(m_loop.PollReadyPass());
+}
+
+TEST_F(WorldSystemBuilderTest, ResourceKindsRegisterOnceInOrder)
+{
+    ResourceManager* manager = ResourceManager::Create(1);
+    ASSERT_NE(manager, nullptr);
+    WorldSystemBuilder::RegisterResourceKinds();
+    // Every kind is taken now: registering any of them again is refused by the manager.
+    for (uint32_t i = 0; i < WorldSystemBuilder::kResourceKindCount; ++i) {
+        const char* extension = WorldSystemBuilder::ResourceKindExtensions()[i];
+        EXPECT_EQ(manager->RegisterKind(ResourceFactory{}, extension), kResultResourceKindExists) << extension;
+    }
+    // A second build's registrations are refused the same way and ignored.
+    WorldSystemBuilder::RegisterResourceKinds();
+    manager->Shutdown();
+    ResourceManager::Destroy();
+}
+
+}  // namespace

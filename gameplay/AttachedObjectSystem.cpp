@@ -1,0 +1,8 @@
+#include "gameplay/AttachedObjectSystem.h"
+
+AttachedObjectSystem* g_attachedObjectSystem = nullptr;
+
+AttachedObjectSystem::~AttachedObjectSystem()
+{
+    g_attachedObjectSystem = nullptr;
+}

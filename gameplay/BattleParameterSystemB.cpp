@@ -1,0 +1,8 @@
+#include "gameplay/BattleParameterSystemB.h"
+
+BattleParameterSystemB* g_battleParameterSystemB = nullptr;
+
+BattleParameterSystemB::~BattleParameterSystemB()
+{
+    g_battleParameterSystemB = nullptr;
+}

@@ -1,0 +1,8 @@
+#include "gameplay/CameraManager.h"
+
+CameraManager* g_cameraManager = nullptr;
+
+CameraManager::~CameraManager()
+{
+    g_cameraManager = nullptr;
+}

@@ -1,0 +1,8 @@
+#include "gameplay/CharacterStatePool.h"
+
+CharacterStatePool* g_characterStatePool = nullptr;
+
+CharacterStatePool::~CharacterStatePool()
+{
+    g_characterStatePool = nullptr;
+}

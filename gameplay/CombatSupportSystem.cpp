@@ -1,0 +1,8 @@
+#include "gameplay/CombatSupportSystem.h"
+
+CombatSupportSystem* g_combatSupportSystem = nullptr;
+
+CombatSupportSystem::~CombatSupportSystem()
+{
+    g_combatSupportSystem = nullptr;
+}

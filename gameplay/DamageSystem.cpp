@@ -1,0 +1,8 @@
+#include "gameplay/DamageSystem.h"
+
+DamageSystem* g_damageSystem = nullptr;
+
+DamageSystem::~DamageSystem()
+{
+    g_damageSystem = nullptr;
+}

@@ -1,0 +1,16 @@
+#include "gameplay/EquippedItems.h"
+
+#include "save/GameData.h"
+
+bool IsItemEquipped(uint32_t itemId)
+{
+    if (g_gameData == nullptr || itemId == 0) {
+        return false;
+    }
+    for (uint32_t slot : g_gameData->SaveBlocks().equipmentSlots) {
+        if (slot == itemId) {
+            return true;
+        }
+    }
+    return false;
+}

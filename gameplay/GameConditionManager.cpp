@@ -1,0 +1,8 @@
+#include "gameplay/GameConditionManager.h"
+
+GameConditionManager* g_gameConditionManager = nullptr;
+
+GameConditionManager::~GameConditionManager()
+{
+    g_gameConditionManager = nullptr;
+}

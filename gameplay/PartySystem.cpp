@@ -1,0 +1,8 @@
+#include "gameplay/PartySystem.h"
+
+PartySystem* g_partySystem = nullptr;
+
+PartySystem::~PartySystem()
+{
+    g_partySystem = nullptr;
+}

@@ -1,0 +1,8 @@
+#include "gameplay/SlowMotionController.h"
+
+SlowMotionController* g_slowMotionController = nullptr;
+
+SlowMotionController::~SlowMotionController()
+{
+    g_slowMotionController = nullptr;
+}

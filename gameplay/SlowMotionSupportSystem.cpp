@@ -1,0 +1,8 @@
+#include "gameplay/SlowMotionSupportSystem.h"
+
+SlowMotionSupportSystem* g_slowMotionSupportSystem = nullptr;
+
+SlowMotionSupportSystem::~SlowMotionSupportSystem()
+{
+    g_slowMotionSupportSystem = nullptr;
+}

@@ -1,0 +1,8 @@
+#include "render/EnvironmentParameterStore.h"
+
+EnvironmentParameterStore* g_environmentParameterStore = nullptr;
+
+EnvironmentParameterStore::~EnvironmentParameterStore()
+{
+    g_environmentParameterStore = nullptr;
+}

@@ -1,0 +1,8 @@
+#include "story/BattleResultManager.h"
+
+BattleResultManager* g_battleResultManager = nullptr;
+
+BattleResultManager::~BattleResultManager()
+{
+    g_battleResultManager = nullptr;
+}

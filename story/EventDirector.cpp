@@ -1,0 +1,8 @@
+#include "story/EventDirector.h"
+
+EventDirector* g_eventDirector = nullptr;
+
+EventDirector::~EventDirector()
+{
+    g_eventDirector = nullptr;
+}

@@ -1,0 +1,8 @@
+#include "story/FaceAnimationSystem.h"
+
+FaceAnimationSystem* g_faceAnimationSystem = nullptr;
+
+FaceAnimationSystem::~FaceAnimationSystem()
+{
+    g_faceAnimationSystem = nullptr;
+}

@@ -1,0 +1,8 @@
+#include "story/FlowComponentPool.h"
+
+FlowComponentPool* g_flowComponentPool = nullptr;
+
+FlowComponentPool::~FlowComponentPool()
+{
+    g_flowComponentPool = nullptr;
+}

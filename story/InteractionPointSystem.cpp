@@ -1,0 +1,8 @@
+#include "story/InteractionPointSystem.h"
+
+InteractionPointSystem* g_interactionPointSystem = nullptr;
+
+InteractionPointSystem::~InteractionPointSystem()
+{
+    g_interactionPointSystem = nullptr;
+}

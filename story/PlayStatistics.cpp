@@ -1,0 +1,8 @@
+#include "story/PlayStatistics.h"
+
+PlayStatistics* g_playStatistics = nullptr;
+
+PlayStatistics::~PlayStatistics()
+{
+    g_playStatistics = nullptr;
+}

@@ -1,0 +1,8 @@
+#include "story/ScriptSystem.h"
+
+ScriptSystem* g_scriptSystem = nullptr;
+
+ScriptSystem::~ScriptSystem()
+{
+    g_scriptSystem = nullptr;
+}

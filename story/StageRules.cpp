@@ -1,0 +1,8 @@
+#include "story/StageRules.h"
+
+StageRules* g_stageRules = nullptr;
+
+StageRules::~StageRules()
+{
+    g_stageRules = nullptr;
+}

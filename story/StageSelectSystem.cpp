@@ -1,0 +1,8 @@
+#include "story/StageSelectSystem.h"
+
+StageSelectSystem* g_stageSelectSystem = nullptr;
+
+StageSelectSystem::~StageSelectSystem()
+{
+    g_stageSelectSystem = nullptr;
+}

@@ -1,0 +1,8 @@
+#include "story/TalkInstanceSystem.h"
+
+TalkInstanceSystem* g_talkInstanceSystem = nullptr;
+
+TalkInstanceSystem::~TalkInstanceSystem()
+{
+    g_talkInstanceSystem = nullptr;
+}

@@ -1,0 +1,8 @@
+#include "story/TalkManager.h"
+
+TalkManager* g_talkManager = nullptr;
+
+TalkManager::~TalkManager()
+{
+    g_talkManager = nullptr;
+}

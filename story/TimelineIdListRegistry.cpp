@@ -1,0 +1,8 @@
+#include "story/TimelineIdListRegistry.h"
+
+TimelineIdListRegistry* g_timelineIdListRegistry = nullptr;
+
+TimelineIdListRegistry::~TimelineIdListRegistry()
+{
+    g_timelineIdListRegistry = nullptr;
+}

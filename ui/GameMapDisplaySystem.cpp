@@ -1,0 +1,8 @@
+#include "ui/GameMapDisplaySystem.h"
+
+GameMapDisplaySystem* g_gameMapDisplaySystem = nullptr;
+
+GameMapDisplaySystem::~GameMapDisplaySystem()
+{
+    g_gameMapDisplaySystem = nullptr;
+}

@@ -1,0 +1,8 @@
+#include "ui/UiFlowManager.h"
+
+UiFlowManager* g_uiFlowManager = nullptr;
+
+UiFlowManager::~UiFlowManager()
+{
+    g_uiFlowManager = nullptr;
+}

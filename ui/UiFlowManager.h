@@ -1,0 +1,22 @@
+#pragma once
+// UiFlowManager: the game-side UI flow. One instance, created by the world-system builder and
+// reached through g_uiFlowManager from then until the builder's destroy pass; its world-system
+// operations do nothing yet. Main thread only.
+#include <cstdint>
+
+#include "game/world/WorldObject.h"
+
+class UiFlowManager : public WorldObject<UiFlowManager> {
+public:
+    UiFlowManager() = default;
+    ~UiFlowManager() override;
+
+    // Set while a blocking task holds the game.
+    bool IsBlocking() const { return m_blocking != 0; }
+    void SetBlocking(bool blocking) { m_blocking = blocking ? 1 : 0; }
+
+private:
+    uint8_t m_blocking = 0;
+};
+
+extern UiFlowManager* g_uiFlowManager;

@@ -1,0 +1,8 @@
+#include "vfx/EffectPresetSystem.h"
+
+EffectPresetSystem* g_effectPresetSystem = nullptr;
+
+EffectPresetSystem::~EffectPresetSystem()
+{
+    g_effectPresetSystem = nullptr;
+}

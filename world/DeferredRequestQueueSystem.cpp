@@ -1,0 +1,8 @@
+#include "world/DeferredRequestQueueSystem.h"
+
+DeferredRequestQueueSystem* g_deferredRequestQueueSystem = nullptr;
+
+DeferredRequestQueueSystem::~DeferredRequestQueueSystem()
+{
+    g_deferredRequestQueueSystem = nullptr;
+}

@@ -1,0 +1,8 @@
+#include "world/DeferredRequestWorker.h"
+
+DeferredRequestWorker* g_deferredRequestWorker = nullptr;
+
+DeferredRequestWorker::~DeferredRequestWorker()
+{
+    g_deferredRequestWorker = nullptr;
+}

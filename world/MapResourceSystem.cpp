@@ -1,0 +1,8 @@
+#include "world/MapResourceSystem.h"
+
+MapResourceSystem* g_mapResourceSystem = nullptr;
+
+MapResourceSystem::~MapResourceSystem()
+{
+    g_mapResourceSystem = nullptr;
+}

@@ -1,0 +1,8 @@
+#include "world/PlacedObjectEventRelay.h"
+
+PlacedObjectEventRelay* g_placedObjectEventRelay = nullptr;
+
+PlacedObjectEventRelay::~PlacedObjectEventRelay()
+{
+    g_placedObjectEventRelay = nullptr;
+}

@@ -1,0 +1,8 @@
+#include "world/PlacedObjectRegistry.h"
+
+PlacedObjectRegistry* g_placedObjectRegistry = nullptr;
+
+PlacedObjectRegistry::~PlacedObjectRegistry()
+{
+    g_placedObjectRegistry = nullptr;
+}

@@ -1,0 +1,8 @@
+#include "world/PlacedObjectWorldSystemA.h"
+
+PlacedObjectWorldSystemA* g_placedObjectWorldSystemA = nullptr;
+
+PlacedObjectWorldSystemA::~PlacedObjectWorldSystemA()
+{
+    g_placedObjectWorldSystemA = nullptr;
+}

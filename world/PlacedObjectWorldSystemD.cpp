@@ -1,0 +1,8 @@
+#include "world/PlacedObjectWorldSystemD.h"
+
+PlacedObjectWorldSystemD* g_placedObjectWorldSystemD = nullptr;
+
+PlacedObjectWorldSystemD::~PlacedObjectWorldSystemD()
+{
+    g_placedObjectWorldSystemD = nullptr;
+}

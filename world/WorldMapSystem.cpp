@@ -1,0 +1,8 @@
+#include "world/WorldMapSystem.h"
+
+WorldMapSystem* g_worldMapSystem = nullptr;
+
+WorldMapSystem::~WorldMapSystem()
+{
+    g_worldMapSystem = nullptr;
+}

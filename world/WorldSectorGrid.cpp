@@ -1,0 +1,8 @@
+#include "world/WorldSectorGrid.h"
+
+WorldSectorGrid* g_worldSectorGrid = nullptr;
+
+WorldSectorGrid::~WorldSectorGrid()
+{
+    g_worldSectorGrid = nullptr;
+}
