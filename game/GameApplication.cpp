@@ -1,7 +1,12 @@
 #include "game/GameApplication.h"
 
+#include <new>
+
+#include "game/loop/GameLoop.h"
+#include "game/loop/GameLoopHooks.h"
 #include "gpu/WindowDescription.h"
 #include "platform/app/PlatformApplication.h"
+#include "platform/core/DeltaTimer.h"
 #include "platform/core/StartupOptions.h"
 #include "platform/scene/SceneNodePool.h"
 
@@ -13,7 +18,13 @@ constexpr int32_t kMinimisedPositionBelow = -31999;
 
 Result GameApplication::Initialize()
 {
-    // The game loop and the world systems are built here.
+    m_loop = new (std::nothrow) GameLoop();
+    m_hooks = new (std::nothrow) GameLoopHooks();
+    if (m_loop == nullptr || m_hooks == nullptr || !m_loop->BuildWorldSystems(m_hooks, m_gameWorkers)) {
+        // Any failure ends the start-up with a failure code, also when the part that failed
+        // reported nothing: carrying on would run the frame without its world.
+        return ReportResult("GameApplication::Initialize", nullptr, kResultGameWorldNotBuilt, kLevelError);
+    }
     return kResultOk;
 }
 
@@ -52,19 +63,63 @@ void GameApplication::ConfigureSceneNodePool(SceneNodePoolParameters& parameters
 
 void GameApplication::Shutdown()
 {
+    if (m_loop != nullptr) {
+        m_loop->Shutdown();
+    }
+    delete m_hooks;
+    m_hooks = nullptr;
+    if (m_loop != nullptr) {
+        m_loop->Phases().DestroyNodes();
+        delete m_loop;
+        m_loop = nullptr;
+    }
 }
 
 void GameApplication::Update()
 {
+    if (m_loop == nullptr) {
+        return;
+    }
+    PlatformApplication* application = GetPlatformApplication();
+    DeltaTimer* frameTimer = application != nullptr ? application->frameTimer.get() : nullptr;
+    if (frameTimer != nullptr) {
+        m_loop->Update(*frameTimer);
+    } else {
+        DeltaTimer timer;
+        timer.Start();
+        m_loop->Update(timer);
+    }
     ++m_frames;
 }
 
-void GameApplication::Stop(uint64_t, uint64_t, uint64_t)
+void GameApplication::RenderUpdate()
 {
-    m_stopping = true;
+    if (m_loop == nullptr) {
+        return;
+    }
+    if (m_hooks != nullptr) {
+        m_hooks->BeginRenderFrame(0, 0, 0);
+    }
+    // The renderer's frame update calls the game's frame hook, which submits the render-side
+    // frame job; without a renderer the render-side update calls it itself.
+    m_loop->SubmitRendererFrameJob();
+}
+
+void GameApplication::Stop(uint64_t a, uint64_t b, uint64_t c)
+{
+    if (m_loop != nullptr && m_hooks != nullptr) {
+        m_hooks->RequestStop(a, b, c);
+    }
 }
 
 bool GameApplication::IsBusy()
 {
-    return false;
+    return m_loop != nullptr && m_hooks != nullptr && m_hooks->IsStopping();
+}
+
+void GameApplication::OnFocusChanged(bool minimised, bool inactive, const char* activityText)
+{
+    if (m_loop != nullptr) {
+        m_loop->OnFocusChanged(minimised, inactive, activityText);
+    }
 }

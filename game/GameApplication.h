@@ -1,8 +1,13 @@
 #pragma once
 // The game's application object: created by the program's entry point on its stack and handed
 // to RunPlatformMain, which calls it through GameApplicationBase. It completes the game window's
-// description from the start-up options and runs the game frame. Main thread only.
+// description from the start-up options, creates and owns the GameLoop and its hooks, runs the
+// game frame and the render-side frame, answers the stop and busy queries and tears the game
+// down. Main thread only.
 #include "platform/app/GameApplicationBase.h"
+
+class GameLoop;
+class GameLoopHooks;
 
 class GameApplication : public GameApplicationBase {
 public:
@@ -13,12 +18,25 @@ public:
     void ConfigureSceneNodePool(SceneNodePoolParameters& parameters) override;
     void Shutdown() override;
     void Update() override;
+    void RenderUpdate() override;
     void Stop(uint64_t a, uint64_t b, uint64_t c) override;
     bool IsBusy() override;
 
+    // Window focus: passed to the game loop, which holds the game while focus is lost.
+    void OnFocusChanged(bool minimised, bool inactive, const char* activityText);
+
+    // Game workers to start (0: chosen from the processor count); set before Initialize.
+    void SetGameWorkerCount(uint32_t count) { m_gameWorkers = count; }
+
     uint64_t FrameCount() const { return m_frames; }
+    GameLoop* Loop() const { return m_loop; }
 
 private:
+    GameLoop* m_loop = nullptr;
+    GameLoopHooks* m_hooks = nullptr;
     uint64_t m_frames = 0;
-    bool m_stopping = false;
+    uint32_t m_gameWorkers = 0;
 };
+
+// Failure code of a start-up whose world could not be built and that reported nothing itself.
+constexpr Result kResultGameWorldNotBuilt = ResultCode(0x96040020);
