@@ -1,0 +1,48 @@
+#include "game/GameApplication.h"
+
+#include <gtest/gtest.h>
+
+#include "game/jobs/GameJobSystem.h"
+#include "game/loop/GameLoop.h"
+
+namespace {
+
+TEST(GameApplicationTest, StartsRunsFramesAndShutsDown)
+{
+    GameApplication game;
+    game.SetGameWorkerCount(2);
+    ASSERT_EQ(game.Initialize(), kResultOk);
+    for (int frame = 0; frame < 10; ++frame) {
+        game.Update();
+        game.RenderUpdate();
+    }
+    EXPECT_EQ(game.Loop()->GetStartupState(), GameLoop::kRunning);
+    EXPECT_FALSE(game.IsBusy());
+    game.OnFocusChanged(true, false, nullptr);
+    EXPECT_TRUE(game.Loop()->Clock().requested.holdFlags & 2u);
+    game.Shutdown();
+    EXPECT_EQ(game.Loop(), nullptr);
+    EXPECT_EQ(g_gameJobSystem, nullptr);
+}
+
+TEST(GameApplicationTest, BuildFailureThatReportsNothingStillFailsTheStartUp)
+{
+    // A job system left over makes the builder refuse without reporting anything.
+    GameJobSystem leftOver;
+    GameApplication game;
+    EXPECT_LT(game.Initialize(), 0);
+    game.Shutdown();
+}
+
+TEST(GameApplicationTest, WithoutALoopEveryOperationIsHarmless)
+{
+    GameApplication game;
+    game.Update();
+    game.RenderUpdate();
+    game.Stop(1, 2, 3);
+    EXPECT_FALSE(game.IsBusy());
+    game.OnFocusChanged(true, true, nullptr);
+    game.Shutdown();
+}
+
+}  // namespace
