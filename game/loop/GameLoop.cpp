@@ -124,9 +124,15 @@ void GameLoop::StepStartup(bool& failed)
     case kWaitingForData:
         // The environment-query definitions and the data tables join this wait as their
         // services come to exist; the add-on content paths are registered here.
+        if (m_builder != nullptr) {
+            m_builder->OnDataTablesLoaded();
+        }
         m_startupState = kDataReady;
         break;
     case kDataReady:
+        if (m_builder != nullptr) {
+            m_builder->OnDataTablesReady();
+        }
         if (!RunDataReadyPass()) {
             failed = true;
             return;

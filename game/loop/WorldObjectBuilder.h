@@ -5,6 +5,8 @@
 //   BuildWorldSystems: CreateFrontObjects (before the job system), CreateWorldSystems (after
 //   the job system and its table: each world system handed to GameLoop::AddWorldSystem in
 //   creation order), RunInitializePass, FinishStartUp (before the hooks' Initialize);
+//   start-up state 1, once the data tables have loaded: OnDataTablesLoaded; state 2, before the
+//   data-ready pass: OnDataTablesReady;
 //   Shutdown: RunShutdownPass, RunPostShutdownPass and RunDestroyPass in reverse creation
 //   order, then DestroyFrontObjects once the job system is gone.
 // Main thread only.
@@ -22,4 +24,9 @@ public:
     virtual void RunPostShutdownPass() = 0;
     virtual void RunDestroyPass() = 0;
     virtual void DestroyFrontObjects() = 0;
+
+    // The add-on content paths are registered here.
+    virtual void OnDataTablesLoaded() {}
+    // The content flags are set and the rows of absent content switched off here.
+    virtual void OnDataTablesReady() {}
 };

@@ -386,3 +386,17 @@ void WorldSystemBuilder::DestroyFrontObjects()
     DestroyWorldObject(g_uiStartUp);
     DestroyWorldObject(g_moviePlayerList);
 }
+
+void WorldSystemBuilder::OnDataTablesLoaded()
+{
+    if (g_addOnContentManager != nullptr) {
+        g_addOnContentManager->RegisterContentPaths();
+    }
+}
+
+void WorldSystemBuilder::OnDataTablesReady()
+{
+    if (g_addOnContentManager != nullptr) {
+        g_addOnContentManager->OnDataTablesReady();
+    }
+}

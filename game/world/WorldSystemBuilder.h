@@ -59,6 +59,9 @@ public:
     void RunPostShutdownPass() override;
     void RunDestroyPass() override;
     void DestroyFrontObjects() override;
+    // Hand the start-up's data steps to the add-on content manager.
+    void OnDataTablesLoaded() override;
+    void OnDataTablesReady() override;
 
     // Registers the eleven kinds with the resource manager when it exists. Each result is
     // ignored: a kind that exists already is refused and reported by the manager.
