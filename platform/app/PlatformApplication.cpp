@@ -21,6 +21,11 @@
 #include "platform/core/Language.h"
 #include "platform/core/MemorySavingMode.h"
 #include "platform/core/ResultLog.h"
+#include "platform/jobs/DeferredReleaseQueue.h"
+#include "platform/jobs/JobWorkerPool.h"
+#include "platform/memory/MemoryManager.h"
+#include "platform/scene/SceneNodePool.h"
+#include "host/thread/HostThread.h"
 #include "save/SaveManager.h"
 #include "sound/SoundManager.h"
 #include "sound/SoundStartUp.h"
@@ -434,10 +439,43 @@ void PlatformApplication::ComputeAffinityMasks()
         efficiencyCoreMask = allProcessorMask;
 }
 
+namespace {
+
+// The start-up job of a pool's workers: each declares its thread kind to the memory system.
+void SetUpWorkerThread(uint32_t*, uint64_t* kind)
+{
+    if (MemoryManager* memory = GetMemoryManager())
+        memory->SetupThread(static_cast<uint32_t>(*kind));
+}
+
+}  // namespace
+
 bool PlatformApplication::StartJobPools()
 {
-    // The general and low-priority job pools and the deferred release queue join here.
-    return true;
+    // General pool: two cores left to the main and render threads, at least one worker, at most
+    // 16, on the performance cores when the processor has any.
+    const uint32_t cores = performanceCoreCount != 0 ? performanceCoreCount : anyCoreCount;
+    const uint32_t workers = cores < 3 ? 1 : cores - 2;
+    generalPool = new (std::nothrow) JobWorkerPool();
+    if (generalPool == nullptr || !generalPool->Start(host::kThreadPriorityNormal, workers, 16))
+        return false;
+    if (performanceCoreCount != 0)
+        generalPool->SetAffinity(kProcessorSetPerformance);
+    generalPool->EnableWorkStealing();
+
+    lowPriorityPool = new (std::nothrow) JobWorkerPool();
+    if (lowPriorityPool == nullptr || !lowPriorityPool->Start(host::kThreadPriorityLowest, 1, 0))
+        return false;
+    lowPriorityPool->SetAffinity(kProcessorSetAll);
+    lowPriorityPool->EnableWorkStealing();
+
+    if (!DeferredReleaseQueue::Create(lowPriorityPool))
+        return false;
+
+    const auto setUp = Callable<void(uint32_t*, uint64_t*)>::FromFunctor(
+        [](uint32_t* index, uint64_t* kind) { SetUpWorkerThread(index, kind); });
+    return generalPool->RunOnEveryWorker(setUp, kThreadKindGeneralWorker) &&
+           lowPriorityPool->RunOnEveryWorker(setUp, kThreadKindLowPriorityWorker);
 }
 
 void PlatformApplication::StartVideoSupport()
@@ -554,8 +592,12 @@ bool PlatformApplication::CreateGpuDeviceAndWindow()
 
 bool PlatformApplication::CreateSceneNodePool()
 {
-    // The scene-node pool joins here (the game's hook may change its capacity).
-    return true;
+    if (SceneNodePool::Get() != nullptr)
+        return false;
+    SceneNodePoolParameters parameters;
+    if (game != nullptr)
+        game->ConfigureSceneNodePool(parameters);
+    return SceneNodePool::Create(parameters);
 }
 
 Result PlatformApplication::StartStorageAndResources()

@@ -18,6 +18,7 @@
 
 class GameApplicationBase;
 class GpuResource;
+class JobWorkerPool;
 
 // Storefront, processor, window and activation state shared with the process set-up, the
 // storefront layers and the main window procedure.
@@ -160,6 +161,11 @@ public:
     GameApplicationBase* game = nullptr;
     std::unique_ptr<DeltaTimer> frameTimer;
     uint64_t frameCounter = 0;
+    // The general pool (normal priority, on the performance cores when there are any) and the
+    // one-worker lowest-priority pool that runs the deferred releases; owned, made by
+    // StartJobPools and stopped at shutdown.
+    JobWorkerPool* generalPool = nullptr;
+    JobWorkerPool* lowPriorityPool = nullptr;
     StartupOptions options;
     uint32_t value15 = 0;
     bool quitRequested = false;

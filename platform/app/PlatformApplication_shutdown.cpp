@@ -13,6 +13,9 @@
 #include "platform/app/PlatformObserver.h"
 #include "platform/core/Language.h"
 #include "platform/core/ResultLog.h"
+#include "platform/jobs/DeferredReleaseQueue.h"
+#include "platform/jobs/JobWorkerPool.h"
+#include "platform/scene/SceneNodePool.h"
 #include "save/SaveManager.h"
 #include "sound/SoundManager.h"
 
@@ -79,7 +82,10 @@ Result PlatformApplication::RunShutdownSteps()
     m_constantBuffer = nullptr;
     if (device != nullptr)
         device->ShutdownFirstStep();
-    // The deferred release queue's flush and the scene-node pool's release come here.
+    // Nodes and GPU objects released so far die before the pool's storage goes.
+    if (DeferredReleaseQueue* queue = DeferredReleaseQueue::Get())
+        queue->Flush();
+    SceneNodePool::Destroy();
     if (device != nullptr) {
         device->ShutdownSecondStep();
         GpuDevice::Destroy();
@@ -93,7 +99,18 @@ Result PlatformApplication::RunShutdownSteps()
     StorageSystem::Destroy();
     Announce(ShutdownStep::kVideoSupport);
     Announce(ShutdownStep::kDeferredReleaseQueue);
+    if (DeferredReleaseQueue* queue = DeferredReleaseQueue::Get()) {
+        queue->Flush();
+        DeferredReleaseQueue::Destroy();
+    }
     Announce(ShutdownStep::kJobPools);
+    for (JobWorkerPool** pool : {&generalPool, &lowPriorityPool}) {
+        if (*pool != nullptr) {
+            (*pool)->Stop();
+            delete *pool;
+            *pool = nullptr;
+        }
+    }
 
     Announce(ShutdownStep::kErrorBoxAndLocale);
     LanguageSettings::Destroy();

@@ -8,6 +8,8 @@
 #include "platform/app/GameApplicationBase.h"
 #include "platform/core/Clock.h"
 #include "platform/core/MemorySavingMode.h"
+#include "platform/jobs/DeferredReleaseQueue.h"
+#include "platform/jobs/JobWorkerPool.h"
 #include "save/SaveManager.h"
 #include "sound/SoundManager.h"
 
@@ -35,7 +37,8 @@ bool PlatformApplication::Tick()
     if (game != nullptr)
         game->PreUpdate();
 
-    // The low-priority job pool's workers are woken here once the pools exist.
+    if (lowPriorityPool != nullptr)
+        lowPriorityPool->WakeAll();
 
     if (frameTimer != nullptr)
         frameTimer->Update();
@@ -74,7 +77,8 @@ bool PlatformApplication::Tick()
 
     if (device != nullptr)
         device->MidFrame();
-    // The deferred release queue's per-frame step runs here once it exists.
+    if (DeferredReleaseQueue* queue = DeferredReleaseQueue::Get())
+        queue->Tick();
     if (device != nullptr)
         device->EndFrame();
 

@@ -74,20 +74,26 @@ bool JobWorkerPool::Start(int32_t priority, uint32_t workerCount, uint32_t cap) 
         }
     }
     m_distributor.Attach(this, m_workers, count);
-    RunWorkerStartupJobs();
+    // Start returns only once every worker has run a job: the threads are up and looping.
+    if (!RunOnEveryWorker(Callable<void(uint32_t*, uint64_t*)>(), 0)) {
+        Stop();
+        return false;
+    }
     return true;
 }
 
-void JobWorkerPool::RunWorkerStartupJobs() {
-    // Start returns only once every worker has run a job: the threads are up and looping.
+bool JobWorkerPool::RunOnEveryWorker(const Callable<void(uint32_t*, uint64_t*)>& function, uint64_t value) {
     WorkerEventJob job;
+    job.SetFunction(function);
     for (uint32_t i = 0; i < m_workerCount; ++i) {
         job.Rearm();
-        job.SetValues(i, 0);
-        if (PushToWorker(i, &job)) {
-            job.Wait();
+        job.SetValues(i, value);
+        if (!PushToWorker(i, &job)) {
+            return false;
         }
+        job.Wait();
     }
+    return true;
 }
 
 void JobWorkerPool::Stop() {

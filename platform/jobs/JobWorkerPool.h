@@ -65,6 +65,10 @@ public:
     // Called with (worker index, job) around each job; empty by default.
     void SetRunHooks(const Callable<void(uint32_t, Job*)>& beforeRun, const Callable<void(uint32_t, Job*)>& afterRun);
 
+    // Runs `function` (value32 = worker index, value64 = `value`) once on every worker, one worker
+    // at a time, waiting for each; false when a worker could not take the job.
+    bool RunOnEveryWorker(const Callable<void(uint32_t*, uint64_t*)>& function, uint64_t value);
+
     // The idle function installed by EnableWorkStealing.
     void StealFor(uint32_t index);
 
@@ -76,7 +80,6 @@ private:
     void Wake(uint32_t index);
     bool QueueJob(uint32_t index, Job* job, bool wake);
     void DestroyWorkers(uint32_t count);
-    void RunWorkerStartupJobs();
 
     JobWorker** m_workers = nullptr;
     uint32_t m_workerCount = 0;
