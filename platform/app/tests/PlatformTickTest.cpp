@@ -8,6 +8,7 @@
 #include "online/OnlineServices.h"
 #include "online/Storefront.h"
 #include "platform/app/PlatformEntry.h"
+#include "platform/core/Clock.h"
 #include "platform/core/MemorySavingMode.h"
 
 #include <gtest/gtest.h>
@@ -18,13 +19,12 @@
 
 namespace {
 
-// A started application on a hand-driven clock.
+// A started application; tests that need exact frame times drive the clock by hand.
 class PlatformTickTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         GpuDevice::SetPresentPacing(false);
-        host::InstallManualClock(100'000'000);
         StartupOptions options;
         app = CreatePlatformApplication(options, &game, nullptr);
         ASSERT_NE(app, nullptr);
@@ -38,6 +38,14 @@ protected:
         GpuDevice::SetPresentPacing(true);
         ExchangeMemorySavingMode(0);
     }
+    // From now on the clock moves only by AdvanceUnits. Worker threads that wait on the clock
+    // spin meanwhile, so only tests that need exact frame times do this.
+    void HoldClock()
+    {
+        host::InstallManualClock(host::ReadCounter());
+        m_units = GetClockTime();
+        AdvanceUnits(0);
+    }
     // Moves the clock by whole clock units (the counter rounds up so the conversion lands).
     void AdvanceUnits(int64_t units)
     {
@@ -47,7 +55,7 @@ protected:
 
     TestGame game;
     PlatformApplication* app = nullptr;
-    int64_t m_units = 3'000'000;
+    int64_t m_units = 0;
 };
 
 class FakeMemory : public MemoryStatusSource {
@@ -144,8 +152,9 @@ TEST_F(PlatformTickTest, FileCacheClearThresholds)
 
 TEST_F(PlatformTickTest, StorefrontCallbacksEveryTenthOfASecondAtMostOncePerTick)
 {
+    HoldClock();
     app->steamInUse = true;
-    app->Tick();  // settles the frame timer on the current reading
+    app->Tick();  // settles the frame timer on the held reading
     app->steamAccumulator = 0;
     const uint64_t before = SteamCallbackRuns();
     for (int tick = 1; tick <= 7; ++tick) {
