@@ -7,6 +7,7 @@
 #include "game/loop/GameLoopHooks.h"
 #include "game/loop/WorldObjectBuilder.h"
 #include "game/loop/WorldSystem.h"
+#include "data/tables/DataTableManager.h"
 #include "platform/core/DeltaTimer.h"
 
 GameLoop* g_gameLoop = nullptr;
@@ -122,8 +123,11 @@ void GameLoop::StepStartup(bool& failed)
 {
     switch (m_startupState) {
     case kWaitingForData:
-        // The environment-query definitions and the data tables join this wait as their
-        // services come to exist; the add-on content paths are registered here.
+        // Waits for the data tables (a program without a table manager has none to wait for);
+        // the environment-query definitions join this wait once the query system exists.
+        if (DataTableManager::Get() != nullptr && !DataTableManager::IsLoadFinished()) {
+            return;
+        }
         if (m_builder != nullptr) {
             m_builder->OnDataTablesLoaded();
         }

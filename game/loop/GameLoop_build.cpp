@@ -7,6 +7,9 @@
 #include "game/loop/GameLoopHooks.h"
 #include "game/loop/WorldObjectBuilder.h"
 #include "game/loop/WorldSystem.h"
+#include "data/tables/DataTableManager.h"
+#include "platform/memory/HeapAllocator.h"
+#include "platform/memory/MemoryManager.h"
 
 bool GameLoop::BuildWorldSystems(GameLoopHooks* hooks, uint32_t gameWorkers)
 {
@@ -43,6 +46,12 @@ bool GameLoop::BuildWorldSystems(GameLoopHooks* hooks, uint32_t gameWorkers)
     }
     if (m_hooks != nullptr && !m_hooks->Initialize()) {
         return false;
+    }
+    // The tables load in the background while the first frames run; the result is not needed
+    // here, start-up state 1 waits for the load to finish.
+    if (DataTableManager* tables = DataTableManager::Get()) {
+        MemoryManager* memory = GetMemoryManager();
+        tables->LoadRootList(memory != nullptr ? memory->GetLargeSharedAllocator() : nullptr);
     }
     m_startupState = kWaitingForData;
     if (!BuildFramePhaseGraph()) {
