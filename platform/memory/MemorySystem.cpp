@@ -206,3 +206,14 @@ void EnableMemoryBackground()
     if (PageManager* pages = GetPageManager())
         pages->SetBackgroundEnabled(true);
 }
+
+bool DecideMemorySaving(uint64_t installedBytes, uint32_t logicalProcessors, bool forced)
+{
+    return forced || (installedBytes < 0x440000000ull && logicalProcessors < 12);
+}
+
+void SetMemorySavingMode(bool on)
+{
+    if (PageManager* pages = GetPageManager())
+        pages->SetLowMemoryMode(on);
+}

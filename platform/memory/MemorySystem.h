@@ -65,3 +65,9 @@ Result DecommitRange(void* address, uint64_t size);
 // Called by a root range allocator whose allocation failed, before its one retry: trims every
 // allocator with force when background work runs. False when there is no page manager (no retry).
 bool TrimBeforeRetry();
+
+// The process set-up's memory-saving rule: installed memory below 17 GiB with fewer than 12
+// logical processors, or forced by the start-up option.
+bool DecideMemorySaving(uint64_t installedBytes, uint32_t logicalProcessors, bool forced);
+// Sets the page manager's low-memory mode (the tick then holds the memory-pressure flag).
+void SetMemorySavingMode(bool on);

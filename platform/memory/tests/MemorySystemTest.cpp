@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "platform/memory/AllocationCalls.h"
 #include "platform/memory/HeapAllocator.h"
 #include "platform/memory/MallocAllocator.h"
+#include "platform/memory/MemoryStatistics.h"
 #include "platform/memory/PageManager.h"
 
 namespace {
@@ -210,4 +212,34 @@ TEST(MemorySystemStartTest, TooSmallAReservationFailsCleanly)
     EXPECT_EQ(GetPageManager()->GetManagedSize(), 16ull << 30);
     ShutdownMemorySystem();
     host::SetReserveSize(0);
+}
+
+TEST_F(MemorySystemTest, StatisticsLines)
+{
+    MemoryStatistics s = GatherMemoryStatistics();
+    EXPECT_EQ(s.systemAllocatorSize, 64ull << 20);
+    EXPECT_GT(s.systemAllocatorUsed, 0u) << "the page manager's tables live there";
+    EXPECT_EQ(s.pageManagerTotal, GetPageManager()->GetTableEntries());
+    MemoryStatistics fixed{3ull << 20, 1ull << 19, 64ull << 20, 3, 1024, 0};
+    char text[256];
+    size_t length = FormatMemoryStatistics(fixed, text, sizeof text);
+    EXPECT_STREQ(text, "CommitMemory 3.00 MiB\nSystemAllocator 0.50 / 64.00 MiB\nPageManager 3 / 1024 page\n");
+    EXPECT_EQ(length, std::strlen(text));
+    char small[10];
+    EXPECT_EQ(FormatMemoryStatistics(fixed, small, sizeof small), 9u) << "cut to the buffer";
+}
+
+TEST(MemorySavingTest, Rule)
+{
+    struct Case {
+        uint64_t installed;
+        uint32_t logical;
+        bool forced, expected;
+    } cases[] = {
+        {16ull << 30, 8, false, true},   {16ull << 30, 16, false, false}, {16ull << 30, 16, true, true},
+        {17ull << 30, 8, false, false},  {(17ull << 30) - 1, 11, false, true}, {64ull << 30, 12, false, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DecideMemorySaving(c.installed, c.logical, c.forced), c.expected)
+            << (c.installed >> 30) << " GiB, " << c.logical << " processors";
 }
