@@ -4,6 +4,8 @@
 #include <bit>
 #include <new>
 
+#include "platform/memory/HeapAllocator.h"
+#include "platform/memory/MemoryManager.h"
 #include "platform/scene/SceneNode.h"
 
 TORVALE_DEFINE_RUNTIME_TYPE(SceneNodePool, TypedObject);
@@ -46,6 +48,12 @@ void SceneNodePool::Destroy() {
 SceneNodePool* SceneNodePool::Get() { return g_pool.load(std::memory_order_acquire); }
 
 SceneNodePool::~SceneNodePool() {
+    if (m_blocksReady) {
+        m_blocks.Terminate();
+    }
+    if (m_fallbackReady) {
+        m_fallbackBacking.Terminate();
+    }
     ::operator delete(static_cast<void*>(m_nodes), std::align_val_t(16));
     m_nodes = nullptr;
     g_pool.store(nullptr, std::memory_order_release);
@@ -61,11 +69,22 @@ bool SceneNodePool::Initialize(const SceneNodePoolParameters& parameters) {
     if (m_nodes == nullptr) {
         return false;
     }
-    if (!m_used.Resize(m_capacity)) {
+    MemoryManager* memory = GetMemoryManager();
+    Allocator* backing = memory != nullptr ? memory->GetSmallSharedAllocator() : nullptr;
+    if (backing == nullptr) {
+        if (m_fallbackBacking.Initialize(nullptr, kLockOwned, nullptr, nullptr) < 0) {
+            return false;
+        }
+        m_fallbackReady = true;
+        backing = &m_fallbackBacking;
+    }
+    if (m_blocks.Initialize(nullptr, kLockOwned, nullptr, backing) < 0) {
         return false;
     }
-    m_firstFreeWord = 0;
-    m_inUse = 0;
+    m_blocksReady = true;
+    if (m_blocks.Configure(uint64_t(sizeof(SceneNode)) * m_capacity, sizeof(SceneNode), m_nodes, 0) < 0) {
+        return false;
+    }
     return m_dirty.Resize(m_capacity) && m_dirtyGroups.Resize((m_capacity + 63) / 64) && m_updated.Resize(m_capacity);
 }
 
@@ -76,27 +95,11 @@ bool SceneNodePool::Contains(const SceneNode* node) const {
 }
 
 SceneNode* SceneNodePool::CreateNode(uint32_t mode) {
-    uint32_t index;
-    {
-        host::CriticalSectionScope lock(m_lock);
-        const uint32_t words = m_used.WordCount();
-        uint64_t* bits = m_used.Words();
-        uint32_t word = m_firstFreeWord;
-        while (word < words && bits[word] == ~0ull) {
-            ++word;
-        }
-        m_firstFreeWord = word;
-        if (word == words) {
-            return nullptr;
-        }
-        index = word * 64 + static_cast<uint32_t>(std::countr_one(bits[word]));
-        if (index >= m_capacity) {
-            return nullptr;
-        }
-        m_used.Set(index);
-        ++m_inUse;
+    void* block = m_blocks.Allocate(sizeof(SceneNode), alignof(SceneNode), nullptr);
+    if (block == nullptr) {
+        return nullptr;
     }
-    SceneNode* node = ::new (&m_nodes[index]) SceneNode();
+    SceneNode* node = ::new (block) SceneNode();
     if (mode == 1) {
         node->SetTranslationOnly(true);
     }
@@ -104,18 +107,8 @@ SceneNode* SceneNodePool::CreateNode(uint32_t mode) {
 }
 
 void SceneNodePool::FreeNode(SceneNode* node) {
-    if (!Contains(node)) {
-        return;
-    }
-    const uint32_t index = IndexOf(node);
-    host::CriticalSectionScope lock(m_lock);
-    if (!m_used.Test(index)) {
-        return;
-    }
-    m_used.Clear(index);
-    --m_inUse;
-    if (index / 64 < m_firstFreeWord) {
-        m_firstFreeWord = index / 64;
+    if (Contains(node)) {
+        m_blocks.Free(node, sizeof(SceneNode));
     }
 }
 

@@ -5,12 +5,13 @@
 //
 // Dirty state is two-level: one bit per node and one group bit per 64 nodes, both set with
 // atomic OR so that MarkDirty may be called from any thread. UpdateDirtyNodes runs on one thread
-// and must not overlap with MarkDirty, link changes or local writes. CreateNode and the return
-// of released nodes are guarded by the pool's lock.
+// and must not overlap with MarkDirty, link changes or local writes. Nodes are blocks of the
+// pool's BlockAllocator over the node array; it takes its own lock.
 #include <cstdint>
 
-#include "host/sync/CriticalSection.h"
 #include "platform/core/RuntimeType.h"
+#include "platform/memory/BlockAllocator.h"
+#include "platform/memory/MallocAllocator.h"
 #include "platform/scene/BitSet.h"
 
 class SceneNode;
@@ -45,7 +46,7 @@ public:
     void UpdateDirtyNodes();
 
     uint32_t GetCapacity() const { return m_capacity; }
-    uint32_t GetNodesInUse() const { return m_inUse; }
+    uint32_t GetNodesInUse() const { return m_blocks.GetBlocksInUse(); }
     uint32_t IndexOf(const SceneNode* node) const;
     bool Contains(const SceneNode* node) const;
     const BitSet& GetDirtySet() const { return m_dirty; }
@@ -66,12 +67,12 @@ private:
 
     uint32_t m_capacity = 0;
     SceneNode* m_nodes = nullptr;
-    // Fixed-size blocks over the node array: a set bit is a block in use; the search for the
-    // lowest free block starts at the first word that may have one.
-    BitSet m_used;
-    uint32_t m_firstFreeWord = 0;
-    uint32_t m_inUse = 0;
-    host::CriticalSection m_lock;
+    // One block per node entry. Its bookkeeping comes from the memory manager's small shared
+    // heap, or from the pool's own malloc-backed allocator when no memory manager runs.
+    BlockAllocator m_blocks;
+    MallocAllocator m_fallbackBacking;
+    bool m_blocksReady = false;
+    bool m_fallbackReady = false;
     BitSet m_dirty;
     BitSet m_dirtyGroups;
     BitSet m_updated;

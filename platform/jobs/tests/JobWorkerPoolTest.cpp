@@ -13,6 +13,9 @@
 #include "host/thread/HostThread.h"
 #include "platform/jobs/CallableJobs.h"
 #include "platform/jobs/JobWorker.h"
+#include "platform/memory/AllocationCalls.h"
+#include "platform/memory/MemoryManager.h"
+#include "platform/memory/MemorySystem.h"
 
 namespace {
 
@@ -297,6 +300,37 @@ TEST(JobWorkerPoolStressTest, ProducersAndStealingWorkers) {
     pool.WaitIdle();
     pool.Stop();
     EXPECT_EQ(failures.load(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// With the memory manager running, queue blocks, workers and job list nodes come from its small
+// shared heap and all go back to it.
+TEST(JobWorkerPoolMemoryTest, BookkeepingUsesTheSharedHeapAndReturnsIt) {
+    ASSERT_EQ(InitializeMemorySystem(0), kResultOk);
+    ASSERT_EQ(InitializeMemoryManager(), kResultOk);
+    MemoryManager* memory = GetMemoryManager();
+    ASSERT_NE(memory, nullptr);
+    {
+        JobWorkerPool pool;
+        ASSERT_TRUE(pool.Start(host::kThreadPriorityNormal, 2, 0));
+        EXPECT_NE(FindOwningAllocator(pool.GetWorker(0)), nullptr) << "the worker lives in the shared heap";
+        ProbeJob top, left, right, bottom;
+        ASSERT_TRUE(left.AddPrerequisite(&top));
+        ASSERT_TRUE(right.AddPrerequisite(&top));
+        ASSERT_TRUE(bottom.AddPrerequisite(&left));
+        ASSERT_TRUE(bottom.AddPrerequisite(&right));
+        for (Job* job : {static_cast<Job*>(&bottom), static_cast<Job*>(&left), static_cast<Job*>(&right), static_cast<Job*>(&top)}) {
+            ASSERT_TRUE(pool.Push(job));
+        }
+        bottom.WaitUntilDone();
+        pool.Stop();
+    }
+    EXPECT_EQ(memory->Terminate(), 0);
+    DestroyMemoryManager();
+    ShutdownMemorySystem();
 }
 
 }  // namespace
