@@ -4,6 +4,7 @@
 
 #include "host/memory/VirtualMemory.h"
 #include "platform/core/Clock.h"
+#include "platform/core/MemorySavingMode.h"
 #include "platform/memory/AllocationCalls.h"
 #include "platform/memory/MemoryResults.h"
 #include "platform/memory/MemorySystem.h"
@@ -27,7 +28,7 @@ void DecommitCache::RemoveAt(uint32_t i)
 
 int32_t DecommitCache::Add(uint64_t address, uint64_t size, bool checkLimit, int64_t now)
 {
-    if (IsMemoryPressure()) {
+    if (IsMemorySavingMode()) {
         if (size >= m_limit)
             return kRefusedSize;
         if (checkLimit && m_cachedBytes >= m_limit)

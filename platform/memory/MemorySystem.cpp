@@ -14,7 +14,6 @@ std::atomic<Allocator*> g_systemAllocator{nullptr};
 std::atomic<PageManager*> g_pageManager{nullptr};
 std::atomic<Allocator*> g_defaultShared{nullptr};
 std::atomic<uint64_t> g_committedBytes{0};
-std::atomic<uint32_t> g_memoryPressure{0};
 }  // namespace
 
 MallocAllocator* GetMallocAllocator() { return g_mallocAllocator.load(std::memory_order_acquire); }
@@ -36,8 +35,6 @@ Allocator* FindPageOwner(const void* pointer)
 
 uint64_t GetCommittedBytes() { return g_committedBytes.load(std::memory_order_relaxed); }
 void AddCommittedBytes(int64_t delta) { g_committedBytes.fetch_add(static_cast<uint64_t>(delta), std::memory_order_relaxed); }
-bool IsMemoryPressure() { return g_memoryPressure.load(std::memory_order_relaxed) != 0; }
-void SetMemoryPressure(bool on) { g_memoryPressure.store(on ? 1 : 0, std::memory_order_relaxed); }
 
 Result DecommitRange(void* address, uint64_t size)
 {
@@ -188,17 +185,6 @@ uint64_t GetAvailableMemory()
         return status.availableBytes;
     const uint64_t committed = GetCommittedBytes();
     return committed >= g_memoryLimit ? 0 : g_memoryLimit - committed;
-}
-
-void TickMemoryBackground()
-{
-    PageManager* pages = GetPageManager();
-    if (!pages)
-        return;
-    if (pages->IsBackgroundEnabled())
-        pages->WakeBackground();
-    if (pages->IsLowMemoryMode())
-        SetMemoryPressure(true);
 }
 
 void EnableMemoryBackground()

@@ -45,18 +45,12 @@ uint64_t GetMemoryLimit();
 // less the committed bytes. 0 when the system cannot tell.
 uint64_t GetAvailableMemory();
 
-// What the platform tick does for the memory system each frame: wakes the background trim while
-// background work is enabled and holds the memory-pressure flag set in low-memory mode.
-void TickMemoryBackground();
 // Background work starts with the platform clock.
 void EnableMemoryBackground();
 
 // Bytes committed by every commit tracker of the process.
 uint64_t GetCommittedBytes();
 void AddCommittedBytes(int64_t delta);
-// Set by the platform tick while available physical memory is low; read by the decommit caches.
-bool IsMemoryPressure();
-void SetMemoryPressure(bool on);
 
 // Decommits [address, address + size): reported and returned on failure; on success the
 // committed-bytes counter drops by size. A null address or zero size does nothing.

@@ -4,6 +4,7 @@
 
 #include "MemoryTestSupport.h"
 #include "host/memory/VirtualMemory.h"
+#include "platform/core/MemorySavingMode.h"
 #include "platform/memory/MemorySystem.h"
 #include "platform/memory/RangeAllocator.h"
 
@@ -17,7 +18,7 @@ protected:
     void SetUp() override
     {
         AllocatorFixture::SetUp();
-        SetMemoryPressure(false);
+        ExchangeMemorySavingMode(0);
         m_base = static_cast<uint8_t*>(host::ReserveAddressSpace(kSize, nullptr));
         ASSERT_NE(m_base, nullptr);
         ASSERT_EQ(m_tracker.Setup(&m_backing, Address(0), kSize, kUnit), kResultOk);
@@ -28,7 +29,7 @@ protected:
         m_tracker.Release(&m_backing);
         EXPECT_EQ(GetCommittedBytes(), m_committedAtStart) << "release gives back everything the tracker committed";
         host::ReleaseAddressSpace(m_base, nullptr);
-        SetMemoryPressure(false);
+        ExchangeMemorySavingMode(0);
         AllocatorFixture::TearDown();
     }
     uint64_t Address(uint64_t units) const { return reinterpret_cast<uint64_t>(m_base) + units * kUnit; }
@@ -110,9 +111,9 @@ TEST_F(CommitTrackerTest, MemoryPressureAndCacheLimits)
         probe.Setup(c.region, 0);
         EXPECT_EQ(probe.GetLimit(), c.limit) << c.region;
     }
-    SetMemoryPressure(true);
+    ExchangeMemorySavingMode(1);
     EXPECT_EQ(cache->Add(Address(0), 4ull << 20, false, 0), DecommitCache::kRefusedSize);
-    SetMemoryPressure(false);
+    ExchangeMemorySavingMode(0);
     EXPECT_EQ(cache->Add(Address(0), 4ull << 20, false, 0), 0) << "without pressure it is cached";
     cache->Clear(0);
 }

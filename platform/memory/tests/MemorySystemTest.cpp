@@ -163,7 +163,7 @@ TEST_F(MemorySystemTest, BackgroundPassesVisitOneRootPerWakeUp)
     // The background thread runs the same passes when woken.
     EnableMemoryBackground();
     const uint32_t wakes = pages->GetBackgroundWakeCount();
-    TickMemoryBackground();
+    pages->WakeBackground();
     for (int i = 0; i < 5000 && pages->GetBackgroundWakeCount() == wakes; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_GT(pages->GetBackgroundWakeCount(), wakes);
@@ -189,16 +189,6 @@ TEST_F(MemorySystemTest, FailedAllocationTrimsOnceAndRetriesOnce)
     EXPECT_EQ(heap->trims, 1) << "without background work the retry needs no trim";
     pages->FreeRegion(region, PageManager::kRegionUnit);
     heap->Release();
-}
-
-TEST_F(MemorySystemTest, LowMemoryModeHoldsThePressureFlag)
-{
-    SetMemoryPressure(false);
-    GetPageManager()->SetLowMemoryMode(true);
-    TickMemoryBackground();
-    EXPECT_TRUE(IsMemoryPressure());
-    GetPageManager()->SetLowMemoryMode(false);
-    SetMemoryPressure(false);
 }
 
 TEST(MemorySystemStartTest, TooSmallAReservationFailsCleanly)
