@@ -1,0 +1,72 @@
+#include "data/resource/ResourceRequestList.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Writes every call it gets into a shared log.
+class LoggingRequest final : public ResourceRequest {
+public:
+    LoggingRequest(std::vector<std::string>& log, const char* name) : m_log(log), m_name(name) {}
+    void NotifyFirst(uint32_t value) override { m_log.push_back(m_name + " first " + std::to_string(value)); }
+    void NotifySecond(uint32_t value) override { m_log.push_back(m_name + " second " + std::to_string(value)); }
+    void Cancel(uint32_t position) override
+    {
+        m_log.push_back(m_name + " cancel " + std::to_string(position) + (IsLinked() ? " linked" : ""));
+    }
+
+private:
+    std::vector<std::string>& m_log;
+    std::string m_name;
+};
+
+class ResourceRequestListTest : public ::testing::Test {
+protected:
+    void SetUp() override { g_resourceRequestList = CreateWorldObject<ResourceRequestList>(); }
+    void TearDown() override { DestroyWorldObject(g_resourceRequestList); }
+
+    std::vector<std::string> m_log;
+};
+
+TEST_F(ResourceRequestListTest, NotificationsReachEveryRequestInListOrder)
+{
+    LoggingRequest a(m_log, "a");
+    LoggingRequest b(m_log, "b");
+    ASSERT_TRUE(g_resourceRequestList->Add(&a));
+    ASSERT_TRUE(g_resourceRequestList->Add(&b));
+    EXPECT_FALSE(g_resourceRequestList->Add(&a)) << "listed once";
+    g_resourceRequestList->NotifyFirst(3);
+    g_resourceRequestList->NotifySecond(4);
+    EXPECT_EQ(m_log, (std::vector<std::string>{"a first 3", "b first 3", "a second 4", "b second 4"}));
+}
+
+TEST_F(ResourceRequestListTest, ShutdownCancelsEachRequestDetachedWithItsPosition)
+{
+    LoggingRequest a(m_log, "a");
+    LoggingRequest b(m_log, "b");
+    LoggingRequest c(m_log, "c");
+    for (LoggingRequest* request : {&a, &b, &c}) {
+        ASSERT_TRUE(g_resourceRequestList->Add(request));
+    }
+    ASSERT_TRUE(g_resourceRequestList->Remove(&b));
+    g_resourceRequestList->Shutdown();
+    EXPECT_EQ(m_log, (std::vector<std::string>{"a cancel 0", "c cancel 1"})) << "each is unlinked before its cancel";
+    EXPECT_TRUE(g_resourceRequestList->IsClosed());
+    EXPECT_EQ(g_resourceRequestList->Count(), 0u);
+    EXPECT_FALSE(g_resourceRequestList->Add(&b)) << "a closed list takes nothing";
+}
+
+TEST_F(ResourceRequestListTest, DestroyingTheListLeavesRequestsUnlinked)
+{
+    LoggingRequest a(m_log, "a");
+    ASSERT_TRUE(g_resourceRequestList->Add(&a));
+    DestroyWorldObject(g_resourceRequestList);
+    EXPECT_EQ(g_resourceRequestList, nullptr);
+    EXPECT_FALSE(a.IsLinked());
+    EXPECT_TRUE(m_log.empty());
+}
+
+}  // namespace
