@@ -15,12 +15,6 @@ uint64_t Measure(F&& call) {
     return end > start ? static_cast<uint64_t>(end - start) : 0;
 }
 
-// Waits for a running event job: its event first, then its done state.
-void WaitForEventJob(Job& job) {
-    job.GetCompletionEvent()->Wait();
-    job.WaitUntilDone();
-}
-
 }  // namespace
 
 void CallbackJob::Run() {
@@ -30,17 +24,20 @@ void CallbackJob::Run() {
     Complete();
 }
 
-EventJob::~EventJob() {
+void EventJobBase::WaitIfRunning() {
     if (GetState() == kJobQueued) {
         Wait();
     }
 }
 
-void EventJob::Rearm() {
-    if (GetState() == kJobQueued) {
-        Wait();
-    }
+void EventJobBase::Rearm() {
+    WaitIfRunning();
     Job::Rearm();
+}
+
+void EventJobBase::Wait() {
+    GetCompletionEvent()->Wait();
+    WaitUntilDone();
 }
 
 void EventJob::Run() {
@@ -50,25 +47,10 @@ void EventJob::Run() {
     Complete();
 }
 
-void EventJob::Wait() { WaitForEventJob(*this); }
-
 ScopedJob::~ScopedJob() {
     while (GetState() == kJobQueued) {
         std::this_thread::yield();
     }
-}
-
-ContextEventJob::~ContextEventJob() {
-    if (GetState() == kJobQueued) {
-        Wait();
-    }
-}
-
-void ContextEventJob::Rearm() {
-    if (GetState() == kJobQueued) {
-        Wait();
-    }
-    Job::Rearm();
 }
 
 void ContextEventJob::Run() {
@@ -79,21 +61,6 @@ void ContextEventJob::Run() {
     Complete();
 }
 
-void ContextEventJob::Wait() { WaitForEventJob(*this); }
-
-WorkerEventJob::~WorkerEventJob() {
-    if (GetState() == kJobQueued) {
-        Wait();
-    }
-}
-
-void WorkerEventJob::Rearm() {
-    if (GetState() == kJobQueued) {
-        Wait();
-    }
-    Job::Rearm();
-}
-
 void WorkerEventJob::Run() {
     if (m_function) {
         uint32_t value32 = m_value32;
@@ -102,5 +69,3 @@ void WorkerEventJob::Run() {
     }
     Complete();
 }
-
-void WorkerEventJob::Wait() { WaitForEventJob(*this); }

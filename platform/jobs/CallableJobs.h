@@ -36,19 +36,30 @@ protected:
     host::Event m_event;
 };
 
-class EventJob : private OwnedCompletionEvent, public Job {
+// The completion event, the waits and the re-arm shared by the jobs that own an event.
+// Each final class waits for a running job in its own destructor (WaitIfRunning), before any
+// of its members go.
+class EventJobBase : private OwnedCompletionEvent, public Job {
 public:
-    EventJob() : Job(&m_event) {}
-    explicit EventJob(const Callable<void()>& function) : Job(&m_event), m_function(function) {}
-    ~EventJob() override;
-
-    void SetFunction(const Callable<void()>& function) { m_function = function; }
     // Waits when still running, then re-arms.
     void Rearm() override;
-    void Run() override;
     virtual void WaitForCompletion() { Wait(); }
     // Waits for the completion event (no time-out), then for the done state.
     virtual void Wait();
+
+protected:
+    EventJobBase() : Job(&m_event) {}
+    void WaitIfRunning();
+};
+
+class EventJob : public EventJobBase {
+public:
+    EventJob() = default;
+    explicit EventJob(const Callable<void()>& function) : m_function(function) {}
+    ~EventJob() override { WaitIfRunning(); }
+
+    void SetFunction(const Callable<void()>& function) { m_function = function; }
+    void Run() override;
 
 private:
     Callable<void()> m_function;
@@ -61,38 +72,32 @@ public:
     void WaitForCompletion() override { WaitUntilDone(); }
 };
 
-class ContextEventJob : private OwnedCompletionEvent, public Job {
+class ContextEventJob : public EventJobBase {
 public:
-    ContextEventJob() : Job(&m_event) {}
-    ~ContextEventJob() override;
+    ContextEventJob() = default;
+    ~ContextEventJob() override { WaitIfRunning(); }
 
     void SetFunction(const Callable<void(uint64_t*)>& function) { m_function = function; }
     void SetContext(uint64_t context) { m_context = context; }
     uint64_t GetContext() const { return m_context; }
-    void Rearm() override;
     void Run() override;
-    virtual void WaitForCompletion() { Wait(); }
-    virtual void Wait();
 
 private:
     Callable<void(uint64_t*)> m_function;
     uint64_t m_context = 0;
 };
 
-class WorkerEventJob : private OwnedCompletionEvent, public Job {
+class WorkerEventJob : public EventJobBase {
 public:
-    WorkerEventJob() : Job(&m_event) {}
-    ~WorkerEventJob() override;
+    WorkerEventJob() = default;
+    ~WorkerEventJob() override { WaitIfRunning(); }
 
     void SetFunction(const Callable<void(uint32_t*, uint64_t*)>& function) { m_function = function; }
     void SetValues(uint32_t value32, uint64_t value64) {
         m_value32 = value32;
         m_value64 = value64;
     }
-    void Rearm() override;
     void Run() override;
-    virtual void WaitForCompletion() { Wait(); }
-    virtual void Wait();
 
 private:
     Callable<void(uint32_t*, uint64_t*)> m_function;

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "platform/memory/HeapAllocator.h"
+#include "platform/memory/MallocAllocator.h"
 #include "platform/memory/MemoryManager.h"
 #include "platform/scene/SceneNode.h"
 
@@ -51,8 +52,8 @@ SceneNodePool::~SceneNodePool() {
     if (m_blocksReady) {
         m_blocks.Terminate();
     }
-    if (m_fallbackReady) {
-        m_fallbackBacking.Terminate();
+    if (m_fallbackBacking != nullptr) {
+        m_fallbackBacking->Release();  // the creator's reference: destroys it
     }
     ::operator delete(static_cast<void*>(m_nodes), std::align_val_t(16));
     m_nodes = nullptr;
@@ -72,11 +73,11 @@ bool SceneNodePool::Initialize(const SceneNodePoolParameters& parameters) {
     MemoryManager* memory = GetMemoryManager();
     Allocator* backing = memory != nullptr ? memory->GetSmallSharedAllocator() : nullptr;
     if (backing == nullptr) {
-        if (m_fallbackBacking.Initialize(nullptr, kLockOwned, nullptr, nullptr) < 0) {
+        m_fallbackBacking = new (std::nothrow) MallocAllocator();
+        if (m_fallbackBacking == nullptr || m_fallbackBacking->Initialize(nullptr, kLockOwned, nullptr, nullptr) < 0) {
             return false;
         }
-        m_fallbackReady = true;
-        backing = &m_fallbackBacking;
+        backing = m_fallbackBacking;
     }
     if (m_blocks.Initialize(nullptr, kLockOwned, nullptr, backing) < 0) {
         return false;

@@ -11,9 +11,9 @@
 
 #include "platform/core/RuntimeType.h"
 #include "platform/memory/BlockAllocator.h"
-#include "platform/memory/MallocAllocator.h"
 #include "platform/scene/BitSet.h"
 
+class MallocAllocator;
 class SceneNode;
 
 struct SceneNodePoolParameters {
@@ -70,9 +70,8 @@ private:
     // One block per node entry. Its bookkeeping comes from the memory manager's small shared
     // heap, or from the pool's own malloc-backed allocator when no memory manager runs.
     BlockAllocator m_blocks;
-    MallocAllocator m_fallbackBacking;
+    MallocAllocator* m_fallbackBacking = nullptr;
     bool m_blocksReady = false;
-    bool m_fallbackReady = false;
     BitSet m_dirty;
     BitSet m_dirtyGroups;
     BitSet m_updated;

@@ -8,7 +8,17 @@
 
 namespace {
 
-using SceneNodeTest = SceneFixture;
+class SceneNodeTest : public SceneFixture {
+protected:
+    // A world root with two translation-only sector nodes at (100, 0, 0) and (0, 0, 50).
+    void MakeSectors(SceneNode** world, SceneNode** a, SceneNode** b) {
+        *world = Make();
+        *a = Make(*world, true);
+        *b = Make(*world, true);
+        Place(*a, 100, 0, 0);
+        Place(*b, 0, 0, 50);
+    }
+};
 
 std::vector<SceneNode*> Children(SceneNode* parent) {
     std::vector<SceneNode*> result;
@@ -181,11 +191,8 @@ TEST_F(SceneNodeTest, NodesDeeperThanSixtyThreeLevelsStayDirtyWithoutADirtyAnces
 }
 
 TEST_F(SceneNodeTest, ReparentKeepingTheWorldTransform) {
-    SceneNode* world = Make();
-    SceneNode* sectorA = Make(world, true);
-    SceneNode* sectorB = Make(world, true);
-    Place(sectorA, 100, 0, 0);
-    Place(sectorB, 0, 0, 50);
+    SceneNode *world, *sectorA, *sectorB;
+    MakeSectors(&world, &sectorA, &sectorB);
     SceneNode* entity = Make(sectorA);
     Place(entity, 1, 2, 3, 0.3f, 0.2f, 0.1f, 1.5f);
 
@@ -222,11 +229,8 @@ TEST_F(SceneNodeTest, ReparentKeepingTheWorldTransform) {
 }
 
 TEST_F(SceneNodeTest, OffsetsBetweenNodesAndTheWorldMatrixChain) {
-    SceneNode* world = Make();
-    SceneNode* sectorA = Make(world, true);
-    SceneNode* sectorB = Make(world, true);
-    Place(sectorA, 100, 0, 0);
-    Place(sectorB, 0, 0, 50);
+    SceneNode *world, *sectorA, *sectorB;
+    MakeSectors(&world, &sectorA, &sectorB);
     SceneNode* a = Make(sectorA);
     SceneNode* b = Make(sectorB);
     Place(a, 1, 1, 1);
