@@ -126,14 +126,8 @@ public:
 
     // Storage start, thread and shutdown.
     Result Start(const StorageStartOptions& options);
-    // Signals the storage thread.
+    // Signals the storage thread (the platform tick decides when, by its file-cache rule).
     void Wake();
-    // The platform tick's part, packed mode only: statistics, then the wake-up by the
-    // file-cache rule (always with alwaysFileCacheClear; otherwise while the clear flag is set:
-    // set without a wake-up on a tick below 4 GiB available, cleared with one more wake-up on
-    // a tick at 5 GiB or more).
-    void TickFileCache(bool alwaysFileCacheClear, uint64_t availableMemory);
-    bool FileCacheClearFlag() const { return m_fileCacheClear; }
     // One trim pass over every mounted pack, as the thread runs it on each wake-up.
     void TrimAllPacks();
     void StopThread();
@@ -178,7 +172,6 @@ private:
     host::Event m_wake{false, false};
     StorageStatistics m_statistics;
     bool m_packedMode = false;
-    bool m_fileCacheClear = false;
     bool m_fullQuality = true;
     bool m_directStorageInUse = true;
     DriveInfo m_drive;

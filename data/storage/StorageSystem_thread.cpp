@@ -59,22 +59,6 @@ Result StorageSystem::Start(const StorageStartOptions& options)
 
 void StorageSystem::Wake() { m_wake.Set(); }
 
-void StorageSystem::TickFileCache(bool alwaysFileCacheClear, uint64_t availableMemory)
-{
-    if (!m_packedMode) return;
-    UpdateStatistics();
-    if (alwaysFileCacheClear) {
-        Wake();
-        return;
-    }
-    if (!m_fileCacheClear) {
-        if (availableMemory < 0x100000000ull) m_fileCacheClear = true;  // below 4 GiB: from the next tick
-        return;
-    }
-    if (availableMemory >= 0x140000000ull) m_fileCacheClear = false;  // 5 GiB: one last pass
-    Wake();
-}
-
 bool StorageSystem::HasThread() const { return m_thread != nullptr; }
 
 void StorageSystem::TrimAllPacks()

@@ -7,6 +7,7 @@
 #include "data/resource/ResourceManager.h"
 #include "data/resource/ResourceResults.h"
 #include "data/storage/StorageSystem.h"
+#include "platform/app/StorageCacheAdapter.h"
 #include "host/file/FileSystem.h"
 #include "host/clock/HostClock.h"
 #include "host/process/Process.h"
@@ -23,7 +24,12 @@
 #include "platform/core/ResultLog.h"
 #include "platform/jobs/DeferredReleaseQueue.h"
 #include "platform/jobs/JobWorkerPool.h"
+#include "platform/jobs/CpuTopology.h"
+#include "platform/jobs/ProcessorSets.h"
+#include "platform/memory/AllocationCalls.h"
+#include "platform/memory/HeapAllocator.h"
 #include "platform/memory/MemoryManager.h"
+#include "platform/memory/MemorySystem.h"
 #include "platform/scene/SceneNodePool.h"
 #include "host/thread/HostThread.h"
 #include "save/SaveManager.h"
@@ -411,6 +417,32 @@ Result PlatformApplication::RunProcessSetup()
     allProcessorMask = logicalProcessorCount >= 64 ? ~0ull : (1ull << logicalProcessorCount) - 1;
     if (options.memorySaveForced != 0)
         ExchangeMemorySavingMode(1);
+
+    uint32_t cores = 1;
+    uint32_t logical = 1;
+    if (CountProcessorCores(&cores, &logical)) {
+        physicalCoreCount = cores;
+        logicalProcessorCount = logical;
+        anyCoreCount = logical;
+    }
+    // The topology is measured once; the counts and masks stay here, the object goes back.
+    MemoryManager* memory = GetMemoryManager();
+    if (CpuTopology* topology = memory != nullptr ? NewWith<CpuTopology>(memory->GetDefaultSharedAllocator(), 64) : nullptr) {
+        DetectCpuTopology(topology);
+        physicalCoreCount = topology->physicalCores;
+        logicalProcessorCount = topology->logicalProcessors;
+        allProcessorMask = topology->MaskOf(-1);
+        performanceCoreMask = topology->MaskOf(kCoreTypePerformance);
+        efficiencyCoreMask = topology->MaskOf(kCoreTypeEfficiency);
+        anyCoreCount = CountBits(allProcessorMask);
+        performanceCoreCount = CountBits(performanceCoreMask);
+        efficiencyCoreCount = CountBits(efficiencyCoreMask);
+        DeleteWith(topology);
+    }
+    if (DecideMemorySaving(GetTotalPhysicalMemory(), logicalProcessorCount, options.memorySaveForced != 0)) {
+        SetMemorySavingMode(true);
+        alwaysFileCacheClear = true;
+    }
     return kResultOk;
 }
 
@@ -432,6 +464,7 @@ Result PlatformApplication::CreateErrorBoxHost()
 
 void PlatformApplication::ComputeAffinityMasks()
 {
+    DetectProcessorSets();
     // An empty performance-core or efficiency-core mask means all processors.
     if (performanceCoreMask == 0)
         performanceCoreMask = allProcessorMask;
@@ -608,6 +641,8 @@ Result PlatformApplication::StartStorageAndResources()
     Result result = storage->Start(StorageOptionsFrom(options));
     if (result < 0)
         return result;
+    static StorageCacheAdapter storageCache;
+    SetStorageCacheSource(&storageCache);
     // The XML library's shared state and the save icon request join here.
     if (ResourceManager::Get() != nullptr)
         return ReportResult("", nullptr, ResultCode(0x96080002), kLevelError);

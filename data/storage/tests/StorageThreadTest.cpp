@@ -37,28 +37,11 @@ TEST_F(StorageThreadTest, StartWithoutDeviceKeepsPlainReadsAndStartsTheThreadInP
     EXPECT_FALSE(m_storage->HasThread());
     EXPECT_FALSE(m_storage->DirectStorageInUse());
     EXPECT_TRUE(GetCpuCopyFlag());
-    m_storage->TickFileCache(true, 0);  // loose mode: the tick never signals
     MakeStorage(true);
     EXPECT_EQ(m_storage->Start(StorageStartOptions{}), kResultOk);
     EXPECT_TRUE(m_storage->HasThread());
     StorageSystem::Destroy();  // stops and joins the thread
     m_storage = nullptr;
-}
-
-TEST_F(StorageThreadTest, TickWakesByTheFileCacheRule)
-{
-    MakeStorage(true);
-    struct Tick {
-        uint64_t gib10;  // available memory in tenths of a GiB
-        bool flagAfter;
-    };
-    // Below 4 GiB sets the flag without a wake-up; the flag wakes every tick until a tick sees
-    // 5 GiB or more, which clears it with one more wake-up.
-    const Tick ticks[] = {{60, false}, {39, true}, {45, true}, {45, true}, {50, false}, {60, false}};
-    for (const Tick& t : ticks) {
-        m_storage->TickFileCache(false, t.gib10 * (1ull << 30) / 10);
-        EXPECT_EQ(m_storage->FileCacheClearFlag(), t.flagAfter) << t.gib10;
-    }
 }
 
 TEST_F(StorageThreadTest, WakeUpsTrimIdleChunksAndEverythingWhenMemoryIsLow)
