@@ -96,10 +96,14 @@ Result Allocator::Initialize(Allocator* pageSource, uint32_t lockMode, host::Cri
 
 void Allocator::Terminate()
 {
-    if (!(m_allocatorFlags & kAllocatorInitialized))
+    // Drops the creator's reference without destroying; an allocator that was never set up
+    // (an embedded one left unused) gives up its reference all the same, so that its
+    // destruction finds no reference left.
+    if (ReferenceCount() <= 0)
         return;
+    const bool initialized = (m_allocatorFlags & kAllocatorInitialized) != 0;
     m_terminating = true;
-    if (Release() != 1)
+    if (Release() != 1 && initialized)
         Shutdown();  // others still hold references: shut down without destroying
     m_terminating = false;
     m_allocatorFlags &= ~kAllocatorInitialized;

@@ -68,8 +68,8 @@ public:
     virtual Allocator* CreateExpansion(uint64_t minimumSize);
     virtual void Trim(bool force, bool reserved);
 
-    // For allocators in static storage or owned by a singleton: drops one reference without
-    // destroying, shuts down and clears the initialised flag.
+    // For allocators in static storage, embedded or owned by a singleton: drops the creator's
+    // reference without destroying, shuts down and clears the initialised flag.
     void Terminate();
 
     AllocatorRef* GetRef() { return &m_ref; }

@@ -210,8 +210,8 @@ void HeapAllocator::Shutdown()
         m_classes = nullptr;
         m_classCount = 0;
         m_emptyClasses = 0;
-        m_smallArea.Terminate();
     }
+    m_smallArea.Terminate();
     RangeAllocator::Shutdown();
 }
 

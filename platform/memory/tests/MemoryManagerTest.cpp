@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/core/Result.h"
 #include "platform/memory/AllocationCalls.h"
 #include "platform/memory/HeapAllocator.h"
 #include "platform/memory/MallocAllocator.h"
@@ -45,6 +46,7 @@ protected:
 TEST(MemoryManagerStartTest, WholeSystemStartsAndStopsTwiceInOneProcess)
 {
     const uint64_t committedBefore = GetCommittedBytes();
+    ASSERT_EQ(InitializeResultLog(), kResultOk);  // catches any report made on the way
     for (int run = 0; run < 2; ++run) {
         ASSERT_EQ(InitializeMemorySystem(0), kResultOk) << "run " << run;
         ASSERT_EQ(InitializeMemoryManager(), kResultOk) << "run " << run;
@@ -53,6 +55,8 @@ TEST(MemoryManagerStartTest, WholeSystemStartsAndStopsTwiceInOneProcess)
         for (uint32_t c = 0; c < kChannelCount; ++c)
             for (uint64_t size : {8u, 100u, 3000u, 20000u, 3u << 20})
                 blocks.push_back(AllocateMemory(size, MemoryManager::GetThreadAllocator(c)));
+        // Larger than the device heap's region: a region-heap expansion (a heap without classes).
+        blocks.push_back(AllocateMemory(5ull << 30, manager->GetMainInstance(kChannelDevice)));
         for (HeapAllocator* heap : {manager->GetDefaultSharedAllocator(), manager->GetSmallSharedAllocator(),
                                     manager->GetLargeSharedAllocator()})
             blocks.push_back(AllocateMemory(700, heap));
@@ -65,6 +69,8 @@ TEST(MemoryManagerStartTest, WholeSystemStartsAndStopsTwiceInOneProcess)
         ShutdownMemorySystem();
         EXPECT_EQ(GetCommittedBytes(), committedBefore) << "every committed page went back, run " << run;
     }
+    EXPECT_EQ(GetFirstRecordedResult(), 0) << "nothing reported, no allocator destroyed with references";
+    DestroyResultLog();
 }
 
 TEST_F(MemoryManagerTest, SecondInitializeOnlyCounts)
