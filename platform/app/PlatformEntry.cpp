@@ -11,6 +11,11 @@
 #include "platform/core/ResultLog.h"
 #include "platform/core/StartupOptions.h"
 #include "platform/core/StringFormat.h"
+#include "platform/memory/AllocationCalls.h"
+#include "platform/memory/HeapAllocator.h"
+#include "platform/memory/MemoryManager.h"
+#include "platform/memory/MemorySystem.h"
+#include "platform/memory/PageManager.h"
 
 #include <new>
 
@@ -24,14 +29,53 @@ bool IsFolder(const char* path)
     return attributes != host::kInvalidAttributes && (attributes & host::kAttributeDirectory) != 0;
 }
 
-// The memory system and its manager join here; until then objects come from the global heap.
-Result StartMemorySystem(const StartupOptions&)
+// The page manager's side of the tick's memory step.
+class PageManagerStatus final : public MemoryStatusSource {
+public:
+    bool IsBackgroundEnabled() override
+    {
+        PageManager* pages = GetPageManager();
+        return pages != nullptr && pages->IsBackgroundEnabled();
+    }
+    void WakeBackground() override
+    {
+        if (PageManager* pages = GetPageManager())
+            pages->WakeBackground();
+    }
+    void StopBackground() override
+    {
+        if (PageManager* pages = GetPageManager())
+            pages->StopBackground();
+    }
+    bool IsLowMemoryMode() override
+    {
+        PageManager* pages = GetPageManager();
+        return pages != nullptr && pages->IsLowMemoryMode();
+    }
+    uint64_t AvailableMemory() override { return GetAvailableMemory(); }
+};
+PageManagerStatus g_pageManagerStatus;
+
+// The memory system and its manager: everything else allocates from them.
+Result StartMemorySystem(const StartupOptions& options)
 {
+    if (InitializeMemorySystem(options.memoryLimit) < 0)
+        return -1;
+    const Result result = InitializeMemoryManager();
+    if (result < 0) {
+        ShutdownMemorySystem();
+        return result;
+    }
     return kResultOk;
 }
 
 void StopMemorySystem()
 {
+    if (MemoryManager* memory = GetMemoryManager()) {
+        if (memory->Terminate() == 0)
+            DestroyMemoryManager();
+    }
+    ShutdownMemorySystem();
 }
 
 // One pass of the message pump: at most ten messages or one second of clock time. False when
@@ -90,17 +134,29 @@ PlatformApplication* CreatePlatformApplication(const StartupOptions& options, Ga
 {
     if (startupResult != nullptr)
         *startupResult = kResultOk;
-    if (StartMemorySystem(options) < 0 || StartClock() < 0)
+    if (StartMemorySystem(options) < 0)
         return nullptr;
-    // The page manager's background wake is enabled here with the clock once it exists.
+    if (StartClock() < 0) {
+        StopMemorySystem();
+        return nullptr;
+    }
+    // Background trimming runs once the clock measures idleness.
+    EnableMemoryBackground();
 
     if (game != nullptr)
         game->Prepare();
 
-    PlatformApplication* application = new (std::nothrow) PlatformApplication();
-    if (application == nullptr)
+    // The application singleton lives in the first shared heap (alignment 64).
+    void* storage = GetMemoryManager()->GetDefaultSharedAllocator()->GetRef()->Allocate(sizeof(PlatformApplication), 64,
+                                                                                          nullptr);
+    if (storage == nullptr) {
+        StopClock();
+        StopMemorySystem();
         return nullptr;
+    }
+    PlatformApplication* application = new (storage) PlatformApplication();
     application->game = game;
+    application->SetMemoryStatusSource(&g_pageManagerStatus);
     const Result result = application->Initialize(options);
     if (result >= 0)
         return application;
@@ -118,7 +174,8 @@ Result DestroyPlatformApplication(PlatformApplication*& application)
     Result result = kResultOk;
     if (application != nullptr) {
         result = application->Shutdown();
-        delete application;
+        application->~PlatformApplication();
+        FreeMemory(application, sizeof(PlatformApplication));
         application = nullptr;
     }
     StopClock();
