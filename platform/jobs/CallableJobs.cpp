@@ -69,3 +69,29 @@ void WorkerEventJob::Run() {
     }
     Complete();
 }
+
+void FourValueJob::Run() {
+    if (m_function) {
+        uint64_t values[4] = {m_values[0], m_values[1], m_values[2], m_values[3]};
+        AddRunTicks(Measure([this, &values] { m_function(&values[0], &values[1], &values[2], &values[3]); }));
+    }
+    Complete();
+}
+
+FourValueEventJob::~FourValueEventJob() {
+    if (GetState() == kJobQueued) {
+        Wait();
+    }
+}
+
+void FourValueEventJob::Rearm() {
+    if (GetState() == kJobQueued) {
+        Wait();
+    }
+    Job::Rearm();
+}
+
+void FourValueEventJob::Wait() {
+    m_event.Wait();
+    WaitUntilDone();
+}

@@ -6,6 +6,7 @@
 //   ScopedJob        callable();                          waits for itself when destroyed
 //   ContextEventJob  callable(&context);                  one 64-bit value, event
 //   WorkerEventJob   callable(&value32, &value64);        two values, event (pool start-up)
+//   FourValueEventJob callable(&a, &b, &c, &d);           four 64-bit values, event
 // The event jobs wait for a running job before they are re-armed or destroyed.
 #include <cstdint>
 
@@ -103,4 +104,35 @@ private:
     Callable<void(uint32_t*, uint64_t*)> m_function;
     uint32_t m_value32 = 0;
     uint64_t m_value64 = 0;
+};
+
+// The callable and four 64-bit values of FourValueEventJob, without an event; never made alone.
+class FourValueJob : public Job {
+public:
+    void SetFunction(const Callable<void(uint64_t*, uint64_t*, uint64_t*, uint64_t*)>& function) { m_function = function; }
+    void SetValues(uint64_t a, uint64_t b, uint64_t c, uint64_t d) {
+        m_values[0] = a;
+        m_values[1] = b;
+        m_values[2] = c;
+        m_values[3] = d;
+    }
+    void Run() override;
+    virtual void WaitForCompletion() {}
+
+protected:
+    FourValueJob() = default;
+    explicit FourValueJob(host::Event* event) : Job(event) {}
+
+private:
+    Callable<void(uint64_t*, uint64_t*, uint64_t*, uint64_t*)> m_function;
+    uint64_t m_values[4] = {};
+};
+
+class FourValueEventJob : private OwnedCompletionEvent, public FourValueJob {
+public:
+    FourValueEventJob() : FourValueJob(&m_event) {}
+    ~FourValueEventJob() override;
+    void Rearm() override;
+    void WaitForCompletion() override { Wait(); }
+    void Wait();
 };

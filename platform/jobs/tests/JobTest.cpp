@@ -202,6 +202,26 @@ TEST(JobTest, CallableJobsPassTheirValuesAndMeasure) {
     EXPECT_EQ(empty.GetRunCount(), 0u);
 }
 
+TEST(JobTest, FourValueJobPassesItsValuesInFieldOrder) {
+    uint64_t seen[4] = {};
+    uint64_t* out = seen;
+    FourValueEventJob job;
+    job.SetFunction(Callable<void(uint64_t*, uint64_t*, uint64_t*, uint64_t*)>::FromFunctor(
+        [out](uint64_t* a, uint64_t* b, uint64_t* c, uint64_t* d) {
+            out[0] = *a;
+            out[1] = *b;
+            out[2] = *c;
+            out[3] = *d;
+        }));
+    job.SetValues(1, 2, 3, 4);
+    job.Run();
+    EXPECT_EQ(seen[0], 1u);
+    EXPECT_EQ(seen[3], 4u);
+    EXPECT_TRUE(job.GetCompletionEvent()->IsSet());
+    job.Rearm();
+    EXPECT_FALSE(job.GetCompletionEvent()->IsSet());
+}
+
 TEST(JobTest, DestroyingAPrerequisiteReleasesItsDependents) {
     RecordingJob dependent;
     {

@@ -190,6 +190,20 @@ TEST_F(PoolFixture, WaitIdleReturnsWithEveryQueueEmptyAndEveryWorkerAsleep) {
     }
 }
 
+TEST_F(PoolFixture, ScopedJobWaitsForItselfWhenDestroyed) {
+    StartPool(1);
+    std::atomic<bool> finished{false};
+    std::atomic<bool>* flag = &finished;
+    {
+        ScopedJob job(Callable<void()>::FromFunctor([flag] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            flag->store(true);
+        }));
+        ASSERT_TRUE(pool.Push(&job));
+    }
+    EXPECT_TRUE(finished.load()) << "the destructor returned only after the run";
+}
+
 TEST_F(PoolFixture, LongChainPushedInReverseRunsInOrder) {
     StartPool(4, true);
     constexpr int kLength = 1000;
