@@ -4,6 +4,7 @@
 
 #include "game/loop/GameLoop.h"
 #include "game/loop/GameLoopHooks.h"
+#include "game/world/WorldSystemBuilder.h"
 #include "gpu/WindowDescription.h"
 #include "platform/app/PlatformApplication.h"
 #include "platform/core/DeltaTimer.h"
@@ -20,7 +21,18 @@ Result GameApplication::Initialize()
 {
     m_loop = new (std::nothrow) GameLoop();
     m_hooks = new (std::nothrow) GameLoopHooks();
-    if (m_loop == nullptr || m_hooks == nullptr || !m_loop->BuildWorldSystems(m_hooks, m_gameWorkers)) {
+    m_worldBuilder = new (std::nothrow) WorldSystemBuilder();
+    if (m_loop != nullptr && m_worldBuilder != nullptr) {
+        if (PlatformApplication* platform = GetPlatformApplication()) {
+            AddOnPlatformState state;
+            state.demoMode = platform->demoBuild;
+            state.steamActive = platform->steamInUse;
+            m_worldBuilder->SetAddOnPlatformState(state);
+        }
+        m_loop->SetWorldObjectBuilder(m_worldBuilder);
+    }
+    if (m_loop == nullptr || m_hooks == nullptr || m_worldBuilder == nullptr ||
+        !m_loop->BuildWorldSystems(m_hooks, m_gameWorkers)) {
         // Any failure ends the start-up with a failure code, also when the part that failed
         // reported nothing: carrying on would run the frame without its world.
         return ReportResult("GameApplication::Initialize", nullptr, kResultGameWorldNotBuilt, kLevelError);
@@ -68,7 +80,10 @@ void GameApplication::Shutdown()
     }
     delete m_hooks;
     m_hooks = nullptr;
+    delete m_worldBuilder;
+    m_worldBuilder = nullptr;
     if (m_loop != nullptr) {
+        m_loop->SetWorldObjectBuilder(nullptr);
         m_loop->Phases().DestroyNodes();
         delete m_loop;
         m_loop = nullptr;

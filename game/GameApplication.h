@@ -8,6 +8,7 @@
 
 class GameLoop;
 class GameLoopHooks;
+class WorldSystemBuilder;
 
 class GameApplication : public GameApplicationBase {
 public:
@@ -34,6 +35,7 @@ public:
 private:
     GameLoop* m_loop = nullptr;
     GameLoopHooks* m_hooks = nullptr;
+    WorldSystemBuilder* m_worldBuilder = nullptr;
     uint64_t m_frames = 0;
     uint32_t m_gameWorkers = 0;
 };

@@ -328,6 +328,7 @@ bool WorldSystemBuilder::CreateWorldSystems(GameLoop& loop)
         Notify(WorldBuildObserver::Event::kCreate, row);
         loop.AddWorldSystem(row.get());
     }
+    g_addOnContentManager->SetPlatformState(m_platformState);
     return true;
 }
 

@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "game/loop/WorldObjectBuilder.h"
+#include "game/services/AddOnContentManager.h"
 
 class GameLoop;
 class WorldSystem;
@@ -48,6 +49,9 @@ public:
 
     explicit WorldSystemBuilder(WorldBuildObserver* observer = nullptr) : m_observer(observer) {}
 
+    // The platform facts handed to the add-on content manager when it is created.
+    void SetAddOnPlatformState(const AddOnPlatformState& state) { m_platformState = state; }
+
     // Row 1 when it does not exist (its allocation failure is not fatal), the resource kinds,
     // then row 2; false when the UI start-up object exists already or cannot be made.
     bool CreateFrontObjects() override;
@@ -71,4 +75,5 @@ private:
     void Notify(WorldBuildObserver::Event event, const WorldObjectRow& row) const;
 
     WorldBuildObserver* m_observer;
+    AddOnPlatformState m_platformState;
 };
