@@ -162,12 +162,12 @@ void BM_BarePread(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kTotalBytes);
 }
 
-void BM_PackStored(benchmark::State& state)
+// Reads every member of one pack through file readers, as the loaders do.
+void ReadPackMembers(benchmark::State& state, const std::string& packPath, const char* prefix)
 {
-    BenchPacks& p = Packs();
-    Warm(p.stored);
+    Warm(packPath);
     StorageSystem* storage = StorageSystem::Get();
-    const std::string root = storage->GetFolderPath(StorageFolder::ContentRoot) + "s/m";
+    const std::string root = storage->GetFolderPath(StorageFolder::ContentRoot) + prefix + "/m";
     std::vector<uint8_t> out(kMemberSize);
     for (auto _ : state) {
         for (size_t i = 0; i < kMembers; ++i) {
@@ -180,6 +180,8 @@ void BM_PackStored(benchmark::State& state)
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kTotalBytes);
 }
+
+void BM_PackStored(benchmark::State& state) { ReadPackMembers(state, Packs().stored, "s"); }
 
 void BM_BareZlibInflate(benchmark::State& state)
 {
@@ -241,24 +243,7 @@ void BM_PackZlibContainer(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kTotalBytes);
 }
 
-void BM_PackGDeflate(benchmark::State& state)
-{
-    BenchPacks& p = Packs();
-    Warm(p.gdeflate);
-    StorageSystem* storage = StorageSystem::Get();
-    const std::string root = storage->GetFolderPath(StorageFolder::ContentRoot) + "g/m";
-    std::vector<uint8_t> out(kMemberSize);
-    for (auto _ : state) {
-        for (size_t i = 0; i < kMembers; ++i) {
-            FileReader reader;
-            reader.Open((root + std::to_string(i) + ".bin").c_str(), StorageOpenMode::Read);
-            reader.ReadInto(out.data(), kMemberSize, 0);
-            benchmark::DoNotOptimize(out.data());
-            reader.Close();
-        }
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kTotalBytes);
-}
+void BM_PackGDeflate(benchmark::State& state) { ReadPackMembers(state, Packs().gdeflate, "g"); }
 
 BENCHMARK(BM_BarePread)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_PackStored)->Unit(benchmark::kMillisecond)->MinTime(2.0);
