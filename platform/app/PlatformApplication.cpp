@@ -592,12 +592,8 @@ bool PlatformApplication::CreateGpuDeviceAndWindow()
 
     const Result result = device->Initialize(description);
     if (result < 0) {
-        device->ShutdownFirstStep();
-        device->ShutdownSecondStep();
         // The unsupported-graphics message for 0x96100009 joins here with the error boxes.
-        GpuDevice::Destroy();
-        workers->Stop();
-        GpuWorkerHolder::Destroy();
+        DestroyGpuDevice();
         return false;
     }
     // A result of 1 (driver not supported) shows the unsupported-driver message with the error
@@ -606,21 +602,35 @@ bool PlatformApplication::CreateGpuDeviceAndWindow()
     m_vertexBuffer = CreateGpuVertexBuffer(224, 257);
     m_constantBuffer = CreateGpuConstantBuffer(96, 1025, 2);
     if (m_vertexBuffer == nullptr || m_constantBuffer == nullptr) {
-        if (m_vertexBuffer != nullptr)
-            m_vertexBuffer->Release();
-        if (m_constantBuffer != nullptr)
-            m_constantBuffer->Release();
-        m_vertexBuffer = nullptr;
-        m_constantBuffer = nullptr;
-        device->ShutdownFirstStep();
-        device->ShutdownSecondStep();
-        GpuDevice::Destroy();
-        workers->Stop();
-        GpuWorkerHolder::Destroy();
+        ReleaseGpuBuffers();
+        DestroyGpuDevice();
         return false;
     }
     RegisterWindow(device->GetWindowHandle());
     return true;
+}
+
+void PlatformApplication::ReleaseGpuBuffers()
+{
+    if (m_vertexBuffer != nullptr)
+        m_vertexBuffer->Release();
+    if (m_constantBuffer != nullptr)
+        m_constantBuffer->Release();
+    m_vertexBuffer = nullptr;
+    m_constantBuffer = nullptr;
+}
+
+void PlatformApplication::DestroyGpuDevice()
+{
+    if (GpuDevice* device = GpuDevice::Get()) {
+        device->ShutdownFirstStep();
+        device->ShutdownSecondStep();
+        GpuDevice::Destroy();
+    }
+    if (GpuWorkerHolder* workers = GpuWorkerHolder::Get()) {
+        workers->Stop();
+        GpuWorkerHolder::Destroy();
+    }
 }
 
 bool PlatformApplication::CreateSceneNodePool()

@@ -187,6 +187,9 @@ private:
     Result CreateStorageSystem();
     Result StartSaveManager();
     bool CreateGpuDeviceAndWindow();
+    void ReleaseGpuBuffers();
+    // Both shutdown steps of the device, then the worker holder (a failed device start-up).
+    void DestroyGpuDevice();
     bool CreateSceneNodePool();
     Result StartStorageAndResources();
     Result CreateInputSystem();

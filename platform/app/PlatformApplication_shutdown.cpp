@@ -74,12 +74,7 @@ Result PlatformApplication::RunShutdownSteps()
     GpuDevice* device = GpuDevice::Get();
     if (device != nullptr)
         UnregisterWindow(device->GetWindowHandle());
-    if (m_vertexBuffer != nullptr)
-        m_vertexBuffer->Release();
-    if (m_constantBuffer != nullptr)
-        m_constantBuffer->Release();
-    m_vertexBuffer = nullptr;
-    m_constantBuffer = nullptr;
+    ReleaseGpuBuffers();
     if (device != nullptr)
         device->ShutdownFirstStep();
     // Nodes and GPU objects released so far die before the pool's storage goes.
