@@ -7,6 +7,7 @@
 #include "platform/memory/AllocationCalls.h"
 #include "platform/memory/MemoryResults.h"
 #include "platform/memory/MemorySystem.h"
+#include "platform/memory/UsedList.h"
 
 namespace {
 
@@ -217,27 +218,9 @@ Result RangeAllocator::ConfigureCommitted(uint32_t descriptorCount, uint64_t reg
 
 // --- allocation ---
 
-void RangeAllocator::PushUsed(RangeDescriptor* d)
-{
-    d->higher = nullptr;
-    d->lower = m_usedFirst;
-    if (m_usedFirst)
-        m_usedFirst->higher = d;
-    m_usedFirst = d;
-    ++m_usedCount;
-}
+void RangeAllocator::PushUsed(RangeDescriptor* d) { PushUsedDescriptor(m_usedFirst, m_usedCount, d); }
 
-void RangeAllocator::RemoveUsed(RangeDescriptor* d)
-{
-    if (d->higher)
-        d->higher->lower = d->lower;
-    else
-        m_usedFirst = d->lower;
-    if (d->lower)
-        d->lower->higher = d->higher;
-    d->lower = d->higher = nullptr;
-    --m_usedCount;
-}
+void RangeAllocator::RemoveUsed(RangeDescriptor* d) { RemoveUsedDescriptor(m_usedFirst, m_usedCount, d); }
 
 void* RangeAllocator::Fit(RangeDescriptor* range, uint64_t size, uint64_t alignment, uint64_t aligned, bool topDown,
                           Result* failure)

@@ -5,6 +5,7 @@
 
 #include "platform/memory/AllocationCalls.h"
 #include "platform/memory/MemoryResults.h"
+#include "platform/memory/UsedList.h"
 
 Result UnitAllocator::Configure(uint64_t regionSize, uint64_t unitSize, void* memory)
 {
@@ -101,27 +102,9 @@ void UnitAllocator::RemoveFree(UnitDescriptor* d)
     --m_freeCount;
 }
 
-void UnitAllocator::PushUsed(UnitDescriptor* d)
-{
-    d->higher = nullptr;
-    d->lower = m_usedFirst;
-    if (m_usedFirst)
-        m_usedFirst->higher = d;
-    m_usedFirst = d;
-    ++m_usedCount;
-}
+void UnitAllocator::PushUsed(UnitDescriptor* d) { PushUsedDescriptor(m_usedFirst, m_usedCount, d); }
 
-void UnitAllocator::RemoveUsed(UnitDescriptor* d)
-{
-    if (d->higher)
-        d->higher->lower = d->lower;
-    else
-        m_usedFirst = d->lower;
-    if (d->lower)
-        d->lower->higher = d->higher;
-    d->lower = d->higher = nullptr;
-    --m_usedCount;
-}
+void UnitAllocator::RemoveUsed(UnitDescriptor* d) { RemoveUsedDescriptor(m_usedFirst, m_usedCount, d); }
 
 UnitDescriptor* UnitAllocator::DescriptorOf(const void* pointer) const
 {
