@@ -2,16 +2,16 @@
 
 #include <thread>
 
-#include "host/clock/HostClock.h"
+#include "platform/jobs/JobClock.h"
 
 namespace {
 
 // Runs `call` between two counter readings and returns the ticks it took.
 template <class F>
 uint64_t Measure(F&& call) {
-    const int64_t start = host::ReadCounter();
+    const int64_t start = ReadJobClock();
     call();
-    const int64_t end = host::ReadCounter();
+    const int64_t end = ReadJobClock();
     return end > start ? static_cast<uint64_t>(end - start) : 0;
 }
 

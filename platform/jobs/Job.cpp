@@ -110,7 +110,13 @@ void Job::Rearm() {
 
 uint64_t Job::GetAverageRunTicks() const {
     const uint64_t count = m_runCount.load(std::memory_order_relaxed);
-    return count == 0 ? 1 : m_runTicks.load(std::memory_order_relaxed) / count;
+    if (count == 0) {
+        return 1;
+    }
+    // A job shorter than one tick still occupies its worker: at cost 0 a worker with a long
+    // queue of such jobs would look idle to the balancer and to the thieves.
+    const uint64_t average = m_runTicks.load(std::memory_order_relaxed) / count;
+    return average == 0 ? 1 : average;
 }
 
 void Job::WaitUntilDone() {

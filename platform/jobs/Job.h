@@ -42,7 +42,8 @@ public:
     virtual bool IsDone() const { return m_state.load(std::memory_order_acquire) == kJobDone; }
     // This job will wait for `other`. Refused for null, self, or when either job is queued.
     virtual bool AddPrerequisite(Job* other);
-    // Average run time in counter ticks; 1 for a job that never ran (its load-balancing cost).
+    // Average run time in counter ticks, at least 1 (also for a job that never ran); the job's
+    // load-balancing cost.
     virtual uint64_t GetAverageRunTicks() const;
     // Busy-waits while the job is queued or running.
     virtual void WaitUntilDone();

@@ -6,19 +6,21 @@ Job* JobDistributor::TakeStealable() {
     if (m_count == 0) {
         return nullptr;
     }
-    uint32_t victim = 0;
+    // The most loaded worker that has a stealable job; with every load at 0, the first worker
+    // that has one (not a fixed worker that may have none while others do).
+    int32_t victim = -1;
     uint64_t largest = 0;
     for (uint32_t i = 0; i < m_count; ++i) {
         if (m_workers[i]->GetStealableCount() == 0) {
             continue;
         }
         const uint64_t load = m_workers[i]->GetLoad();
-        if (load > largest) {
+        if (victim < 0 || load > largest) {
             largest = load;
-            victim = i;
+            victim = static_cast<int32_t>(i);
         }
     }
-    return m_workers[victim]->TakeFirstStealable();
+    return victim < 0 ? nullptr : m_workers[victim]->TakeFirstStealable();
 }
 
 uint32_t JobDistributor::LeastLoaded() const {

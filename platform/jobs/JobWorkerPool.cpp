@@ -6,6 +6,7 @@
 
 #include "host/sync/Event.h"
 #include "platform/jobs/CallableJobs.h"
+#include "platform/jobs/JobClock.h"
 #include "platform/jobs/Job.h"
 #include "platform/jobs/JobMemory.h"
 #include "platform/jobs/JobWorker.h"
@@ -43,6 +44,7 @@ bool JobWorkerPool::Start(int32_t priority, uint32_t workerCount, uint32_t cap) 
         return false;
     }
     const uint32_t count = ComputeJobWorkerCount(workerCount, cap, GetLogicalProcessorCount());
+    CalibrateJobClock();
 
     if (!m_wakeEvents.Create(count)) {
         return false;

@@ -147,11 +147,14 @@ TEST(JobTest, StatisticsResetOnlyAboveTheLimit) {
     }
 }
 
-TEST(JobTest, AverageRunTicksIsIntegerMean) {
+TEST(JobTest, AverageRunTicksIsIntegerMeanAndNeverZero) {
     RecordingJob job;
     job.AddTicks(10);
     job.AddTicks(5);
     EXPECT_EQ(job.GetAverageRunTicks(), 7u);
+    RecordingJob quick;
+    quick.AddTicks(0);
+    EXPECT_EQ(quick.GetAverageRunTicks(), 1u) << "a run shorter than a tick still costs its worker";
 }
 
 TEST(JobTest, CompleteCallsFunctionSetsEventAndReturnsPreviousState) {

@@ -12,7 +12,9 @@
 #include "host/sync/Event.h"
 #include "host/thread/HostThread.h"
 #include "platform/jobs/CallableJobs.h"
+#include "platform/jobs/JobDistributor.h"
 #include "platform/jobs/JobWorker.h"
+#include "platform/jobs/WakeEventSet.h"
 #include "platform/memory/AllocationCalls.h"
 #include "platform/memory/MemoryManager.h"
 #include "platform/memory/MemorySystem.h"
@@ -81,6 +83,40 @@ TEST(JobWorkerCountTest, RequestedCountsCapsAndProcessorDefaults) {
         EXPECT_EQ(ComputeJobWorkerCount(c.requested, c.cap, c.logical), c.expected)
             << c.requested << " " << c.cap << " " << c.logical;
     }
+}
+
+// Workers that are never started: their queues and loads are enough for the distributor.
+TEST(JobDistributorTest, ThievesTakeFromTheMostLoadedWorkerThatHasAStealableJob) {
+    WakeEventSet events;
+    ASSERT_TRUE(events.Create(3));
+    JobWorker a(0, &events), b(1, &events), c(2, &events);
+    JobWorker* workers[] = {&a, &b, &c};
+    JobDistributor distributor;
+    distributor.Attach(nullptr, workers, 3);
+    EXPECT_EQ(distributor.TakeStealable(), nullptr);
+
+    ProbeJob fixed1, fixed2, fixed3, light, heavy1, heavy2;
+    light.SetStealable(true);
+    heavy2.SetStealable(true);
+    bool sleeping = false;
+    for (Job* job : {&fixed1, &fixed2, &fixed3}) {
+        ASSERT_TRUE(job->MarkQueued());
+        ASSERT_TRUE(a.Enqueue(job, &sleeping));  // the most loaded, but nothing to steal
+    }
+    ASSERT_TRUE(light.MarkQueued());
+    ASSERT_TRUE(b.Enqueue(&light, &sleeping));
+    ASSERT_TRUE(heavy1.MarkQueued());
+    ASSERT_TRUE(heavy2.MarkQueued());
+    ASSERT_TRUE(c.Enqueue(&heavy1, &sleeping));
+    ASSERT_TRUE(c.Enqueue(&heavy2, &sleeping));
+
+    EXPECT_EQ(distributor.LeastLoaded(), 1u);
+    EXPECT_EQ(distributor.MostLoaded(), 0);
+    EXPECT_EQ(distributor.TakeStealable(), &heavy2) << "first stealable job of the most loaded candidate";
+    EXPECT_EQ(c.GetLoad(), 1u);
+    EXPECT_EQ(distributor.TakeStealable(), &light) << "the only worker left with a stealable job";
+    EXPECT_EQ(distributor.TakeStealable(), nullptr);
+    EXPECT_EQ(a.GetReadyCount(), 3u);
 }
 
 TEST_F(PoolFixture, StartRunsEveryWorkerAndStopDrainsQueuedJobs) {
