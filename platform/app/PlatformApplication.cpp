@@ -159,8 +159,15 @@ void PlatformHost::NotifyActivation(host::WindowHandle window, uint64_t kind)
 
 PlatformApplication::FrameDelegate::FrameDelegate(Callback callback, void* context, const void* boundData,
                                                   uint32_t size)
-    : m_callback(callback), m_context(context)
 {
+    Bind(callback, context, boundData, size);
+}
+
+void PlatformApplication::FrameDelegate::Bind(Callback callback, void* context, const void* boundData, uint32_t size)
+{
+    m_callback = callback;
+    m_context = context;
+    std::memset(m_boundData, 0, sizeof(m_boundData));
     if (boundData != nullptr && size != 0)
         std::memcpy(m_boundData, boundData, size < sizeof(m_boundData) ? size : sizeof(m_boundData));
 }
@@ -198,6 +205,7 @@ void PlatformApplication::AddFrameDelegate(uint32_t list, FrameDelegate* node)
 {
     if (node == nullptr || list >= kFrameDelegateLists)
         return;
+    node->Unlink();
     FrameDelegate& sentinel = m_frameLists[list];
     // The sentinel's previous link is the last node.
     FrameDelegate* last = sentinel.m_previous != nullptr ? sentinel.m_previous : &sentinel;

@@ -111,7 +111,11 @@ public:
         using Callback = void (*)(void* context, void* boundData);
         FrameDelegate() = default;
         FrameDelegate(Callback callback, void* context, const void* boundData, uint32_t size);
+        FrameDelegate(const FrameDelegate&) = delete;
+        FrameDelegate& operator=(const FrameDelegate&) = delete;
         virtual ~FrameDelegate();
+        // Stores the callback, its context and up to 16 bytes of bound data.
+        void Bind(Callback callback, void* context, const void* boundData, uint32_t size);
         virtual void Invoke();
         virtual bool IsBound() const { return m_context != nullptr; }
         // Clears the binding and unlinks the node.
@@ -142,7 +146,7 @@ public:
     // One frame; false once quit was requested.
     bool Tick();
 
-    // Takes ownership of `node` and appends it to list `list` (0 to 2).
+    // Takes ownership of `node` (allocated with new) and appends it to list `list` (0 to 2).
     void AddFrameDelegate(uint32_t list, FrameDelegate* node);
 
     void RegisterWindow(host::WindowHandle window);

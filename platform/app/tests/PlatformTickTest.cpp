@@ -217,9 +217,9 @@ void RecordDelegate(void*, void* boundData)
 PlatformApplication::FrameDelegate* AddDelegate(PlatformApplication* app, uint32_t list, const char* name)
 {
     static int context = 0;
-    auto* node = new PlatformApplication::FrameDelegate(RecordDelegate, &context, nullptr, 0);
+    auto* node = new PlatformApplication::FrameDelegate();
     const DelegateData data{node, name};
-    *node = PlatformApplication::FrameDelegate(RecordDelegate, &context, &data, sizeof(data));
+    node->Bind(RecordDelegate, &context, &data, sizeof(data));
     app->AddFrameDelegate(list, node);
     return node;
 }
