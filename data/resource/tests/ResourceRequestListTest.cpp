@@ -28,13 +28,15 @@ protected:
     void SetUp() override { g_resourceRequestList = CreateWorldObject<ResourceRequestList>(); }
     void TearDown() override { DestroyWorldObject(g_resourceRequestList); }
 
+    // Declared so that they outlive the list, which may still link them when the test ends.
     std::vector<std::string> m_log;
+    LoggingRequest a{m_log, "a"};
+    LoggingRequest b{m_log, "b"};
+    LoggingRequest c{m_log, "c"};
 };
 
 TEST_F(ResourceRequestListTest, NotificationsReachEveryRequestInListOrder)
 {
-    LoggingRequest a(m_log, "a");
-    LoggingRequest b(m_log, "b");
     ASSERT_TRUE(g_resourceRequestList->Add(&a));
     ASSERT_TRUE(g_resourceRequestList->Add(&b));
     EXPECT_FALSE(g_resourceRequestList->Add(&a)) << "listed once";
@@ -45,9 +47,6 @@ TEST_F(ResourceRequestListTest, NotificationsReachEveryRequestInListOrder)
 
 TEST_F(ResourceRequestListTest, ShutdownCancelsEachRequestDetachedWithItsPosition)
 {
-    LoggingRequest a(m_log, "a");
-    LoggingRequest b(m_log, "b");
-    LoggingRequest c(m_log, "c");
     for (LoggingRequest* request : {&a, &b, &c}) {
         ASSERT_TRUE(g_resourceRequestList->Add(request));
     }
@@ -61,7 +60,6 @@ TEST_F(ResourceRequestListTest, ShutdownCancelsEachRequestDetachedWithItsPositio
 
 TEST_F(ResourceRequestListTest, DestroyingTheListLeavesRequestsUnlinked)
 {
-    LoggingRequest a(m_log, "a");
     ASSERT_TRUE(g_resourceRequestList->Add(&a));
     DestroyWorldObject(g_resourceRequestList);
     EXPECT_EQ(g_resourceRequestList, nullptr);

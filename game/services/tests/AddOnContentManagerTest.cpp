@@ -22,6 +22,15 @@ namespace {
 // Tables built at test time, handed to the manager through its table lookup.
 class TableSet {
 public:
+    TableSet() = default;
+    TableSet(const TableSet&) = delete;
+    TableSet& operator=(const TableSet&) = delete;
+    ~TableSet()
+    {
+        for (auto& entry : m_tables) {
+            entry.second->ReleaseArrays();
+        }
+    }
     void Add(uint32_t id, const TableWriter& writer)
     {
         auto& bytes = m_bytes[id];
