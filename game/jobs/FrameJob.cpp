@@ -11,12 +11,17 @@ bool FrameJob::BindBody(const FrameDelegate& body)
     return true;
 }
 
-void FrameJob::Run()
+void FrameJob::RunBody()
 {
     if (m_body.IsBound() && m_timer != nullptr) {
         const int64_t begin = host::ReadCounter();
         m_body.Invoke(*m_timer);
         AddRunTicks(static_cast<uint64_t>(host::ReadCounter() - begin));
     }
+}
+
+void FrameJob::Run()
+{
+    RunBody();
     Complete();
 }

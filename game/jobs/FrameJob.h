@@ -17,6 +17,8 @@ public:
     void Run() override;
 
 protected:
+    // The timed call alone.
+    void RunBody();
     void SetTimer(DeltaTimer* timer) { m_timer = timer; }
 
 private:

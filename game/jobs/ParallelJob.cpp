@@ -188,12 +188,16 @@ void ParallelJob::Run()
     if (table != nullptr) {
         table->SetCurrentJob(worker, this);
     }
-    FrameJob::Run();  // the body, then this job completes
+    RunBody();
     if (table != nullptr) {
         table->SetCurrentJob(worker, nullptr);
     }
-    if (m_fannedOut.load(std::memory_order_acquire)) {
-        return;  // shares and finishing job were queued and finish on their own
+    const bool fannedOut = m_fannedOut.load(std::memory_order_acquire);
+    // Completing releases the finishing job; after a fan-out it may run elsewhere at once and
+    // whoever waits may destroy this job, so nothing of it is touched afterwards.
+    Complete();
+    if (fannedOut) {
+        return;
     }
     for (uint32_t i = 0; i < m_shareCount; ++i) {
         ParallelSubJob& share = m_shares[i];

@@ -87,6 +87,7 @@ TEST_F(GameJobs, BodyWithoutFanOutRunsSharesAndFinishingJobItself)
         timer.Start();
         job->SubmitFrame(timer);
         join->RunFrame(timer);
+        job->Wait();  // the finishing job marks itself done just after releasing the join
         EXPECT_TRUE(job->FinishingJob()->IsDone());
     }
     EXPECT_EQ(g_plainRuns.load(), 50);

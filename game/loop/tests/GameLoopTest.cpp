@@ -216,7 +216,8 @@ TEST_F(BuiltLoop, FramesWithoutTheRenderHookDoNotBlockTheLateJoin)
 TEST(GameLoopFrames, RegisteredStepsRunEveryFrameWithJobsCycling)
 {
     // A job body (the game data step: job 82, joined at 361) and a call (phase 162).
-    static int bodyRuns = 0, callRuns = 0;
+    static int bodyRuns, callRuns;
+    bodyRuns = callRuns = 0;
     FrameDelegate body, call;
     body.BindPlain([](DeltaTimer&) { ++bodyRuns; });
     call.BindPlain([](DeltaTimer&) { ++callRuns; });
