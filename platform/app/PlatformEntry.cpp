@@ -116,17 +116,20 @@ bool ResourceLoadsPending()
 
 void SelectWorkingFolder()
 {
-    if (IsFolder("data"))
-        return;
     char folder[256];
-    if (!host::GetExecutableFolder(folder, sizeof(folder)))
+    SelectWorkingFolderFor(host::GetExecutableFolder(folder, sizeof(folder)) ? folder : nullptr);
+}
+
+void SelectWorkingFolderFor(const char* executableFolder)
+{
+    if (IsFolder("data") || executableFolder == nullptr)
         return;
     char dataFolder[300];
-    const int32_t length = FormatString(dataFolder, sizeof(dataFolder), "%s/data", folder);
+    const int32_t length = FormatString(dataFolder, sizeof(dataFolder), "%s/data", executableFolder);
     if (length <= 0 || static_cast<size_t>(length) >= sizeof(dataFolder))
         return;  // a formatting failure leaves the folder unchanged
     if (IsFolder(dataFolder))
-        host::SetWorkingFolder(folder);
+        host::SetWorkingFolder(executableFolder);
 }
 
 PlatformApplication* CreatePlatformApplication(const StartupOptions& options, GameApplicationBase* game,

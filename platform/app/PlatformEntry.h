@@ -19,6 +19,8 @@ int32_t RunPlatformMain(int32_t argumentCount, char** arguments, GameApplication
 // When "data" is not a folder of the working folder but is one beside the executable, the
 // working folder becomes the executable's folder.
 void SelectWorkingFolder();
+// The same rule for a given executable folder (null: unknown, nothing changes).
+void SelectWorkingFolderFor(const char* executableFolder);
 
 // Starts the memory system and the clock, then the application; null on failure, with the
 // first result recorded on the main thread in `startupResult` (0 when none).

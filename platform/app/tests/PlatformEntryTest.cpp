@@ -188,23 +188,25 @@ TEST_F(PlatformEntryTest, PumpDispatchesAtMostTenMessagesPerPass)
     EXPECT_EQ(g_dispatchedAtUpdate[2], 11u);
 }
 
+// The working-folder rule in a temporary tree: "work" is the working folder, "program" stands
+// for the executable's folder.
 class WorkingFolderTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(host::GetWorkingFolder(m_before, sizeof(m_before)));
-        ASSERT_TRUE(host::GetExecutableFolder(m_executableFolder, sizeof(m_executableFolder)));
         char temp[] = "/tmp/torvale_entry_XXXXXX";
         ASSERT_NE(mkdtemp(temp), nullptr);
-        m_temp = temp;
-        ASSERT_TRUE(host::SetWorkingFolder(m_temp.c_str()));
+        m_root = temp;
+        ASSERT_TRUE(host::CreateFolder((m_root + "/work").c_str()));
+        ASSERT_TRUE(host::CreateFolder((m_root + "/program").c_str()));
+        ASSERT_TRUE(host::SetWorkingFolder((m_root + "/work").c_str()));
     }
     void TearDown() override
     {
         host::SetWorkingFolder(m_before);
-        host::RemoveFolder((std::string(m_executableFolder) + "data").c_str());
-        host::RemoveFolder((m_temp + "/data").c_str());
-        host::RemoveFolder(m_temp.c_str());
+        for (const char* folder : {"/work/data", "/program/data", "/work", "/program", ""})
+            host::RemoveFolder((m_root + folder).c_str());
     }
     static std::string Now()
     {
@@ -212,30 +214,35 @@ protected:
         host::GetWorkingFolder(now, sizeof(now));
         return now;
     }
+    std::string Program() const { return m_root + "/program/"; }
     char m_before[4096] = {};
-    char m_executableFolder[4096] = {};
-    std::string m_temp;
+    std::string m_root;
 };
 
 TEST_F(WorkingFolderTest, DataBesideTheExecutableMovesTheWorkingFolder)
 {
-    SelectWorkingFolder();
-    EXPECT_EQ(Now(), m_temp);  // no data anywhere: unchanged
-    const std::string data = std::string(m_executableFolder) + "data";
-    if (!host::CreateFolder(data.c_str()))
-        GTEST_SKIP() << "cannot create a folder beside the test program";
-    SelectWorkingFolder();
-    std::string expected = m_executableFolder;
-    expected.pop_back();  // the working folder has no trailing separator
-    EXPECT_EQ(Now(), expected);
+    SelectWorkingFolderFor(Program().c_str());
+    EXPECT_EQ(Now(), m_root + "/work");  // no data anywhere: unchanged
+    ASSERT_TRUE(host::CreateFolder((m_root + "/program/data").c_str()));
+    SelectWorkingFolderFor(nullptr);
+    EXPECT_EQ(Now(), m_root + "/work");  // executable folder unknown: unchanged
+    SelectWorkingFolderFor(Program().c_str());
+    EXPECT_EQ(Now(), m_root + "/program");
 }
 
 TEST_F(WorkingFolderTest, DataInTheWorkingFolderKeepsIt)
 {
-    ASSERT_TRUE(host::CreateFolder((m_temp + "/data").c_str()));
-    host::CreateFolder((std::string(m_executableFolder) + "data").c_str());
-    SelectWorkingFolder();
-    EXPECT_EQ(Now(), m_temp);
+    ASSERT_TRUE(host::CreateFolder((m_root + "/work/data").c_str()));
+    ASSERT_TRUE(host::CreateFolder((m_root + "/program/data").c_str()));
+    SelectWorkingFolderFor(Program().c_str());
+    EXPECT_EQ(Now(), m_root + "/work");
+}
+
+TEST_F(WorkingFolderTest, TooLongExecutableFolderLeavesTheFolderUnchanged)
+{
+    const std::string longFolder(400, 'x');
+    SelectWorkingFolderFor(longFolder.c_str());
+    EXPECT_EQ(Now(), m_root + "/work");
 }
 
 }  // namespace
