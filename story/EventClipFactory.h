@@ -1,20 +1,14 @@
 #pragma once
 // EventClipFactory: the clip factory of the event timelines. One instance, created by the world-
-// system builder and reached through g_eventClipFactory until the destroy pass. Its Initialize
-// attaches it to g_eventTimelineContext as that family's item and clip factory; its Shutdown
-// detaches it. Main thread only.
-#include "game/world/WorldObject.h"
-#include "story/TimelineFactories.h"
+// system builder and reached through g_eventClipFactory until the destroy pass; it attaches itself
+// to g_eventTimelineContext from its Initialize to its Shutdown. Main thread only.
+#include "story/TimelineClipFactoryBase.h"
+#include "story/TimelineTypeContext.h"
 
-class EventClipFactory : public WorldObject<EventClipFactory>,
-                         public TimelineItemFactory,
-                         public TimelineClipFactory {
+class EventClipFactory : public TimelineClipFactoryBase<EventClipFactory, &g_eventTimelineContext> {
 public:
     EventClipFactory() = default;
     ~EventClipFactory() override;
-
-    bool Initialize() override;
-    void Shutdown() override;
 };
 
 extern EventClipFactory* g_eventClipFactory;
