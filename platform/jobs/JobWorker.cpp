@@ -1,5 +1,6 @@
 #include "platform/jobs/JobWorker.h"
 
+#include <mutex>
 #include <thread>
 
 #include "host/clock/HostClock.h"
@@ -82,7 +83,11 @@ bool JobWorker::Take(Job* job) {
 }
 
 Job* JobWorker::TakeFirstStealable() {
-    SpinLockScope lock(m_lock);
+    // A thief never queues up behind the owner or a pusher: a busy lock means "try later".
+    std::unique_lock<SpinLock> lock(m_lock, std::try_to_lock);
+    if (!lock.owns_lock()) {
+        return nullptr;
+    }
     for (auto* node = m_ready.First(); node != nullptr; node = node->next) {
         Job* job = node->value;
         if (job->IsStealable()) {

@@ -34,7 +34,8 @@ public:
     bool MoveToReady(Job* job, bool* sleeping);
     // Removes a given stealable job from the ready queue.
     bool Take(Job* job);
-    // Removes the first stealable job of the ready queue; null when there is none.
+    // Removes the first stealable job of the ready queue; null when there is none or when the
+    // lock is busy (thieves do not wait for it).
     Job* TakeFirstStealable();
     bool IsSleeping();
     // Jobs this worker has run (its start-up job included).

@@ -21,6 +21,7 @@ public:
             }
         }
     }
+    bool try_lock() { return !m_locked.load(std::memory_order_relaxed) && !m_locked.exchange(true, std::memory_order_acquire); }
     void unlock() { m_locked.store(false, std::memory_order_release); }
 
 private:
