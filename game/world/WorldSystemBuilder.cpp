@@ -354,11 +354,16 @@ bool WorldSystemBuilder::FinishStartUp()
 
 void WorldSystemBuilder::RunShutdownPass()
 {
+
     for (uint32_t i = SystemRowCount(); i-- > 0;) {
         if (WorldSystem* system = kSystemRows[i].get()) {
             Notify(WorldBuildObserver::Event::kShutdown, kSystemRows[i]);
             system->Shutdown();
         }
+    }
+    // The UI start-up object outlives the world systems, but the game data goes with them.
+    if (g_uiStartUp != nullptr) {
+        g_uiStartUp->StopListening();
     }
 }
 

@@ -15,10 +15,12 @@
 #include "data/resource/ResourceManager.h"
 #include "data/resource/ResourceResults.h"
 #include "game/loop/GameLoop.h"
+#include "platform/core/DeltaTimer.h"
 #include "game/services/GraphicsPresetSystem.h"
 #include "game/world/ReservedWorldSystem.h"
 #include "game/world/WorldObject.h"
 #include "gameplay/CombatSupportSystem.h"
+#include "save/GameData.h"
 #include "gameplay/PlayerCameraSupportSystem.h"
 #include "gameplay/SlowMotionSupportSystem.h"
 #include "story/CharacterClipFactory.h"
@@ -171,10 +173,16 @@ TEST_F(WorldSystemBuilderTest, BuildsInitialisesAndTearsDownInOrder)
     EXPECT_EQ(g_eventTimelineContext->ItemFactory(), g_eventClipFactory);
     EXPECT_NE(g_characterTimelineContext, g_eventTimelineContext);
 
+    // The UI start-up object listens to the game data from its start until the shutdown pass.
+    EXPECT_TRUE(g_uiStartUp->IsListening());
+    ASSERT_EQ(g_gameData->Listeners().size(), 2u) << "the add-on content manager and the UI start-up";
+
     std::vector<uint32_t> reversed = SystemRowNumbers();
     std::reverse(reversed.begin(), reversed.end());
     m_builder.RunShutdownPass();
     EXPECT_EQ(m_trace.Rows(Event::kShutdown), reversed);
+    EXPECT_FALSE(g_uiStartUp->IsListening());
+    EXPECT_TRUE(g_gameData->Listeners().empty());
     EXPECT_EQ(g_characterTimelineContext->ClipFactory(), nullptr) << "Shutdown detaches the factories";
     EXPECT_EQ(g_eventTimelineContext->ItemFactory(), nullptr);
     m_builder.RunPostShutdownPass();
@@ -294,6 +302,59 @@ TEST_F(WorldSystemBuilderTest, ResourceKindsRegisterOnceInOrder)
     WorldSystemBuilder::RegisterResourceKinds();
     manager->Shutdown();
     ResourceManager::Destroy();
+}
+
+// Through the game loop itself: the builder installed, the start-up states run frame by frame.
+TEST(WorldStartUpTest, RunningOnlyOnceEveryReadinessHookAnswers)
+{
+    class SlowSystem final : public WorldSystem {
+    public:
+        bool IsReady() override
+        {
+            ++polls;
+            return ready;
+        }
+        bool Start() override
+        {
+            ++starts;
+            return true;
+        }
+        bool ready = false;
+        int polls = 0;
+        int starts = 0;
+    } slow;
+
+    GameLoop loop;
+    WorldSystemBuilder builder;
+    loop.SetWorldObjectBuilder(&builder);
+    ASSERT_TRUE(loop.BuildWorldSystems(nullptr, 2));
+    EXPECT_EQ(loop.GetStartupState(), GameLoop::kWaitingForData);
+    EXPECT_NE(loop.Clock().requested.holdFlags & 1u, 0u);
+    EXPECT_NE(loop.Clock().applied.holdFlags & 1u, 0u);
+    EXPECT_NE(g_addOnContentManager, nullptr);
+    EXPECT_FALSE(loop.BuildWorldSystems(nullptr, 2)) << "a second build fails at the UI start-up row";
+    loop.AddWorldSystem(&slow);
+
+    DeltaTimer timer;
+    for (int frame = 0; frame < 20; ++frame) {
+        loop.Update(timer);
+    }
+    EXPECT_EQ(loop.GetStartupState(), GameLoop::kWaitingForSystems);
+    EXPECT_GT(slow.polls, 1) << "polled every frame";
+    EXPECT_EQ(slow.starts, 0);
+    EXPECT_EQ(g_addOnContentManager->GetFlags(), AddOnContentManager::kFirstAddOnPresent)
+        << "the data-ready state set the content flags";
+    slow.ready = true;
+    loop.Update(timer);
+    EXPECT_EQ(loop.GetStartupState(), GameLoop::kRunning);
+    EXPECT_EQ(slow.starts, 1);
+    EXPECT_EQ(loop.Clock().requested.holdFlags & 1u, 0u) << "the start pass lets the held nodes run";
+
+    loop.Shutdown();
+    loop.Phases().DestroyNodes();
+    EXPECT_EQ(g_addOnContentManager, nullptr);
+    EXPECT_EQ(g_uiStartUp, nullptr);
+    EXPECT_EQ(g_moviePlayerList, nullptr);
 }
 
 }  // namespace
