@@ -1,7 +1,7 @@
 #pragma once
-// Test fixtures of the storage tests: a small pack builder (every storage kind and
-// compression), a temporary folder, a settable clock and a fresh storage system over
-// temporary folders.
+// Test fixtures of the storage tests: packs of every storage kind and compression built with
+// the content tools' writer, a settable clock and a fresh storage system over temporary
+// folders.
 #include "data/path/PathHash.h"
 #include "data/storage/PackFormat.h"
 #include "data/storage/StorageSystem.h"
@@ -9,6 +9,7 @@
 #include "host/file/File.h"
 #include "host/file/tests/TempFolder.h"
 #include "platform/core/Clock.h"
+#include "tools/content/PackWriter.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -28,148 +29,28 @@ inline std::vector<uint8_t> Bytes(size_t size, uint32_t seed)
     return v;
 }
 
-inline std::vector<uint8_t> GDeflate(const uint8_t* data, size_t size)
-{
-    std::vector<uint8_t> out(host::GDeflateCompressBound(size));
-    size_t n = out.size();
-    EXPECT_TRUE(host::GDeflateCompress(out.data(), &n, data, size));
-    out.resize(n);
-    return out;
-}
-
-// Builds a pack in memory: 1024-byte header, entries, tables, names, then data.
+// Builds packs with the content tools' pack writer; chunk numbers start at 0 and rise in the
+// order members are added.
 class TestPackBuilder {
 public:
-    explicit TestPackBuilder(std::string prefix = {}) : m_prefix(std::move(prefix)) {}
-    void Scramble() { m_scrambled = true; }
+    explicit TestPackBuilder(std::string prefix = {}) : m_writer(std::move(prefix)) {}
+    void Scramble() { m_writer.SetScrambled(true); }
 
-    void Stored(const std::string& name, std::vector<uint8_t> bytes) { Add(name, std::move(bytes), 0, 1); }
-    void Stream(const std::string& name, std::vector<uint8_t> bytes) { Add(name, std::move(bytes), 1, 1); }
+    void Stored(const std::string& name, std::vector<uint8_t> bytes) { m_writer.AddStored(name, std::move(bytes)); }
+    void Stream(const std::string& name, std::vector<uint8_t> bytes) { m_writer.AddCompressed(name, std::move(bytes)); }
     void Blocks(const std::string& name, std::vector<uint8_t> bytes, uint8_t shift = 0, bool aligned = false)
     {
-        Add(name, std::move(bytes), aligned ? 2 : 1, 2);
-        m_members.back().shift = shift;
+        m_writer.AddBlocks(name, std::move(bytes), shift, aligned);
     }
-    // Members added with Chunk share chunk `chunk` (chunks are numbered from 0 in order).
-    void Chunk(const std::string& name, std::vector<uint8_t> bytes, uint32_t chunk)
+    void Chunk(const std::string& name, std::vector<uint8_t> bytes, int chunk)
     {
-        Add(name, std::move(bytes), 1, 3);
-        m_members.back().chunk = chunk;
-        if (m_chunks.size() <= chunk) m_chunks.resize(chunk + 1);
-        m_members.back().chunkOffset = m_chunks[chunk].size();
-        m_chunks[chunk].insert(m_chunks[chunk].end(), m_members.back().bytes.begin(), m_members.back().bytes.end());
+        if (m_chunk >= 0 && chunk != m_chunk) m_writer.EndChunk();
+        m_chunk = chunk;
+        m_writer.AddToChunk(name, std::move(bytes));
     }
-    void ListedOnly(const std::string& name)
-    {
-        Add(name, {}, 0, 1);
-        m_members.back().listedOnly = true;
-    }
+    void ListedOnly(const std::string& name) { m_writer.AddListedOnly(name); }
 
-    std::vector<uint8_t> Build() const
-    {
-        struct Layout {
-            uint64_t table = 0, name = 0;
-            std::vector<uint8_t> stored;
-            std::vector<uint32_t> blockOffsets;
-            uint32_t lastWord = 0;
-        };
-        std::vector<Layout> layout(m_members.size());
-        uint64_t at = kPackHeaderFixedSize + kPackEntrySize * m_members.size();
-        for (size_t i = 0; i < m_members.size(); ++i) {
-            const Member& m = m_members[i];
-            if (m.kind == 2) {
-                const uint64_t block = kPackBaseBlockSize << m.shift;
-                const uint32_t count = static_cast<uint32_t>((m.bytes.size() + block - 1) / block);
-                layout[i].table = at;
-                at += 8 + 4 * uint64_t(count);
-                at = (at + 7) & ~uint64_t(7);
-                for (uint32_t b = 0; b < count; ++b) {
-                    if (m.compression == 2) while (layout[i].stored.size() % 16) layout[i].stored.push_back(0);
-                    layout[i].blockOffsets.push_back(static_cast<uint32_t>(layout[i].stored.size()));
-                    const size_t n = std::min<size_t>(block, m.bytes.size() - b * block);
-                    const auto packed = GDeflate(m.bytes.data() + b * block, n);
-                    layout[i].stored.insert(layout[i].stored.end(), packed.begin(), packed.end());
-                }
-                const uint64_t last = m.bytes.size() - (count - 1) * block;
-                layout[i].lastWord = (last == block ? 0u : static_cast<uint32_t>(last)) | uint32_t(m.shift) << 24;
-            } else if (m.kind == 1 && m.compression) {
-                layout[i].stored = GDeflate(m.bytes.data(), m.bytes.size());
-            } else if (m.kind == 1) {
-                layout[i].stored = m.bytes;
-            }
-        }
-        const uint64_t chunkTable = m_chunks.empty() ? 0 : at;
-        at += kPackChunkEntrySize * m_chunks.size();
-        const uint64_t namesAt = at;
-        for (size_t i = 0; i < m_members.size(); ++i) {
-            layout[i].name = at;
-            at += m_members[i].name.size() + 1;
-        }
-        const uint64_t namesSize = at - namesAt;
-        const uint64_t headerSize = (at + 15) & ~uint64_t(15);
-        std::vector<uint8_t> pack(headerSize, 0);
-        std::vector<std::vector<uint8_t>> chunkStored;
-        for (const auto& c : m_chunks) chunkStored.push_back(GDeflate(c.data(), c.size()));
-
-        uint8_t* h = pack.data();
-        PackWrite32(h, kPackMagic);
-        PackWrite32(h + kPackOffHeaderSize, static_cast<uint32_t>(headerSize));
-        PackWrite32(h + kPackOffEntryCount, static_cast<uint32_t>(m_members.size()));
-        h[kPackOffIndexKind] = kPackIndexWithTables;
-        h[kPackOffFlags] = m_scrambled ? kPackFlagScrambled : 0;
-        PackWrite16(h + kPackOffChunkCount, static_cast<uint16_t>(m_chunks.size()));
-        std::memcpy(h + kPackOffPrefix, m_prefix.c_str(), m_prefix.size());
-        PackWrite64(h + kPackOffChunkTable, chunkTable);
-        PackWrite64(h + kPackOffScrambleOffset, m_scrambled ? namesAt : 0);
-        PackWrite64(h + kPackOffScrambleSize, m_scrambled ? namesSize : 0);
-        for (size_t i = 0; i < m_members.size(); ++i) std::memcpy(h + layout[i].name, m_members[i].name.c_str(), m_members[i].name.size() + 1);
-
-        for (size_t c = 0; c < m_chunks.size(); ++c) {
-            auto* e = reinterpret_cast<PackChunkEntry*>(pack.data() + chunkTable) + c;
-            e->fileOffset = pack.size();
-            e->storedSize = static_cast<uint32_t>(chunkStored[c].size());
-            e->decompressedSize = static_cast<uint32_t>(m_chunks[c].size());
-            e->index = static_cast<uint16_t>(c);
-            pack.insert(pack.end(), chunkStored[c].begin(), chunkStored[c].end());
-        }
-        for (size_t i = 0; i < m_members.size(); ++i) {
-            const Member& m = m_members[i];
-            if (m.kind != 3) {
-                while (pack.size() % 16) pack.push_back(0);
-            }
-            const uint64_t dataAt = pack.size();
-            auto* e = reinterpret_cast<PackEntry*>(pack.data() + kPackHeaderFixedSize) + i;
-            *e = PackEntry{};
-            e->compression = m.compression;
-            e->storageKind = m.kind;
-            e->fileSize = m.bytes.size();
-            e->nameOffset = layout[i].name;
-            e->nameHash = HashName(m.name.c_str(), m.name.size());
-            e->flags = m.listedOnly ? kPackEntryListedOnly : 0;
-            if (m.kind == 3) {
-                e->tableOffset = chunkTable + kPackChunkEntrySize * m.chunk;
-                e->dataOffset = m.chunkOffset;
-                e->storedSize = 0;
-                continue;
-            }
-            e->dataOffset = dataAt;
-            e->storedSize = static_cast<uint32_t>(layout[i].stored.size());
-            if (m.kind == 2) {
-                e->tableOffset = layout[i].table;
-                PackWrite32(pack.data() + layout[i].table, static_cast<uint32_t>(layout[i].blockOffsets.size()));
-                PackWrite32(pack.data() + layout[i].table + 4, layout[i].lastWord);
-                for (size_t b = 0; b < layout[i].blockOffsets.size(); ++b)
-                    PackWrite32(pack.data() + layout[i].table + 8 + 4 * b, layout[i].blockOffsets[b]);
-            }
-            pack.insert(pack.end(), layout[i].stored.begin(), layout[i].stored.end());
-        }
-        PackWrite64(pack.data() + kPackOffTotalSize, pack.size());
-        if (m_scrambled) {
-            UnscramblePackRegion(pack.data() + kPackOffPrefix, kPackPrefixSize);
-            UnscramblePackRegion(pack.data() + namesAt, namesSize);
-        }
-        return pack;
-    }
+    std::vector<uint8_t> Build() const { return m_writer.Build(); }
 
     // Writes the pack to `path` and answers its header block (as the pack resource reads it).
     std::vector<uint8_t> WriteFile(const std::string& path) const
@@ -185,29 +66,8 @@ public:
     }
 
 private:
-    struct Member {
-        std::string name;
-        std::vector<uint8_t> bytes;
-        uint8_t compression = 0;
-        uint8_t kind = 1;
-        uint8_t shift = 0;
-        bool listedOnly = false;
-        uint32_t chunk = 0;
-        uint64_t chunkOffset = 0;
-    };
-    void Add(const std::string& name, std::vector<uint8_t> bytes, uint8_t compression, uint8_t kind)
-    {
-        Member m;
-        m.name = name;
-        m.bytes = std::move(bytes);
-        m.compression = compression;
-        m.kind = kind;
-        m_members.push_back(std::move(m));
-    }
-    std::string m_prefix;
-    bool m_scrambled = false;
-    std::vector<Member> m_members;
-    std::vector<std::vector<uint8_t>> m_chunks;
+    PackWriter m_writer;
+    int m_chunk = -1;
 };
 
 // A clock whose time the test sets (clock units of 1/300000 s).
