@@ -1,14 +1,48 @@
 #pragma once
-// MoviePlayerList: the movie players of the video playback: pauses and resumes them and hands the
-// frames of playing movies to the renderer through its render hook. One instance, created by the
-// world-system builder and reached through g_moviePlayerList; not a world system: the game loop
-// destroys it itself after the teardown passes. Main thread only.
+// MoviePlayerList: the movie players of the video playback. Players join and leave under the
+// list's lock; the game loop pauses the playing ones when the window loses focus and resumes
+// them when it comes back, and advances every player once per frame.
+//
+// One instance, created by the world-system builder (before every world system) and reached
+// through g_moviePlayerList; not a world system: the game loop destroys it last. The list does
+// not own its players.
+#include <cstdint>
+#include <vector>
+
 #include "game/world/WorldObject.h"
+#include "host/sync/CriticalSection.h"
+
+class MoviePlayer {
+public:
+    static constexpr int32_t kStatePlaying = 3;
+
+    virtual ~MoviePlayer() = default;
+    virtual int32_t GetState() const = 0;
+    virtual void Pause() = 0;
+    virtual void Resume() = 0;
+    // One step of the player's state machine.
+    virtual void Advance() = 0;
+};
 
 class MoviePlayerList : public WorldObject<MoviePlayerList, WorldObjectRoot> {
 public:
     MoviePlayerList() = default;
     ~MoviePlayerList() override;
+
+    // False when the player is listed already.
+    bool Add(MoviePlayer* player);
+    bool Remove(MoviePlayer* player);
+
+    // Pauses only the players that are playing.
+    void PauseAll();
+    void ResumeAll();
+    void AdvanceAll();
+
+    uint32_t Count();
+
+private:
+    host::CriticalSection m_lock;
+    std::vector<MoviePlayer*> m_players;
 };
 
 extern MoviePlayerList* g_moviePlayerList;
