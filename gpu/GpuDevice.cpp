@@ -1,33 +1,12 @@
 #include "gpu/GpuDevice.h"
 
-#include <new>
 #include <thread>
 
 namespace {
-GpuDevice* g_device = nullptr;
 Result g_nextInitializeResult = kResultOk;
 bool g_presentPacing = true;
 constexpr auto kRefreshInterval = std::chrono::microseconds(16667);
 }  // namespace
-
-GpuDevice* GpuDevice::Get()
-{
-    return g_device;
-}
-
-GpuDevice* GpuDevice::Create()
-{
-    if (g_device != nullptr)
-        return nullptr;
-    g_device = new (std::nothrow) GpuDevice();
-    return g_device;
-}
-
-void GpuDevice::Destroy()
-{
-    delete g_device;
-    g_device = nullptr;
-}
 
 void GpuDevice::SetNextInitializeResult(Result result)
 {

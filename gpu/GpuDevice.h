@@ -5,6 +5,7 @@
 // synchronised present would. Singleton on the main thread, created and destroyed by the
 // platform application.
 #include "gpu/WindowDescription.h"
+#include "platform/core/PlatformSingleton.h"
 #include "platform/core/Result.h"
 
 #include <chrono>
@@ -12,13 +13,8 @@
 
 constexpr Result kResultGraphicsCardNotSupported = ResultCode(0x96100009);
 
-class GpuDevice {
+class GpuDevice : public PlatformSingleton<GpuDevice> {
 public:
-    static GpuDevice* Get();
-    // Creates the singleton; null when one exists or it cannot be allocated.
-    static GpuDevice* Create();
-    static void Destroy();
-
     // Creates the game window. 0 success, 1 success with a driver that is not supported,
     // negative on failure.
     Result Initialize(const WindowDescription& description);
@@ -39,6 +35,7 @@ public:
     static void SetPresentPacing(bool enabled);
 
 private:
+    friend class PlatformSingleton<GpuDevice>;
     GpuDevice() = default;
 
     host::WindowHandle m_window = host::kNoWindow;

@@ -1,29 +1,7 @@
 #include "online/AchievementService.h"
 
-#include <new>
-
 namespace {
-AchievementService* g_service = nullptr;
 Result g_nextStartResult = kResultOk;
-}  // namespace
-
-AchievementService* AchievementService::Get()
-{
-    return g_service;
-}
-
-AchievementService* AchievementService::Create()
-{
-    if (g_service != nullptr)
-        return nullptr;
-    g_service = new (std::nothrow) AchievementService();
-    return g_service;
-}
-
-void AchievementService::Destroy()
-{
-    delete g_service;
-    g_service = nullptr;
 }
 
 void AchievementService::SetNextStartResult(Result result)

@@ -3,6 +3,7 @@
 // destruction, and the back end's active flag, change counter and update that the platform
 // tick drives under the service's lock.
 #include "host/sync/CriticalSection.h"
+#include "platform/core/PlatformSingleton.h"
 #include "platform/core/Result.h"
 
 #include <cstdint>
@@ -21,13 +22,8 @@ struct AchievementBackEnd {
     void Update() { ++updates; }
 };
 
-class AchievementService {
+class AchievementService : public PlatformSingleton<AchievementService> {
 public:
-    static AchievementService* Get();
-    // Creates the singleton; null when one exists or it cannot be allocated.
-    static AchievementService* Create();
-    static void Destroy();
-
     Result Start();
     void Stop() { m_started = false; }
     void Tick() { ++m_ticks; }
@@ -40,6 +36,7 @@ public:
     static void SetNextStartResult(Result result);
 
 private:
+    friend class PlatformSingleton<AchievementService>;
     AchievementService() = default;
     bool m_started = false;
     uint64_t m_ticks = 0;

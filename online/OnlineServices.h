@@ -1,17 +1,13 @@
 #pragma once
 // The online services (storefront requests, statistics, friends). Least form: creation, start,
 // stop, per-frame tick and destruction; no storefront is contacted. Main thread only.
+#include "platform/core/PlatformSingleton.h"
 #include "platform/core/Result.h"
 
 #include <cstdint>
 
-class OnlineServices {
+class OnlineServices : public PlatformSingleton<OnlineServices> {
 public:
-    static OnlineServices* Get();
-    // Creates the singleton; null when one exists or it cannot be allocated.
-    static OnlineServices* Create();
-    static void Destroy();
-
     Result Start(int32_t argument);
     void Stop() { m_started = false; }
     void Tick() { ++m_ticks; }
@@ -22,6 +18,7 @@ public:
     static void SetNextStartResult(Result result);
 
 private:
+    friend class PlatformSingleton<OnlineServices>;
     OnlineServices() = default;
     bool m_started = false;
     uint64_t m_ticks = 0;

@@ -1,29 +1,7 @@
 #include "save/SaveManager.h"
 
-#include <new>
-
 namespace {
-SaveManager* g_saveManager = nullptr;
 Result g_nextInitializeResult = kResultOk;
-}  // namespace
-
-SaveManager* SaveManager::Get()
-{
-    return g_saveManager;
-}
-
-SaveManager* SaveManager::Create()
-{
-    if (g_saveManager != nullptr)
-        return nullptr;
-    g_saveManager = new (std::nothrow) SaveManager();
-    return g_saveManager;
-}
-
-void SaveManager::Destroy()
-{
-    delete g_saveManager;
-    g_saveManager = nullptr;
 }
 
 void SaveManager::SetNextInitializeResult(Result result)

@@ -2,17 +2,13 @@
 // The save manager: game and system saves. This is the least the platform needs of it: the
 // singleton, its initialisation with the demo-build flag, its per-frame tick and its save-icon
 // slot. Main thread only; created and destroyed by the platform application.
+#include "platform/core/PlatformSingleton.h"
 #include "platform/core/Result.h"
 
 #include <cstdint>
 
-class SaveManager {
+class SaveManager : public PlatformSingleton<SaveManager> {
 public:
-    static SaveManager* Get();
-    // Creates the singleton; null when it cannot be allocated. The caller checks Get() first.
-    static SaveManager* Create();
-    static void Destroy();
-
     Result Initialize(bool demoBuild);
     void Tick();
 
@@ -25,6 +21,7 @@ public:
     static void SetNextInitializeResult(Result result);
 
 private:
+    friend class PlatformSingleton<SaveManager>;
     SaveManager() = default;
     void* m_saveIcon = nullptr;
     bool m_demoBuild = false;

@@ -2,15 +2,12 @@
 // The game's sound manager. This is the least the platform needs of it: the singleton, whether
 // its engine runs, the enabled switch and the per-frame update. No sound engine exists yet, so
 // the engine never runs. Main thread only.
+#include "platform/core/PlatformSingleton.h"
+
 #include <cstdint>
 
-class SoundManager {
+class SoundManager : public PlatformSingleton<SoundManager> {
 public:
-    static SoundManager* Get();
-    // Creates the singleton; null when one exists or it cannot be allocated.
-    static SoundManager* Create();
-    static void Destroy();
-
     bool IsEngineRunning() const { return m_engineRunning; }
     bool IsEnabled() const { return !m_disabled; }
     void SetDisabled(bool disabled) { m_disabled = disabled; }
@@ -19,6 +16,7 @@ public:
     uint64_t UpdateCount() const { return m_updates; }
 
 private:
+    friend class PlatformSingleton<SoundManager>;
     SoundManager() = default;
     bool m_engineRunning = false;
     bool m_disabled = false;
