@@ -579,6 +579,8 @@ Result DataTable::OnLoadFinished(void* user, Resource*, int32_t resultState)
 
 void DataTable::Release()
 {
+    if (m_resource)
+        m_resource->DetachHooks();
     ReleaseArrays();
     if (m_resource) {
         m_resource->Release();

@@ -93,7 +93,7 @@ DataTableManager::DataTableManager()
 
 DataTableManager::~DataTableManager()
 {
-    m_ids.clear();
+    Unload();
     DataTableManager* self = this;
     g_tables.compare_exchange_strong(self, nullptr, std::memory_order_acq_rel);
     if (!m_zeroRecords.empty()) {
@@ -204,7 +204,8 @@ Result DataTableManager::ParseRootListBytes(const uint8_t* data, uint64_t size, 
                                              ResourceFactory::Make(&DataTable::CreateTableResource), &table);
         // A path named twice gives the first entry's resource back, whose hooks only ever
         // report to that entry: this one would stay loading for ever, so it fails instead.
-        bool shared = false;
+        // So does a path some other kind loaded first.
+        bool shared = resource && !dynamic_cast<DataTableResource*>(resource);
         for (uint64_t k = 0; resource && k + 1 < index; ++k)
             shared = shared || m_tables[k].m_resource == resource;
         if (!resource || shared) {
@@ -321,6 +322,8 @@ void DataTableManager::EnableRowsWithTag(uint32_t tag)
 void DataTableManager::Unload()
 {
     if (m_rootList) {
+        if (auto* rootList = dynamic_cast<DataTableResource*>(m_rootList))
+            rootList->DetachHooks();
         m_rootList->Release();
         m_rootList = nullptr;
     }

@@ -4,6 +4,7 @@
 // in memory, and the state hook, run on the main thread in ResourceManager::Tick when the load
 // has finished (both kinds complete on the main thread).
 #include "data/resource/Resource.h"
+#include "host/sync/CriticalSection.h"
 
 class DataTableResource final : public Resource
 {
@@ -16,11 +17,28 @@ public:
         SetFlags(kFlagMainThreadCompletion);
     }
 
-    Result OnDataLoaded() override { return m_load ? m_load(m_user, this) : 0; }
-    Result OnStateChanged(int32_t resultState) override { return m_state ? m_state(m_user, this, resultState) : 0; }
+    Result OnDataLoaded() override
+    {
+        host::CriticalSectionScope scope(m_hookLock);
+        return m_load && m_user ? m_load(m_user, this) : 0;
+    }
+    Result OnStateChanged(int32_t resultState) override
+    {
+        host::CriticalSectionScope scope(m_hookLock);
+        return m_state && m_user ? m_state(m_user, this, resultState) : 0;
+    }
     uint64_t GetMemorySize() override { return GetDataSize() + sizeof(*this); }
 
+    // Stops the hooks from reaching their user object: its owner lets it go while the load
+    // may still be running or waiting for its completion. Waits for a hook that runs now.
+    void DetachHooks()
+    {
+        host::CriticalSectionScope scope(m_hookLock);
+        m_user = nullptr;
+    }
+
 private:
+    host::CriticalSection m_hookLock;
     LoadHook m_load;
     StateHook m_state;
     void* m_user;
