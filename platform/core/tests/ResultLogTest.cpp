@@ -160,4 +160,40 @@ TEST_F(ResultLogTest, LineHashIsFnv1MultiplyFirst)
     EXPECT_EQ(HashReportLine("a"), 0x050C5D7Eu);
 }
 
+// Hands out the last slot first, so the second thread finds none free.
+class LastSlotHost : public ResultLogHost {
+public:
+    explicit LastSlotHost(int* afterReports) : m_afterReports(afterReports) {}
+    uint32_t NextThreadSlot(std::atomic<uint32_t>& counter) override
+    {
+        return counter.fetch_add(1) + ResultLog::kSlotCount - 1;
+    }
+    void AfterReport(const ReportRecord&, const char*) override { ++*m_afterReports; }
+
+private:
+    int* m_afterReports;
+};
+
+TEST(ResultLogSlotsTest, ThreadsBeyondTheLastSlotLoseTheirReportsSilently)
+{
+    int afterReports = 0;
+    ASSERT_EQ(InitializeResultLogWithHost(std::make_unique<LastSlotHost>(&afterReports)), kResultOk);
+    ReportResult("", nullptr, ResultCode(0x96040002), kLevelError);
+    EXPECT_EQ(GetResultLog()->RecordCountOfSlot(ResultLog::kSlotCount - 1), 1u);
+    Result returned = 0;
+    std::thread([&] {
+        returned = ReportResult("", nullptr, ResultCode(0x96040003), kLevelError);
+        EXPECT_EQ(GetFirstRecordedResult(), 0);
+    }).join();
+    EXPECT_EQ(returned, ResultCode(0x96040003));
+    EXPECT_EQ(afterReports, 1);  // no hook runs for a dropped report
+    EXPECT_EQ(GetResultLog()->PickExitResult(), ResultCode(0x96040002));
+    DestroyResultLog();
+
+    // Attaching fails once the slots are used up.
+    ASSERT_EQ(InitializeResultLogWithHost(std::make_unique<LastSlotHost>(&afterReports)), kResultOk);
+    std::thread([&] { EXPECT_FALSE(GetResultLog()->AttachCallingThread()); }).join();
+    DestroyResultLog();
+}
+
 }  // namespace
