@@ -24,7 +24,12 @@ void JoinJob::RunFrame(DeltaTimer& timer)
 void JoinJob::WaitAndClear()
 {
     if (GetState() == kJobQueued) {
-        Wait();
+        // Run the pool's queued work here rather than sleep while a worker is woken for it.
+        if (m_pool != nullptr) {
+            m_pool->HelpThenWait(this);
+        } else {
+            Wait();
+        }
     }
     m_launched = false;
 }
