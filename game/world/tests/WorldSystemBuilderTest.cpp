@@ -218,6 +218,13 @@ TEST_F(WorldSystemBuilderTest, ObjectsStartWithTheirFixedValues)
         EXPECT_EQ(g_combatSlotManager->SlotAt(i).targetId, 0u);
     }
     EXPECT_EQ(g_aiMoveTaskSystem->TaskCount(), 0u);
+    EXPECT_EQ(g_graphicsPresetSystem->Flags(), 0u);
+    EXPECT_EQ(g_graphicsPresetSystem->LastScore(), -1.0f);
+    EXPECT_EQ(g_graphicsPresetSystem->ScorePreset(), 4u);
+    EXPECT_EQ(g_graphicsPresetSystem->CurrentPreset(), 4u);
+    EXPECT_EQ(g_graphicsPresetSystem->CardClass(), 7u);
+    EXPECT_EQ(g_graphicsPresetSystem->SituationLevel(), 0xFF);
+    EXPECT_EQ(g_graphicsPresetSystem->AppliedSituationLevel(), 0xFF);
 }
 
 TEST_F(WorldSystemBuilderTest, SecondBuildFailsAtTheUiStartUpRow)
