@@ -4,6 +4,7 @@
 #include "data/storage/StorageSystem.h"
 #include "data/tables/DataTableManager.h"
 #include "data/tables/DataTableResource.h"
+#include "platform/memory/MallocAllocator.h"
 #include "tools/content/PackWriter.h"
 #include "tools/content/RootListWriter.h"
 #include "tools/content/TableWriter.h"
@@ -89,7 +90,10 @@ TEST_F(TableLoadTest, RootListAndTablesFromAMountedPack)
     ASSERT_TRUE(pack.WriteFile((root / "data" / "0000.pac").string()));
     ASSERT_EQ(resources->MountPack("0000.pac"), 0);
 
-    ASSERT_TRUE(tables->LoadRootList(nullptr));
+    // The table array and handles come from the allocator the caller names.
+    MallocAllocator allocator;
+    ASSERT_EQ(allocator.Initialize(nullptr, kLockOwned, nullptr, nullptr), 0);
+    ASSERT_TRUE(tables->LoadRootList(&allocator));
     ASSERT_TRUE(WaitForTables());
     EXPECT_EQ(tables->GetState(), DataTableManager::kStateLoaded);
     ASSERT_EQ(tables->GetTableCount(), 3u);
@@ -102,6 +106,7 @@ TEST_F(TableLoadTest, RootListAndTablesFromAMountedPack)
     EXPECT_EQ(tables->FindTable(8)->m_state, DataTable::kStateFailed);
     EXPECT_EQ(GetTableRowData(7, 1), nullptr);
     EXPECT_TRUE(tables->HasFailed());
+    tables->Unload();
 }
 
 TEST_F(TableLoadTest, MissingRootListFinishesFailed)
