@@ -5,6 +5,7 @@
 #include "game/loop/FrameSchedule.h"
 #include "game/loop/FrameStepRegistry.h"
 #include "game/loop/GameLoop.h"
+#include "game/loop/GameLoopHooks.h"
 
 namespace {
 
@@ -37,6 +38,15 @@ void WaitRendererFrameJobStep(DeltaTimer&)
     }
 }
 
+// The game-side frame hook runs first in the combat-components step; the component updates
+// of that step join it as their managers come to exist.
+void UpdateCombatComponentsStep(void* loop, DeltaTimer& timer)
+{
+    if (GameLoopHooks* hooks = static_cast<GameLoop*>(loop)->Hooks()) {
+        hooks->Update(timer);
+    }
+}
+
 // Steps the game loop carries out itself.
 bool BuiltInFrameStep(FrameStep step, GameLoop& loop, FrameDelegate& out)
 {
@@ -44,6 +54,9 @@ bool BuiltInFrameStep(FrameStep step, GameLoop& loop, FrameDelegate& out)
     case FrameStep::kStampFrameStart: out.BindPlain(&StampFrameStartStep); return true;
     case FrameStep::kStampStepStart: out.BindPlain(&StampStepStartStep); return true;
     case FrameStep::kWaitRendererFrameJob: out.BindPlain(&WaitRendererFrameJobStep); return true;
+    case FrameStep::kUpdateCombatComponents:
+        out.BindObjectFunction(&loop, &UpdateCombatComponentsStep);
+        return true;
     case FrameStep::kGameFrameClockApplyRequestedState:
         out.BindObjectFunction(&loop.Clock(), &ApplyRequestedStateStep);
         return true;

@@ -178,6 +178,33 @@ TEST_F(BuiltLoop, StartupStatesInOrderUntilRunning)
     EXPECT_FALSE(loop.Clock().applied.holdFlags & 1u);    // and phase 141 applied it
 }
 
+struct CountingHooks : GameLoopHooks {
+    int updates = 0;
+    void Update(DeltaTimer&) override { ++updates; }
+};
+
+TEST(GameLoopHooksTest, GameSideFrameHookRunsOnceAFrameOnceRunning)
+{
+    CountingHooks hooks;
+    GameLoop loop;
+    ASSERT_TRUE(loop.BuildWorldSystems(&hooks, 2));
+    for (int frame = 0; frame < 12; ++frame) {
+        DeltaTimer timer;
+        timer.Start();
+        loop.Update(timer);
+        loop.SubmitRendererFrameJob();
+    }
+    // Held by hold flag 0 until the start pass; from then on once per frame.
+    EXPECT_GT(hooks.updates, 0);
+    EXPECT_LT(hooks.updates, 12);
+    const int before = hooks.updates;
+    DeltaTimer timer;
+    timer.Start();
+    loop.Update(timer);
+    EXPECT_EQ(hooks.updates, before + 1);
+    loop.Shutdown();
+}
+
 TEST_F(BuiltLoop, FocusLostBeforeRunningTakesEffectOnEntry)
 {
     loop.OnFocusChanged(false, true, nullptr);
