@@ -49,6 +49,8 @@ Result HeapAllocator::SetupClasses(uint64_t classUnit, uint32_t unitCount, uint6
     if (Failed(result))
         return result;
     m_granularity = granularity;
+    m_granularityShift =
+        (granularity & (granularity - 1)) == 0 ? static_cast<uint32_t>(__builtin_ctzll(granularity)) : 0;
     m_classLimit = RoundUp(classLimit, granularity);
     m_classUnit = RoundUp(classUnit, granularity);
     m_classCount = static_cast<uint32_t>(m_classLimit / granularity);
@@ -69,13 +71,16 @@ int32_t HeapAllocator::ClassOf(uint64_t size, uint64_t alignment) const
         return -1;
     if (alignment == 0)
         alignment = 1;
-    const uint64_t c = RoundUp(size, alignment);
+    const bool powerOfTwo = (alignment & (alignment - 1)) == 0;
+    const uint64_t c = powerOfTwo ? (size + alignment - 1) & ~(alignment - 1) : RoundUp(size, alignment);
     if (c > m_classLimit)
         return -1;
     // Class blocks are aligned to their unit at most: larger alignments go to the range part.
     if (alignment > m_granularity && m_classUnit % alignment != 0)
         return -1;
-    return c == 0 ? 0 : static_cast<int32_t>((c - 1) / m_granularity);
+    if (c == 0)
+        return 0;
+    return static_cast<int32_t>(m_granularityShift ? (c - 1) >> m_granularityShift : (c - 1) / m_granularity);
 }
 
 uint64_t HeapAllocator::ClassRegionSize(uint64_t b) const
@@ -138,7 +143,8 @@ void HeapAllocator::Free(void* pointer, uint64_t size)
         std::unique_lock<host::SlimReaderWriterLock> lock(m_classLock);
         if (Allocator* owner = m_smallArea.FindOwner(pointer)) {
             auto* area = static_cast<BlockAllocator*>(owner);
-            uint64_t entry = (area->GetBlockSize() - 1) / m_granularity;
+            const uint64_t last = area->GetBlockSize() - 1;
+            const uint64_t entry = m_granularityShift ? last >> m_granularityShift : last / m_granularity;
             BlockAllocator* block = entry < m_classCount ? m_classes[entry] : nullptr;
             if (block) {
                 const bool wasEmpty = block->IsEmpty();

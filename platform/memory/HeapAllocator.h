@@ -57,6 +57,7 @@ private:
     uint64_t m_classUnit = 0;
     uint64_t m_classLimit = 0;
     uint64_t m_granularity = 0;
+    uint32_t m_granularityShift = 0;  // log2 of a power-of-two granularity, else 0
     host::SlimReaderWriterLock m_classLock;
     SmallBlockArea m_smallArea;
     BlockAllocator** m_classes = nullptr;

@@ -22,6 +22,7 @@ Result UnitAllocator::Configure(uint64_t regionSize, uint64_t unitSize, void* me
     m_regionSize = regionSize;
     m_growthSize = regionSize;
     m_unitSize = unitSize;
+    m_unitShift = (unitSize & (unitSize - 1)) == 0 ? static_cast<uint32_t>(__builtin_ctzll(unitSize)) : 0;
     m_descriptorCount = static_cast<uint32_t>(regionSize / unitSize);
     m_descriptors = static_cast<UnitDescriptor*>(
         AllocateMemoryFor(sizeof(UnitDescriptor) * m_descriptorCount, m_backing, 0x4000, this));
@@ -110,7 +111,7 @@ UnitDescriptor* UnitAllocator::DescriptorOf(const void* pointer) const
 {
     if (!InOwnRegion(pointer) || !m_descriptors)
         return nullptr;
-    uint64_t index = (static_cast<const uint8_t*>(pointer) - m_regionBase) / m_unitSize;
+    uint64_t index = UnitIndex(static_cast<const uint8_t*>(pointer) - m_regionBase);
     return index < m_descriptorCount ? &m_descriptors[index] : nullptr;
 }
 
@@ -279,7 +280,7 @@ void SmallBlockArea::RecordOwner(void* run, uint64_t size, Allocator* owner)
 
 void SmallBlockArea::ClearOwner(void* run)
 {
-    uint64_t index = (static_cast<uint8_t*>(run) - m_regionBase) / m_unitSize;
+    uint64_t index = UnitIndex(static_cast<uint8_t*>(run) - m_regionBase);
     Allocator* owner = m_owners[index];
     while (index < m_unitCount && m_owners[index] == owner && owner) {
         m_owners[index] = nullptr;
@@ -316,7 +317,7 @@ Allocator* SmallBlockArea::FindOwner(const void* pointer)
         if (!area)
             return nullptr;
     }
-    uint64_t index = (static_cast<const uint8_t*>(pointer) - area->m_regionBase) / area->m_unitSize;
+    uint64_t index = area->UnitIndex(static_cast<const uint8_t*>(pointer) - area->m_regionBase);
     return index < area->m_unitCount ? area->m_owners[index] : nullptr;
 }
 

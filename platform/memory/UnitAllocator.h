@@ -49,6 +49,8 @@ protected:
     // Frees the run starting at the pointer's unit (own region, under the lock); its length in units, 0 when none.
     uint32_t FreeRun(void* pointer);
     UnitDescriptor* DescriptorOf(const void* pointer) const;
+    // Unit number of an offset from the region base (a shift for power-of-two units).
+    uint64_t UnitIndex(uint64_t offset) const { return m_unitShift ? offset >> m_unitShift : offset / m_unitSize; }
     // The full allocate path: own region, then expansions.
     void* AllocateUnits(uint64_t size, uint64_t alignment, bool useFor, Allocator* owner, void** info);
 
@@ -57,6 +59,7 @@ protected:
     Result ConfigureExpansion(Allocator* expansion, uint64_t regionSize) override;
 
     uint64_t m_unitSize = 0;
+    uint32_t m_unitShift = 0;  // log2 of the unit size when it is a power of two, else 0
     uint64_t m_usedBytes = 0;
     uint8_t* m_takenRegion = nullptr;
     UnitDescriptor* m_descriptors = nullptr;
