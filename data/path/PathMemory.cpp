@@ -1,13 +1,18 @@
 #include "data/path/PathMemory.h"
 
 #include "platform/memory/AllocationCalls.h"
+#include "platform/memory/HeapAllocator.h"
 #include "platform/memory/MallocAllocator.h"
+#include "platform/memory/MemoryManager.h"
 #include "platform/memory/MemorySystem.h"
 
 #include <cstdlib>
 
 Allocator* GetPathAllocator()
 {
+    if (MemoryManager* manager = GetMemoryManager()) {
+        if (Allocator* shared = manager->GetDefaultSharedAllocator()) return shared;
+    }
     if (Allocator* system = GetSystemAllocator()) return system;
     return GetMallocAllocator();
 }

@@ -16,9 +16,11 @@ Result Report(const char* context, Result code) { return ReportResult(context, n
 Result CreateFileReader(FileReader** reader)
 {
     if (reader == nullptr) return kStorageBadArgument;
-    void* storage = AllocatePathMemory(sizeof(FileReader), GetPathAllocator(), alignof(FileReader));
+    Allocator* allocator = GetPathAllocator();
+    void* storage = AllocatePathMemory(sizeof(FileReader), allocator, alignof(FileReader));
     if (storage == nullptr) return Report("CreateFileReader", kStorageOutOfMemory);
     *reader = new (storage) FileReader();
+    (*reader)->m_selfAllocator = allocator;
     return kResultOk;
 }
 
@@ -26,8 +28,9 @@ void DestroyFileReader(FileReader* reader)
 {
     if (reader == nullptr) return;
     reader->Close();
+    Allocator* allocator = reader->m_selfAllocator;
     reader->~FileReader();
-    FreePathMemory(reader, sizeof(FileReader), GetPathAllocator());
+    FreePathMemory(reader, sizeof(FileReader), allocator);
 }
 
 Result FileReader::Open(const char* name, StorageOpenMode mode)

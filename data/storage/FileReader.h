@@ -38,6 +38,9 @@ public:
     StorageFile& File() { return m_file; }
 
 private:
+    friend Result CreateFileReader(FileReader** reader);
+    friend void DestroyFileReader(FileReader* reader);
+    Allocator* m_selfAllocator = nullptr;  // set by CreateFileReader
     StorageFile m_file;
     char m_name[256] = {};
     uint8_t* m_buffer = nullptr;

@@ -20,11 +20,11 @@ Result Report(const char* context, Result code) { return ReportResult(context, n
 // Damaged stored data: the request cannot be served.
 constexpr Result kStorageDamaged = kStorageBadArgument;
 
-uint8_t* AllocateScratch(uint64_t size)
+// Scratch blocks live within one call; staging blocks remember their allocator.
+uint8_t* AllocateScratch(uint64_t size, Allocator* allocator)
 {
-    return static_cast<uint8_t*>(AllocatePathMemory(size, GetPathAllocator(), 8));
+    return static_cast<uint8_t*>(AllocatePathMemory(size, allocator, 8));
 }
-void FreeScratch(void* p, uint64_t size) { FreePathMemory(p, size, GetPathAllocator()); }
 
 }  // namespace
 
@@ -184,7 +184,7 @@ Result StorageFile::QuerySize()
 
 void StorageFile::FreeStaging()
 {
-    if (m_staging) FreeScratch(m_staging, m_stagingSize);
+    if (m_staging) FreePathMemory(m_staging, m_stagingSize, m_stagingAllocator);
     m_staging = nullptr;
     m_stagingSize = 0;
 }
@@ -251,7 +251,8 @@ Result StorageFile::PlanRead(void* destination, uint64_t count, uint64_t offset,
 
     if (e->storageKind != kPackStorageChunk) {
         FreeStaging();
-        m_staging = AllocateScratch(stored);
+        m_stagingAllocator = GetPathAllocator();
+        m_staging = AllocateScratch(stored, m_stagingAllocator);
         if (m_staging == nullptr && stored != 0) return kStorageOutOfMemory;
         m_stagingSize = stored;
         return kResultOk;
@@ -265,7 +266,8 @@ Result StorageFile::PlanRead(void* destination, uint64_t count, uint64_t offset,
     if (m_claimedChunk) {
         if (data == nullptr) return kStorageOutOfMemory;
         FreeStaging();
-        m_staging = AllocateScratch(stored);
+        m_stagingAllocator = GetPathAllocator();
+        m_staging = AllocateScratch(stored, m_stagingAllocator);
         if (m_staging == nullptr && stored != 0) return kStorageOutOfMemory;
         m_stagingSize = stored;
         return kResultOk;
@@ -287,18 +289,20 @@ Result StorageFile::FinishRead()
         if (whole) {
             r = DecompressInto(destination, e->fileSize, m_staging, m_storedBytes);
         } else {
-            uint8_t* all = AllocateScratch(e->fileSize);
+            Allocator* allocator = GetPathAllocator();
+            uint8_t* all = AllocateScratch(e->fileSize, allocator);
             if (all == nullptr) r = kStorageOutOfMemory;
             else r = DecompressInto(all, e->fileSize, m_staging, m_storedBytes);
             if (Succeeded(r)) std::memcpy(destination, all + m_planOffset, m_planCount);
-            if (all) FreeScratch(all, e->fileSize);
+            if (all) FreePathMemory(all, e->fileSize, allocator);
         }
     } else if (e->storageKind == kPackStorageBlocks) {
         const uint64_t b = m_pack->BlockSize(e);
         uint64_t firstBegin = 0, ignored = 0;
         m_pack->BlockStoredRange(e, m_firstBlock, &firstBegin, &ignored);
         const bool whole = m_planOffset == 0 && m_planCount == e->fileSize;
-        uint8_t* one = whole ? nullptr : AllocateScratch(b);
+        Allocator* allocator = GetPathAllocator();
+        uint8_t* one = whole ? nullptr : AllocateScratch(b, allocator);
         if (!whole && one == nullptr) r = kStorageOutOfMemory;
         uint64_t placed = 0;
         for (uint32_t i = m_firstBlock; i <= m_lastBlock && Succeeded(r); ++i) {
@@ -317,7 +321,7 @@ Result StorageFile::FinishRead()
                 placed += take;
             }
         }
-        if (one) FreeScratch(one, b);
+        if (one) FreePathMemory(one, b, allocator);
     } else if (e->storageKind == kPackStorageChunk) {
         const PackChunkEntry* chunk = m_pack->ChunkOf(e);
         if (m_staging && m_claimedChunk) {

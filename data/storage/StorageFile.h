@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+class Allocator;
 class StoragePack;
 struct PackEntry;
 
@@ -96,6 +97,7 @@ private:
     uint64_t m_planCount = 0;
     uint64_t m_planOffset = 0;
     uint8_t* m_staging = nullptr;
+    Allocator* m_stagingAllocator = nullptr;
     uint64_t m_stagingSize = 0;
     uint64_t m_storedBytes = 0;
     uint8_t* m_target = nullptr;

@@ -161,7 +161,8 @@ Result StoragePack::Attach(const char* packFileName, uint8_t* header)
     m_totalChunkBytes = 0;
     m_chunkCount = 0;
     if (hasChunks) {
-        void* storage = AllocatePathMemory(sizeof(PackChunkState) * chunkCount, GetPathAllocator(), 8);
+        m_chunksAllocator = GetPathAllocator();
+        void* storage = AllocatePathMemory(sizeof(PackChunkState) * chunkCount, m_chunksAllocator, 8);
         if (storage == nullptr) {
             m_header = nullptr;
             return Report("StoragePack::Attach", kStorageOutOfMemory);
@@ -180,7 +181,7 @@ Result StoragePack::Attach(const char* packFileName, uint8_t* header)
 
 void StoragePack::FreeChunkData(PackChunkState* state)
 {
-    if (state->data) FreePathMemory(state->data, state->size.load(), GetPathAllocator());
+    if (state->data) FreePathMemory(state->data, state->size.load(), state->allocator);
     state->data = nullptr;
     state->size.store(0);
     state->state.store(kChunkEmpty);
@@ -194,12 +195,12 @@ void StoragePack::Detach()
         for (uint32_t c = 0; c < m_chunkCount; ++c) {
             PackChunkState& s = m_chunks[c];
             if (s.data) {
-                FreePathMemory(s.data, 0, GetPathAllocator());
+                FreePathMemory(s.data, 0, s.allocator);
                 s.data = nullptr;
             }
             s.~PackChunkState();
         }
-        FreePathMemory(m_chunks, sizeof(PackChunkState) * m_chunkCount, GetPathAllocator());
+        FreePathMemory(m_chunks, sizeof(PackChunkState) * m_chunkCount, m_chunksAllocator);
         m_chunks = nullptr;
         m_newest = m_oldest = nullptr;
         m_listCount = 0;
@@ -214,7 +215,8 @@ Result StoragePack::BuildNameIndex(const char* prefix)
 {
     if (m_header == nullptr) return Report("StoragePack::BuildNameIndex", kStorageBadArgument);
     if (m_nameIndex == nullptr) {
-        void* storage = AllocatePathMemory(sizeof(*m_nameIndex), GetPathAllocator(), 8);
+        m_indexAllocator = GetPathAllocator();
+        void* storage = AllocatePathMemory(sizeof(*m_nameIndex), m_indexAllocator, 8);
         if (storage == nullptr) return Report("StoragePack::BuildNameIndex", kStorageOutOfMemory);
         m_nameIndex = new (storage) std::vector<std::pair<uint32_t, uint32_t>>();
     }
@@ -234,7 +236,7 @@ Result StoragePack::ReleaseNameIndex()
     if (m_nameIndex == nullptr) return kStorageNoNameIndex;
     using Index = std::vector<std::pair<uint32_t, uint32_t>>;
     m_nameIndex->~Index();
-    FreePathMemory(m_nameIndex, sizeof(*m_nameIndex), GetPathAllocator());
+    FreePathMemory(m_nameIndex, sizeof(*m_nameIndex), m_indexAllocator);
     m_nameIndex = nullptr;
     return kResultOk;
 }
@@ -312,7 +314,8 @@ bool StoragePack::AcquireChunk(uint32_t chunk, uint8_t** data)
         case kChunkEmpty:
             if (s.state.compare_exchange_strong(state, kChunkClaimed)) {
                 const uint64_t size = m_chunkTable[chunk].decompressedSize;
-                s.data = static_cast<uint8_t*>(AllocatePathMemory(size, GetPathAllocator(), 8));
+                s.allocator = GetPathAllocator();
+                s.data = static_cast<uint8_t*>(AllocatePathMemory(size, s.allocator, 8));
                 *data = s.data;
                 return true;
             }
@@ -370,7 +373,7 @@ void StoragePack::AbandonChunk(uint32_t chunk)
     PackChunkState& s = m_chunks[chunk];
     uint32_t state = s.state.load();
     if (state != kChunkClaimed && state != kChunkPublishing) return;
-    if (s.data) FreePathMemory(s.data, m_chunkTable[chunk].decompressedSize, GetPathAllocator());
+    if (s.data) FreePathMemory(s.data, m_chunkTable[chunk].decompressedSize, s.allocator);
     s.data = nullptr;
     s.size.store(0);
     s.state.store(kChunkEmpty);  // waiting readers see the failure
@@ -403,8 +406,9 @@ Result StoragePack::LoadChunk(StorageFile* file)
     }
     Result r = data ? kResultOk : kStorageOutOfMemory;
     uint8_t* stored = nullptr;
+    Allocator* scratchAllocator = GetPathAllocator();
     if (Succeeded(r)) {
-        stored = static_cast<uint8_t*>(AllocatePathMemory(chunk->storedSize, GetPathAllocator(), 8));
+        stored = static_cast<uint8_t*>(AllocatePathMemory(chunk->storedSize, scratchAllocator, 8));
         if (stored == nullptr && chunk->storedSize != 0) r = kStorageOutOfMemory;
     }
     uint64_t position = chunk->fileOffset;
@@ -416,7 +420,7 @@ Result StoragePack::LoadChunk(StorageFile* file)
             written != chunk->decompressedSize)
             r = kStorageBadArgument;
     }
-    if (stored) FreePathMemory(stored, chunk->storedSize, GetPathAllocator());
+    if (stored) FreePathMemory(stored, chunk->storedSize, scratchAllocator);
     if (Failed(r)) {
         AbandonChunk(chunk->index);
         ReleaseChunkUse(chunk->index);

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+class Allocator;
 class StorageFile;
 
 enum PackChunkStateValue : uint32_t {
@@ -33,6 +34,7 @@ struct PackChunkState {
     PackChunkState* older = nullptr;
     PackChunkState* newer = nullptr;
     uint8_t* data = nullptr;
+    Allocator* allocator = nullptr;  // where `data` came from
     std::atomic<uint64_t> size{0};
     std::atomic<int64_t> lastUse{0};
     std::atomic<uint32_t> state{kChunkEmpty};
@@ -121,6 +123,8 @@ private:
     PackChunkState* m_oldest = nullptr;
     uint32_t m_listCount = 0;
     PackChunkState* m_chunks = nullptr;
+    Allocator* m_chunksAllocator = nullptr;
+    Allocator* m_indexAllocator = nullptr;
     uint32_t m_chunkCount = 0;
     const PackChunkEntry* m_chunkTable = nullptr;
     host::CriticalSection m_section;

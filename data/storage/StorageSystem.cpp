@@ -18,6 +18,7 @@
 namespace {
 
 StorageSystem* g_storage = nullptr;
+Allocator* g_storageAllocator = nullptr;
 const std::string kEmpty;
 
 Result Report(const char* context, Result code) { return ReportResult(context, nullptr, code, kLevelError); }
@@ -44,6 +45,7 @@ Result StorageSystem::Create(uint32_t layoutKind, bool dataFolderExists, const S
     Allocator* allocator = GetPathAllocator();
     void* storage = AllocatePathMemory(sizeof(StorageSystem), allocator, 64);
     if (storage == nullptr) return Report("StorageSystem::Create", kStorageOutOfMemory);
+    g_storageAllocator = allocator;
     auto* system = new (storage) StorageSystem();
     g_storage = system;
     const Result result = system->Initialize(layoutKind, dataFolderExists, options);
@@ -59,7 +61,7 @@ void StorageSystem::Destroy()
     system->ReleaseAll();
     g_storage = nullptr;
     system->~StorageSystem();
-    FreePathMemory(system, sizeof(StorageSystem), GetPathAllocator());
+    FreePathMemory(system, sizeof(StorageSystem), g_storageAllocator);
 }
 
 std::string StorageSystem::BuildUserGameFolder(const std::string& documents, const char* title, bool create) const

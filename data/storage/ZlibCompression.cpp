@@ -8,15 +8,16 @@
 
 namespace {
 
-voidpf ZlibAlloc(voidpf, uInt items, uInt size)
+// The stream's allocator travels in zlib's opaque pointer, so a block is freed where it was made.
+voidpf ZlibAlloc(voidpf opaque, uInt items, uInt size)
 {
-    return AllocatePathMemory(static_cast<uint64_t>(items) * size, GetPathAllocator(), 8);
+    return AllocatePathMemory(static_cast<uint64_t>(items) * size, static_cast<Allocator*>(opaque), 8);
 }
 
-void ZlibFree(voidpf, voidpf address)
+void ZlibFree(voidpf opaque, voidpf address)
 {
-    // Blocks of the storage allocator are found by the allocator itself; a size of 0 asks it to.
-    FreePathMemory(address, 0, GetPathAllocator());
+    // The allocator finds a block's size itself; a size of 0 asks it to.
+    FreePathMemory(address, 0, static_cast<Allocator*>(opaque));
 }
 
 Result Report(const char* context, Result code) { return ReportResult(context, nullptr, code, kLevelError); }
@@ -65,6 +66,7 @@ Result Compress(void* destination, uint64_t* destinationSize, const void* source
     z_stream z{};
     z.zalloc = ZlibAlloc;
     z.zfree = ZlibFree;
+    z.opaque = GetPathAllocator();
     int r = deflateInit2(&z, 9, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY);
     if (r != Z_OK) return Report("Compress", r);
     r = deflateSetDictionary(&z, ZlibPresetDictionary(), kZlibPresetDictionarySize);
@@ -99,6 +101,7 @@ Result Decompress(void* destination, uint64_t* destinationSize, const void* sour
     z_stream z{};
     z.zalloc = ZlibAlloc;
     z.zfree = ZlibFree;
+    z.opaque = GetPathAllocator();
     int r = inflateInit2(&z, windowBits);
     if (r != Z_OK) return Report("Decompress", r);
     z.next_in = static_cast<Bytef*>(const_cast<void*>(source));
