@@ -42,18 +42,18 @@ const char* LevelWord(int32_t level)
 const char* SystemErrorText(uint32_t number)
 {
     switch (number) {
-    case 0: return "The operation completed successfully.";
-    case 2: return "The file was not found.";
-    case 3: return "The path was not found.";
-    case 5: return "Access is denied.";
-    case 8: return "Not enough memory to complete the operation.";
-    case 18: return "There are no more files.";
-    case 32: return "The file is in use by another process.";
-    case 87: return "A parameter is not valid.";
-    case 183: return "The file exists already.";
-    case 996: return "The overlapped operation is not complete.";
-    case 997: return "The overlapped operation is in progress.";
-    case 1455: return "The paging file is too small to complete the operation.";
+    case 0: return "no failure";
+    case 2: return "file not found";
+    case 3: return "folder not found";
+    case 5: return "access refused";
+    case 8: return "out of memory";
+    case 18: return "end of the listing";
+    case 32: return "file held open elsewhere";
+    case 87: return "invalid argument";
+    case 183: return "already exists";
+    case 996: return "overlapped transfer not finished";
+    case 997: return "overlapped transfer under way";
+    case 1455: return "commit limit reached";
     default: return nullptr;
     }
 }

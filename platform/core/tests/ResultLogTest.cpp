@@ -100,6 +100,8 @@ TEST_F(ResultLogTest, MessageTexts)
     EXPECT_EQ(MessageOf(ResultCode(0x96FF0001)), "unknown errorcode.");  // module 255 is not valid
     EXPECT_EQ(MessageOf(ResultCode(0xA0000002)), std::string(std::strerror(2)));
     EXPECT_EQ(MessageOf(ResultCode(0xA1FFFFF0)), "no error.");
+    EXPECT_EQ(MessageOf(ResultCode(0xA1000002)), "file not found");
+    EXPECT_EQ(MessageOf(ResultCode(0x80070005)), "access refused");  // a wrapped system error
     EXPECT_EQ(MessageOf(ResultCode(0x80004005)), "HRESULT errorcode.");
     EXPECT_EQ(MessageOf(ResultCode(0xC00D36B4)), "Windows Media Foundation errorcode.");
     EXPECT_EQ(MessageOf(ResultCode(0x8092000A)), "HRESULT errorcode.");
