@@ -6,20 +6,16 @@
 #include "platform/memory/HeapAllocator.h"
 #include "platform/memory/MemoryManager.h"
 
-// The bookkeeping comes from the memory manager's small shared heap once it runs; before that
-// (and in programs without it) from the C++ heap. A block is freed to whichever owns it.
-void* AllocateJobMemory(size_t size, size_t alignment) {
-    if (MemoryManager* memory = GetMemoryManager()) {
-        if (HeapAllocator* heap = memory->GetSmallSharedAllocator()) {
-            if (void* block = AllocateMemory(size, heap, alignment)) {
-                return block;
-            }
+void* AllocateWithFallback(HeapAllocator* heap, size_t size, size_t alignment) {
+    if (heap != nullptr) {
+        if (void* block = AllocateMemory(size, heap, alignment)) {
+            return block;
         }
     }
     return ::operator new(size, std::align_val_t(alignment), std::nothrow);
 }
 
-void FreeJobMemory(void* block, size_t size, size_t alignment) {
+void FreeWithFallback(void* block, size_t size, size_t alignment) {
     if (block == nullptr) {
         return;
     }
@@ -29,3 +25,10 @@ void FreeJobMemory(void* block, size_t size, size_t alignment) {
     }
     ::operator delete(block, std::align_val_t(alignment));
 }
+
+void* AllocateJobMemory(size_t size, size_t alignment) {
+    MemoryManager* memory = GetMemoryManager();
+    return AllocateWithFallback(memory != nullptr ? memory->GetSmallSharedAllocator() : nullptr, size, alignment);
+}
+
+void FreeJobMemory(void* block, size_t size, size_t alignment) { FreeWithFallback(block, size, alignment); }

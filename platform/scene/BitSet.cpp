@@ -3,7 +3,9 @@
 #include <cstring>
 #include <new>
 
-bool BitSet::Resize(uint32_t bitCount) {
+#include "platform/jobs/JobMemory.h"
+
+bool BitSet::Resize(uint32_t bitCount, HeapAllocator* heap) {
     Free();
     const uint32_t words = (bitCount + 63) / 64;
     if (words == 0) {
@@ -12,7 +14,7 @@ bool BitSet::Resize(uint32_t bitCount) {
     if (words <= kInlineWords) {
         m_words = m_inline;
     } else {
-        m_words = new (std::nothrow) uint64_t[words];
+        m_words = static_cast<uint64_t*>(AllocateWithFallback(heap, sizeof(uint64_t) * words, alignof(uint64_t)));
         if (m_words == nullptr) {
             return false;
         }
@@ -25,7 +27,7 @@ bool BitSet::Resize(uint32_t bitCount) {
 
 void BitSet::Free() {
     if (m_ownsWords) {
-        delete[] m_words;
+        FreeWithFallback(m_words, sizeof(uint64_t) * WordCount(), alignof(uint64_t));
     }
     m_words = nullptr;
     m_ownsWords = false;

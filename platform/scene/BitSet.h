@@ -5,6 +5,8 @@
 #include <atomic>
 #include <cstdint>
 
+class HeapAllocator;
+
 class BitSet {
 public:
     static constexpr uint32_t kInlineWords = 4;
@@ -15,8 +17,9 @@ public:
     BitSet& operator=(const BitSet&) = delete;
 
     // Frees owned words, takes the inline words when (count + 63) / 64 <= 4 and allocates
-    // otherwise, zeroes every word. A count of 0 leaves no words. False when memory is lacking.
-    bool Resize(uint32_t bitCount);
+    // otherwise (from `heap` when given), zeroes every word. A count of 0 leaves no words.
+    // False when memory is lacking.
+    bool Resize(uint32_t bitCount, HeapAllocator* heap = nullptr);
     void Free();
 
     uint32_t BitCount() const { return m_bitCount; }

@@ -4,6 +4,7 @@
 #include <bit>
 #include <new>
 
+#include "platform/jobs/JobMemory.h"
 #include "platform/memory/HeapAllocator.h"
 #include "platform/memory/MallocAllocator.h"
 #include "platform/memory/MemoryManager.h"
@@ -15,6 +16,10 @@ namespace {
 
 std::atomic<SceneNodePool*> g_pool{nullptr};
 
+// The pool and its node array live on the device channel: the calling thread's heap of it when
+// the memory manager runs.
+HeapAllocator* DeviceHeap() { return GetMemoryManager() != nullptr ? MemoryManager::GetThreadDeviceAllocator() : nullptr; }
+
 // Levels deeper than this are only refreshed through a dirty ancestor.
 constexpr uint32_t kLevels = 64;
 
@@ -24,7 +29,7 @@ bool SceneNodePool::Create(const SceneNodePoolParameters& parameters) {
     if (g_pool.load(std::memory_order_acquire) != nullptr) {
         return false;
     }
-    void* memory = ::operator new(sizeof(SceneNodePool), std::align_val_t(64), std::nothrow);
+    void* memory = AllocateWithFallback(DeviceHeap(), sizeof(SceneNodePool), 64);
     if (memory == nullptr) {
         return false;
     }
@@ -43,7 +48,7 @@ void SceneNodePool::Destroy() {
         return;
     }
     pool->~SceneNodePool();
-    ::operator delete(pool, std::align_val_t(64));
+    FreeWithFallback(pool, sizeof(SceneNodePool), 64);
 }
 
 SceneNodePool* SceneNodePool::Get() { return g_pool.load(std::memory_order_acquire); }
@@ -55,7 +60,7 @@ SceneNodePool::~SceneNodePool() {
     if (m_fallbackBacking != nullptr) {
         m_fallbackBacking->Release();  // the creator's reference: destroys it
     }
-    ::operator delete(static_cast<void*>(m_nodes), std::align_val_t(16));
+    FreeWithFallback(m_nodes, sizeof(SceneNode) * static_cast<size_t>(m_capacity), 16);
     m_nodes = nullptr;
     g_pool.store(nullptr, std::memory_order_release);
 }
@@ -65,8 +70,7 @@ bool SceneNodePool::Initialize(const SceneNodePoolParameters& parameters) {
     if (m_capacity == 0) {
         return false;
     }
-    m_nodes = static_cast<SceneNode*>(
-        ::operator new(sizeof(SceneNode) * static_cast<size_t>(m_capacity), std::align_val_t(16), std::nothrow));
+    m_nodes = static_cast<SceneNode*>(AllocateWithFallback(DeviceHeap(), sizeof(SceneNode) * static_cast<size_t>(m_capacity), 16));
     if (m_nodes == nullptr) {
         return false;
     }
@@ -86,7 +90,9 @@ bool SceneNodePool::Initialize(const SceneNodePoolParameters& parameters) {
     if (m_blocks.Configure(uint64_t(sizeof(SceneNode)) * m_capacity, sizeof(SceneNode), m_nodes, 0) < 0) {
         return false;
     }
-    return m_dirty.Resize(m_capacity) && m_dirtyGroups.Resize((m_capacity + 63) / 64) && m_updated.Resize(m_capacity);
+    HeapAllocator* heap = DeviceHeap();
+    return m_dirty.Resize(m_capacity, heap) && m_dirtyGroups.Resize((m_capacity + 63) / 64, heap) &&
+           m_updated.Resize(m_capacity, heap);
 }
 
 uint32_t SceneNodePool::IndexOf(const SceneNode* node) const { return static_cast<uint32_t>(node - m_nodes); }

@@ -8,6 +8,9 @@
 #include "host/thread/HostThread.h"
 #include "platform/jobs/DeferredReleaseQueue.h"
 #include "platform/jobs/JobWorkerPool.h"
+#include "platform/memory/AllocationCalls.h"
+#include "platform/memory/MemoryManager.h"
+#include "platform/memory/MemorySystem.h"
 #include "platform/scene/SceneNode.h"
 #include "platform/scene/tests/SceneTestFixture.h"
 
@@ -100,6 +103,32 @@ TEST_F(SceneNodePoolTest, ReleasedNodesWaitForTheDeferredReleaseQueue) {
     queue->Flush();
     DeferredReleaseQueue::Destroy();
     releasePool.Stop();
+}
+
+}  // namespace
+
+namespace {
+
+// With the memory manager running, the pool, its node array and its bit words live on the
+// device channel and all go back when the pool is destroyed.
+TEST(SceneNodePoolMemoryTest, StorageComesFromTheDeviceChannel) {
+    ASSERT_EQ(InitializeMemorySystem(0), kResultOk);
+    ASSERT_EQ(InitializeMemoryManager(), kResultOk);
+    MemoryManager* memory = GetMemoryManager();
+    SceneNodePoolParameters parameters;
+    parameters.capacity = 2048;
+    ASSERT_TRUE(SceneNodePool::Create(parameters));
+    SceneNodePool* pool = SceneNodePool::Get();
+    EXPECT_NE(FindOwningAllocator(pool), nullptr);
+    SceneNode* node = pool->CreateNode(0);
+    ASSERT_NE(node, nullptr);
+    EXPECT_NE(FindOwningAllocator(node), nullptr);
+    EXPECT_NE(FindOwningAllocator(pool->GetDirtySet().Words()), nullptr);
+    node->Release();
+    SceneNodePool::Destroy();
+    EXPECT_EQ(memory->Terminate(), 0) << "everything went back";
+    DestroyMemoryManager();
+    ShutdownMemorySystem();
 }
 
 }  // namespace
