@@ -363,7 +363,7 @@ WindowHandle GetActiveHostWindow()
     return State().active;
 }
 
-bool SetWindowSubclass(WindowHandle window, SubclassProcedure procedure, uintptr_t subclassId, uintptr_t referenceData)
+bool AttachSubclassProcedure(WindowHandle window, SubclassProcedure procedure, uintptr_t subclassId, uintptr_t referenceData)
 {
     auto record = FindWindow(window);
     if (record == nullptr || procedure == nullptr)
@@ -378,7 +378,7 @@ bool SetWindowSubclass(WindowHandle window, SubclassProcedure procedure, uintptr
     return true;
 }
 
-bool RemoveWindowSubclass(WindowHandle window, SubclassProcedure procedure, uintptr_t subclassId)
+bool DetachSubclassProcedure(WindowHandle window, SubclassProcedure procedure, uintptr_t subclassId)
 {
     auto record = FindWindow(window);
     if (record == nullptr)

@@ -60,9 +60,9 @@ uintptr_t GetWindowUserData(WindowHandle window);
 WindowHandle GetActiveHostWindow();
 
 // Subclassing: (procedure, id) names one entry of the window's chain.
-bool SetWindowSubclass(WindowHandle window, SubclassProcedure procedure, uintptr_t subclassId,
+bool AttachSubclassProcedure(WindowHandle window, SubclassProcedure procedure, uintptr_t subclassId,
                        uintptr_t referenceData);
-bool RemoveWindowSubclass(WindowHandle window, SubclassProcedure procedure, uintptr_t subclassId);
+bool DetachSubclassProcedure(WindowHandle window, SubclassProcedure procedure, uintptr_t subclassId);
 // From inside a subclass procedure: passes the message to the next entry down the chain.
 int64_t CallNextProcedure(WindowHandle window, uint32_t message, uint64_t wParam, int64_t lParam);
 // What a window does with a message nobody handled: WM_CLOSE destroys the window.

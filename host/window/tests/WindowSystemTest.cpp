@@ -37,7 +37,7 @@ int64_t InnerSubclass(WindowHandle window, uint32_t message, uint64_t wParam, in
     g_calls.push_back("inner" + std::to_string(id));
     // Removing itself while running still passes the message on.
     if (message == 0x0402)
-        RemoveWindowSubclass(window, InnerSubclass, id);
+        DetachSubclassProcedure(window, InnerSubclass, id);
     return CallNextProcedure(window, message, wParam, lParam) + 10;
 }
 
@@ -73,8 +73,8 @@ TEST_F(WindowSystemTest, ChainRunsSubclassesTopDownToTheWindowProcedure)
     const WindowHandle window = MakeWindow();
     ASSERT_NE(window, kNoWindow);
     EXPECT_EQ(g_calls, std::vector<std::string>{"main:1"});
-    ASSERT_TRUE(SetWindowSubclass(window, OuterSubclass, 1, 5));
-    ASSERT_TRUE(SetWindowSubclass(window, InnerSubclass, 2, 0));
+    ASSERT_TRUE(AttachSubclassProcedure(window, OuterSubclass, 1, 5));
+    ASSERT_TRUE(AttachSubclassProcedure(window, InnerSubclass, 2, 0));
     g_calls.clear();
 
     // Inner was installed last, so it runs first.
@@ -91,7 +91,7 @@ TEST_F(WindowSystemTest, ChainRunsSubclassesTopDownToTheWindowProcedure)
     g_calls.clear();
     SendWindowMessage(window, 0x0403, 0, 0);
     EXPECT_EQ(g_calls, (std::vector<std::string>{"outer1:5", "main:1027"}));
-    EXPECT_FALSE(RemoveWindowSubclass(window, InnerSubclass, 2));
+    EXPECT_FALSE(DetachSubclassProcedure(window, InnerSubclass, 2));
 }
 
 TEST_F(WindowSystemTest, PostedMessagesComeInOrderAndQuitComesLast)

@@ -176,7 +176,7 @@ TEST_F(PlatformEntryTest, PumpDispatchesAtMostTenMessagesPerPass)
         g_dispatchedAtUpdate.push_back(static_cast<uint64_t>(g_dispatched));
         if (g.updates == 1) {
             const host::WindowHandle window = GpuDevice::Get()->GetWindowHandle();
-            host::SetWindowSubclass(window, CountingSubclass, 1, 0);
+            host::AttachSubclassProcedure(window, CountingSubclass, 1, 0);
             for (int i = 0; i < 11; ++i)
                 host::PostWindowMessage(window, 0x0400, static_cast<uint64_t>(i), 0);
         }
