@@ -1,5 +1,5 @@
 #pragma once
-// Result codes of the memory system (module 03) and the platform-object codes it shares.
+// Result codes of the memory system (module 03).
 #include "platform/core/Result.h"
 
 constexpr Result kMemoryAlreadyInitialized = ResultCode(0x96030000);
