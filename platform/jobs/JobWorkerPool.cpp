@@ -37,7 +37,11 @@ uint32_t ComputeJobWorkerCount(uint32_t requested, uint32_t cap, uint32_t logica
 
 JobWorkerPool::JobWorkerPool() = default;
 
-JobWorkerPool::~JobWorkerPool() = default;
+JobWorkerPool::~JobWorkerPool() {
+    // Owners stop the pool first; a pool destroyed while running would leave its threads
+    // working on freed queues, so it is stopped here instead.
+    Stop();
+}
 
 bool JobWorkerPool::Start(int32_t priority, uint32_t workerCount, uint32_t cap) {
     if (m_workerCount != 0) {

@@ -6,7 +6,9 @@
 // waits can help by running stealable jobs itself. No lock is shared by all workers.
 //
 // Lifetime: constructed empty -> Start (every worker has run one job) -> Push/Queue ...
-// -> Stop (ready queues drained, threads joined) -> destroyed. The destructor does not stop.
+// -> Stop (ready queues drained, threads joined) -> destroyed. Owners stop the pool before they
+// destroy it; the destructor stops a pool that is still running rather than leave its threads
+// on freed memory.
 // Thread-safety: every operation but Start, Stop and the set-up calls may come from any thread.
 #include <cstdint>
 

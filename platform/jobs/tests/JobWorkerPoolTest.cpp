@@ -141,6 +141,16 @@ TEST_F(PoolFixture, StartRunsEveryWorkerAndStopDrainsQueuedJobs) {
     }
 }
 
+TEST(JobWorkerPoolLifetimeTest, DestroyingARunningPoolStopsItAfterItsQueuedJobs) {
+    ProbeJob job;
+    {
+        JobWorkerPool pool;
+        ASSERT_TRUE(pool.Start(host::kThreadPriorityNormal, 2, 0));
+        ASSERT_TRUE(pool.QueueToWorker(1, &job));
+    }
+    EXPECT_TRUE(job.IsDone());
+}
+
 TEST_F(PoolFixture, PushRefusesJobsThatAreNotIdle) {
     StartPool(2);
     ProbeJob done;
