@@ -142,6 +142,18 @@ const char* ResourceManager::FindExtension(const char* path)
     return nullptr;
 }
 
+const char* ResourceManager::NormalisedOrNull(const char* path, char* buffer)
+{
+    // A path that needs no normalising is used as given, without a copy.
+    if (!NeedsNormalising(path) && std::strlen(path) <= kMaxPathLength)
+        return path;
+    if (!NormalisePath(path, buffer)) {
+        ReportResult(path, nullptr, kResultResourceBadArgument, kLevelError);
+        return nullptr;
+    }
+    return buffer;
+}
+
 Resource* ResourceManager::Load(const char* path, uint32_t hash, bool synchronous, const ResourceFactory& parameters,
                                 void* userData)
 {
@@ -150,14 +162,9 @@ Resource* ResourceManager::Load(const char* path, uint32_t hash, bool synchronou
         return nullptr;
     }
     char buffer[kMaxPathLength + 1];
-    const char* normalised = path;
-    if (NeedsNormalising(path) || std::strlen(path) > kMaxPathLength) {
-        if (!NormalisePath(path, buffer)) {
-            ReportResult(path, nullptr, kResultResourceBadArgument, kLevelError);
-            return nullptr;
-        }
-        normalised = buffer;
-    }
+    const char* normalised = NormalisedOrNull(path, buffer);
+    if (!normalised)
+        return nullptr;
     return GetOrCreate(normalised, FindExtension(normalised), hash, synchronous, parameters, userData);
 }
 
@@ -273,14 +280,9 @@ Resource* ResourceManager::LoadFromMemory(const char* path, const void* data, ui
     }
     const uint32_t hash = HashResourcePath(path);
     char buffer[kMaxPathLength + 1];
-    const char* normalised = path;
-    if (NeedsNormalising(path) || std::strlen(path) > kMaxPathLength) {
-        if (!NormalisePath(path, buffer)) {
-            ReportResult(path, nullptr, kResultResourceBadArgument, kLevelError);
-            return nullptr;
-        }
-        normalised = buffer;
-    }
+    const char* normalised = NormalisedOrNull(path, buffer);
+    if (!normalised)
+        return nullptr;
     ResourceBucketSet::Bucket& bucket = m_table.ForHash(hash);
     Resource* resource = nullptr;
     {

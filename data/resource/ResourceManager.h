@@ -68,6 +68,9 @@ public:
     static bool NormalisePath(const char* path, char* out);
     // True when NormalisePath would change the text.
     static bool NeedsNormalising(const char* path);
+    // The path itself when it needs no normalising, else its normalised form in `buffer` (256
+    // bytes); null, reported as 0x96080001, when the normalised path is too long.
+    static const char* NormalisedOrNull(const char* path, char* buffer);
 
     Result Initialize();
 

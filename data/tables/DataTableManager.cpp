@@ -284,6 +284,21 @@ void DataTableManager::DisableTaggedRows()
             g_zeroRecord.store(block, std::memory_order_release);
         }
     }
+    ForEachGatedRow([](DataRow& row, uint32_t tag) { row.SetDisabled(tag != 0); });
+}
+
+void DataTableManager::EnableRowsWithTag(uint32_t tag)
+{
+    ForEachGatedRow([tag](DataRow& row, uint32_t rowTag) {
+        if (rowTag == tag)
+            row.SetDisabled(false);
+    });
+}
+
+template <class Visit>
+void DataTableManager::ForEachGatedRow(Visit visit)
+{
+    // The first 32-bit field of every record of a table that is not exempt is its content tag.
     for (uint64_t i = 0; i < m_tableCount; ++i) {
         DataTable& table = m_tables[i];
         if (table.m_exempt)
@@ -295,26 +310,7 @@ void DataTableManager::DisableTaggedRows()
                 continue;
             uint32_t tag;
             std::memcpy(&tag, record, 4);
-            row.SetDisabled(tag != 0);
-        }
-    }
-}
-
-void DataTableManager::EnableRowsWithTag(uint32_t tag)
-{
-    for (uint64_t i = 0; i < m_tableCount; ++i) {
-        DataTable& table = m_tables[i];
-        if (table.m_exempt)
-            continue;
-        for (uint64_t j = 0; j < table.RowCount(); ++j) {
-            DataRow& row = table.Rows()[j];
-            const void* record = row.GetData();
-            if (!record)
-                continue;
-            uint32_t rowTag;
-            std::memcpy(&rowTag, record, 4);
-            if (rowTag == tag)
-                row.SetDisabled(false);
+            visit(row, tag);
         }
     }
 }

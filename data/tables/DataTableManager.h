@@ -69,6 +69,9 @@ public:
     };
 
 private:
+    // Calls visit(row, content tag) for every row with a record in every table that is not exempt.
+    template <class Visit>
+    void ForEachGatedRow(Visit visit);
 
     Allocator* m_allocator = nullptr;
     Resource* m_rootList = nullptr;
