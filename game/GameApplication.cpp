@@ -132,6 +132,11 @@ bool GameApplication::IsBusy()
     return m_loop != nullptr && m_hooks != nullptr && m_hooks->IsStopping();
 }
 
+void GameApplication::OnOverlayChanged(uint64_t minimised, bool inactive, uint64_t activityText)
+{
+    OnFocusChanged(minimised != 0, inactive, reinterpret_cast<const char*>(activityText));
+}
+
 void GameApplication::OnFocusChanged(bool minimised, bool inactive, const char* activityText)
 {
     if (m_loop != nullptr) {

@@ -25,6 +25,8 @@ public:
 
     // Window focus: passed to the game loop, which holds the game while focus is lost.
     void OnFocusChanged(bool minimised, bool inactive, const char* activityText);
+    // The platform's focus-lost (overlay) flag changed: the same notice with no text.
+    void OnOverlayChanged(uint64_t minimised, bool inactive, uint64_t activityText) override;
 
     // Game workers to start (0: chosen from the processor count); set before Initialize.
     void SetGameWorkerCount(uint32_t count) { m_gameWorkers = count; }

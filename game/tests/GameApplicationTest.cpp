@@ -18,8 +18,10 @@ TEST(GameApplicationTest, StartsRunsFramesAndShutsDown)
     }
     EXPECT_EQ(game.Loop()->GetStartupState(), GameLoop::kRunning);
     EXPECT_FALSE(game.IsBusy());
-    game.OnFocusChanged(true, false, nullptr);
+    game.OnOverlayChanged(0, true, 0);  // the platform's focus-lost notice
     EXPECT_TRUE(game.Loop()->Clock().requested.holdFlags & 2u);
+    game.OnOverlayChanged(0, false, 0);
+    EXPECT_FALSE(game.Loop()->Clock().requested.holdFlags & 2u);
     game.Shutdown();
     EXPECT_EQ(game.Loop(), nullptr);
     EXPECT_EQ(g_gameJobSystem, nullptr);
