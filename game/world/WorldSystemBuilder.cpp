@@ -8,6 +8,8 @@
 #include "data/resource/MoviePlayerList.h"
 #include "game/loop/GameLoop.h"
 #include "game/world/WorldObject.h"
+#include "platform/memory/HeapAllocator.h"
+#include "platform/memory/MemoryManager.h"
 #include "ui/UiStartUp.h"
 #include "ai/AiGroupRegistry.h"
 #include "ai/AiMoveTaskSystem.h"
@@ -302,8 +304,24 @@ void WorldSystemBuilder::RegisterResourceKinds()
     }
 }
 
+void WorldSystemBuilder::UseSharedAllocator()
+{
+    // World objects come from the memory manager's third shared heap once the platform runs one;
+    // an interface installed already (tests) stays.
+    if (world_object_detail::g_installedAllocator != nullptr) {
+        return;
+    }
+    MemoryManager* memory = GetMemoryManager();
+    HeapAllocator* heap = memory != nullptr ? memory->GetLargeSharedAllocator() : nullptr;
+    if (heap != nullptr) {
+        SetWorldObjectAllocator(heap->GetRef());
+        m_installedSharedAllocator = true;
+    }
+}
+
 bool WorldSystemBuilder::CreateFrontObjects()
 {
+    UseSharedAllocator();
     // Rows 1 and 2 are no world systems: the passes never see them.
     static constexpr WorldObjectRow kMovieRow{1, "MoviePlayerList", nullptr, nullptr, nullptr};
     static constexpr WorldObjectRow kUiRow{2, "UiStartUp", nullptr, nullptr, nullptr};
@@ -391,6 +409,10 @@ void WorldSystemBuilder::DestroyFrontObjects()
 {
     DestroyWorldObject(g_uiStartUp);
     DestroyWorldObject(g_moviePlayerList);
+    if (m_installedSharedAllocator) {
+        SetWorldObjectAllocator(nullptr);
+        m_installedSharedAllocator = false;
+    }
 }
 
 void WorldSystemBuilder::OnDataTablesLoaded()

@@ -72,8 +72,11 @@ public:
     static void RegisterResourceKinds();
 
 private:
+    // Installs the memory manager's third shared heap as the world objects' interface.
+    void UseSharedAllocator();
     void Notify(WorldBuildObserver::Event event, const WorldObjectRow& row) const;
 
     WorldBuildObserver* m_observer;
     AddOnPlatformState m_platformState;
+    bool m_installedSharedAllocator = false;
 };
