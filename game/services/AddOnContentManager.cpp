@@ -206,7 +206,7 @@ void AddOnContentManager::RegisterContentPaths()
     }
 }
 
-bool AddOnContentManager::IsAddOnInstalled(uint32_t number)
+bool AddOnContentManager::IsAddOnInstalled(uint32_t number) const
 {
     // The row is looked up as the content table would be read for it; no add-on beyond the
     // first counts as installed in this program.
@@ -266,7 +266,7 @@ bool AddOnContentManager::EvaluateContentCondition(uint16_t kind, uint32_t value
 {
     switch (kind) {
     case kConditionInstalled:
-        return const_cast<AddOnContentManager*>(this)->IsAddOnInstalled(value);
+        return IsAddOnInstalled(value);
     case kConditionContent:
         switch (value) {
         case 1:

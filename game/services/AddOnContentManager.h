@@ -90,7 +90,7 @@ public:
     static std::vector<uint32_t> ContentIdsToEnable(uint32_t flags);
 
     // No add-on beyond add-on 1 counts as installed in this program.
-    bool IsAddOnInstalled(uint32_t number);
+    bool IsAddOnInstalled(uint32_t number) const;
     bool EvaluateContentCondition(uint16_t kind, uint32_t value) const;
     // The flag byte of the condition's row of table 1119; false unless the kind is 1174.
     bool IsContentConditionFlagged(uint16_t kind, uint32_t value) const;
