@@ -10,6 +10,7 @@
 #include "platform/core/DeltaTimer.h"
 #include "platform/core/StartupOptions.h"
 #include "platform/scene/SceneNodePool.h"
+#include "render/GraphicsModule.h"
 
 namespace {
 constexpr uint32_t kTopmostExtendedStyle = 0x00000008;
@@ -19,6 +20,10 @@ constexpr int32_t kMinimisedPositionBelow = -31999;
 
 Result GameApplication::Initialize()
 {
+    // The graphics module's start-up creates the data-table manager before any world system.
+    const Result graphics = GraphicsModule::Initialize();
+    if (graphics < 0)
+        return graphics;
     m_loop = new (std::nothrow) GameLoop();
     m_hooks = new (std::nothrow) GameLoopHooks();
     m_worldBuilder = new (std::nothrow) WorldSystemBuilder();
