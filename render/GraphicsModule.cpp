@@ -18,7 +18,8 @@ Result GraphicsModule::Initialize()
 {
     if (!DataTableManager::Get())
         DataTableManager::Create();
+    // A second start-up finds the kind registered already (reported there); that stops nothing.
     if (ResourceManager* resources = ResourceManager::Get())
-        return resources->RegisterKind(ResourceFactory::Make(&CreateTextResource), "pzd");
+        resources->RegisterKind(ResourceFactory::Make(&CreateTextResource), "pzd");
     return 0;
 }
