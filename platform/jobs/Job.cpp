@@ -65,8 +65,8 @@ uint32_t Job::Complete() {
     while (m_completing.load(std::memory_order_acquire) != 0) {
         PauseProcessor();
     }
-    m_workerIndex.exchange(-1, std::memory_order_acq_rel);
-    m_scheduler.exchange(nullptr, std::memory_order_acq_rel);
+    m_workerIndex.store(-1, std::memory_order_release);
+    m_scheduler.store(nullptr, std::memory_order_release);
 
     for (auto* node = m_dependents.First(); node != nullptr; node = node->next) {
         Job* dependent = node->value;
@@ -126,8 +126,11 @@ void Job::WaitUntilDone() {
 }
 
 void Job::SetQueued(int32_t workerIndex, JobWorkerPool* scheduler) {
-    m_workerIndex.exchange(workerIndex, std::memory_order_seq_cst);
-    m_scheduler.exchange(scheduler, std::memory_order_seq_cst);
+    AssignQueue(workerIndex, scheduler);
+    // The queueing thread reads the pending count next (is the job ready?), while a completing
+    // prerequisite lowers that count and then reads the scheduler: one full fence here, against
+    // the prerequisite's read-modify-write, makes at least one of them see the other.
+    std::atomic_thread_fence(std::memory_order_seq_cst);
 }
 
 bool Job::TryClaim() {

@@ -67,6 +67,12 @@ public:
 
     // Used by the pools when they queue a job.
     void SetQueued(int32_t workerIndex, JobWorkerPool* scheduler);
+    // As SetQueued without its fence: for a pool that queues a group of jobs and fences once
+    // after the whole group, before it looks at whether they are ready.
+    void AssignQueue(int32_t workerIndex, JobWorkerPool* scheduler) {
+        m_workerIndex.store(workerIndex, std::memory_order_relaxed);
+        m_scheduler.store(scheduler, std::memory_order_relaxed);
+    }
     // Gives back a job whose queueing failed.
     void ReturnToIdle() {
         SetQueued(-1, nullptr);

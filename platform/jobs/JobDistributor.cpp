@@ -23,6 +23,15 @@ Job* JobDistributor::TakeStealable() {
     return victim < 0 ? nullptr : m_workers[victim]->TakeFirstStealable();
 }
 
+bool JobDistributor::HasStealable() const {
+    for (uint32_t i = 0; i < m_count; ++i) {
+        if (m_workers[i]->GetStealableCount() != 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 uint32_t JobDistributor::LeastLoaded() const {
     if (m_count == 0) {
         return 0;

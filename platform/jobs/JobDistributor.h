@@ -20,8 +20,11 @@ public:
     }
     void Clear() { Attach(nullptr, nullptr, 0); }
 
-    // The first stealable job of the most loaded worker that has any; null when none.
+    // The first stealable job of the most loaded worker that has any; null when none, or when
+    // that worker's lock was busy (HasStealable tells the two apart).
     virtual Job* TakeStealable();
+    // Some worker reports a stealable job in its ready queue.
+    bool HasStealable() const;
     // A worker with the smallest load (a worker with load 0 at once), scanning from the one after
     // the last choice; 0 with no workers.
     virtual uint32_t LeastLoaded() const;

@@ -6,6 +6,7 @@
 #include "host/clock/HostClock.h"
 #include "host/sync/Event.h"
 #include "platform/jobs/Job.h"
+#include "platform/jobs/JobHandOff.h"
 #include "platform/jobs/WakeEventSet.h"
 
 namespace {
@@ -31,7 +32,20 @@ inline void PauseProcessor() {
 
 int32_t GetCurrentJobWorkerIndex() { return t_workerIndex; }
 
-JobWorker::JobWorker(uint32_t index, WakeEventSet* wakeEvents) : m_index(index), m_wakeEvents(wakeEvents) {
+// The counters below change only under the worker's lock; other threads merely read them. A plain
+// read and write is enough for the writer and spares a locked instruction per change.
+template <class T>
+static inline void AddUnderLock(std::atomic<T>& counter, T amount, std::memory_order order = std::memory_order_relaxed) {
+    counter.store(counter.load(std::memory_order_relaxed) + amount, order);
+}
+
+template <class T>
+static inline void SubtractUnderLock(std::atomic<T>& counter, T amount) {
+    counter.store(counter.load(std::memory_order_relaxed) - amount, std::memory_order_relaxed);
+}
+
+JobWorker::JobWorker(uint32_t index, WakeEventSet* wakeEvents, const JobWorkerPool* pool)
+    : m_index(index), m_wakeEvents(wakeEvents), m_pool(pool) {
     m_valid = m_ready.IsValid() && m_waiting.IsValid();
 }
 
@@ -43,16 +57,46 @@ bool JobWorker::Enqueue(Job* job, bool* sleeping) {
         if (!m_ready.PushBack(job)) {
             return false;
         }
-        m_readyCount.fetch_add(1, std::memory_order_release);
+        AddUnderLock(m_readyCount, 1u, std::memory_order_release);
         if (job->IsStealable()) {
-            m_stealable.fetch_add(1, std::memory_order_relaxed);
+            AddUnderLock(m_stealable, 1u);
         }
     } else if (!m_waiting.PushBack(job)) {
         return false;
     }
-    m_load.store(m_load.load(std::memory_order_relaxed) + job->GetAverageRunTicks(), std::memory_order_relaxed);
+    AddUnderLock(m_load, job->GetAverageRunTicks());
     *sleeping = m_sleeping != 0;
     return true;
+}
+
+uint32_t JobWorker::EnqueueBatch(Job* const* jobs, const uint8_t* workers, uint32_t count, bool* sleeping) {
+    SpinLockScope lock(m_lock);
+    uint32_t queued = 0;
+    uint32_t ready = 0;
+    uint32_t stealable = 0;
+    uint64_t load = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        if (workers[i] != m_index) {
+            continue;
+        }
+        Job* job = jobs[i];
+        if (job->IsReady()) {
+            if (!m_ready.PushBack(job)) {
+                break;
+            }
+            ++ready;
+            stealable += job->IsStealable() ? 1 : 0;
+        } else if (!m_waiting.PushBack(job)) {
+            break;
+        }
+        load += job->GetAverageRunTicks();
+        ++queued;
+    }
+    AddUnderLock(m_load, load);
+    AddUnderLock(m_stealable, stealable);
+    AddUnderLock(m_readyCount, ready, std::memory_order_release);
+    *sleeping = m_sleeping != 0;
+    return queued;
 }
 
 bool JobWorker::MoveToReady(Job* job, bool* sleeping) {
@@ -63,9 +107,9 @@ bool JobWorker::MoveToReady(Job* job, bool* sleeping) {
     }
     // The node freed by the waiting queue makes this push succeed.
     m_ready.PushBack(job);
-    m_readyCount.fetch_add(1, std::memory_order_release);
+    AddUnderLock(m_readyCount, 1u, std::memory_order_release);
     if (job->IsStealable()) {
-        m_stealable.fetch_add(1, std::memory_order_relaxed);
+        AddUnderLock(m_stealable, 1u);
     }
     *sleeping = m_sleeping != 0;
     return true;
@@ -76,9 +120,18 @@ bool JobWorker::Take(Job* job) {
     if (!job->IsStealable() || !m_ready.Remove(job)) {
         return false;
     }
-    m_readyCount.fetch_sub(1, std::memory_order_relaxed);
-    m_stealable.fetch_sub(1, std::memory_order_relaxed);
-    m_load.store(m_load.load(std::memory_order_relaxed) - job->GetAverageRunTicks(), std::memory_order_relaxed);
+    SubtractUnderLock(m_readyCount, 1u);
+    SubtractUnderLock(m_stealable, 1u);
+    SubtractUnderLock(m_load, job->GetAverageRunTicks());
+    return true;
+}
+
+bool JobWorker::TakeWaiting(Job* job) {
+    SpinLockScope lock(m_lock);
+    if (!job->IsReady() || !m_waiting.Remove(job)) {
+        return false;
+    }
+    SubtractUnderLock(m_load, job->GetAverageRunTicks());
     return true;
 }
 
@@ -92,9 +145,9 @@ Job* JobWorker::TakeFirstStealable() {
         Job* job = node->value;
         if (job->IsStealable()) {
             m_ready.Unlink(node);
-            m_readyCount.fetch_sub(1, std::memory_order_relaxed);
-            m_stealable.fetch_sub(1, std::memory_order_relaxed);
-            m_load.store(m_load.load(std::memory_order_relaxed) - job->GetAverageRunTicks(), std::memory_order_relaxed);
+            SubtractUnderLock(m_readyCount, 1u);
+            SubtractUnderLock(m_stealable, 1u);
+            SubtractUnderLock(m_load, job->GetAverageRunTicks());
             return job;
         }
     }
@@ -133,7 +186,9 @@ Job* JobWorker::NextJob(uint64_t* cost, bool goToSleep, Hooks* hooks) {
     hooks->idle = m_idleFunction;
     hooks->beforeRun = m_beforeRun;
     hooks->afterRun = m_afterRun;
-    m_load.store(m_load.load(std::memory_order_relaxed) - *cost, std::memory_order_relaxed);
+    if (*cost != 0) {
+        SubtractUnderLock(m_load, *cost);
+    }
     *cost = 0;
     if (m_ready.IsEmpty()) {
         if (goToSleep) {
@@ -143,17 +198,43 @@ Job* JobWorker::NextJob(uint64_t* cost, bool goToSleep, Hooks* hooks) {
     }
     Job* job = m_ready.Front();
     m_ready.PopFront();
-    m_readyCount.fetch_sub(1, std::memory_order_relaxed);
+    SubtractUnderLock(m_readyCount, 1u);
     if (job->IsStealable()) {
-        m_stealable.fetch_sub(1, std::memory_order_relaxed);
+        SubtractUnderLock(m_stealable, 1u);
     }
     *cost = job->GetAverageRunTicks();
     m_sleeping = 0;
     return job;
 }
 
+void JobWorker::ReplaceRunningCost(uint64_t* cost, uint64_t next) {
+    SpinLockScope lock(m_lock);
+    m_load.store(m_load.load(std::memory_order_relaxed) - *cost + next, std::memory_order_relaxed);
+    *cost = next;
+}
+
+void JobWorker::RunJobs(Job* job, uint64_t* cost, Hooks& hooks) {
+    while (job != nullptr) {
+        if (hooks.beforeRun) {
+            hooks.beforeRun(m_index, job);
+        }
+        job->Run();
+        m_jobsRun.store(m_jobsRun.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+        if (hooks.afterRun) {
+            hooks.afterRun(m_index, job);
+        }
+        // A dependent released by this job and handed to us runs next, here; it counts towards
+        // this worker's load while it runs.
+        job = JobHandOffScope::Take();
+        if (job != nullptr) {
+            ReplaceRunningCost(cost, job->GetAverageRunTicks());
+        }
+    }
+}
+
 void JobWorker::Run() {
     t_workerIndex = static_cast<int32_t>(m_index);
+    const JobHandOffScope handOff(m_pool);
     uint64_t cost = 0;
     bool idleRan = false;
     bool spun = false;
@@ -163,14 +244,7 @@ void JobWorker::Run() {
         const bool lastStep = spun && (idleRan || !hooks.idle);
         Job* job = NextJob(&cost, lastStep, &hooks);
         if (job != nullptr) {
-            if (hooks.beforeRun) {
-                hooks.beforeRun(m_index, job);
-            }
-            job->Run();
-            m_jobsRun.fetch_add(1, std::memory_order_release);
-            if (hooks.afterRun) {
-                hooks.afterRun(m_index, job);
-            }
+            RunJobs(job, &cost, hooks);
             idleRan = false;
             spun = false;
             continue;

@@ -12,11 +12,14 @@
 #include "platform/jobs/Thread.h"
 
 class Job;
+class JobWorkerPool;
 class WakeEventSet;
 
 class JobWorker : public Thread {
 public:
-    JobWorker(uint32_t index, WakeEventSet* wakeEvents);
+    // `pool` is the pool whose jobs this worker runs: it may hand released dependents straight
+    // to the worker (JobHandOffScope).
+    JobWorker(uint32_t index, WakeEventSet* wakeEvents, const JobWorkerPool* pool = nullptr);
     ~JobWorker() override;
 
     // False when the queues could not take their first block of nodes.
@@ -30,10 +33,17 @@ public:
     // All of these take the worker's lock.
     // Queues a job (ready or waiting); returns whether the worker reported sleeping.
     bool Enqueue(Job* job, bool* sleeping);
+    // Queues, under one taking of the lock, every job of `jobs` whose entry in `workers` is this
+    // worker's index; stops at the first job that finds no queue node. Returns how many were
+    // queued (in order); `sleeping` as for Enqueue.
+    uint32_t EnqueueBatch(Job* const* jobs, const uint8_t* workers, uint32_t count, bool* sleeping);
     // Moves a job whose prerequisites are done from the waiting to the ready queue.
     bool MoveToReady(Job* job, bool* sleeping);
     // Removes a given stealable job from the ready queue.
     bool Take(Job* job);
+    // Removes a job whose prerequisites are done from the waiting queue, so that the thread that
+    // completed its last prerequisite can run it; false when it is not there.
+    bool TakeWaiting(Job* job);
     // Removes the first stealable job of the ready queue; null when there is none or when the
     // lock is busy (thieves do not wait for it).
     Job* TakeFirstStealable();
@@ -59,20 +69,31 @@ private:
     // Pops the next ready job under the lock; null when none (then `sleeping` may be set).
     // Refreshes the loop's copies of the hooks.
     Job* NextJob(uint64_t* cost, bool goToSleep, Hooks* hooks);
+    // The running job's cost becomes `next` (a job handed to this worker directly).
+    void ReplaceRunningCost(uint64_t* cost, uint64_t next);
+    // Runs a job with the hooks, then every job handed to this worker by the ones it completed.
+    void RunJobs(Job* job, uint64_t* cost, Hooks& hooks);
 
+    // Set once before the thread starts; read only by the worker and the pool.
     uint32_t m_index;
-    uint32_t m_sleeping = 0;
-    SpinLock m_lock;
     WakeEventSet* m_wakeEvents;
-    JobQueue m_ready;
-    JobQueue m_waiting;
-    std::atomic<uint64_t> m_load{0};
+    const JobWorkerPool* m_pool;
+    bool m_valid = false;
+    // Written by the worker alone.
+    std::atomic<uint64_t> m_jobsRun{0};
+
+    // Everything below is guarded by the lock (the counters are also read without it). It lives
+    // on cache lines of its own, so that pushers and thieves of this worker do not fight over a
+    // line with the worker's other fields or with a neighbouring worker.
+    alignas(64) SpinLock m_lock;
+    uint32_t m_sleeping = 0;
     // Readable without the lock: lets an idle worker notice new work before it goes to sleep.
     std::atomic<uint32_t> m_readyCount{0};
+    std::atomic<uint32_t> m_stealable{0};
+    std::atomic<uint64_t> m_load{0};
+    JobQueue m_ready;
+    JobQueue m_waiting;
     Callable<void(uint32_t)> m_idleFunction;
     Callable<void(uint32_t, Job*)> m_beforeRun;
     Callable<void(uint32_t, Job*)> m_afterRun;
-    std::atomic<uint32_t> m_stealable{0};
-    std::atomic<uint64_t> m_jobsRun{0};
-    bool m_valid = false;
 };

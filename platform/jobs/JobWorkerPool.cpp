@@ -1,6 +1,7 @@
 #include "platform/jobs/JobWorkerPool.h"
 
 #include <algorithm>
+#include <atomic>
 #include <new>
 #include <thread>
 
@@ -8,6 +9,7 @@
 #include "platform/jobs/CallableJobs.h"
 #include "platform/jobs/JobClock.h"
 #include "platform/jobs/Job.h"
+#include "platform/jobs/JobHandOff.h"
 #include "platform/jobs/JobMemory.h"
 #include "platform/jobs/JobWorker.h"
 #include "platform/jobs/ProcessorSets.h"
@@ -15,6 +17,10 @@
 namespace {
 
 constexpr uint32_t kDefaultCap = 32;
+// A batch push hands out its jobs in groups of this many, reading the workers' loads once per
+// group; pools with more workers than kMaxBatchWorkers push one job at a time.
+constexpr uint32_t kBatchGroup = 256;
+constexpr uint32_t kMaxBatchWorkers = 64;
 
 inline void PauseProcessor() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -61,7 +67,7 @@ bool JobWorkerPool::Start(int32_t priority, uint32_t workerCount, uint32_t cap) 
     std::fill(m_workers, m_workers + count, nullptr);
     for (uint32_t i = 0; i < count; ++i) {
         void* memory = AllocateJobMemory(sizeof(JobWorker), alignof(JobWorker));
-        JobWorker* worker = memory != nullptr ? ::new (memory) JobWorker(i, &m_wakeEvents) : nullptr;
+        JobWorker* worker = memory != nullptr ? ::new (memory) JobWorker(i, &m_wakeEvents, this) : nullptr;
         if (worker == nullptr || !worker->IsValid()) {
             if (worker != nullptr) {
                 worker->~JobWorker();
@@ -167,6 +173,77 @@ bool JobWorkerPool::PushToWorker(uint32_t index, Job* job) { return QueueJob(ind
 
 bool JobWorkerPool::Push(Job* job) { return QueueJob(m_distributor.LeastLoaded(), job, true); }
 
+uint32_t JobWorkerPool::PushBatch(Job* const* jobs, uint32_t count) {
+    if (jobs == nullptr || m_workerCount == 0) {
+        return 0;
+    }
+    if (m_workerCount > kMaxBatchWorkers) {
+        uint32_t pushed = 0;
+        for (uint32_t i = 0; i < count; ++i) {
+            pushed += Push(jobs[i]) ? 1 : 0;
+        }
+        return pushed;
+    }
+    uint32_t pushed = 0;
+    Job* group[kBatchGroup];
+    uint8_t workers[kBatchGroup];
+    uint64_t loads[kMaxBatchWorkers];
+    for (uint32_t first = 0; first < count;) {
+        for (uint32_t w = 0; w < m_workerCount; ++w) {
+            loads[w] = m_workers[w]->GetLoad();
+        }
+        // Claim the next group of idle jobs and give each to the least loaded worker so far.
+        uint32_t size = 0;
+        for (; first < count && size < kBatchGroup; ++first) {
+            Job* job = jobs[first];
+            if (job == nullptr || !job->MarkQueued()) {
+                continue;
+            }
+            uint32_t best = 0;
+            for (uint32_t w = 1; w < m_workerCount; ++w) {
+                if (loads[w] < loads[best]) {
+                    best = w;
+                }
+            }
+            loads[best] += job->GetAverageRunTicks();
+            job->AssignQueue(static_cast<int32_t>(best), this);
+            group[size] = job;
+            workers[size] = static_cast<uint8_t>(best);
+            ++size;
+        }
+        if (size == 0) {
+            continue;
+        }
+        // One fence for the group: see Job::SetQueued.
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+        for (uint32_t w = 0; w < m_workerCount; ++w) {
+            uint32_t assigned = 0;
+            for (uint32_t i = 0; i < size; ++i) {
+                assigned += workers[i] == w ? 1 : 0;
+            }
+            if (assigned == 0) {
+                continue;
+            }
+            bool sleeping = false;
+            const uint32_t queued = m_workers[w]->EnqueueBatch(group, workers, size, &sleeping);
+            pushed += queued;
+            if (queued < assigned) {
+                // Out of queue nodes: the jobs after the last one queued go back to idle.
+                uint32_t seen = 0;
+                for (uint32_t i = 0; i < size; ++i) {
+                    if (workers[i] == w && seen++ >= queued) {
+                        group[i]->ReturnToIdle();
+                    }
+                }
+            }
+            if (sleeping && queued != 0) {
+                m_wakeEvents.Set(w);
+            }
+        }
+    }
+    return pushed;
+}
+
 bool JobWorkerPool::QueueToWorker(uint32_t index, Job* job) {
     if (index >= m_workerCount) {
         index = m_distributor.LeastLoaded();
@@ -192,9 +269,38 @@ void JobWorkerPool::MakeReady(uint32_t index, Job* job) {
     if (index >= m_workerCount) {
         return;
     }
+    // The thread that completed the last prerequisite runs a stealable dependent itself when it
+    // loops over this pool's jobs: the same as moving the job to the ready queue and stealing it
+    // at once, without the queue round trip and without another thread picking it up cold.
+    if (job->IsStealable() && JobHandOffScope::CanAccept(this)) {
+        if (m_workers[index]->TakeWaiting(job)) {
+            JobHandOffScope::Give(job);
+        }
+        return;
+    }
     bool sleeping = false;
     if (m_workers[index]->MoveToReady(job, &sleeping) && sleeping) {
         m_wakeEvents.Set(index);
+    }
+}
+
+void JobWorkerPool::HelpWhileStealable() {
+    for (;;) {
+        if (Job* job = m_distributor.TakeStealable()) {
+            RunHelping(job);
+        } else if (m_distributor.HasStealable()) {
+            // The worker that has one was busy with its lock: try again.
+            PauseProcessor();
+        } else {
+            return;
+        }
+    }
+}
+
+void JobWorkerPool::RunHelping(Job* job) {
+    while (job != nullptr) {
+        job->Run();
+        job = JobHandOffScope::Take();
     }
 }
 
@@ -207,12 +313,18 @@ JobWorker* JobWorkerPool::GetWorker(uint32_t index) const {
 }
 
 bool JobWorkerPool::RunWhile(Callable<bool()> condition, bool sleep) {
+    const JobHandOffScope handOff(this);
     bool helping = true;
     bool answer;
     while ((answer = condition())) {
         if (helping) {
             if (Job* job = m_distributor.TakeStealable()) {
-                job->Run();
+                RunHelping(job);
+                continue;
+            }
+            // A thief skips a busy lock; the helper stops only when there is nothing to take.
+            if (m_distributor.HasStealable()) {
+                PauseProcessor();
                 continue;
             }
             helping = false;
@@ -227,15 +339,17 @@ bool JobWorkerPool::RunWhile(Callable<bool()> condition, bool sleep) {
 }
 
 bool JobWorkerPool::HelpThenCall(Callable<bool()> function) {
-    while (Job* job = m_distributor.TakeStealable()) {
-        job->Run();
+    {
+        const JobHandOffScope handOff(this);
+        HelpWhileStealable();
     }
     return function();
 }
 
 void JobWorkerPool::HelpThenWait(Job* job) {
-    while (Job* stolen = m_distributor.TakeStealable()) {
-        stolen->Run();
+    {
+        const JobHandOffScope handOff(this);
+        HelpWhileStealable();
     }
     if (job == nullptr) {
         return;

@@ -44,6 +44,11 @@ public:
     // As PushToWorker without waking; an index beyond the workers means the least loaded.
     virtual bool QueueToWorker(uint32_t index, Job* job);
     virtual bool Queue(Job* job);
+    // Pushes many jobs at once, the way a fan-out hands out its pieces: each job goes to the least
+    // loaded worker, judged from the loads read once per group of jobs plus what this call has
+    // added, and each worker's lock is taken once per group. Jobs that are not idle are skipped.
+    // Returns how many jobs were queued.
+    uint32_t PushBatch(Job* const* jobs, uint32_t count);
     virtual void WakeAll();
     // While `condition` answers true: helps with stealable jobs while there are any, then
     // yields (sleep) or pauses. Returns the condition's last answer.
@@ -80,6 +85,11 @@ private:
     // Adds a job to a worker's queues; false when no queue node could be had.
     bool QueueOn(uint32_t index, Job* job);
     void Wake(uint32_t index);
+    // Runs a job on the calling (helping) thread, then every job handed to it by the ones it
+    // completed.
+    void RunHelping(Job* job);
+    // Runs stealable jobs on the calling thread until no worker has one left.
+    void HelpWhileStealable();
     bool QueueJob(uint32_t index, Job* job, bool wake);
     void DestroyWorkers(uint32_t count);
 

@@ -55,11 +55,14 @@ struct FanOutJob {
     std::atomic<int>* done;
 };
 
+// Arg 0 pushes the jobs one by one; arg 1 hands them out in one batch push.
 void BM_FanOut_JobWorkerPool(benchmark::State& state) {
     JobWorkerPool& pool = Pool();
+    const bool batch = state.range(0) == 1;
     Slots slots(kFanOut);
     std::atomic<int> done{0};
     std::vector<std::unique_ptr<CallbackJob>> jobs;
+    std::vector<Job*> list;
     for (int i = 0; i < kFanOut; ++i) {
         FanOutJob data{slots.At(i), &done};
         jobs.push_back(std::make_unique<CallbackJob>(Callable<void()>::FromFunctor([data] {
@@ -67,12 +70,20 @@ void BM_FanOut_JobWorkerPool(benchmark::State& state) {
             data.done->fetch_add(1, std::memory_order_relaxed);
         })));
         jobs.back()->SetStealable(true);
+        list.push_back(jobs.back().get());
     }
     for (auto _ : state) {
         done.store(0, std::memory_order_relaxed);
-        for (auto& job : jobs) {
-            job->Rearm();
-            pool.Push(job.get());
+        if (batch) {
+            for (auto& job : jobs) {
+                job->Rearm();
+            }
+            pool.PushBatch(list.data(), static_cast<uint32_t>(list.size()));
+        } else {
+            for (auto& job : jobs) {
+                job->Rearm();
+                pool.Push(job.get());
+            }
         }
         std::atomic<int>* counter = &done;
         // The pushing thread helps like a waiting frame phase does.
@@ -97,13 +108,15 @@ void BM_FanOut_TbbTaskGroup(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kFanOut);
 }
 
-// Each link waits for the one before it; arg 0 pushes to the least loaded worker, arg 1 keeps
-// the whole chain on one worker.
+// Each link waits for the one before it; arg 0 pushes each link to the least loaded worker,
+// arg 1 keeps the whole chain on one worker, arg 2 spreads it with one batch push.
 void BM_Chain_JobWorkerPool(benchmark::State& state) {
     JobWorkerPool& pool = Pool();
     const bool oneWorker = state.range(0) == 1;
+    const bool batch = state.range(0) == 2;
     Slots slots(kChain);
     std::vector<std::unique_ptr<CallbackJob>> jobs;
+    std::vector<Job*> list;
     for (int i = 0; i < kChain; ++i) {
         uint32_t* slot = slots.At(i);
         jobs.push_back(std::make_unique<CallbackJob>(Callable<void()>::FromFunctor([slot] { TinyWork(slot); })));
@@ -112,16 +125,21 @@ void BM_Chain_JobWorkerPool(benchmark::State& state) {
         }
         // An idle worker may take the next link from the worker it was queued on.
         jobs[i]->SetStealable(true);
+        list.push_back(jobs[i].get());
     }
     for (auto _ : state) {
         for (auto& job : jobs) {
             job->Rearm();
         }
-        for (auto& job : jobs) {
-            if (oneWorker) {
-                pool.PushToWorker(0, job.get());
-            } else {
-                pool.Push(job.get());
+        if (batch) {
+            pool.PushBatch(list.data(), static_cast<uint32_t>(list.size()));
+        } else {
+            for (auto& job : jobs) {
+                if (oneWorker) {
+                    pool.PushToWorker(0, job.get());
+                } else {
+                    pool.Push(job.get());
+                }
             }
         }
         Job* last = jobs.back().get();
@@ -155,9 +173,9 @@ void BM_Chain_TbbTaskGroup(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kChain);
 }
 
-BENCHMARK(BM_FanOut_JobWorkerPool)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_FanOut_JobWorkerPool)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_FanOut_TbbTaskGroup)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_Chain_JobWorkerPool)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_Chain_JobWorkerPool)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_Chain_TbbTaskGroup)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace

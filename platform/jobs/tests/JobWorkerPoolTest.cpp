@@ -299,6 +299,89 @@ TEST_F(PoolFixture, HelpingThreadRunsStealableJobsAndTryClaimTakesOne) {
     EXPECT_EQ(notStealable.ranOn.load(), 0);
 }
 
+TEST_F(PoolFixture, StealableDependentRunsNextOnTheWorkerThatReleasedIt) {
+    StartPool(2);
+    host::Event gate(true, false);
+    ProbeJob first, stealable, fixed;
+    first.gate = &gate;
+    stealable.SetStealable(true);
+    ASSERT_TRUE(stealable.AddPrerequisite(&first));
+    ASSERT_TRUE(fixed.AddPrerequisite(&first));
+    stealable.mustBeDone = {&first};
+    fixed.mustBeDone = {&first};
+
+    ASSERT_TRUE(pool.PushToWorker(1, &stealable));
+    ASSERT_TRUE(pool.PushToWorker(1, &fixed));
+    ASSERT_TRUE(pool.PushToWorker(0, &first));
+    EXPECT_EQ(pool.GetWorker(1)->GetWaitingCount(), 2u);
+    gate.Set();
+    stealable.WaitUntilDone();
+    fixed.WaitUntilDone();
+    EXPECT_EQ(stealable.ranOn.load(), 0) << "handed to the worker that completed its prerequisite";
+    EXPECT_EQ(fixed.ranOn.load(), 1) << "a job that may not be stolen stays on its own worker";
+    EXPECT_FALSE(stealable.orderBroken.load());
+    EXPECT_FALSE(fixed.orderBroken.load());
+    pool.WaitIdle();
+    for (uint32_t i = 0; i < pool.GetWorkerCount(); ++i) {
+        EXPECT_EQ(pool.GetWorker(i)->GetLoad(), 0u) << "the handed job's cost left with it, worker " << i;
+    }
+}
+
+TEST_F(PoolFixture, PushBatchSpreadsByLoadSkipsBusyJobsAndKeepsDependencies) {
+    StartPool(4);
+    for (uint32_t i = 0; i < 4; ++i) {
+        ASSERT_TRUE(WaitFor([&] { return pool.GetWorker(i)->GetLoad() == 0; }));
+    }
+    constexpr int kJobs = 200;
+    std::vector<ProbeJob> jobs(kJobs);
+    std::vector<Job*> list;
+    for (auto& job : jobs) {
+        list.push_back(&job);
+    }
+    EXPECT_EQ(pool.PushBatch(list.data(), kJobs), static_cast<uint32_t>(kJobs));
+    for (auto& job : jobs) {
+        job.WaitUntilDone();
+    }
+    int perWorker[4] = {};
+    for (auto& job : jobs) {
+        ASSERT_GE(job.ranOn.load(), 0);
+        ASSERT_LT(job.ranOn.load(), 4);
+        ++perWorker[job.ranOn.load()];
+    }
+    for (int count : perWorker) {
+        EXPECT_EQ(count, kJobs / 4) << "equal costs on idle workers spread evenly";
+    }
+    EXPECT_EQ(pool.PushBatch(list.data(), kJobs), 0u) << "done jobs are skipped";
+
+    // A chain handed out in one batch, dependents first, plus a job that is already queued.
+    host::Event gate(true, false);
+    ProbeJob busy;
+    busy.gate = &gate;
+    ASSERT_TRUE(pool.PushToWorker(0, &busy));
+    std::vector<ProbeJob> chain(600);
+    std::vector<Job*> batch{&busy};
+    for (size_t i = 0; i < chain.size(); ++i) {
+        if (i > 0) {
+            ASSERT_TRUE(chain[i].AddPrerequisite(&chain[i - 1]));
+            chain[i].mustBeDone = {&chain[i - 1]};
+        }
+        chain[i].SetStealable(i % 3 != 0);
+    }
+    for (size_t i = chain.size(); i > 0; --i) {
+        batch.push_back(&chain[i - 1]);
+    }
+    batch.push_back(nullptr);
+    EXPECT_EQ(pool.PushBatch(batch.data(), static_cast<uint32_t>(batch.size())), static_cast<uint32_t>(chain.size()));
+    gate.Set();
+    chain.back().WaitUntilDone();
+    busy.WaitUntilDone();
+    EXPECT_EQ(busy.runs.load(), 1) << "a queued job in a batch is not queued twice";
+    for (auto& job : chain) {
+        EXPECT_EQ(job.runs.load(), 1);
+        EXPECT_FALSE(job.orderBroken.load());
+    }
+}
+
 // Many producers build small diamonds of stealable jobs and push them dependents-first while the
 // workers steal from each other; every job must run once and after its prerequisites.
 TEST(JobWorkerPoolStressTest, ProducersAndStealingWorkers) {
