@@ -33,7 +33,9 @@ void FreeMemory(void* pointer, uint64_t size, Allocator* allocator)
 {
     if (pointer == g_emptyMarker || !pointer)
         return;
-    if (!allocator || ((allocator->GetFlags() & kAllocatorCheckOwner) && !allocator->Owns(pointer))) {
+    // The own region answers most ownership checks without the virtual call and its lock.
+    if (!allocator || ((allocator->GetFlags() & kAllocatorCheckOwner) && !allocator->InOwnRegion(pointer) &&
+                       !allocator->Owns(pointer))) {
         allocator = FindOwningAllocator(pointer);
         if (!allocator)
             return;

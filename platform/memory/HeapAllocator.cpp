@@ -13,6 +13,17 @@
 namespace {
 constexpr uint64_t RoundUp(uint64_t v, uint64_t a) { return (v + a - 1) / a * a; }
 constexpr int64_t kIdleClockUnits = 299999;
+
+// Owner cache sizing: classes up to kCachedBlockLimit bytes are cached, each holding up to
+// kCacheBytesPerClass bytes (at least kMinCachedBlocks and at most kMaxCachedBlocks blocks).
+constexpr uint64_t kCachedBlockLimit = 1024;
+constexpr uint64_t kCacheBytesPerClass = 4096;
+constexpr uint32_t kMinCachedBlocks = 4;
+constexpr uint32_t kMaxCachedBlocks = 32;
+
+// A per-thread address: unique among the threads alive at one time.
+thread_local char t_threadToken;
+inline const void* ThreadToken() { return &t_threadToken; }
 }  // namespace
 
 HeapAllocator::HeapAllocator() { m_lastUse = GetClockTime(); }
@@ -62,6 +73,21 @@ Result HeapAllocator::SetupClasses(uint64_t classUnit, uint32_t unitCount, uint6
         return kMemoryOutOfMemory;
     }
     std::memset(m_classes, 0, sizeof(BlockAllocator*) * m_classCount);
+    m_caches = static_cast<ClassCache*>(AllocateMemoryFor(sizeof(ClassCache) * m_classCount, m_backing, 8, this));
+    if (m_caches) {
+        for (uint32_t k = 0; k < m_classCount; ++k) {
+            const uint64_t b = uint64_t(k + 1) * m_granularity;
+            uint64_t limit = b <= kCachedBlockLimit ? kCacheBytesPerClass / b : 0;
+            if (limit != 0 && limit < kMinCachedBlocks)
+                limit = kMinCachedBlocks;
+            if (limit > kMaxCachedBlocks)
+                limit = kMaxCachedBlocks;
+            m_caches[k] = ClassCache{nullptr, 0, static_cast<uint32_t>(limit), ~uint64_t(0) / b + 1};
+        }
+    }
+    // Freed class blocks carry their address scrambled with this key in their second word, so a
+    // second free of a block is seen without a search in the common case.
+    m_markKey = (reinterpret_cast<uintptr_t>(this) * 0x9E3779B97F4A7C15ull) ^ static_cast<uintptr_t>(GetClockTime());
     return kResultOk;
 }
 
@@ -108,11 +134,113 @@ BlockAllocator* HeapAllocator::CreateClass(uint32_t index)
     return block;
 }
 
+void HeapAllocator::SetOwnerThread()
+{
+    if (m_caches)
+        m_ownerThread.store(ThreadToken(), std::memory_order_relaxed);
+}
+
+bool HeapAllocator::IsOwnedByCallingThread() const
+{
+    return m_ownerThread.load(std::memory_order_relaxed) == ThreadToken();
+}
+
+void HeapAllocator::ReleaseOwnerThread()
+{
+    if (!IsOwnedByCallingThread())
+        return;
+    std::unique_lock<host::SlimReaderWriterLock> lock(m_classLock);
+    FlushCacheLocked();
+    m_ownerThread.store(nullptr, std::memory_order_relaxed);
+}
+
+uint32_t HeapAllocator::GetCachedBlockCount() const
+{
+    uint32_t total = 0;
+    if (m_caches)
+        for (uint32_t k = 0; k < m_classCount; ++k)
+            total += m_caches[k].count;
+    return total;
+}
+
+bool HeapAllocator::InCache(uint32_t k, const void* pointer) const
+{
+    for (void* block = m_caches[k].head; block; block = static_cast<void**>(block)[0])
+        if (block == pointer)
+            return true;
+    return false;
+}
+
+void HeapAllocator::FlushCacheLocked()
+{
+    m_flushRequested.store(false, std::memory_order_relaxed);
+    if (!m_caches)
+        return;
+    for (uint32_t k = 0; k < m_classCount; ++k) {
+        ClassCache& cache = m_caches[k];
+        void* block = cache.head;
+        cache.head = nullptr;
+        cache.count = 0;
+        while (block) {
+            void* next = static_cast<void**>(block)[0];
+            FreeClassBlockLocked(block, uint64_t(k + 1) * m_granularity);
+            block = next;
+        }
+    }
+}
+
+bool HeapAllocator::CacheFree(void* pointer)
+{
+    // Only blocks of the area's own region: its owner entries are fixed while a block of the unit
+    // is in use, so they can be read without the lock. Blocks in area expansions take the lock.
+    auto* area = static_cast<BlockAllocator*>(m_smallArea.OwnerInOwnRegion(pointer));
+    if (!area)
+        return false;
+    const uint64_t b = area->GetBlockSize();
+    const uint64_t entry = m_granularityShift ? (b - 1) >> m_granularityShift : (b - 1) / m_granularity;
+    if (entry >= m_classCount)
+        return false;
+    ClassCache& cache = m_caches[entry];
+    const uint64_t offset = static_cast<uint64_t>(static_cast<uint8_t*>(pointer) - area->GetRegionBase());
+    // Not the start of a block of that allocator: the locked path decides what it is. (Class
+    // regions are far below 4 GiB, so the offset fits the 32-bit divisibility test.)
+    if (offset >= area->GetRegionSize() || offset * cache.blockMagic > cache.blockMagic - 1)
+        return false;
+    void** words = static_cast<void**>(pointer);
+    // A full list, or a block that may be free already (the locked path checks).
+    if (cache.count >= cache.limit || reinterpret_cast<uintptr_t>(words[1]) == FreedMark(pointer))
+        return false;
+    words[0] = cache.head;
+    words[1] = reinterpret_cast<void*>(FreedMark(pointer));
+    cache.head = pointer;
+    ++cache.count;
+    return true;
+}
+
 void* HeapAllocator::Allocate(uint64_t size, uint64_t alignment, void** info)
 {
     const int32_t k = ClassOf(size, alignment);
     if (k < 0)
         return RangeAllocator::Allocate(size, alignment, info);
+    if (IsOwnedByCallingThread()) {
+        if (m_flushRequested.load(std::memory_order_relaxed)) {
+            std::unique_lock<host::SlimReaderWriterLock> lock(m_classLock);
+            FlushCacheLocked();
+        }
+        ClassCache& cache = m_caches[k];
+        if (void* block = cache.head) {
+            void** words = static_cast<void**>(block);
+            cache.head = words[0];
+            --cache.count;
+            words[1] = nullptr;
+            return block;
+        }
+    }
+    return AllocateClassBlock(k, alignment, info);
+}
+
+void* HeapAllocator::AllocateClassBlock(int32_t k, uint64_t alignment, void** info)
+{
     std::unique_lock<host::SlimReaderWriterLock> lock(m_classLock);
     BlockAllocator* block = m_classes[k];
     if (!block) {
@@ -126,6 +254,8 @@ void* HeapAllocator::Allocate(uint64_t size, uint64_t alignment, void** info)
     void* result = block->Allocate(block->GetBlockSize(), alignment, info);
     if (!result && block->IsEmpty())
         m_emptyClasses += 1;
+    if (result)
+        static_cast<void**>(result)[1] = nullptr;  // no longer carries the freed mark
     m_lastUse = GetClockTime();
     return result;
 }
@@ -135,26 +265,52 @@ void* HeapAllocator::AllocateFor(uint64_t size, uint64_t alignment, Allocator* o
     return RangeAllocator::AllocateFor(size, alignment, owner, info);
 }
 
+bool HeapAllocator::FreeClassBlockLocked(void* pointer, uint64_t size)
+{
+    Allocator* owner = m_smallArea.FindOwner(pointer);
+    if (!owner)
+        return false;
+    auto* area = static_cast<BlockAllocator*>(owner);
+    const uint64_t b = area->GetBlockSize();
+    const uint64_t entry = m_granularityShift ? (b - 1) >> m_granularityShift : (b - 1) / m_granularity;
+    BlockAllocator* block = entry < m_classCount ? m_classes[entry] : nullptr;
+    if (!block)
+        return true;
+    const uint64_t offset = static_cast<uint64_t>(static_cast<uint8_t*>(pointer) - area->GetRegionBase());
+    const bool blockStart = offset < area->GetRegionSize() && offset % b == 0;
+    if (blockStart) {
+        void** words = static_cast<void**>(pointer);
+        // A second free of a block the owner holds in its cache is ignored, like a second free
+        // of a block that is free in its class.
+        if (m_caches && reinterpret_cast<uintptr_t>(words[1]) == FreedMark(pointer) && IsOwnedByCallingThread() &&
+            InCache(static_cast<uint32_t>(entry), pointer))
+            return true;
+        words[1] = reinterpret_cast<void*>(FreedMark(pointer));
+    }
+    const bool wasEmpty = block->IsEmpty();
+    block->FreeInto(pointer, size, owner);
+    if (!wasEmpty && block->IsEmpty())
+        m_emptyClasses += 1;
+    m_lastUse = GetClockTime();
+    return true;
+}
+
 void HeapAllocator::Free(void* pointer, uint64_t size)
 {
     if (!pointer)
         return;
+    if (IsOwnedByCallingThread()) {
+        if (m_flushRequested.load(std::memory_order_relaxed)) {
+            std::unique_lock<host::SlimReaderWriterLock> lock(m_classLock);
+            FlushCacheLocked();
+        }
+        if (CacheFree(pointer))
+            return;
+    }
     if (m_classes) {
         std::unique_lock<host::SlimReaderWriterLock> lock(m_classLock);
-        if (Allocator* owner = m_smallArea.FindOwner(pointer)) {
-            auto* area = static_cast<BlockAllocator*>(owner);
-            const uint64_t last = area->GetBlockSize() - 1;
-            const uint64_t entry = m_granularityShift ? last >> m_granularityShift : last / m_granularity;
-            BlockAllocator* block = entry < m_classCount ? m_classes[entry] : nullptr;
-            if (block) {
-                const bool wasEmpty = block->IsEmpty();
-                block->FreeInto(pointer, size, owner);
-                if (!wasEmpty && block->IsEmpty())
-                    m_emptyClasses += 1;
-                m_lastUse = GetClockTime();
-            }
+        if (FreeClassBlockLocked(pointer, size))
             return;
-        }
     }
     RangeAllocator::Free(pointer, size);
 }
@@ -187,6 +343,16 @@ void* HeapAllocator::GetBlockInfo(const void* pointer)
 
 void HeapAllocator::Trim(bool force, bool reserved)
 {
+    // The owner's cache goes back to the classes first, so that classes it held become empty.
+    // Another thread cannot touch the cache: it asks the owner, which flushes at its next call.
+    if (m_caches) {
+        if (IsOwnedByCallingThread()) {
+            std::unique_lock<host::SlimReaderWriterLock> lock(m_classLock);
+            FlushCacheLocked();
+        } else if (m_ownerThread.load(std::memory_order_relaxed)) {
+            m_flushRequested.store(true, std::memory_order_relaxed);
+        }
+    }
     if (m_emptyClasses) {
         std::unique_lock<host::SlimReaderWriterLock> lock(m_classLock);
         const int64_t now = GetClockTime();
@@ -214,6 +380,11 @@ void HeapAllocator::Shutdown()
                 m_classes[i]->Release();
         FreeMemory(m_classes, sizeof(BlockAllocator*) * m_classCount, m_backing);
         m_classes = nullptr;
+        // Cached blocks went with their class allocators.
+        m_ownerThread.store(nullptr, std::memory_order_relaxed);
+        if (m_caches)
+            FreeMemory(m_caches, sizeof(ClassCache) * m_classCount, m_backing);
+        m_caches = nullptr;
         m_classCount = 0;
         m_emptyClasses = 0;
     }

@@ -7,6 +7,14 @@
 // become empty are released by a trim after one idle second.
 // Thread-safety: the class lock serialises class allocations, frees and trims; the range part
 // uses the heap's own lock.
+//
+// Owner-thread cache: a heap made for one thread (SetOwnerThread) keeps, for each small class, a
+// short list of blocks that thread freed. The owner allocates and frees through these lists with
+// no lock and no atomic operation; every other thread, and the owner once a list is empty or
+// full, goes through the class lock. Cached blocks stay in use for their class allocator, so a
+// class (and its expansions) is only emptied when the cache gives its blocks back: on the
+// owner's trim, on a trim asked from another thread (done by the owner at its next call), when
+// the owner gives up the heap at thread exit, and at shutdown.
 #include <atomic>
 
 #include "host/sync/SlimReaderWriterLock.h"
@@ -48,11 +56,36 @@ public:
     uint64_t ClassRegionSize(uint64_t blockSize) const;
     SmallBlockArea& GetSmallBlockArea() { return m_smallArea; }
 
+    // Makes the calling thread the heap's owner, which turns on its block cache.
+    void SetOwnerThread();
+    // Called by the owner when it stops using the heap (thread exit): the cache goes back to the
+    // classes and the heap has no owner any more. Does nothing on other threads.
+    void ReleaseOwnerThread();
+    bool IsOwnedByCallingThread() const;
+    // Blocks held in the owner's cache. Read on the owner thread, or while no thread uses the heap.
+    uint32_t GetCachedBlockCount() const;
+
 protected:
     Result SetupClasses(uint64_t classUnit, uint32_t unitCount, uint64_t granularity, uint64_t classLimit);
 
 private:
+    struct ClassCache {
+        void* head;      // freed blocks, linked through their first word
+        uint32_t count;
+        uint32_t limit;  // 0: the class is not cached
+        uint64_t blockMagic;  // 1 + 2^64 / block size: offset * magic <= magic - 1 iff a block starts there
+    };
+
     BlockAllocator* CreateClass(uint32_t index);
+    void* AllocateClassBlock(int32_t k, uint64_t alignment, void** info);
+    // The class free under the class lock (held by the caller); false when no class owns P.
+    bool FreeClassBlockLocked(void* pointer, uint64_t size);
+    // Owner only: P pushed on its class's cache list; false when P must take the locked path.
+    bool CacheFree(void* pointer);
+    // Owner only, under the class lock: every cached block back to its class.
+    void FlushCacheLocked();
+    bool InCache(uint32_t k, const void* pointer) const;
+    uintptr_t FreedMark(const void* pointer) const { return reinterpret_cast<uintptr_t>(pointer) ^ m_markKey; }
 
     uint64_t m_classUnit = 0;
     uint64_t m_classLimit = 0;
@@ -64,6 +97,10 @@ private:
     uint32_t m_classCount = 0;
     std::atomic<uint32_t> m_emptyClasses{0};  // read without the lock by Trim's first look
     int64_t m_lastUse = 0;
+    ClassCache* m_caches = nullptr;
+    std::atomic<const void*> m_ownerThread{nullptr};
+    std::atomic<bool> m_flushRequested{false};
+    uintptr_t m_markKey = 0;
 };
 
 // RegionHeapAllocator: a heap that takes its whole region from the page manager in 64 MiB units

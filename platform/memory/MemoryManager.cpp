@@ -17,6 +17,22 @@ std::atomic<uint32_t> g_generation{1};
 thread_local HeapAllocator* t_slots[kChannelCount] = {};
 thread_local uint32_t t_generation = 0;
 
+// A thread that owns heaps gives them up when it ends: their block caches go back to the classes
+// (the heaps themselves live until Terminate). Heaps of an earlier run are gone and left alone.
+struct ThreadHeapRelease {
+    uint32_t generation = 0;
+    ~ThreadHeapRelease()
+    {
+        if (generation == 0 || generation != g_generation.load(std::memory_order_acquire) ||
+            t_generation != generation)
+            return;
+        for (HeapAllocator* heap : t_slots)
+            if (heap)
+                heap->ReleaseOwnerThread();
+    }
+};
+thread_local ThreadHeapRelease t_heapRelease;
+
 HeapAllocator** ThreadSlots()
 {
     const uint32_t generation = g_generation.load(std::memory_order_acquire);
@@ -255,6 +271,8 @@ Result MemoryManager::CreateChannelHeap(uint32_t channel, uint32_t kind)
         if (heap && !slots[channel] && ch.instanceCount < AllocatorChannel::kMaxInstances) {
             ch.instances[ch.instanceCount++] = heap;
             slots[channel] = heap;
+            heap->SetOwnerThread();
+            t_heapRelease.generation = t_generation;
             heap = nullptr;
         }
         if (kind == kThreadKindMain)

@@ -8,7 +8,9 @@
 // Channels: 0 default, 1 resource (files, packs, resource loaders), 2 device (GPU device layer),
 // 3 graphics (renderer resources).
 // Lifetime: created by InitializeMemoryManager right after InitializeMemorySystem on the main
-// thread; thread heaps live until Terminate (not released when their thread ends).
+// thread; thread heaps live until Terminate (not released when their thread ends). A heap made
+// for a thread is owned by it (its block cache, HeapAllocator.h); the cache is given back to the
+// classes when the thread ends.
 // Thread-safety: channel tables are guarded by their critical sections; thread slots are
 // thread-local; the heaps have their own locks.
 #include <atomic>

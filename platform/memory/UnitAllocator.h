@@ -99,6 +99,15 @@ public:
 
     // The allocator recorded for the unit holding the pointer, searching expansions; null when none.
     Allocator* FindOwner(const void* pointer);
+    // The same for a pointer of the own region only (no expansion walk, so no lock is needed to
+    // read the entry of a unit the caller holds a block in); null outside the own region.
+    Allocator* OwnerInOwnRegion(const void* pointer) const
+    {
+        if (!InOwnRegion(pointer))
+            return nullptr;
+        const uint64_t index = UnitIndex(static_cast<const uint8_t*>(pointer) - m_regionBase);
+        return index < m_unitCount ? m_owners[index] : nullptr;
+    }
 
 protected:
     uint64_t ExpansionObjectSize() const override { return sizeof(SmallBlockArea); }

@@ -1,6 +1,7 @@
 #include "platform/memory/HeapAllocator.h"
 
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "MemoryTestSupport.h"
@@ -126,5 +127,86 @@ TEST_F(HeapAllocatorTest, ManySmallBlocksGrowTheAreaAndComeBack)
     heap->Trim(true, false);
     EXPECT_EQ(heap->GetEmptyClassCount(), 0u);
     EXPECT_EQ(heap->GetSmallBlockArea().GetExpansionCount(), 0u);
+    heap->Release();
+}
+
+TEST_F(HeapAllocatorTest, OwnerCacheKeepsFreedBlocksUntilTrim)
+{
+    HeapAllocator* heap = Make();
+    heap->SetOwnerThread();
+    ASSERT_TRUE(heap->IsOwnedByCallingThread());
+    void* p = heap->Allocate(32, 8, nullptr);
+    BlockAllocator* cls = heap->GetClassAllocator(1);
+    ASSERT_NE(cls, nullptr);
+    heap->Free(p, 32);
+    EXPECT_EQ(heap->GetCachedBlockCount(), 1u);
+    EXPECT_EQ(cls->GetBlocksInUse(), 1u) << "a cached block stays in use for its class";
+    EXPECT_EQ(heap->GetEmptyClassCount(), 0u);
+    EXPECT_EQ(heap->Allocate(32, 8, nullptr), p) << "the owner gets its freed block back";
+    EXPECT_EQ(heap->GetCachedBlockCount(), 0u);
+
+    // A second free of a cached block is ignored: two allocations still get two blocks.
+    heap->Free(p, 32);
+    heap->Free(p, 32);
+    EXPECT_EQ(heap->GetCachedBlockCount(), 1u);
+    void* a = heap->Allocate(32, 8, nullptr);
+    void* b = heap->Allocate(32, 8, nullptr);
+    EXPECT_NE(a, b);
+    heap->Free(a, 32);
+    heap->Free(b, 32);
+    // A second free of a block that already went back to its class is ignored too.
+    heap->Trim(false, false);
+    EXPECT_EQ(heap->GetCachedBlockCount(), 0u) << "the owner's trim empties the cache";
+    EXPECT_EQ(cls->GetBlocksInUse(), 0u);
+    EXPECT_EQ(heap->GetEmptyClassCount(), 1u);
+    heap->Free(a, 32);
+    EXPECT_EQ(heap->GetCachedBlockCount(), 0u);
+    EXPECT_EQ(cls->GetBlocksInUse(), 0u);
+
+    // Beyond its limit a class list sends frees straight to the class.
+    std::vector<void*> blocks;
+    for (int i = 0; i < 200; ++i)
+        blocks.push_back(heap->Allocate(32, 8, nullptr));
+    for (void* block : blocks)
+        heap->Free(block, 32);
+    EXPECT_GT(heap->GetCachedBlockCount(), 0u);
+    EXPECT_LT(heap->GetCachedBlockCount(), 200u);
+    EXPECT_GT(cls->GetExpansionCount(), 0u) << "cached blocks keep their expansions";
+    heap->Trim(true, false);
+    EXPECT_EQ(heap->GetClassAllocator(1), nullptr) << "a forced trim flushes, then releases the empty class";
+    heap->Release();
+}
+
+TEST_F(HeapAllocatorTest, OtherThreadsNeverTouchTheOwnersCache)
+{
+    HeapAllocator* heap = Make();
+    heap->SetOwnerThread();
+    void* p = heap->Allocate(32, 8, nullptr);
+    void* q = heap->Allocate(32, 8, nullptr);
+    BlockAllocator* cls = heap->GetClassAllocator(1);
+    heap->Free(p, 32);
+    void* fromOther = nullptr;
+    std::thread other([&] {
+        EXPECT_FALSE(heap->IsOwnedByCallingThread());
+        heap->Free(q, 32);  // a free from another thread goes to the class under its lock
+        fromOther = heap->Allocate(32, 8, nullptr);
+        heap->Trim(true, false);  // asks the owner to give its cache back
+    });
+    other.join();
+    EXPECT_NE(fromOther, p) << "the cached block is the owner's alone";
+    EXPECT_EQ(heap->GetCachedBlockCount(), 1u);
+    EXPECT_EQ(cls->GetBlocksInUse(), 2u);
+    // The owner's next call carries out the request.
+    void* r = heap->Allocate(64, 8, nullptr);
+    EXPECT_EQ(heap->GetCachedBlockCount(), 0u);
+    EXPECT_EQ(cls->GetBlocksInUse(), 1u);
+    heap->Free(r, 64);
+    heap->Free(fromOther, 32);
+
+    // Giving the heap up returns the cache; afterwards frees go to the classes.
+    heap->ReleaseOwnerThread();
+    EXPECT_FALSE(heap->IsOwnedByCallingThread());
+    EXPECT_EQ(heap->GetCachedBlockCount(), 0u);
+    EXPECT_EQ(cls->GetBlocksInUse(), 0u);
     heap->Release();
 }

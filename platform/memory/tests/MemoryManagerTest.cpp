@@ -154,6 +154,22 @@ TEST_F(MemoryManagerTest, ChannelRefFreesAcrossThreads)
     EXPECT_EQ(cls->GetBlocksInUse(), 0u);
 }
 
+TEST_F(MemoryManagerTest, AThreadsEndGivesItsHeapsCacheBack)
+{
+    HeapAllocator* heap = nullptr;
+    OnThread([&] {
+        m_manager->SetupThread(kThreadKindGameWorker);
+        heap = MemoryManager::GetThreadDefaultAllocator();
+        EXPECT_TRUE(heap->IsOwnedByCallingThread());
+        void* p = AllocateMemory(48, heap);
+        FreeMemory(p, 48, heap);
+        EXPECT_EQ(heap->GetCachedBlockCount(), 1u);
+    });
+    EXPECT_EQ(heap->GetCachedBlockCount(), 0u);
+    EXPECT_EQ(heap->GetClassAllocator(2)->GetBlocksInUse(), 0u);
+    EXPECT_EQ(heap->GetEmptyClassCount(), 1u);
+}
+
 TEST_F(MemoryManagerTest, TableFullThreadsShareTheMainHeap)
 {
     // 255 workers fill the table (the main heap is the first entry); the next one shares.
