@@ -69,16 +69,13 @@ bool JobWorker::Enqueue(Job* job, bool* sleeping) {
     return true;
 }
 
-uint32_t JobWorker::EnqueueBatch(Job* const* jobs, const uint8_t* workers, uint32_t count, bool* sleeping) {
+uint32_t JobWorker::EnqueueBatch(Job* const* jobs, uint32_t count, bool* sleeping) {
     SpinLockScope lock(m_lock);
     uint32_t queued = 0;
     uint32_t ready = 0;
     uint32_t stealable = 0;
     uint64_t load = 0;
     for (uint32_t i = 0; i < count; ++i) {
-        if (workers[i] != m_index) {
-            continue;
-        }
         Job* job = jobs[i];
         if (job->IsReady()) {
             if (!m_ready.PushBack(job)) {

@@ -33,10 +33,9 @@ public:
     // All of these take the worker's lock.
     // Queues a job (ready or waiting); returns whether the worker reported sleeping.
     bool Enqueue(Job* job, bool* sleeping);
-    // Queues, under one taking of the lock, every job of `jobs` whose entry in `workers` is this
-    // worker's index; stops at the first job that finds no queue node. Returns how many were
-    // queued (in order); `sleeping` as for Enqueue.
-    uint32_t EnqueueBatch(Job* const* jobs, const uint8_t* workers, uint32_t count, bool* sleeping);
+    // Queues jobs in order under one taking of the lock; stops at the first job that finds no
+    // queue node. Returns how many were queued; `sleeping` as for Enqueue.
+    uint32_t EnqueueBatch(Job* const* jobs, uint32_t count, bool* sleeping);
     // Moves a job whose prerequisites are done from the waiting to the ready queue.
     bool MoveToReady(Job* job, bool* sleeping);
     // Removes a given stealable job from the ready queue.

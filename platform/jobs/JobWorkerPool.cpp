@@ -214,27 +214,34 @@ uint32_t JobWorkerPool::PushBatch(Job* const* jobs, uint32_t count) {
         if (size == 0) {
             continue;
         }
+        // Sort the group by worker (keeping the order within each worker) so that each worker
+        // takes its slice under one taking of its lock.
+        uint32_t starts[kMaxBatchWorkers + 1] = {};
+        for (uint32_t i = 0; i < size; ++i) {
+            ++starts[workers[i] + 1];
+        }
+        for (uint32_t w = 0; w < m_workerCount; ++w) {
+            starts[w + 1] += starts[w];
+        }
+        Job* sorted[kBatchGroup];
+        uint32_t next[kMaxBatchWorkers];
+        std::copy(starts, starts + m_workerCount, next);
+        for (uint32_t i = 0; i < size; ++i) {
+            sorted[next[workers[i]]++] = group[i];
+        }
         // One fence for the group: see Job::SetQueued.
         std::atomic_thread_fence(std::memory_order_seq_cst);
         for (uint32_t w = 0; w < m_workerCount; ++w) {
-            uint32_t assigned = 0;
-            for (uint32_t i = 0; i < size; ++i) {
-                assigned += workers[i] == w ? 1 : 0;
-            }
+            const uint32_t assigned = starts[w + 1] - starts[w];
             if (assigned == 0) {
                 continue;
             }
             bool sleeping = false;
-            const uint32_t queued = m_workers[w]->EnqueueBatch(group, workers, size, &sleeping);
+            const uint32_t queued = m_workers[w]->EnqueueBatch(sorted + starts[w], assigned, &sleeping);
             pushed += queued;
-            if (queued < assigned) {
-                // Out of queue nodes: the jobs after the last one queued go back to idle.
-                uint32_t seen = 0;
-                for (uint32_t i = 0; i < size; ++i) {
-                    if (workers[i] == w && seen++ >= queued) {
-                        group[i]->ReturnToIdle();
-                    }
-                }
+            // Out of queue nodes: the jobs after the last one queued go back to idle.
+            for (uint32_t i = queued; i < assigned; ++i) {
+                sorted[starts[w] + i]->ReturnToIdle();
             }
             if (sleeping && queued != 0) {
                 m_wakeEvents.Set(w);
@@ -393,8 +400,9 @@ void JobWorkerPool::StealFor(uint32_t index) {
     if (job == nullptr) {
         return;
     }
-    // The job was queued and stays so; move it to this worker without a state change.
-    job->SetQueued(static_cast<int32_t>(index), this);
+    // The job was queued and stays so; move it to this worker without a state change. It is
+    // ready, so no prerequisite can be handing it over: no fence needed.
+    job->AssignQueue(static_cast<int32_t>(index), this);
     bool sleeping = false;
     if (!m_workers[index]->Enqueue(job, &sleeping)) {
         // Out of nodes: run it here rather than lose it.
