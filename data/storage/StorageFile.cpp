@@ -128,7 +128,7 @@ Result StorageFile::OpenForRead(const char* name)
     StoragePack* pack = nullptr;
     if (const PackEntry* entry = storage ? storage->FindInPacks(name, &pack) : nullptr) {
         SetPackMember(pack, entry, entry->fileSize, entry->dataOffset);
-        return OpenWin32(pack->FileName().c_str(), StorageOpenMode::Read);
+        return pack->OpenMember(this);
     }
     ClearPackMember();
     Result r = OpenWin32(name, StorageOpenMode::Read);
@@ -152,6 +152,15 @@ Result StorageFile::ShareHandle(const StorageFile& other)
     m_queueKind = other.m_queueKind;
     m_access = other.m_access;
     m_openOnLookup = other.m_openOnLookup;
+    return kResultOk;
+}
+
+Result StorageFile::UseSharedHandle(host::FileHandle handle)
+{
+    if (handle == host::kInvalidFile) return kStorageBadArgument;
+    if (m_handle != host::kInvalidFile) Close();
+    m_handle = handle;
+    m_sharedHandle = true;
     return kResultOk;
 }
 

@@ -37,6 +37,8 @@ public:
     Result OpenForRead(const char* name);
     // Copies an open record into this closed one; the handle is shared, not duplicated.
     Result ShareHandle(const StorageFile& other);
+    // Reads through a handle owned elsewhere (a mounted pack's); Close leaves it open.
+    Result UseSharedHandle(host::FileHandle handle);
     Result Close();
     Result QuerySize();
     bool IsOpen() const { return m_handle != host::kInvalidFile; }

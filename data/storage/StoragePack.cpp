@@ -181,8 +181,8 @@ Result StoragePack::Attach(const char* packFileName, uint8_t* header)
 
 void StoragePack::FreeChunkData(PackChunkState* state)
 {
-    if (state->data) FreePathMemory(state->data, state->size.load(), state->allocator);
-    state->data = nullptr;
+    if (uint8_t* data = state->data.exchange(nullptr, std::memory_order_acq_rel))
+        FreePathMemory(data, state->size.load(), state->allocator);
     state->size.store(0);
     state->state.store(kChunkEmpty);
 }
@@ -190,14 +190,17 @@ void StoragePack::FreeChunkData(PackChunkState* state)
 void StoragePack::Detach()
 {
     m_header = nullptr;
+    {
+        host::CriticalSectionScope scope(m_section);
+        const host::FileHandle handle = m_handle.exchange(host::kInvalidFile, std::memory_order_acq_rel);
+        if (handle != host::kInvalidFile) host::CloseFile(handle);
+    }
     if (m_chunks) {
         host::CriticalSectionScope scope(m_section);
         for (uint32_t c = 0; c < m_chunkCount; ++c) {
             PackChunkState& s = m_chunks[c];
-            if (s.data) {
-                FreePathMemory(s.data, 0, s.allocator);
-                s.data = nullptr;
-            }
+            if (uint8_t* data = s.data.exchange(nullptr, std::memory_order_acq_rel))
+                FreePathMemory(data, 0, s.allocator);
             s.~PackChunkState();
         }
         FreePathMemory(m_chunks, sizeof(PackChunkState) * m_chunkCount, m_chunksAllocator);
@@ -262,7 +265,27 @@ Result StoragePack::OpenMember(StorageFile* file)
     // Without storage queues the member is read from the pack file itself.
     file->SetAccess(StorageAccess::Win32);
     file->SetRandomAccess(true);
-    return file->OpenWin32(m_fileName.c_str(), StorageOpenMode::Read);
+    const host::FileHandle handle = SharedHandle();
+    if (handle == host::kInvalidFile) {
+        host::CriticalSectionScope scope(m_section);
+        return SystemErrorResult(m_handleError);
+    }
+    return file->UseSharedHandle(handle);
+}
+
+host::FileHandle StoragePack::SharedHandle()
+{
+    host::FileHandle handle = m_handle.load(std::memory_order_acquire);
+    if (handle != host::kInvalidFile || m_header == nullptr) return handle;
+    host::CriticalSectionScope scope(m_section);
+    handle = m_handle.load(std::memory_order_acquire);
+    if (handle != host::kInvalidFile) return handle;
+    handle = CreateFileRetrying(m_fileName.c_str(), host::kAccessRead,
+                                host::kShareRead | host::kShareWrite | host::kShareDelete,
+                                host::FileCreation::OpenExisting, host::kFileRandomAccess);
+    if (handle == host::kInvalidFile) m_handleError = host::GetLastFileError();
+    else m_handle.store(handle, std::memory_order_release);
+    return handle;
 }
 
 Result StoragePack::ReadMember(StorageFile* file, void* destination, uint64_t offset, uint64_t count,
@@ -280,7 +303,7 @@ Result StoragePack::ReadMember(StorageFile* file, void* destination, uint64_t of
     if (Failed(r)) return r;
     const PackChunkEntry* chunk = ChunkOf(entry);
     PackChunkState& s = m_chunks[chunk->index];
-    std::memcpy(destination, s.data + entry->dataOffset + offset, count);
+    std::memcpy(destination, s.data.load(std::memory_order_acquire) + entry->dataOffset + offset, count);
     ReleaseChunkUse(chunk->index);
     return kResultOk;
 }
@@ -315,14 +338,18 @@ bool StoragePack::AcquireChunk(uint32_t chunk, uint8_t** data)
             if (s.state.compare_exchange_strong(state, kChunkClaimed)) {
                 const uint64_t size = m_chunkTable[chunk].decompressedSize;
                 s.allocator = GetPathAllocator();
-                s.data = static_cast<uint8_t*>(AllocatePathMemory(size, s.allocator, 8));
-                *data = s.data;
+                uint8_t* block = static_cast<uint8_t*>(AllocatePathMemory(size, s.allocator, 8));
+                s.data.store(block, std::memory_order_release);
+                *data = block;
                 return true;
             }
             break;
         case kChunkClaimed:
+            // Another reader is loading it: its bytes are not there yet.
+            *data = nullptr;
+            return false;
         case kChunkInUse:
-            *data = s.data;
+            *data = s.data.load(std::memory_order_acquire);
             return false;
         case kChunkIdle:
             s.state.compare_exchange_strong(state, kChunkInUse);
@@ -373,8 +400,8 @@ void StoragePack::AbandonChunk(uint32_t chunk)
     PackChunkState& s = m_chunks[chunk];
     uint32_t state = s.state.load();
     if (state != kChunkClaimed && state != kChunkPublishing) return;
-    if (s.data) FreePathMemory(s.data, m_chunkTable[chunk].decompressedSize, s.allocator);
-    s.data = nullptr;
+    if (uint8_t* data = s.data.exchange(nullptr, std::memory_order_acq_rel))
+        FreePathMemory(data, m_chunkTable[chunk].decompressedSize, s.allocator);
     s.size.store(0);
     s.state.store(kChunkEmpty);  // waiting readers see the failure
 }
@@ -454,7 +481,7 @@ Result StoragePack::CopyFromChunk(StorageFile* file, void* destination, uint64_t
     }
     if (offset <= entry->fileSize) {
         const uint64_t n = std::min(count, entry->fileSize - offset);
-        std::memcpy(destination, s.data + entry->dataOffset + offset, n);
+        std::memcpy(destination, s.data.load(std::memory_order_acquire) + entry->dataOffset + offset, n);
     }
     ReleaseChunkUse(chunk->index);
     return kResultOk;
@@ -462,7 +489,7 @@ Result StoragePack::CopyFromChunk(StorageFile* file, void* destination, uint64_t
 
 bool StoragePack::TrimChunks(float idleSeconds, bool lowMemory)
 {
-    if (m_oldest == nullptr) return false;
+    // The list is changed by readers publishing chunks: look at it only under the lock.
     host::CriticalSectionScope scope(m_section);
     if (m_oldest == nullptr) return false;
     // Keep the list ordered by last use: carry an entry used longer ago toward the oldest end.

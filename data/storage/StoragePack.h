@@ -10,6 +10,7 @@
 // the pack's critical section. Owned by its pack resource.
 #include <string>
 #include "data/storage/PackFormat.h"
+#include "host/file/File.h"
 #include "host/sync/CriticalSection.h"
 #include "platform/core/Result.h"
 
@@ -33,7 +34,9 @@ enum PackChunkStateValue : uint32_t {
 struct PackChunkState {
     PackChunkState* older = nullptr;
     PackChunkState* newer = nullptr;
-    uint8_t* data = nullptr;
+    // Set by the reader that claimed the chunk before it publishes the chunk in use; others read
+    // it only after they have seen the chunk in use (acquire), never while it is being loaded.
+    std::atomic<uint8_t*> data{nullptr};
     Allocator* allocator = nullptr;  // where `data` came from
     std::atomic<uint64_t> size{0};
     std::atomic<int64_t> lastUse{0};
@@ -63,8 +66,12 @@ public:
     // The entry named `member` (relative to the prefix), or null.
     const PackEntry* FindMember(const char* member, size_t length) const;
 
-    // Points `file` at a pack member and opens the pack file for reading.
+    // Points `file` at the pack's shared read handle (see SharedHandle).
     Result OpenMember(StorageFile* file);
+    // The pack file opened once for reading, on first use, and shared by every member read:
+    // positional reads need no handle of their own. Closed by Detach, so members are read only
+    // while the pack is mounted. kInvalidFile when the file cannot be opened.
+    host::FileHandle SharedHandle();
     // Copies part of a member: `offset` within the member; the count is cut at its end.
     Result ReadMember(StorageFile* file, void* destination, uint64_t offset, uint64_t count, const PackEntry* entry);
     // The same through a temporary record opened on the pack and closed afterwards.
@@ -72,7 +79,8 @@ public:
 
     // Chunk cache.
     const PackChunkEntry* ChunkOf(const PackEntry* entry) const;
-    // True when the caller claimed the chunk and must load it into `*data`.
+    // True when the caller claimed the chunk and must load it into `*data`. Otherwise `*data` is
+    // the cached bytes when the chunk is in use, or null while another reader still loads it.
     bool AcquireChunk(uint32_t chunk, uint8_t** data);
     Result LoadChunk(StorageFile* file);
     Result CopyFromChunk(StorageFile* file, void* destination, uint64_t count, uint64_t offset);
@@ -128,6 +136,8 @@ private:
     uint32_t m_chunkCount = 0;
     const PackChunkEntry* m_chunkTable = nullptr;
     host::CriticalSection m_section;
+    std::atomic<host::FileHandle> m_handle{host::kInvalidFile};
+    uint32_t m_handleError = 0;  // why the last open failed (under m_section)
     std::atomic<uint64_t> m_cachedBytes{0};
     uint64_t m_totalChunkBytes = 0;
     uint32_t m_registration = 0;

@@ -48,12 +48,11 @@ const PackEntry* StorageSystem::FindInPacks(const char* fullName, StoragePack** 
     std::shared_lock<host::ReaderWriterLock> lock(m_packLock);
     const char* relative = StripRoot(fullName);
     const size_t length = std::strlen(relative);
-    std::vector<uint32_t> seen;
-    for (const uint32_t hash : m_packHashes) {
+    for (auto at = m_packHashes.begin(); at != m_packHashes.end(); ++at) {
         // A prefix appears once per pack registered with it; its packs are all examined the
         // first time.
-        if (std::find(seen.begin(), seen.end(), hash) != seen.end()) continue;
-        seen.push_back(hash);
+        const uint32_t hash = *at;
+        if (std::find(m_packHashes.begin(), at, hash) != at) continue;
         auto range = m_packs.equal_range(hash);
         for (auto it = range.second; it != range.first;) {
             --it;  // most recently registered first

@@ -5,13 +5,13 @@
 #include "data/resource/ResourceManager.h"
 #include "data/resource/ResourceResults.h"
 #include "data/storage/PackFormat.h"
+#include "data/storage/StoragePack.h"
 #include "data/storage/StorageSystem.h"
 #include "tools/content/PackWriter.h"
 #include "tools/content/TableWriter.h"
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -41,11 +41,10 @@ class PackMountTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        // Lower case: the storage layer keeps pack file names as normalised resource paths.
-        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        for (char& c : name)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        root = std::filesystem::temp_directory_path() / ("torvale-packs-" + std::to_string(getpid()) + "-" + name);
+        // The folder keeps upper-case letters on purpose: absolute folders must keep their case
+        // all along the mount road.
+        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        root = std::filesystem::temp_directory_path() / ("TORVALE-Packs-" + std::to_string(getpid()) + "-" + name);
         std::filesystem::remove_all(root);
         std::filesystem::create_directories(root / "data");
         StorageStartOptions options;
@@ -240,4 +239,42 @@ TEST_F(PackMountTest, ContentPackMembersBecomeResources)
     EXPECT_EQ(wrong->GetResultState(), Resource::kResultFailed);
     EXPECT_EQ(wrong->GetLastError(), kResultPackBadIndex);
     wrong->Release();
+}
+
+TEST_F(PackMountTest, PacksUnderAnUpperCaseFolderMountAndServeMembers)
+{
+    ASSERT_NE(root.string().find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ"), std::string::npos);
+    // The reduced start-up list, each pack with one member; the first also has a patch.
+    const char* packs[] = {"0000.pac", "0001.pac", "0003.pac"};
+    for (const char* pack : packs) {
+        PackWriter writer("system");
+        writer.AddStored(std::string(pack, 4) + ".txt", Text(std::string("in ") + pack));
+        ASSERT_TRUE(writer.WriteFile(DataPath(pack)));
+    }
+    PackWriter patch("system");
+    patch.AddStored("0000.txt", Text("patched"));
+    ASSERT_TRUE(patch.WriteFile(DataPath("0000.diff.pac")));
+
+    ASSERT_EQ(manager->MountPacks(true), 0);
+    EXPECT_EQ(manager->MountedPackCount(), 4u);
+    EXPECT_EQ(StorageSystem::Get()->RegisteredPackCount(), 4u);
+
+    const struct
+    {
+        const char* path;
+        const char* expected;
+    } cases[] = {{"system/0000.txt", "patched"}, {"system/0001.txt", "in 0001.pac"}, {"system/0003.txt", "in 0003.pac"}};
+    for (const auto& c : cases) {
+        Resource* r = LoadAsync(c.path);
+        ASSERT_NE(r, nullptr) << c.path;
+        ASSERT_TRUE(WaitFinished(r)) << c.path;
+        EXPECT_EQ(r->GetResultState(), Resource::kResultLoaded) << c.path;
+        EXPECT_EQ(Bytes(r), c.expected) << c.path;
+        r->Release();
+        // The member is served by a pack registered under the folder as written.
+        StoragePack* pack = nullptr;
+        const std::string full = root.string() + "/data/" + c.path;
+        ASSERT_NE(StorageSystem::Get()->FindInPacks(full.c_str(), &pack), nullptr) << full;
+        EXPECT_EQ(pack->FileName().rfind(root.string(), 0), 0u) << pack->FileName();
+    }
 }

@@ -309,6 +309,77 @@ TEST_F(StoragePackTest, ChunksLoadOnceAndAreTrimmedWhenIdle)
     EXPECT_EQ(ReadMember("c/f5"), Bytes(3005, 25));
 }
 
+TEST_F(StoragePackTest, ReadersRacingTheTrimAlwaysCopyWholeChunks)
+{
+    TestPackBuilder builder("r");
+    for (int i = 0; i < 4; ++i) builder.Chunk("f" + std::to_string(i), Bytes(5000 + i, 60 + i), i / 2);
+    StoragePack* pack = Mount(builder, "0009.pac");
+
+    // Chunks are loaded, published, evicted and loaded again while other readers wait on them:
+    // a reader must never copy from a chunk whose bytes are not there yet or already gone.
+    std::atomic<bool> stop{false};
+    std::thread trimmer([&] {
+        while (!stop.load()) {
+            pack->TrimChunks(0.0f, true);
+            std::this_thread::yield();
+        }
+    });
+    std::vector<std::thread> readers;
+    std::atomic<int> wrong{0};
+    for (int t = 0; t < 6; ++t) {
+        readers.emplace_back([&, t] {
+            for (int round = 0; round < 60; ++round) {
+                const int i = (t + round) % 4;
+                StorageFile file;
+                if (!m_storage->AttachPackedFile(Content("r/f" + std::to_string(i)).c_str(), &file) ||
+                    pack->OpenMember(&file) != kResultOk) {
+                    ++wrong;
+                    continue;
+                }
+                std::vector<uint8_t> out(file.Size());
+                if (file.Read(out.data(), out.size(), 0, true) != kResultOk || out != Bytes(5000 + i, 60 + i)) ++wrong;
+            }
+        });
+    }
+    for (auto& r : readers) r.join();
+    stop.store(true);
+    trimmer.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_TRUE(pack->TrimChunks(0.0f, true) || pack->CachedChunkCount() == 0);
+    EXPECT_EQ(pack->CachedChunkCount(), 0u);
+}
+
+TEST_F(StoragePackTest, MemberReadsShareOnePackHandle)
+{
+    TestPackBuilder builder("h");
+    builder.Stored("a.bin", Bytes(300, 70));
+    builder.Stored("b.bin", Bytes(200, 71));
+    StoragePack* pack = Mount(builder, "0010.pac");
+
+    StorageFile a;
+    StorageFile b;
+    ASSERT_TRUE(m_storage->AttachPackedFile(Content("h/a.bin").c_str(), &a));
+    ASSERT_TRUE(m_storage->AttachPackedFile(Content("h/b.bin").c_str(), &b));
+    ASSERT_EQ(pack->OpenMember(&a), kResultOk);
+    ASSERT_EQ(pack->OpenMember(&b), kResultOk);
+    EXPECT_EQ(a.Handle(), b.Handle());
+    EXPECT_EQ(a.Handle(), pack->SharedHandle());
+    // Closing one member leaves the pack's handle open for the other.
+    EXPECT_EQ(a.Close(), kResultOk);
+    std::vector<uint8_t> out(b.Size());
+    EXPECT_EQ(b.Read(out.data(), out.size(), 0, true), kResultOk);
+    EXPECT_EQ(out, Bytes(200, 71));
+    EXPECT_EQ(ReadMember("h/a.bin"), Bytes(300, 70));
+    // A pack whose file has gone answers the open failure instead of a handle.
+    StoragePack orphan;
+    std::vector<uint8_t> header(*m_headers.back());
+    ASSERT_EQ(orphan.Attach(Content("gone.pac").c_str(), header.data()), kResultOk);
+    StorageFile c;
+    c.SetPackMember(&orphan, orphan.EntryAt(0), 300, 0);
+    EXPECT_TRUE(Failed(orphan.OpenMember(&c)));
+    EXPECT_FALSE(c.IsOpen());
+}
+
 TEST_F(StoragePackTest, IdleTrimTakesOneChunkPerPassUnlessMemoryIsLow)
 {
     TestPackBuilder builder("t");
