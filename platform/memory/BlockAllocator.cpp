@@ -30,6 +30,9 @@ Result BlockAllocator::Configure(uint64_t regionSize, uint64_t blockSize, void* 
     m_regionSize = used;
     m_growthSize = growthSize ? growthSize : used;
     m_blockSize = blockSize;
+    m_blockMagic = ~uint64_t(0) / blockSize + 1;
+    m_blocksBase = m_regionBase;
+    m_blocksBytes = used > 0xFFFFFFFFull ? 0 : used;  // the divisibility test holds below 4 GiB
     m_blockCount = count;
     m_blocksInUse = 0;
     return kResultOk;
@@ -117,6 +120,8 @@ void BlockAllocator::Shutdown()
     m_bitmap.Release(m_backing);
     m_regionBase = nullptr;
     m_regionSize = 0;
+    m_blocksBase = nullptr;
+    m_blocksBytes = 0;
     m_blockCount = 0;
     m_blocksInUse = 0;
     Allocator::Shutdown();

@@ -30,6 +30,14 @@ public:
     void FreeInto(void* pointer, uint64_t size, Allocator* expansion);
 
     uint64_t GetBlockSize() const { return m_blockSize; }
+    // True when P is the start of a block of the own region. Reads only fields set by Configure,
+    // so a caller that holds a block of this allocator may ask without the lock.
+    bool IsOwnBlockStart(const void* pointer) const
+    {
+        const uint64_t offset = static_cast<uint64_t>(static_cast<const uint8_t*>(pointer) - m_blocksBase);
+        // offset * magic wraps below magic exactly for multiples of the block size (offsets < 4 GiB).
+        return offset < m_blocksBytes && offset * m_blockMagic <= m_blockMagic - 1;
+    }
     uint32_t GetBlockCount() const { return m_blockCount; }
     uint32_t GetBlocksInUse() const { return m_blocksInUse; }
 
@@ -45,6 +53,9 @@ private:
     bool FreeOwnBlock(void* pointer);
 
     uint64_t m_blockSize = 0;
+    uint64_t m_blockMagic = 0;      // 1 + 2^64 / block size
+    uint8_t* m_blocksBase = nullptr;  // the region base and used size again, beside the block size
+    uint64_t m_blocksBytes = 0;
     uint8_t* m_takenRegion = nullptr;
     uint32_t m_blockCount = 0;
     uint32_t m_blocksInUse = 0;

@@ -82,31 +82,13 @@ Result HeapAllocator::SetupClasses(uint64_t classUnit, uint32_t unitCount, uint6
                 limit = kMinCachedBlocks;
             if (limit > kMaxCachedBlocks)
                 limit = kMaxCachedBlocks;
-            m_caches[k] = ClassCache{nullptr, 0, static_cast<uint32_t>(limit), ~uint64_t(0) / b + 1};
+            m_caches[k] = ClassCache{nullptr, 0, static_cast<uint32_t>(limit)};
         }
     }
     // Freed class blocks carry their address scrambled with this key in their second word, so a
     // second free of a block is seen without a search in the common case.
     m_markKey = (reinterpret_cast<uintptr_t>(this) * 0x9E3779B97F4A7C15ull) ^ static_cast<uintptr_t>(GetClockTime());
     return kResultOk;
-}
-
-int32_t HeapAllocator::ClassOf(uint64_t size, uint64_t alignment) const
-{
-    if (!m_classes)
-        return -1;
-    if (alignment == 0)
-        alignment = 1;
-    const bool powerOfTwo = (alignment & (alignment - 1)) == 0;
-    const uint64_t c = powerOfTwo ? (size + alignment - 1) & ~(alignment - 1) : RoundUp(size, alignment);
-    if (c > m_classLimit)
-        return -1;
-    // Class blocks are aligned to their unit at most: larger alignments go to the range part.
-    if (alignment > m_granularity && m_classUnit % alignment != 0)
-        return -1;
-    if (c == 0)
-        return 0;
-    return static_cast<int32_t>(m_granularityShift ? (c - 1) >> m_granularityShift : (c - 1) / m_granularity);
 }
 
 uint64_t HeapAllocator::ClassRegionSize(uint64_t b) const
@@ -189,23 +171,21 @@ void HeapAllocator::FlushCacheLocked()
     }
 }
 
-bool HeapAllocator::CacheFree(void* pointer)
+inline bool HeapAllocator::CacheFree(void* pointer)
 {
     // Only blocks of the area's own region: its owner entries are fixed while a block of the unit
     // is in use, so they can be read without the lock. Blocks in area expansions take the lock.
     auto* area = static_cast<BlockAllocator*>(m_smallArea.OwnerInOwnRegion(pointer));
     if (!area)
         return false;
+    // Not the start of a block of that allocator: the locked path decides what it is.
+    if (!area->IsOwnBlockStart(pointer))
+        return false;
     const uint64_t b = area->GetBlockSize();
     const uint64_t entry = m_granularityShift ? (b - 1) >> m_granularityShift : (b - 1) / m_granularity;
     if (entry >= m_classCount)
         return false;
     ClassCache& cache = m_caches[entry];
-    const uint64_t offset = static_cast<uint64_t>(static_cast<uint8_t*>(pointer) - area->GetRegionBase());
-    // Not the start of a block of that allocator: the locked path decides what it is. (Class
-    // regions are far below 4 GiB, so the offset fits the 32-bit divisibility test.)
-    if (offset >= area->GetRegionSize() || offset * cache.blockMagic > cache.blockMagic - 1)
-        return false;
     void** words = static_cast<void**>(pointer);
     // A full list, or a block that may be free already (the locked path checks).
     if (cache.count >= cache.limit || reinterpret_cast<uintptr_t>(words[1]) == FreedMark(pointer))
@@ -223,10 +203,8 @@ void* HeapAllocator::Allocate(uint64_t size, uint64_t alignment, void** info)
     if (k < 0)
         return RangeAllocator::Allocate(size, alignment, info);
     if (IsOwnedByCallingThread()) {
-        if (m_flushRequested.load(std::memory_order_relaxed)) {
-            std::unique_lock<host::SlimReaderWriterLock> lock(m_classLock);
-            FlushCacheLocked();
-        }
+        if (m_flushRequested.load(std::memory_order_relaxed)) [[unlikely]]
+            FlushOwnCache();
         ClassCache& cache = m_caches[k];
         if (void* block = cache.head) {
             void** words = static_cast<void**>(block);
@@ -239,7 +217,13 @@ void* HeapAllocator::Allocate(uint64_t size, uint64_t alignment, void** info)
     return AllocateClassBlock(k, alignment, info);
 }
 
-void* HeapAllocator::AllocateClassBlock(int32_t k, uint64_t alignment, void** info)
+__attribute__((noinline)) void HeapAllocator::FlushOwnCache()
+{
+    std::unique_lock<host::SlimReaderWriterLock> lock(m_classLock);
+    FlushCacheLocked();
+}
+
+__attribute__((noinline)) void* HeapAllocator::AllocateClassBlock(int32_t k, uint64_t alignment, void** info)
 {
     std::unique_lock<host::SlimReaderWriterLock> lock(m_classLock);
     BlockAllocator* block = m_classes[k];
@@ -300,13 +284,16 @@ void HeapAllocator::Free(void* pointer, uint64_t size)
     if (!pointer)
         return;
     if (IsOwnedByCallingThread()) {
-        if (m_flushRequested.load(std::memory_order_relaxed)) {
-            std::unique_lock<host::SlimReaderWriterLock> lock(m_classLock);
-            FlushCacheLocked();
-        }
+        if (m_flushRequested.load(std::memory_order_relaxed)) [[unlikely]]
+            FlushOwnCache();
         if (CacheFree(pointer))
             return;
     }
+    FreeLocked(pointer, size);
+}
+
+__attribute__((noinline)) void HeapAllocator::FreeLocked(void* pointer, uint64_t size)
+{
     if (m_classes) {
         std::unique_lock<host::SlimReaderWriterLock> lock(m_classLock);
         if (FreeClassBlockLocked(pointer, size))
@@ -346,12 +333,10 @@ void HeapAllocator::Trim(bool force, bool reserved)
     // The owner's cache goes back to the classes first, so that classes it held become empty.
     // Another thread cannot touch the cache: it asks the owner, which flushes at its next call.
     if (m_caches) {
-        if (IsOwnedByCallingThread()) {
-            std::unique_lock<host::SlimReaderWriterLock> lock(m_classLock);
-            FlushCacheLocked();
-        } else if (m_ownerThread.load(std::memory_order_relaxed)) {
+        if (IsOwnedByCallingThread())
+            FlushOwnCache();
+        else if (m_ownerThread.load(std::memory_order_relaxed))
             m_flushRequested.store(true, std::memory_order_relaxed);
-        }
     }
     if (m_emptyClasses) {
         std::unique_lock<host::SlimReaderWriterLock> lock(m_classLock);

@@ -45,7 +45,23 @@ public:
     void Trim(bool force, bool reserved) override;
 
     // The class serving a request, -1 when it goes to the range part.
-    int32_t ClassOf(uint64_t size, uint64_t alignment) const;
+    int32_t ClassOf(uint64_t size, uint64_t alignment) const
+    {
+        if (!m_classes)
+            return -1;
+        if (alignment == 0)
+            alignment = 1;
+        const bool powerOfTwo = (alignment & (alignment - 1)) == 0;
+        const uint64_t c = powerOfTwo ? (size + alignment - 1) & ~(alignment - 1) : (size + alignment - 1) / alignment * alignment;
+        if (c > m_classLimit)
+            return -1;
+        // Class blocks are aligned to their unit at most: larger alignments go to the range part.
+        if (alignment > m_granularity && m_classUnit % alignment != 0)
+            return -1;
+        if (c == 0)
+            return 0;
+        return static_cast<int32_t>(m_granularityShift ? (c - 1) >> m_granularityShift : (c - 1) / m_granularity);
+    }
     BlockAllocator* GetClassAllocator(uint32_t index) const { return index < m_classCount ? m_classes[index] : nullptr; }
     uint32_t GetClassCount() const { return m_classCount; }
     uint32_t GetEmptyClassCount() const { return m_emptyClasses.load(std::memory_order_relaxed); }
@@ -73,11 +89,12 @@ private:
         void* head;      // freed blocks, linked through their first word
         uint32_t count;
         uint32_t limit;  // 0: the class is not cached
-        uint64_t blockMagic;  // 1 + 2^64 / block size: offset * magic <= magic - 1 iff a block starts there
     };
 
     BlockAllocator* CreateClass(uint32_t index);
     void* AllocateClassBlock(int32_t k, uint64_t alignment, void** info);
+    void FreeLocked(void* pointer, uint64_t size);
+    void FlushOwnCache();
     // The class free under the class lock (held by the caller); false when no class owns P.
     bool FreeClassBlockLocked(void* pointer, uint64_t size);
     // Owner only: P pushed on its class's cache list; false when P must take the locked path.
