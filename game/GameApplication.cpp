@@ -93,6 +93,8 @@ void GameApplication::Shutdown()
         delete m_loop;
         m_loop = nullptr;
     }
+    // The start-up made the data-table manager; nothing of the game reads tables any more.
+    GraphicsModule::Shutdown();
 }
 
 void GameApplication::Update()

@@ -23,3 +23,9 @@ Result GraphicsModule::Initialize()
         resources->RegisterKind(ResourceFactory::Make(&CreateTextResource), "pzd");
     return 0;
 }
+
+void GraphicsModule::Shutdown()
+{
+    // The destructor unloads the tables and clears the global pointer.
+    delete DataTableManager::Get();
+}

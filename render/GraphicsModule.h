@@ -1,6 +1,7 @@
 #pragma once
 // GraphicsModule: the renderer's module object. Its start-up creates the data-table manager
-// (the tables must exist before the world systems) and registers the text resource kind.
+// (the tables must exist before the world systems) and registers the text resource kind; its
+// shutdown releases the manager again.
 // Main thread only.
 #include "platform/core/Result.h"
 
@@ -11,6 +12,9 @@ class GraphicsModule
 public:
     // Creates the data-table manager when none exists, then registers the "pzd" kind.
     static Result Initialize();
+    // Releases the data-table manager: every table gives its resource back while the resource
+    // manager still runs. After the game's own shutdown.
+    static void Shutdown();
 };
 
 // Factory of the "pzd" text files: a plain resource whose path has language variants.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "data/tables/DataTableManager.h"
 #include "game/jobs/GameJobSystem.h"
 #include "game/loop/GameLoop.h"
 
@@ -12,6 +13,7 @@ TEST(GameApplicationTest, StartsRunsFramesAndShutsDown)
     GameApplication game;
     game.SetGameWorkerCount(2);
     ASSERT_EQ(game.Initialize(), kResultOk);
+    EXPECT_NE(DataTableManager::Get(), nullptr) << "the start-up makes the table manager";
     for (int frame = 0; frame < 10; ++frame) {
         game.Update();
         game.RenderUpdate();
@@ -25,6 +27,7 @@ TEST(GameApplicationTest, StartsRunsFramesAndShutsDown)
     game.Shutdown();
     EXPECT_EQ(game.Loop(), nullptr);
     EXPECT_EQ(g_gameJobSystem, nullptr);
+    EXPECT_EQ(DataTableManager::Get(), nullptr) << "the shutdown releases the tables";
 }
 
 TEST(GameApplicationTest, BuildFailureThatReportsNothingStillFailsTheStartUp)
