@@ -51,8 +51,9 @@ bool ReadNext(FindState* state, FindEntry* entry)
         const std::string full = state->folder + d->d_name;
         struct stat st {};
         if (::stat(full.c_str(), &st) != 0) continue;  // vanished or a dangling link
-        std::strncpy(entry->name, d->d_name, sizeof entry->name - 1);
-        entry->name[sizeof entry->name - 1] = '\0';
+        const size_t length = ::strnlen(d->d_name, sizeof entry->name - 1);  // longer names are cut
+        std::memcpy(entry->name, d->d_name, length);
+        entry->name[length] = '\0';
         entry->attributes = GetPathAttributes(full.c_str());
         entry->size = S_ISDIR(st.st_mode) ? 0 : static_cast<uint64_t>(st.st_size);
         return true;
