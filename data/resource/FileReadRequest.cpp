@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 FileReadRequest::FileReadRequest() = default;
 
@@ -52,7 +53,7 @@ Result FileReadRequest::Resolve(std::string* name, uint64_t* size, const char* p
         m_file->Close();
     m_file = std::move(file);
     if (name)
-        *name = resolved;
+        *name = std::move(resolved);
     return ResourceReadRequest::kComplete;
 }
 

@@ -8,6 +8,7 @@
 #include "data/resource/ResourceResults.h"
 
 #include <cstring>
+#include <utility>
 
 TORVALE_DEFINE_RUNTIME_TYPE(Resource, RefCountedObject);
 
@@ -163,7 +164,7 @@ Result Resource::Resolve(const char* folder, int32_t* packNumber)
     }
     if (size == 0)
         return kResultResourceEmptyFile;
-    m_resolvedName = name;
+    m_resolvedName = std::move(name);
     m_hasResolvedName = true;
     m_dataSize = size;
     if (packNumber)

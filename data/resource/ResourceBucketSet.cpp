@@ -8,8 +8,7 @@ void ResourceBucketSet::Insert(Bucket& bucket, uint32_t hash, Resource* resource
 
 bool ResourceBucketSet::Remove(Bucket& bucket, uint32_t hash, Resource* resource)
 {
-    auto range = bucket.entries.equal_range(hash);
-    for (auto it = range.first; it != range.second; ++it) {
+    for (auto it = bucket.entries.lower_bound(hash); it != bucket.entries.end() && it->first == hash; ++it) {
         if (it->second == resource) {
             bucket.entries.erase(it);
             AddToCount(-1);
@@ -21,8 +20,7 @@ bool ResourceBucketSet::Remove(Bucket& bucket, uint32_t hash, Resource* resource
 
 bool ResourceBucketSet::Contains(Bucket& bucket, uint32_t hash, Resource* resource)
 {
-    auto range = bucket.entries.equal_range(hash);
-    for (auto it = range.first; it != range.second; ++it)
+    for (auto it = bucket.entries.lower_bound(hash); it != bucket.entries.end() && it->first == hash; ++it)
         if (it->second == resource)
             return true;
     return false;

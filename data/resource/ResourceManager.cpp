@@ -170,8 +170,8 @@ Resource* ResourceManager::Load(const char* path, uint32_t hash, bool synchronou
 
 Resource* ResourceManager::FindLocked(ResourceBucketSet::Bucket& bucket, uint32_t hash, const char* path)
 {
-    auto range = bucket.entries.equal_range(hash);
-    for (auto it = range.first; it != range.second; ++it)
+    // One descent of the tree, then along the equal hashes (equal_range would descend twice).
+    for (auto it = bucket.entries.lower_bound(hash); it != bucket.entries.end() && it->first == hash; ++it)
         if (std::strcmp(it->second->GetPath(), path) == 0)
             return it->second;
     return nullptr;

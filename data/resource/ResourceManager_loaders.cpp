@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <mutex>
+#include <string_view>
 
 namespace {
 
@@ -21,9 +22,13 @@ bool IsOutOfMemory(Result code)
 
 constexpr int64_t kOutOfMemoryRetrySpan = 300000;  // clock units: one second
 
+// Rounds of SpinPause a loader with nothing to do keeps looking for work before it goes back to
+// waiting on its event (a few microseconds): loads queued one after another then cost no wake-up.
+constexpr uint32_t kIdleSpinRounds = 64;
+
 struct FolderQueue
 {
-    const char* prefix;
+    std::string_view prefix;
     int32_t index;
 };
 constexpr FolderQueue kFolderQueues[] = {
@@ -134,7 +139,7 @@ void ResourceManager::PushToLoadQueue(Resource* resource)
     resource->SetFlags(Resource::kFlagResolveFirst);
     const char* path = resource->GetPath();
     for (const FolderQueue& folder : kFolderQueues) {
-        if (std::strncmp(path, folder.prefix, std::strlen(folder.prefix)) == 0) {
+        if (std::strncmp(path, folder.prefix.data(), folder.prefix.size()) == 0) {
             index = folder.index;
             break;
         }
@@ -215,6 +220,8 @@ void ResourceManager::RunResource(uint32_t index, Resource* resource)
 void ResourceManager::RunLoader(uint32_t index)
 {
     std::vector<Resource*>& waiting = m_waiting[index];
+    uint32_t idleSpins = 0;
+    uint32_t spinRound = 0;
     for (;;) {
         if (index == 0 && m_pending[2].Count() != 0)
             IssuePendingIfMemory(2, false);
@@ -246,8 +253,10 @@ void ResourceManager::RunLoader(uint32_t index)
             if (next)
                 m_queued.fetch_sub(1, std::memory_order_acq_rel);
         }
-        if (next)
+        if (next) {
+            idleSpins = 0;
             RunResource(index, next);
+        }
 
         if (m_queued.load(std::memory_order_acquire) != 0)
             continue;
@@ -256,8 +265,13 @@ void ResourceManager::RunLoader(uint32_t index)
             if (m_queued.load(std::memory_order_acquire) != 0)
                 continue;
         }
-        if (waiting.empty())
-            return;
+        if (waiting.empty()) {
+            if (idleSpins++ >= kIdleSpinRounds || m_shuttingDown.load(std::memory_order_acquire))
+                return;
+            SpinPause(spinRound);
+            continue;
+        }
+        idleSpins = 0;
         std::this_thread::yield();
     }
 }
