@@ -52,7 +52,8 @@ public:
         if (alignment == 0)
             alignment = 1;
         const bool powerOfTwo = (alignment & (alignment - 1)) == 0;
-        const uint64_t c = powerOfTwo ? (size + alignment - 1) & ~(alignment - 1) : (size + alignment - 1) / alignment * alignment;
+        const uint64_t c = powerOfTwo ? (size + alignment - 1) & ~(alignment - 1)
+                                      : (size + alignment - 1) / alignment * alignment;
         if (c > m_classLimit)
             return -1;
         // Class blocks are aligned to their unit at most: larger alignments go to the range part.
