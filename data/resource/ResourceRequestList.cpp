@@ -45,8 +45,9 @@ bool ResourceRequestList::Remove(ResourceRequest* request)
 
 void ResourceRequestList::Shutdown()
 {
-    m_closed = true;
+    // Closed under the lock: Add reads the flag there, from any thread.
     host::CriticalSectionScope scope(m_lock);
+    m_closed = true;
     uint32_t position = 0;
     while (m_head.m_next != &m_head) {
         ResourceRequest* request = m_head.m_next;

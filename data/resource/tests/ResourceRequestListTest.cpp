@@ -1,6 +1,9 @@
 #include "data/resource/ResourceRequestList.h"
 
+#include <atomic>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -65,6 +68,30 @@ TEST_F(ResourceRequestListTest, DestroyingTheListLeavesRequestsUnlinked)
     EXPECT_EQ(g_resourceRequestList, nullptr);
     EXPECT_FALSE(a.IsLinked());
     EXPECT_TRUE(m_log.empty());
+}
+
+TEST_F(ResourceRequestListTest, ShutdownWhileAnotherThreadAddsLeavesEveryRequestOutOfTheList)
+{
+    constexpr int kRequests = 64;
+    std::vector<std::string> cancelled;  // written under the list's lock only
+    std::vector<std::unique_ptr<LoggingRequest>> requests;
+    for (int i = 0; i < kRequests; ++i)
+        requests.push_back(std::make_unique<LoggingRequest>(cancelled, "r"));
+    std::atomic<int> accepted{0};
+    std::atomic<bool> started{false};
+    std::thread adder([&] {
+        started = true;
+        for (auto& request : requests)
+            if (g_resourceRequestList->Add(request.get()))
+                ++accepted;
+    });
+    while (!started) {
+        std::this_thread::yield();
+    }
+    g_resourceRequestList->Shutdown();
+    adder.join();
+    EXPECT_EQ(g_resourceRequestList->Count(), 0u) << "nothing joins after the close";
+    EXPECT_EQ(static_cast<int>(cancelled.size()), accepted.load()) << "every request that joined was cancelled";
 }
 
 }  // namespace
