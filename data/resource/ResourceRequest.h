@@ -8,7 +8,8 @@
 class ResourceRequest {
 public:
     ResourceRequest() { m_previous = m_next = this; }
-    virtual ~ResourceRequest() = default;
+    // A request let go while still listed takes itself out of the list first.
+    virtual ~ResourceRequest();
     ResourceRequest(const ResourceRequest&) = delete;
     ResourceRequest& operator=(const ResourceRequest&) = delete;
 

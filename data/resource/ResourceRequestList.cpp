@@ -2,6 +2,21 @@
 
 ResourceRequestList* g_resourceRequestList = nullptr;
 
+ResourceRequest::~ResourceRequest()
+{
+    // A listed request always sits in the live list: a list unlinks everything it still holds
+    // before it goes.
+    if (!IsLinked()) {
+        return;
+    }
+    if (g_resourceRequestList != nullptr) {
+        g_resourceRequestList->Remove(this);
+    } else {
+        m_previous->m_next = m_next;
+        m_next->m_previous = m_previous;
+    }
+}
+
 ResourceRequestList::ResourceRequestList() = default;
 
 ResourceRequestList::~ResourceRequestList()

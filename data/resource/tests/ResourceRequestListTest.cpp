@@ -70,6 +70,18 @@ TEST_F(ResourceRequestListTest, DestroyingTheListLeavesRequestsUnlinked)
     EXPECT_TRUE(m_log.empty());
 }
 
+TEST_F(ResourceRequestListTest, ARequestLetGoWhileListedLeavesTheList)
+{
+    auto gone = std::make_unique<LoggingRequest>(m_log, "gone");
+    ASSERT_TRUE(g_resourceRequestList->Add(&a));
+    ASSERT_TRUE(g_resourceRequestList->Add(gone.get()));
+    ASSERT_TRUE(g_resourceRequestList->Add(&b));
+    gone.reset();
+    EXPECT_EQ(g_resourceRequestList->Count(), 2u);
+    g_resourceRequestList->NotifyFirst(1);
+    EXPECT_EQ(m_log, (std::vector<std::string>{"a first 1", "b first 1"}));
+}
+
 TEST_F(ResourceRequestListTest, ShutdownWhileAnotherThreadAddsLeavesEveryRequestOutOfTheList)
 {
     constexpr int kRequests = 64;
