@@ -424,3 +424,15 @@ Result GetDriveInfo(const char* path, DriveInfo* out)
     out->busType = kind.nvme ? 17 : 0;
     return result;
 }
+
+StorageStartOptions StorageOptionsUnderFolder(const std::string& root)
+{
+    StorageStartOptions options;
+    options.workingFolder = root;
+    options.executableFolder = root;
+    options.documentsFolder = root + "/docs";
+    options.roamingAppDataFolder = root + "/roaming";
+    options.localAppDataFolder = root + "/local";
+    options.disableDirectStorage = true;
+    return options;
+}

@@ -64,6 +64,11 @@ struct StorageStartOptions {
     std::string localAppDataFolder;
 };
 
+// Options that keep every folder of the storage system under `root` (the content in
+// `root`/data, user folders beside it), with DirectStorage off: for tools and tests that run
+// outside an installation and must not touch the user's own folders.
+StorageStartOptions StorageOptionsUnderFolder(const std::string& root);
+
 struct StorageStatistics {
     uint64_t totalChunkBytes = 0;
     uint64_t cachedChunkBytes = 0;

@@ -41,13 +41,7 @@ struct PackFixture
         }
         packFile = (root / "data" / "0000.pac").string();
         writer.WriteFile(packFile);
-        StorageStartOptions options;
-        options.workingFolder = root.string();
-        options.executableFolder = root.string();
-        options.documentsFolder = (root / "docs").string();
-        options.roamingAppDataFolder = (root / "roaming").string();
-        options.localAppDataFolder = (root / "local").string();
-        options.disableDirectStorage = true;
+        const StorageStartOptions options = StorageOptionsUnderFolder(root.string());
         StorageSystem::Create(0, true, options);
         ResourceManager::Create()->Initialize();
         ResourceManager::Get()->MountPack("0000.pac");

@@ -47,13 +47,7 @@ protected:
         root = std::filesystem::temp_directory_path() / ("TORVALE-Packs-" + std::to_string(getpid()) + "-" + name);
         std::filesystem::remove_all(root);
         std::filesystem::create_directories(root / "data");
-        StorageStartOptions options;
-        options.workingFolder = root.string();
-        options.executableFolder = root.string();
-        options.documentsFolder = (root / "docs").string();
-        options.roamingAppDataFolder = (root / "roaming").string();
-        options.localAppDataFolder = (root / "local").string();
-        options.disableDirectStorage = true;
+        const StorageStartOptions options = StorageOptionsUnderFolder(root.string());
         ASSERT_EQ(StorageSystem::Create(0, true, options), 0);
         manager = ResourceManager::Create(2);
         ASSERT_EQ(manager->Initialize(), 0);
