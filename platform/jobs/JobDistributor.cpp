@@ -33,27 +33,30 @@ bool JobDistributor::HasStealable() const {
 }
 
 uint32_t JobDistributor::LeastLoaded() const {
-    if (m_count == 0) {
-        return 0;
-    }
-    // The scan starts after the last choice, so that a burst of pushes onto idle workers spreads
-    // over all of them instead of piling onto the first (and every thief onto its lock).
-    const uint32_t start = (m_lastChoice.load(std::memory_order_relaxed) + 1) % m_count;
-    uint32_t best = start;
+    // The first worker with the smallest load. Among workers of equal load an awake one wins over
+    // one that reported sleeping: it takes the job without a wake-up, which costs the pushing
+    // thread a system call and the job the wake-up's latency. An awake worker with load 0 is
+    // chosen at once. Scanning from the first worker keeps a trickle of short jobs on the first
+    // few awake workers while the others go to sleep and give their processors back; a burst
+    // still spreads, since every job queued raises its worker's load.
+    uint32_t best = 0;
     uint64_t smallest = UINT64_MAX;
-    for (uint32_t n = 0; n < m_count; ++n) {
-        const uint32_t i = (start + n) % m_count;
+    bool bestSleeps = true;
+    for (uint32_t i = 0; i < m_count; ++i) {
         const uint64_t load = m_workers[i]->GetLoad();
-        if (load == 0) {
-            best = i;
-            break;
+        if (load > smallest) {
+            continue;
         }
-        if (load < smallest) {
+        const bool sleeps = m_workers[i]->ReportsSleeping();
+        if (load < smallest || (bestSleeps && !sleeps)) {
             smallest = load;
             best = i;
+            bestSleeps = sleeps;
+            if (load == 0 && !sleeps) {
+                break;
+            }
         }
     }
-    m_lastChoice.store(best, std::memory_order_relaxed);
     return best;
 }
 

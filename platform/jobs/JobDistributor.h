@@ -25,8 +25,8 @@ public:
     virtual Job* TakeStealable();
     // Some worker reports a stealable job in its ready queue.
     bool HasStealable() const;
-    // A worker with the smallest load (a worker with load 0 at once), scanning from the one after
-    // the last choice; 0 with no workers.
+    // The first worker with the smallest load, an awake one before a sleeping one of the same
+    // load (an awake worker with load 0 at once); 0 with no workers.
     virtual uint32_t LeastLoaded() const;
     // The first worker with the largest load; -1 with no workers.
     virtual int32_t MostLoaded() const;
@@ -35,5 +35,4 @@ private:
     JobWorkerPool* m_pool = nullptr;
     JobWorker** m_workers = nullptr;
     uint32_t m_count = 0;
-    mutable std::atomic<uint32_t> m_lastChoice{0};
 };

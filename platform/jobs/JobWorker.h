@@ -1,8 +1,14 @@
 #pragma once
 // JobWorker: one worker thread of a JobWorkerPool with its own lock, ready queue (first in,
-// first out), waiting queue and load. The pool and its distributor reach into the worker under
+// first out), waiting jobs and load. The pool and its distributor reach into the worker under
 // its lock; the worker loop runs ready jobs, calls its idle function (work stealing) when it runs
-// out, and sleeps on its wake event after reporting that it sleeps, so no wake-up is lost.
+// out, polls briefly for new work and then sleeps on its wake event after reporting that it
+// sleeps, so no wake-up is lost.
+//
+// Waiting jobs (queued here while a prerequisite is not done) are parked on the job itself and
+// only counted here: the thread that completes the last prerequisite takes the job out of
+// parking without this worker's lock, and either moves it to this worker's ready queue or, when
+// it may, runs it itself.
 #include <atomic>
 #include <cstdint>
 
@@ -22,77 +28,87 @@ public:
     JobWorker(uint32_t index, WakeEventSet* wakeEvents, const JobWorkerPool* pool = nullptr);
     ~JobWorker() override;
 
-    // False when the queues could not take their first block of nodes.
-    bool IsValid() const { return m_valid; }
+    // The queues take no memory of their own, so a worker is always ready to start.
+    bool IsValid() const { return true; }
     void Run() override;
 
     uint32_t GetIndex() const { return m_index; }
     uint64_t GetLoad() const { return m_load.load(std::memory_order_relaxed); }
     uint32_t GetStealableCount() const { return m_stealable.load(std::memory_order_relaxed); }
+    // The sleeping flag read without the lock: a hint for choosing a worker, not for waking one.
+    bool ReportsSleeping() const { return m_sleeping.load(std::memory_order_relaxed) != 0; }
 
     // All of these take the worker's lock.
-    // Queues a job (ready or waiting); returns whether the worker reported sleeping.
+    // Queues a job (ready, or parked until it is); `sleeping` tells whether the worker reported
+    // sleeping and a ready job was queued (so it needs a wake-up). Always true.
     bool Enqueue(Job* job, bool* sleeping);
-    // Queues jobs in order under one taking of the lock; stops at the first job that finds no
-    // queue node. Returns how many were queued; `sleeping` as for Enqueue.
+    // Queues jobs in order under one taking of the lock. Returns how many were queued (all);
+    // `sleeping` as for Enqueue.
     uint32_t EnqueueBatch(Job* const* jobs, uint32_t count, bool* sleeping);
-    // Moves a job whose prerequisites are done from the waiting to the ready queue.
-    bool MoveToReady(Job* job, bool* sleeping);
+    // A job parked here whose parking the caller ended (Job::TryUnpark) joins the ready queue.
+    void MoveToReady(Job* job, bool* sleeping);
     // Removes a given stealable job from the ready queue.
     bool Take(Job* job);
-    // Removes a job whose prerequisites are done from the waiting queue, so that the thread that
-    // completed its last prerequisite can run it; false when it is not there.
-    bool TakeWaiting(Job* job);
     // Removes the first stealable job of the ready queue; null when there is none or when the
     // lock is busy (thieves do not wait for it).
     Job* TakeFirstStealable();
     bool IsSleeping();
-    // Jobs this worker has run (its start-up job included).
-    uint64_t GetJobsRun() const { return m_jobsRun.load(std::memory_order_acquire); }
-    uint32_t GetReadyCount() const { return m_readyCount.load(std::memory_order_acquire); }
-    uint32_t GetWaitingCount();
     // Both queues empty and the worker asleep.
     bool IsIdle();
 
+    // Lock-free.
+    // A job parked here whose parking the caller ended leaves this worker, to run elsewhere.
+    void ReleaseWaiting(Job* job);
+    // Jobs this worker has run (its start-up job included).
+    uint64_t GetJobsRun() const { return m_jobsRun.load(std::memory_order_acquire); }
+    uint32_t GetReadyCount() const { return m_readyCount.load(std::memory_order_acquire); }
+    uint32_t GetWaitingCount() const { return m_waitingCount.load(std::memory_order_acquire); }
+
     // Both may be set while the worker runs: they are written under the lock, and the loop takes
-    // its copies under the lock.
+    // its copies under the lock when they changed.
     void SetIdleFunction(const Callable<void(uint32_t)>& function);
     void SetRunHooks(const Callable<void(uint32_t, Job*)>& beforeRun, const Callable<void(uint32_t, Job*)>& afterRun);
 
 private:
     struct Hooks {
+        uint32_t version = 0;
         Callable<void(uint32_t)> idle;
         Callable<void(uint32_t, Job*)> beforeRun;
         Callable<void(uint32_t, Job*)> afterRun;
     };
+    // Appends a ready job under the lock.
+    void PushReadyLocked(Job* job);
     // Pops the next ready job under the lock; null when none (then `sleeping` may be set).
-    // Refreshes the loop's copies of the hooks.
+    // Refreshes the loop's copies of the hooks when they changed.
     Job* NextJob(uint64_t* cost, bool goToSleep, Hooks* hooks);
-    // The running job's cost becomes `next` (a job handed to this worker directly).
-    void ReplaceRunningCost(uint64_t* cost, uint64_t next);
     // Runs a job with the hooks, then every job handed to this worker by the ones it completed.
     void RunJobs(Job* job, uint64_t* cost, Hooks& hooks);
+    // Polls the ready queue with processor pauses (and the idle function now and then) for a
+    // short while; true when work turned up.
+    bool SpinForWork(Hooks& hooks);
 
     // Set once before the thread starts; read only by the worker and the pool.
     uint32_t m_index;
     WakeEventSet* m_wakeEvents;
     const JobWorkerPool* m_pool;
-    bool m_valid = false;
     // Written by the worker alone.
     std::atomic<uint64_t> m_jobsRun{0};
 
-    // Everything below is guarded by the lock (the counters are also read without it). It lives
-    // on cache lines of its own, so that pushers and thieves of this worker do not fight over a
-    // line with the worker's other fields or with a neighbouring worker.
+    // Everything below lives on cache lines of its own, so that pushers and thieves of this
+    // worker do not fight over a line with the worker's other fields or with a neighbouring
+    // worker. The lock guards the ready queue, the sleeping flag, the ready and stealable counts
+    // and the hooks; the counts are also read without it. The load and the waiting count are
+    // changed with atomic operations, also by threads that do not hold the lock.
     alignas(64) SpinLock m_lock;
-    uint32_t m_sleeping = 0;
+    std::atomic<uint32_t> m_sleeping{0};
     // Readable without the lock: lets an idle worker notice new work before it goes to sleep.
     std::atomic<uint32_t> m_readyCount{0};
     std::atomic<uint32_t> m_stealable{0};
+    std::atomic<uint32_t> m_waitingCount{0};
     std::atomic<uint64_t> m_load{0};
     JobQueue m_ready;
-    JobQueue m_waiting;
-    Callable<void(uint32_t)> m_idleFunction;
+    std::atomic<uint32_t> m_hooksVersion{0};
+    alignas(64) Callable<void(uint32_t)> m_idleFunction;
     Callable<void(uint32_t, Job*)> m_beforeRun;
     Callable<void(uint32_t, Job*)> m_afterRun;
 };

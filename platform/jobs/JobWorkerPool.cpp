@@ -158,11 +158,7 @@ bool JobWorkerPool::QueueJob(uint32_t index, Job* job, bool wake) {
     }
     job->SetQueued(static_cast<int32_t>(index), this);
     bool sleeping = false;
-    if (!m_workers[index]->Enqueue(job, &sleeping)) {
-        // No queue node: give the job back in its idle state.
-        job->ReturnToIdle();
-        return false;
-    }
+    m_workers[index]->Enqueue(job, &sleeping);
     if (wake && sleeping) {
         m_wakeEvents.Set(index);
     }
@@ -237,13 +233,8 @@ uint32_t JobWorkerPool::PushBatch(Job* const* jobs, uint32_t count) {
                 continue;
             }
             bool sleeping = false;
-            const uint32_t queued = m_workers[w]->EnqueueBatch(sorted + starts[w], assigned, &sleeping);
-            pushed += queued;
-            // Out of queue nodes: the jobs after the last one queued go back to idle.
-            for (uint32_t i = queued; i < assigned; ++i) {
-                sorted[starts[w] + i]->ReturnToIdle();
-            }
-            if (sleeping && queued != 0) {
+            pushed += m_workers[w]->EnqueueBatch(sorted + starts[w], assigned, &sleeping);
+            if (sleeping) {
                 m_wakeEvents.Set(w);
             }
         }
@@ -273,20 +264,23 @@ void JobWorkerPool::WakeAll() {
 }
 
 void JobWorkerPool::MakeReady(uint32_t index, Job* job) {
-    if (index >= m_workerCount) {
+    // Only the thread that takes the job out of parking moves it on; a job the queueing thread
+    // found ready itself was never parked.
+    if (index >= m_workerCount || !job->TryUnpark()) {
         return;
     }
     // The thread that completed the last prerequisite runs a stealable dependent itself when it
     // loops over this pool's jobs: the same as moving the job to the ready queue and stealing it
-    // at once, without the queue round trip and without another thread picking it up cold.
+    // at once, without the queue round trip, the job's worker's lock and another thread picking
+    // it up cold.
     if (job->IsStealable() && JobHandOffScope::CanAccept(this)) {
-        if (m_workers[index]->TakeWaiting(job)) {
-            JobHandOffScope::Give(job);
-        }
+        m_workers[index]->ReleaseWaiting(job);
+        JobHandOffScope::Give(job);
         return;
     }
     bool sleeping = false;
-    if (m_workers[index]->MoveToReady(job, &sleeping) && sleeping) {
+    m_workers[index]->MoveToReady(job, &sleeping);
+    if (sleeping) {
         m_wakeEvents.Set(index);
     }
 }
@@ -404,8 +398,5 @@ void JobWorkerPool::StealFor(uint32_t index) {
     // ready, so no prerequisite can be handing it over: no fence needed.
     job->AssignQueue(static_cast<int32_t>(index), this);
     bool sleeping = false;
-    if (!m_workers[index]->Enqueue(job, &sleeping)) {
-        // Out of nodes: run it here rather than lose it.
-        job->Run();
-    }
+    m_workers[index]->Enqueue(job, &sleeping);
 }

@@ -201,6 +201,29 @@ TEST_F(PoolFixture, DependentWaitsForItsSecondPrerequisiteOnItsOwnWorker) {
     EXPECT_EQ(pool.GetWorker(1)->GetWaitingCount(), 0u);
 }
 
+// A dependent queued while its last prerequisite completes on another worker: whichever side
+// finds it ready takes it, so it runs exactly once, after the prerequisite, and leaves neither a
+// waiting job nor load behind.
+TEST_F(PoolFixture, DependentQueuedWhileItsPrerequisiteCompletesRunsOnce) {
+    StartPool(3);
+    for (int round = 0; round < 2000; ++round) {
+        ProbeJob prerequisite, dependent;
+        ASSERT_TRUE(dependent.AddPrerequisite(&prerequisite));
+        dependent.mustBeDone = {&prerequisite};
+        dependent.SetStealable(round % 2 == 0);
+        ASSERT_TRUE(pool.PushToWorker(0, &prerequisite));
+        ASSERT_TRUE(pool.PushToWorker(1 + round % 2, &dependent));
+        ASSERT_TRUE(WaitFor([&] { return dependent.IsDone(); })) << "lost in round " << round;
+        ASSERT_EQ(dependent.runs.load(), 1) << "round " << round;
+        ASSERT_FALSE(dependent.orderBroken.load()) << "round " << round;
+    }
+    pool.WaitIdle();
+    for (uint32_t i = 0; i < pool.GetWorkerCount(); ++i) {
+        EXPECT_EQ(pool.GetWorker(i)->GetWaitingCount(), 0u) << "worker " << i;
+        EXPECT_EQ(pool.GetWorker(i)->GetLoad(), 0u) << "worker " << i;
+    }
+}
+
 TEST_F(PoolFixture, PushPicksTheIdleWorkerOverABusyOne) {
     StartPool(2);
     host::Event gate(true, false);
