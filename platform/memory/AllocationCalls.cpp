@@ -9,7 +9,7 @@ alignas(64) uint8_t g_emptyMarker[64];
 
 void* GetEmptyMarker() { return g_emptyMarker; }
 
-void* AllocateMemory(uint64_t size, Allocator* allocator, uint64_t alignment)
+void* AllocateMemoryUncached(uint64_t size, Allocator* allocator, uint64_t alignment)
 {
     if (size == 0)
         return g_emptyMarker;
@@ -29,7 +29,7 @@ void* AllocateMemoryFor(uint64_t size, Allocator* allocator, uint64_t alignment,
     return allocator->AllocateFor(size, alignment, owner, &info);
 }
 
-void FreeMemory(void* pointer, uint64_t size, Allocator* allocator)
+void FreeMemoryUncached(void* pointer, uint64_t size, Allocator* allocator)
 {
     if (pointer == g_emptyMarker || !pointer)
         return;

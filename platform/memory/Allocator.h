@@ -24,6 +24,8 @@
 namespace host {
 class CriticalSection;
 }
+struct BlockSpan;
+struct OwnerCache;
 
 // Lock modes (low byte of the flags).
 constexpr uint32_t kLockOwned = 0;     // the allocator owns a critical section from its backing allocator
@@ -67,12 +69,17 @@ public:
     virtual uint64_t GetFreeBytes() = 0;
     virtual Allocator* CreateExpansion(uint64_t minimumSize);
     virtual void Trim(bool force, bool reserved);
+    // Allocators of equal blocks tell where their blocks lie (the small-block area records it).
+    virtual const BlockSpan* GetBlockSpan() const { return nullptr; }
 
     // For allocators in static storage, embedded or owned by a singleton: drops the creator's
     // reference without destroying, shuts down and clears the initialised flag.
     void Terminate();
 
     AllocatorRef* GetRef() { return &m_ref; }
+    // The lock-free block cache of a heap made for one thread (OwnerCache.h); for every other
+    // allocator the shared cache that nobody owns.
+    OwnerCache* GetOwnerCache() const { return m_ownerCache; }
 
     uint32_t GetFlags() const { return m_allocatorFlags; }
     void SetFlags(uint32_t bits) { m_allocatorFlags |= bits; }
@@ -177,6 +184,7 @@ protected:
     AllocatorList m_available;
     AllocatorLink m_availableLink;
     host::CriticalSection* m_lock = nullptr;
+    OwnerCache* m_ownerCache = nullptr;
     AllocatorRef m_ref;
     uint32_t m_allocatorFlags = kLockExternal;
     bool m_terminating = false;

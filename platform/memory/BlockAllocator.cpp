@@ -29,10 +29,7 @@ Result BlockAllocator::Configure(uint64_t regionSize, uint64_t blockSize, void* 
     m_regionBase = static_cast<uint8_t*>(memory);
     m_regionSize = used;
     m_growthSize = growthSize ? growthSize : used;
-    m_blockSize = blockSize;
-    m_blockMagic = ~uint64_t(0) / blockSize + 1;
-    m_blocksBase = m_regionBase;
-    m_blocksBytes = used > 0xFFFFFFFFull ? 0 : used;  // the divisibility test holds below 4 GiB
+    m_span.Set(m_regionBase, used, blockSize);
     m_blockCount = count;
     m_blocksInUse = 0;
     return kResultOk;
@@ -44,7 +41,7 @@ void* BlockAllocator::TakeBlock()
     if (!m_bitmap.TakeLowest(&index))
         return nullptr;
     ++m_blocksInUse;
-    return m_regionBase + uint64_t(index) * m_blockSize;
+    return m_regionBase + uint64_t(index) * m_span.blockSize;
 }
 
 void* BlockAllocator::AllocateBlock(uint64_t size, uint64_t alignment, bool useFor, Allocator* owner, void** info)
@@ -67,7 +64,7 @@ void* BlockAllocator::AllocateFor(uint64_t size, uint64_t alignment, Allocator* 
 
 bool BlockAllocator::FreeOwnBlock(void* pointer)
 {
-    uint64_t index = (static_cast<uint8_t*>(pointer) - m_regionBase) / m_blockSize;
+    uint64_t index = (static_cast<uint8_t*>(pointer) - m_regionBase) / m_span.blockSize;
     // A block that is already free is left alone: a second free must not corrupt the counts.
     if (m_blocksInUse == 0 || index >= m_blockCount || m_bitmap.IsFree(static_cast<uint32_t>(index)))
         return false;
@@ -103,11 +100,14 @@ void BlockAllocator::FreeInto(void* pointer, uint64_t size, Allocator* expansion
         FreeIntoExpansion(pointer, size, expansion);
 }
 
-Allocator* BlockAllocator::CreateExpansion(uint64_t minimumSize) { return CreateSizedExpansion(minimumSize, m_blockSize); }
+Allocator* BlockAllocator::CreateExpansion(uint64_t minimumSize)
+{
+    return CreateSizedExpansion(minimumSize, m_span.blockSize);
+}
 
 Result BlockAllocator::ConfigureExpansion(Allocator* expansion, uint64_t regionSize)
 {
-    return static_cast<BlockAllocator*>(expansion)->Configure(regionSize, m_blockSize, nullptr, 0);
+    return static_cast<BlockAllocator*>(expansion)->Configure(regionSize, m_span.blockSize, nullptr, 0);
 }
 
 void BlockAllocator::Shutdown()
@@ -120,8 +120,8 @@ void BlockAllocator::Shutdown()
     m_bitmap.Release(m_backing);
     m_regionBase = nullptr;
     m_regionSize = 0;
-    m_blocksBase = nullptr;
-    m_blocksBytes = 0;
+    m_span.base = nullptr;
+    m_span.bytes = 0;
     m_blockCount = 0;
     m_blocksInUse = 0;
     Allocator::Shutdown();

@@ -5,6 +5,7 @@
 // Locking as the base Allocator (heap classes use lock mode 1 under the heap's class lock).
 #include "platform/memory/Allocator.h"
 #include "platform/memory/BlockBitmap.h"
+#include "platform/memory/BlockSpan.h"
 
 class BlockAllocator final : public Allocator {
 public:
@@ -22,22 +23,18 @@ public:
     void FreeIfNotNull(void* pointer, uint64_t size) override;
     bool IsEmpty() override { return m_expansions.IsEmpty() && m_blocksInUse == 0; }
     void* GetBlockInfo(const void*) override { return nullptr; }
-    uint64_t GetFreeBytes() override { return uint64_t(m_blockCount - m_blocksInUse) * m_blockSize; }
+    uint64_t GetFreeBytes() override { return uint64_t(m_blockCount - m_blocksInUse) * m_span.blockSize; }
     Allocator* CreateExpansion(uint64_t minimumSize) override;
 
     // Free used by the heap: `expansion` is the allocator (this or one of its expansions) whose
     // region holds the block, so no search is needed.
     void FreeInto(void* pointer, uint64_t size, Allocator* expansion);
 
-    uint64_t GetBlockSize() const { return m_blockSize; }
+    uint64_t GetBlockSize() const { return m_span.blockSize; }
     // True when P is the start of a block of the own region. Reads only fields set by Configure,
     // so a caller that holds a block of this allocator may ask without the lock.
-    bool IsOwnBlockStart(const void* pointer) const
-    {
-        const uint64_t offset = static_cast<uint64_t>(static_cast<const uint8_t*>(pointer) - m_blocksBase);
-        // offset * magic wraps below magic exactly for multiples of the block size (offsets < 4 GiB).
-        return offset < m_blocksBytes && offset * m_blockMagic <= m_blockMagic - 1;
-    }
+    bool IsOwnBlockStart(const void* pointer) const { return m_span.IsBlockStart(pointer); }
+    const BlockSpan* GetBlockSpan() const override { return &m_span; }
     uint32_t GetBlockCount() const { return m_blockCount; }
     uint32_t GetBlocksInUse() const { return m_blocksInUse; }
 
@@ -52,10 +49,7 @@ private:
     // Frees a block of the own region; false when the pointer is not a block in use here.
     bool FreeOwnBlock(void* pointer);
 
-    uint64_t m_blockSize = 0;
-    uint64_t m_blockMagic = 0;      // 1 + 2^64 / block size
-    uint8_t* m_blocksBase = nullptr;  // the region base and used size again, beside the block size
-    uint64_t m_blocksBytes = 0;
+    BlockSpan m_span;  // the block size, and the region base and used size again beside it
     uint8_t* m_takenRegion = nullptr;
     uint32_t m_blockCount = 0;
     uint32_t m_blocksInUse = 0;

@@ -20,10 +20,6 @@ constexpr uint64_t kCachedBlockLimit = 1024;
 constexpr uint64_t kCacheBytesPerClass = 4096;
 constexpr uint32_t kMinCachedBlocks = 4;
 constexpr uint32_t kMaxCachedBlocks = 32;
-
-// A per-thread address: unique among the threads alive at one time.
-thread_local char t_threadToken;
-inline const void* ThreadToken() { return &t_threadToken; }
 }  // namespace
 
 HeapAllocator::HeapAllocator() { m_lastUse = GetClockTime(); }
@@ -73,22 +69,45 @@ Result HeapAllocator::SetupClasses(uint64_t classUnit, uint32_t unitCount, uint6
         return kMemoryOutOfMemory;
     }
     std::memset(m_classes, 0, sizeof(BlockAllocator*) * m_classCount);
-    m_caches = static_cast<ClassCache*>(AllocateMemoryFor(sizeof(ClassCache) * m_classCount, m_backing, 8, this));
-    if (m_caches) {
-        for (uint32_t k = 0; k < m_classCount; ++k) {
-            const uint64_t b = uint64_t(k + 1) * m_granularity;
-            uint64_t limit = b <= kCachedBlockLimit ? kCacheBytesPerClass / b : 0;
-            if (limit != 0 && limit < kMinCachedBlocks)
+    // Freed class blocks carry their address scrambled with this key in their second word, so a
+    // second free of a block is seen without a search in the common case.
+    m_cache.markKey =
+        (reinterpret_cast<uintptr_t>(this) * 0x9E3779B97F4A7C15ull) ^ static_cast<uintptr_t>(GetClockTime());
+    SetupOwnerCache();
+    return kResultOk;
+}
+
+void HeapAllocator::SetupOwnerCache()
+{
+    // The inline paths find a list and a unit without a division, and serve alignments up to 16.
+    const uint64_t unit = m_smallArea.GetUnitSize();
+    if ((m_granularity & (m_granularity - 1)) != 0 || m_granularity < 16 || (unit & (unit - 1)) != 0)
+        return;
+    const uint64_t listCount = m_classLimit / 16;
+    auto* lists =
+        static_cast<OwnerClassCache*>(AllocateMemoryFor(sizeof(OwnerClassCache) * listCount, m_backing, 16, this));
+    if (!lists)
+        return;  // the heap works without
+    for (uint64_t i = 0; i < listCount; ++i) {
+        const uint64_t b = (i + 1) * 16;
+        uint64_t limit = 0;
+        if (b % m_granularity == 0 && b <= kCachedBlockLimit) {  // a cached class's block size
+            limit = kCacheBytesPerClass / b;
+            if (limit < kMinCachedBlocks)
                 limit = kMinCachedBlocks;
             if (limit > kMaxCachedBlocks)
                 limit = kMaxCachedBlocks;
-            m_caches[k] = ClassCache{nullptr, 0, static_cast<uint32_t>(limit)};
         }
+        new (&lists[i]) OwnerClassCache{nullptr, static_cast<uint32_t>(limit), static_cast<uint32_t>(limit)};
     }
-    // Freed class blocks carry their address scrambled with this key in their second word, so a
-    // second free of a block is seen without a search in the common case.
-    m_markKey = (reinterpret_cast<uintptr_t>(this) * 0x9E3779B97F4A7C15ull) ^ static_cast<uintptr_t>(GetClockTime());
-    return kResultOk;
+    m_cache.classLimit = m_classLimit;
+    m_cache.stepMask = (m_granularity - 1) & ~uint64_t(15);
+    m_cache.unitShift = static_cast<uint32_t>(__builtin_ctzll(unit));
+    m_cache.areaBase = m_smallArea.GetRegionBase();
+    m_cache.areaBytes = m_smallArea.GetUnitCount() << m_cache.unitShift;
+    m_cache.spans = m_smallArea.GetUnitSpans();
+    m_cache.lists = lists;
+    m_ownerCache = &m_cache;
 }
 
 uint64_t HeapAllocator::ClassRegionSize(uint64_t b) const
@@ -118,14 +137,11 @@ BlockAllocator* HeapAllocator::CreateClass(uint32_t index)
 
 void HeapAllocator::SetOwnerThread()
 {
-    if (m_caches)
-        m_ownerThread.store(ThreadToken(), std::memory_order_relaxed);
+    if (m_cache.lists)
+        m_cache.owner.store(OwnerCache::CallingThreadToken(), std::memory_order_relaxed);
 }
 
-bool HeapAllocator::IsOwnedByCallingThread() const
-{
-    return m_ownerThread.load(std::memory_order_relaxed) == ThreadToken();
-}
+bool HeapAllocator::IsOwnedByCallingThread() const { return m_cache.IsOwnedByCallingThread(); }
 
 void HeapAllocator::ReleaseOwnerThread()
 {
@@ -133,21 +149,23 @@ void HeapAllocator::ReleaseOwnerThread()
         return;
     std::unique_lock<host::SlimReaderWriterLock> lock(m_classLock);
     FlushCacheLocked();
-    m_ownerThread.store(nullptr, std::memory_order_relaxed);
+    m_cache.owner.store(0, std::memory_order_relaxed);
 }
 
 uint32_t HeapAllocator::GetCachedBlockCount() const
 {
     uint32_t total = 0;
-    if (m_caches)
-        for (uint32_t k = 0; k < m_classCount; ++k)
-            total += m_caches[k].count;
+    if (m_cache.lists)
+        for (uint64_t b = 16; b <= m_cache.classLimit; b += 16)
+            total += m_cache.ListFor(b).limit - m_cache.ListFor(b).room;
     return total;
 }
 
-bool HeapAllocator::InCache(uint32_t k, const void* pointer) const
+bool HeapAllocator::InCache(uint64_t blockSize, const void* pointer) const
 {
-    for (void* block = m_caches[k].head; block; block = static_cast<void**>(block)[0])
+    if (!m_cache.lists || blockSize > m_cache.classLimit)
+        return false;
+    for (void* block = m_cache.ListFor(blockSize).head; block; block = static_cast<void**>(block)[0])
         if (block == pointer)
             return true;
     return false;
@@ -155,46 +173,19 @@ bool HeapAllocator::InCache(uint32_t k, const void* pointer) const
 
 void HeapAllocator::FlushCacheLocked()
 {
-    m_flushRequested.store(false, std::memory_order_relaxed);
-    if (!m_caches)
+    if (!m_cache.lists)
         return;
-    for (uint32_t k = 0; k < m_classCount; ++k) {
-        ClassCache& cache = m_caches[k];
-        void* block = cache.head;
-        cache.head = nullptr;
-        cache.count = 0;
+    for (uint64_t b = 16; b <= m_cache.classLimit; b += 16) {
+        OwnerClassCache& list = m_cache.ListFor(b);
+        void* block = list.head;
+        list.head = nullptr;
+        list.room = list.limit;
         while (block) {
             void* next = static_cast<void**>(block)[0];
-            FreeClassBlockLocked(block, uint64_t(k + 1) * m_granularity);
+            FreeClassBlockLocked(block, b);
             block = next;
         }
     }
-}
-
-inline bool HeapAllocator::CacheFree(void* pointer)
-{
-    // Only blocks of the area's own region: its owner entries are fixed while a block of the unit
-    // is in use, so they can be read without the lock. Blocks in area expansions take the lock.
-    auto* area = static_cast<BlockAllocator*>(m_smallArea.OwnerInOwnRegion(pointer));
-    if (!area)
-        return false;
-    // Not the start of a block of that allocator: the locked path decides what it is.
-    if (!area->IsOwnBlockStart(pointer))
-        return false;
-    const uint64_t b = area->GetBlockSize();
-    const uint64_t entry = m_granularityShift ? (b - 1) >> m_granularityShift : (b - 1) / m_granularity;
-    if (entry >= m_classCount)
-        return false;
-    ClassCache& cache = m_caches[entry];
-    void** words = static_cast<void**>(pointer);
-    // A full list, or a block that may be free already (the locked path checks).
-    if (cache.count >= cache.limit || reinterpret_cast<uintptr_t>(words[1]) == FreedMark(pointer))
-        return false;
-    words[0] = cache.head;
-    words[1] = reinterpret_cast<void*>(FreedMark(pointer));
-    cache.head = pointer;
-    ++cache.count;
-    return true;
 }
 
 void* HeapAllocator::Allocate(uint64_t size, uint64_t alignment, void** info)
@@ -203,22 +194,18 @@ void* HeapAllocator::Allocate(uint64_t size, uint64_t alignment, void** info)
     if (k < 0)
         return RangeAllocator::Allocate(size, alignment, info);
     if (IsOwnedByCallingThread()) {
-        if (m_flushRequested.load(std::memory_order_relaxed)) [[unlikely]]
+        if (!m_cache.IsReadyForCallingThread()) [[unlikely]]
             FlushOwnCache();
-        ClassCache& cache = m_caches[k];
-        if (void* block = cache.head) {
-            void** words = static_cast<void**>(block);
-            cache.head = words[0];
-            --cache.count;
-            words[1] = nullptr;
+        if (void* block = OwnerCache::Pop(m_cache.ListFor(uint64_t(k + 1) * m_granularity)))
             return block;
-        }
     }
     return AllocateClassBlock(k, alignment, info);
 }
 
 __attribute__((noinline)) void HeapAllocator::FlushOwnCache()
 {
+    // The request bit goes first: a request made during the flush is served by the next one.
+    m_cache.owner.store(OwnerCache::CallingThreadToken(), std::memory_order_relaxed);
     std::unique_lock<host::SlimReaderWriterLock> lock(m_classLock);
     FlushCacheLocked();
 }
@@ -252,25 +239,29 @@ void* HeapAllocator::AllocateFor(uint64_t size, uint64_t alignment, Allocator* o
 bool HeapAllocator::FreeClassBlockLocked(void* pointer, uint64_t size)
 {
     Allocator* owner = m_smallArea.FindOwner(pointer);
-    if (!owner)
-        return false;
+    if (!owner) {
+        // An address in units no class holds is no block at all; the range part must not read
+        // a block header there.
+        return m_smallArea.Owns(pointer);
+    }
     auto* area = static_cast<BlockAllocator*>(owner);
     const uint64_t b = area->GetBlockSize();
     const uint64_t entry = m_granularityShift ? (b - 1) >> m_granularityShift : (b - 1) / m_granularity;
     BlockAllocator* block = entry < m_classCount ? m_classes[entry] : nullptr;
     if (!block)
         return true;
+    // Only the start of a block is freed: the class would free the block holding any other
+    // address, and its real owner's later free would hand it out twice.
     const uint64_t offset = static_cast<uint64_t>(static_cast<uint8_t*>(pointer) - area->GetRegionBase());
-    const bool blockStart = offset < area->GetRegionSize() && offset % b == 0;
-    if (blockStart) {
-        void** words = static_cast<void**>(pointer);
-        // A second free of a block the owner holds in its cache is ignored, like a second free
-        // of a block that is free in its class.
-        if (m_caches && reinterpret_cast<uintptr_t>(words[1]) == FreedMark(pointer) && IsOwnedByCallingThread() &&
-            InCache(static_cast<uint32_t>(entry), pointer))
-            return true;
-        words[1] = reinterpret_cast<void*>(FreedMark(pointer));
-    }
+    if (offset >= area->GetRegionSize() || offset % b != 0)
+        return true;
+    void** words = static_cast<void**>(pointer);
+    // A second free of a block the owner holds in its cache is ignored, like a second free of a
+    // block that is free in its class.
+    if (reinterpret_cast<uintptr_t>(words[1]) == m_cache.FreedMark(pointer) && IsOwnedByCallingThread() &&
+        InCache(b, pointer))
+        return true;
+    words[1] = reinterpret_cast<void*>(m_cache.FreedMark(pointer));
     const bool wasEmpty = block->IsEmpty();
     block->FreeInto(pointer, size, owner);
     if (!wasEmpty && block->IsEmpty())
@@ -284,9 +275,9 @@ void HeapAllocator::Free(void* pointer, uint64_t size)
     if (!pointer)
         return;
     if (IsOwnedByCallingThread()) {
-        if (m_flushRequested.load(std::memory_order_relaxed)) [[unlikely]]
+        if (!m_cache.IsReadyForCallingThread()) [[unlikely]]
             FlushOwnCache();
-        if (CacheFree(pointer))
+        if (m_cache.TryFree(pointer))
             return;
     }
     FreeLocked(pointer, size);
@@ -332,11 +323,16 @@ void HeapAllocator::Trim(bool force, bool reserved)
 {
     // The owner's cache goes back to the classes first, so that classes it held become empty.
     // Another thread cannot touch the cache: it asks the owner, which flushes at its next call.
-    if (m_caches) {
-        if (IsOwnedByCallingThread())
+    if (m_cache.lists) {
+        if (IsOwnedByCallingThread()) {
             FlushOwnCache();
-        else if (m_ownerThread.load(std::memory_order_relaxed))
-            m_flushRequested.store(true, std::memory_order_relaxed);
+        } else {
+            uintptr_t owner = m_cache.owner.load(std::memory_order_relaxed);
+            while (owner != 0 && !(owner & OwnerCache::kFlushRequested) &&
+                   !m_cache.owner.compare_exchange_weak(owner, owner | OwnerCache::kFlushRequested,
+                                                        std::memory_order_relaxed)) {
+            }
+        }
     }
     if (m_emptyClasses) {
         std::unique_lock<host::SlimReaderWriterLock> lock(m_classLock);
@@ -366,10 +362,14 @@ void HeapAllocator::Shutdown()
         FreeMemory(m_classes, sizeof(BlockAllocator*) * m_classCount, m_backing);
         m_classes = nullptr;
         // Cached blocks went with their class allocators.
-        m_ownerThread.store(nullptr, std::memory_order_relaxed);
-        if (m_caches)
-            FreeMemory(m_caches, sizeof(ClassCache) * m_classCount, m_backing);
-        m_caches = nullptr;
+        m_ownerCache = &g_noOwnerCache;
+        m_cache.owner.store(0, std::memory_order_relaxed);
+        if (m_cache.lists)
+            FreeMemory(m_cache.lists, sizeof(OwnerClassCache) * (m_cache.classLimit / 16), m_backing);
+        m_cache.lists = nullptr;
+        m_cache.classLimit = 0;
+        m_cache.areaBytes = 0;
+        m_cache.spans = nullptr;
         m_classCount = 0;
         m_emptyClasses = 0;
     }

@@ -9,16 +9,19 @@
 // uses the heap's own lock.
 //
 // Owner-thread cache: a heap made for one thread (SetOwnerThread) keeps, for each small class, a
-// short list of blocks that thread freed. The owner allocates and frees through these lists with
-// no lock and no atomic operation; every other thread, and the owner once a list is empty or
-// full, goes through the class lock. Cached blocks stay in use for their class allocator, so a
-// class (and its expansions) is only emptied when the cache gives its blocks back: on the
-// owner's trim, on a trim asked from another thread (done by the owner at its next call), when
-// the owner gives up the heap at thread exit, and at shutdown.
+// short list of blocks that thread freed (OwnerCache.h). The owner allocates and frees through
+// these lists with no lock and no atomic operation, inline in AllocateMemory and FreeMemory; every
+// other thread, and the owner once a list is empty or full, goes through the class lock. Cached
+// blocks stay in use for their class allocator, so a class (and its expansions) is only emptied
+// when the cache gives its blocks back: on the owner's trim, on a trim asked from another thread
+// (done by the owner at its next locked call), when the owner gives up the heap at thread exit,
+// and at shutdown. The cache needs a power-of-two granularity of at least 16 and a power-of-two
+// class unit (every heap of the memory manager); other heaps have none.
 #include <atomic>
 
 #include "host/sync/SlimReaderWriterLock.h"
 #include "platform/memory/BlockAllocator.h"
+#include "platform/memory/OwnerCache.h"
 #include "platform/memory/RangeAllocator.h"
 #include "platform/memory/UnitAllocator.h"
 
@@ -86,24 +89,17 @@ protected:
     Result SetupClasses(uint64_t classUnit, uint32_t unitCount, uint64_t granularity, uint64_t classLimit);
 
 private:
-    struct ClassCache {
-        void* head;      // freed blocks, linked through their first word
-        uint32_t count;
-        uint32_t limit;  // 0: the class is not cached
-    };
-
     BlockAllocator* CreateClass(uint32_t index);
+    // The owner cache's lists and limits, when the heap's shape allows one.
+    void SetupOwnerCache();
     void* AllocateClassBlock(int32_t k, uint64_t alignment, void** info);
     void FreeLocked(void* pointer, uint64_t size);
     void FlushOwnCache();
     // The class free under the class lock (held by the caller); false when no class owns P.
     bool FreeClassBlockLocked(void* pointer, uint64_t size);
-    // Owner only: P pushed on its class's cache list; false when P must take the locked path.
-    bool CacheFree(void* pointer);
     // Owner only, under the class lock: every cached block back to its class.
     void FlushCacheLocked();
-    bool InCache(uint32_t k, const void* pointer) const;
-    uintptr_t FreedMark(const void* pointer) const { return reinterpret_cast<uintptr_t>(pointer) ^ m_markKey; }
+    bool InCache(uint64_t blockSize, const void* pointer) const;
 
     uint64_t m_classUnit = 0;
     uint64_t m_classLimit = 0;
@@ -115,10 +111,7 @@ private:
     uint32_t m_classCount = 0;
     std::atomic<uint32_t> m_emptyClasses{0};  // read without the lock by Trim's first look
     int64_t m_lastUse = 0;
-    ClassCache* m_caches = nullptr;
-    std::atomic<const void*> m_ownerThread{nullptr};
-    std::atomic<bool> m_flushRequested{false};
-    uintptr_t m_markKey = 0;
+    OwnerCache m_cache;  // its mark key is used by every class free, cache or not
 };
 
 // RegionHeapAllocator: a heap that takes its whole region from the page manager in 64 MiB units

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "platform/memory/AllocationCalls.h"
+#include "platform/memory/BlockSpan.h"
 #include "platform/memory/MemoryResults.h"
 #include "platform/memory/UsedList.h"
 
@@ -257,14 +258,18 @@ Result SmallBlockArea::Configure(uint64_t regionSize, uint64_t unitSize)
     if (unitSize == 0)
         return kMemoryNoRegion;
     m_unitCount = regionSize / unitSize;
-    m_owners = static_cast<Allocator**>(AllocateMemoryFor(sizeof(Allocator*) * m_unitCount, m_backing, 0x4000, this));
+    m_owners = static_cast<Allocator**>(AllocateMemoryFor(TableBytes(), m_backing, 0x4000, this));
     if (!m_owners)
         return kMemoryOutOfMemory;
-    std::memset(m_owners, 0, sizeof(Allocator*) * m_unitCount);
+    std::memset(m_owners, 0, TableBytes());
+    m_spans = static_cast<const BlockSpan**>(static_cast<void*>(m_owners + m_unitCount));
+    for (uint64_t i = 0; i < m_unitCount; ++i)
+        m_spans[i] = &kEmptyBlockSpan;
     Result result = UnitAllocator::Configure(regionSize, unitSize, nullptr);
     if (Failed(result)) {
-        FreeMemory(m_owners, sizeof(Allocator*) * m_unitCount, m_backing);
+        FreeMemory(m_owners, TableBytes(), m_backing);
         m_owners = nullptr;
+        m_spans = nullptr;
         m_unitCount = 0;
     }
     return result;
@@ -274,8 +279,13 @@ void SmallBlockArea::RecordOwner(void* run, uint64_t size, Allocator* owner)
 {
     uint64_t first = (static_cast<uint8_t*>(run) - m_regionBase) / m_unitSize;
     uint64_t count = (size + m_unitSize - 1) / m_unitSize;
-    for (uint64_t k = 0; k < count && first + k < m_unitCount; ++k)
+    const BlockSpan* span = owner ? owner->GetBlockSpan() : nullptr;
+    if (!span)
+        span = &kEmptyBlockSpan;
+    for (uint64_t k = 0; k < count && first + k < m_unitCount; ++k) {
         m_owners[first + k] = owner;
+        m_spans[first + k] = span;
+    }
 }
 
 void SmallBlockArea::ClearOwner(void* run)
@@ -284,6 +294,7 @@ void SmallBlockArea::ClearOwner(void* run)
     Allocator* owner = m_owners[index];
     while (index < m_unitCount && m_owners[index] == owner && owner) {
         m_owners[index] = nullptr;
+        m_spans[index] = &kEmptyBlockSpan;
         ++index;
     }
 }
@@ -332,8 +343,9 @@ void SmallBlockArea::Shutdown()
 {
     UnitAllocator::Shutdown();
     if (m_owners) {
-        FreeMemory(m_owners, sizeof(Allocator*) * m_unitCount, m_backing);
+        FreeMemory(m_owners, TableBytes(), m_backing);
         m_owners = nullptr;
+        m_spans = nullptr;
     }
     m_unitCount = 0;
 }

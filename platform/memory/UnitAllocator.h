@@ -81,7 +81,8 @@ private:
 
 // SmallBlockArea: the units from which a heap's size-class block allocators take their regions.
 // Records, for every unit in use, the allocator that asked for it, so a free finds its class in
-// constant time. Only reached under the owning heap's class lock.
+// constant time, and that allocator's block span (BlockSpan.h). Only reached under the owning
+// heap's class lock, except the reads of OwnerInOwnRegion and GetUnitSpans (see there).
 class SmallBlockArea final : public UnitAllocator {
 public:
     SmallBlockArea() = default;
@@ -108,6 +109,11 @@ public:
         const uint64_t index = UnitIndex(static_cast<const uint8_t*>(pointer) - m_regionBase);
         return index < m_unitCount ? m_owners[index] : nullptr;
     }
+    // The block span of the allocator owning each unit of the own region (the empty span where
+    // none, or where the owner has no span); GetUnitCount entries. An entry is fixed while a block of its
+    // unit is in use, so the holder of a block may read it without the lock.
+    const BlockSpan* const* GetUnitSpans() const { return m_spans; }
+    uint64_t GetUnitCount() const { return m_unitCount; }
 
 protected:
     uint64_t ExpansionObjectSize() const override { return sizeof(SmallBlockArea); }
@@ -115,9 +121,11 @@ protected:
     Result ConfigureExpansion(Allocator* expansion, uint64_t regionSize) override;
 
 private:
+    uint64_t TableBytes() const { return (sizeof(Allocator*) + sizeof(BlockSpan*)) * m_unitCount; }
     void RecordOwner(void* run, uint64_t size, Allocator* owner);
     void ClearOwner(void* run);
 
     uint64_t m_unitCount = 0;
-    Allocator** m_owners = nullptr;
+    Allocator** m_owners = nullptr;      // m_unitCount entries, followed by
+    const BlockSpan** m_spans = nullptr;  // m_unitCount entries, in the same allocation
 };

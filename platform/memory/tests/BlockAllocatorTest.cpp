@@ -162,3 +162,25 @@ TEST_F(BlockAllocatorTest, FixedGrowthAndFreeThroughThePageSource)
         a->Free(p, 64);
     a->Release();
 }
+
+TEST(BlockSpanTest, BlockStartsWithoutADivision)
+{
+    alignas(64) static uint8_t region[4096];
+    struct Case {
+        uint64_t blockSize, usedBytes, offset;
+        bool start;
+    } cases[] = {{16, 4096, 0, true},      {16, 4096, 16, true},    {16, 4096, 8, false},   {16, 4096, 4080, true},
+                 {16, 4080, 4080, false},  {48, 480, 48, true},     {48, 480, 432, true},   {48, 480, 480, false},
+                 {48, 480, 47, false},     {48, 480, 49, false},    {528, 1056, 528, true}, {528, 1056, 512, false},
+                 {1, 100, 99, true},       {1, 100, 100, false}};
+    for (const Case& c : cases) {
+        BlockSpan span;
+        span.Set(region, c.usedBytes, c.blockSize);
+        EXPECT_EQ(span.IsBlockStart(region + c.offset), c.start) << c.blockSize << " @ " << c.offset;
+    }
+    BlockSpan below;
+    below.Set(region + 64, 1024, 16);
+    EXPECT_FALSE(below.IsBlockStart(region)) << "an address below the region";
+    EXPECT_FALSE(kEmptyBlockSpan.IsBlockStart(region));
+    EXPECT_FALSE(kEmptyBlockSpan.IsBlockStart(nullptr));
+}

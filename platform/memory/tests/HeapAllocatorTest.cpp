@@ -210,3 +210,226 @@ TEST_F(HeapAllocatorTest, OtherThreadsNeverTouchTheOwnersCache)
     EXPECT_EQ(cls->GetBlocksInUse(), 0u);
     heap->Release();
 }
+
+// --- The owner's inline paths in AllocateMemory and FreeMemory ---
+
+TEST_F(HeapAllocatorTest, InlineCacheServesEachRequestFromItsOwnClass)
+{
+    struct Case {
+        uint64_t granularity, size, alignment, blockSize;
+    } cases[] = {{16, 1, 8, 16},   {16, 16, 8, 16},  {16, 17, 8, 32},    {16, 48, 16, 48},  {16, 1024, 8, 1024},
+                 {16, 24, 64, 64}, {32, 1, 8, 32},   {32, 16, 8, 32},    {32, 17, 8, 32},   {32, 33, 8, 64},
+                 {32, 48, 16, 64}, {32, 1000, 8, 1024}};
+    for (const Case& c : cases) {
+        HeapAllocator* heap = Make(512, c.granularity, 2048);
+        heap->SetOwnerThread();
+        void* p = AllocateMemory(c.size, heap, c.alignment);
+        ASSERT_NE(p, nullptr);
+        auto* cls = static_cast<BlockAllocator*>(heap->GetSmallBlockArea().FindOwner(p));
+        ASSERT_NE(cls, nullptr) << c.size;
+        EXPECT_EQ(cls->GetBlockSize(), c.blockSize) << c.granularity << "/" << c.size;
+        FreeMemory(p, c.size, heap);
+        EXPECT_EQ(heap->GetCachedBlockCount(), 1u) << c.granularity << "/" << c.size;
+        // Requests of the next class up never get the cached block; the same request does.
+        void* larger = AllocateMemory(c.blockSize + 1, heap, 8);
+        EXPECT_NE(larger, p);
+        void* q = AllocateMemory(c.size, heap, c.alignment);
+        EXPECT_EQ(q, p) << c.granularity << "/" << c.size;
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(q) % c.alignment, 0u);
+        EXPECT_EQ(heap->GetCachedBlockCount(), 0u);
+        FreeMemory(q, c.size, heap);
+        FreeMemory(larger, c.blockSize + 1, heap);
+        heap->Release();
+    }
+}
+
+TEST_F(HeapAllocatorTest, InlineFreeTakesOnlyBlockStartsOfItsOwnClasses)
+{
+    HeapAllocator* owned = Make();
+    owned->SetFlags(kAllocatorCheckOwner);
+    owned->SetOwnerThread();
+    HeapAllocator* other = Make();
+
+    // A block of another heap named with the owned heap is looked up by address (these heaps
+    // live outside the page manager, so nobody is found) and never cached.
+    void* foreign = AllocateMemory(48, other);
+    FreeMemory(foreign, 48, owned);
+    EXPECT_EQ(owned->GetCachedBlockCount(), 0u);
+    EXPECT_EQ(owned->GetClassAllocator(2), nullptr);
+    EXPECT_EQ(other->GetClassAllocator(2)->GetBlocksInUse(), 1u);
+    FreeMemory(foreign, 48, other);
+    EXPECT_EQ(other->GetClassAllocator(2)->GetBlocksInUse(), 0u);
+
+    // An address inside a block is no block: it is neither cached nor frees the block around it.
+    void* p = AllocateMemory(48, owned);
+    BlockAllocator* cls = owned->GetClassAllocator(2);
+    FreeMemory(static_cast<char*>(p) + 16, 48, owned);
+    EXPECT_EQ(owned->GetCachedBlockCount(), 0u);
+    EXPECT_EQ(cls->GetBlocksInUse(), 1u);
+    // Nor is an address in a unit of the small-block area that no class holds.
+    SmallBlockArea& area = owned->GetSmallBlockArea();
+    uint8_t* unused = area.GetRegionBase() + area.GetRegionSize() - area.GetUnitSize();
+    ASSERT_EQ(area.FindOwner(unused), nullptr);
+    FreeMemory(unused, 48, owned);
+    owned->Free(unused + 64, 48);
+    EXPECT_EQ(owned->GetCachedBlockCount(), 0u);
+    EXPECT_EQ(cls->GetBlocksInUse(), 1u);
+
+    FreeMemory(p, 48, owned);
+    EXPECT_EQ(owned->GetCachedBlockCount(), 1u) << "the block itself is cached";
+    owned->Release();
+    other->Release();
+}
+
+TEST_F(HeapAllocatorTest, InlineDoubleFreeIsIgnored)
+{
+    HeapAllocator* heap = Make();
+    heap->SetOwnerThread();
+    void* p = AllocateMemory(48, heap);
+    BlockAllocator* cls = heap->GetClassAllocator(2);
+    FreeMemory(p, 48, heap);
+    FreeMemory(p, 48, heap);
+    EXPECT_EQ(heap->GetCachedBlockCount(), 1u);
+    void* a = AllocateMemory(48, heap);
+    void* b = AllocateMemory(48, heap);
+    EXPECT_NE(a, b) << "one cached block, handed out once";
+    FreeMemory(a, 48, heap);
+    FreeMemory(b, 48, heap);
+    // After a flush the block is free in its class; another free of it changes nothing.
+    heap->Trim(false, false);
+    EXPECT_EQ(cls->GetBlocksInUse(), 0u);
+    FreeMemory(a, 48, heap);
+    EXPECT_EQ(heap->GetCachedBlockCount(), 0u);
+    EXPECT_EQ(cls->GetBlocksInUse(), 0u);
+    heap->Release();
+}
+
+TEST_F(HeapAllocatorTest, InlinePathsFollowTheOwner)
+{
+    HeapAllocator* heap = Make();
+    heap->SetOwnerThread();
+    void* p = AllocateMemory(48, heap);
+    void* q = AllocateMemory(48, heap);
+    BlockAllocator* cls = heap->GetClassAllocator(2);
+    FreeMemory(p, 48, heap);
+
+    // Another thread goes through the class lock, and its trim only asks the owner to flush.
+    std::thread other([&] {
+        FreeMemory(q, 48, heap);
+        void* r = AllocateMemory(48, heap);
+        EXPECT_NE(r, p);
+        FreeMemory(r, 48, heap);
+        heap->Trim(false, false);
+    });
+    other.join();
+    EXPECT_EQ(heap->GetCachedBlockCount(), 1u);
+    EXPECT_EQ(cls->GetBlocksInUse(), 1u);
+    // The asked flush keeps the inline paths away until the owner has carried it out.
+    void* s = AllocateMemory(48, heap);
+    EXPECT_EQ(heap->GetCachedBlockCount(), 0u);
+    EXPECT_EQ(cls->GetBlocksInUse(), 1u);
+    FreeMemory(s, 48, heap);
+    EXPECT_EQ(heap->GetCachedBlockCount(), 1u) << "and then they serve again";
+
+    // A heap given up by its thread takes no inline path on it; a new owner's thread does.
+    heap->ReleaseOwnerThread();
+    EXPECT_EQ(cls->GetBlocksInUse(), 0u);
+    void* t = AllocateMemory(48, heap);
+    FreeMemory(t, 48, heap);
+    EXPECT_EQ(heap->GetCachedBlockCount(), 0u);
+    EXPECT_EQ(cls->GetBlocksInUse(), 0u);
+    std::thread next([&] {
+        heap->SetOwnerThread();
+        void* u = AllocateMemory(48, heap);
+        FreeMemory(u, 48, heap);
+        EXPECT_EQ(heap->GetCachedBlockCount(), 1u);
+        heap->ReleaseOwnerThread();
+    });
+    next.join();
+    EXPECT_EQ(heap->GetCachedBlockCount(), 0u);
+    EXPECT_EQ(cls->GetBlocksInUse(), 0u);
+    heap->Release();
+}
+
+TEST_F(HeapAllocatorTest, HeapsOfOtherShapesHaveNoCache)
+{
+    struct Case {
+        uint64_t unit, granularity;
+    } cases[] = {{384, 16}, {512, 8}, {480, 24}};
+    for (const Case& c : cases) {
+        HeapAllocator* heap = Make(c.unit, c.granularity, 2048);
+        EXPECT_EQ(heap->GetOwnerCache(), &g_noOwnerCache) << c.unit << "/" << c.granularity;
+        heap->SetOwnerThread();
+        EXPECT_FALSE(heap->IsOwnedByCallingThread());
+        void* p = AllocateMemory(40, heap);
+        ASSERT_NE(p, nullptr);
+        FreeMemory(p, 40, heap);
+        EXPECT_EQ(heap->GetCachedBlockCount(), 0u);
+        EXPECT_EQ(heap->GetEmptyClassCount(), 1u) << "the free went to the class";
+        heap->Release();
+    }
+    HeapAllocator* heap = Make();
+    EXPECT_NE(heap->GetOwnerCache(), &g_noOwnerCache);
+    heap->Terminate();
+    EXPECT_EQ(heap->GetOwnerCache(), &g_noOwnerCache) << "a heap shut down has no cache";
+    delete heap;
+}
+
+TEST_F(HeapAllocatorTest, AreaUnitsCarryTheirClassSpans)
+{
+    HeapAllocator* heap = Make();
+    void* p = heap->Allocate(48, 8, nullptr);
+    BlockAllocator* cls = heap->GetClassAllocator(2);
+    SmallBlockArea& area = heap->GetSmallBlockArea();
+    const uint64_t unit = (static_cast<uint8_t*>(p) - area.GetRegionBase()) / area.GetUnitSize();
+    EXPECT_EQ(area.GetUnitSpans()[unit], cls->GetBlockSpan());
+    EXPECT_EQ(area.GetUnitSpans()[unit + 1], &kEmptyBlockSpan);
+    heap->Free(p, 48);
+    heap->Trim(true, false);
+    EXPECT_EQ(area.GetUnitSpans()[unit], &kEmptyBlockSpan) << "a released class leaves its units";
+    heap->Release();
+}
+
+TEST_F(HeapAllocatorTest, OwnerChurnNeverHandsOutABlockTwice)
+{
+    HeapAllocator* heap = Make(512, 16, 2048);
+    heap->SetOwnerThread();
+    struct Live {
+        uint8_t* p;
+        uint64_t size;
+        uint8_t fill;
+    };
+    std::vector<Live> live;
+    uint64_t seed = 777;
+    auto next = [&seed] {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        return seed >> 33;
+    };
+    for (int i = 0; i < 20000; ++i) {
+        if (live.empty() || next() % 3 != 0) {
+            const uint64_t size = 1 + next() % 1100;
+            auto* p = static_cast<uint8_t*>(AllocateMemory(size, heap));
+            ASSERT_NE(p, nullptr);
+            const auto fill = static_cast<uint8_t>(i);
+            std::memset(p, fill, size);
+            live.push_back({p, size, fill});
+        } else {
+            const size_t at = next() % live.size();
+            const Live block = live[at];
+            for (uint64_t j = 0; j < block.size; ++j)
+                ASSERT_EQ(block.p[j], block.fill) << "a block was overwritten: handed out twice";
+            FreeMemory(block.p, block.size, heap);
+            live[at] = live.back();
+            live.pop_back();
+        }
+        if (i % 5000 == 4999)
+            heap->Trim(true, false);
+    }
+    for (const Live& block : live)
+        FreeMemory(block.p, block.size, heap);
+    heap->ReleaseOwnerThread();
+    heap->Trim(true, false);
+    EXPECT_EQ(heap->GetEmptyClassCount(), 0u);
+    EXPECT_EQ(heap->GetSmallBlockArea().GetExpansionCount(), 0u);
+    heap->Release();
+}

@@ -149,9 +149,11 @@ TEST_F(MemoryManagerTest, ChannelRefFreesAcrossThreads)
     BlockAllocator* cls = workerHeap->GetClassAllocator(2);  // 48-byte blocks
     ASSERT_NE(cls, nullptr);
     EXPECT_EQ(cls->GetBlocksInUse(), 1u);
-    // Freed through the main thread's interface: the heap that owns the block takes it.
+    // Freed through the main thread's interface: the heap that owns the block takes it, and the
+    // main thread's own cache never sees it.
     m_manager->GetChannelRef(kChannelDefault)->Free(p, 48);
     EXPECT_EQ(cls->GetBlocksInUse(), 0u);
+    EXPECT_EQ(m_manager->GetMainInstance(kChannelDefault)->GetCachedBlockCount(), 0u);
 }
 
 TEST_F(MemoryManagerTest, AThreadsEndGivesItsHeapsCacheBack)
