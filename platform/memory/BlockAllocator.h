@@ -31,9 +31,8 @@ public:
     void FreeInto(void* pointer, uint64_t size, Allocator* expansion);
 
     uint64_t GetBlockSize() const { return m_span.blockSize; }
-    // True when P is the start of a block of the own region. Reads only fields set by Configure,
-    // so a caller that holds a block of this allocator may ask without the lock.
-    bool IsOwnBlockStart(const void* pointer) const { return m_span.IsBlockStart(pointer); }
+    // Where the blocks of the own region lie. Set by Configure only, so a caller that holds a
+    // block of this allocator may read it without the lock.
     const BlockSpan* GetBlockSpan() const override { return &m_span; }
     uint32_t GetBlockCount() const { return m_blockCount; }
     uint32_t GetBlocksInUse() const { return m_blocksInUse; }

@@ -19,8 +19,10 @@
 
 #include "platform/memory/BlockSpan.h"
 
+#if !__has_builtin(__builtin_thread_pointer)
 // A per-thread address: unique among the threads alive at one time; its low bit is clear.
 extern constinit thread_local uint16_t t_ownerToken;
+#endif
 
 struct OwnerClassCache {
     void* head = nullptr;
@@ -48,7 +50,16 @@ struct OwnerCache {
     // classes too large to cache, have no room. Null while the cache is off.
     OwnerClassCache* lists = nullptr;
 
-    static uintptr_t CallingThreadToken() { return reinterpret_cast<uintptr_t>(&t_ownerToken); }
+    // Unique among the threads alive at one time, with the low bit clear. The thread pointer
+    // (the thread's control block) is compared in one instruction.
+    static uintptr_t CallingThreadToken()
+    {
+#if __has_builtin(__builtin_thread_pointer)
+        return reinterpret_cast<uintptr_t>(__builtin_thread_pointer());
+#else
+        return reinterpret_cast<uintptr_t>(&t_ownerToken);
+#endif
+    }
     // True for the owner, whether or not a flush is asked.
     bool IsOwnedByCallingThread() const
     {
@@ -108,10 +119,14 @@ struct OwnerCache {
         // P is a block of this heap now; where a caller passes some other object the compiler
         // would otherwise warn about the two words read and written on the path it cannot rule out.
         asm("" : "+r"(words));
-        if (list.room == 0 || reinterpret_cast<uintptr_t>(words[1]) == FreedMark(pointer))
+        if (reinterpret_cast<uintptr_t>(words[1]) == FreedMark(pointer))
+            return false;
+        // The mark may be set before the room is known: the locked path treats a marked block
+        // that is not in the cache as a live one. Apart, the two stores stay two plain stores.
+        words[1] = reinterpret_cast<void*>(FreedMark(pointer));
+        if (list.room == 0)
             return false;
         words[0] = list.head;
-        words[1] = reinterpret_cast<void*>(FreedMark(pointer));
         list.head = pointer;
         --list.room;
         return true;
