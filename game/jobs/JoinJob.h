@@ -14,8 +14,9 @@ class JoinJob : public EventJob {
 public:
     explicit JoinJob(JobWorkerPool* pool);
 
-    // Target of a "Join " node: resets the job, runs it here when nothing is pending (else
-    // hands it to the pool), then waits for it.
+    // Target of a "Join " node: resets the job; runs it on this thread once nothing is pending,
+    // helping the pool meanwhile; when the jobs it waits for take longer, hands it to the pool
+    // and waits for it.
     void RunFrame(DeltaTimer& timer);
     static void RunFrameOf(void* job, DeltaTimer& timer) { static_cast<JoinJob*>(job)->RunFrame(timer); }
 
@@ -25,6 +26,10 @@ public:
     const DeltaTimer& Timer() const { return m_timer; }
 
 private:
+    // Helps with the pool's queued work until every job waited for has finished (true), or
+    // for a while (false when jobs are still pending then, or without a pool).
+    bool HelpUntilReady();
+
     JobWorkerPool* m_pool;
     DeltaTimer m_timer;
     bool m_launched = false;

@@ -137,8 +137,13 @@ void ParallelJob::Release()
 void ParallelJob::Rearm()
 {
     Job::Rearm();
-    for (uint32_t i = 0; i < m_shareCount; ++i) {
-        m_shares[i].Rearm();
+    // A frame job's shares stay done until its body fans out (Submit rearms them then): most
+    // bodies never do, and a done share holds nothing back, so rearming them here and completing
+    // them again after the body would only cost two rounds of counter updates per share.
+    if (m_counterMode) {
+        for (uint32_t i = 0; i < m_shareCount; ++i) {
+            m_shares[i].Rearm();
+        }
     }
     if (m_finishing != nullptr) {
         m_finishing->Rearm();
@@ -163,19 +168,19 @@ void ParallelJob::Submit(ParallelForContext* context, JobWorkerPool* pool, uint3
         count = m_shareCount;
     }
     m_context.store(context, std::memory_order_release);
-    m_fannedOut.store(true, std::memory_order_release);
+    const bool firstFanOut = !m_fannedOut.exchange(true, std::memory_order_acq_rel);
     for (uint32_t i = 0; i < count; ++i) {
-        m_shares[i].SetContext(context);
-        pool->Queue(&m_shares[i]);
+        ParallelSubJob& share = m_shares[i];
+        if (firstFanOut && share.IsDone()) {
+            // The finishing job waits for the share again. It cannot have started: it also waits
+            // for this job, whose body is running the fan-out.
+            share.Rearm();
+        }
+        share.SetContext(context);
+        pool->Queue(&share);
     }
     if (!m_counterMode) {
-        // Shares past `count` get no work: complete them so the finishing job is not held.
-        for (uint32_t i = count; i < m_shareCount; ++i) {
-            if (m_shares[i].GetState() == kJobIdle) {
-                m_shares[i].SetContext(nullptr);
-                m_shares[i].Complete();
-            }
-        }
+        // Shares past `count` were not rearmed: done, they do not hold the finishing job.
         pool->Queue(m_finishing);
     }
     pool->WakeAll();
@@ -199,14 +204,7 @@ void ParallelJob::Run()
     if (fannedOut) {
         return;
     }
-    for (uint32_t i = 0; i < m_shareCount; ++i) {
-        ParallelSubJob& share = m_shares[i];
-        if (share.GetState() == kJobQueued) {
-            SpinUntil([&share] { return share.IsDone(); });
-        } else if (share.GetState() == kJobIdle) {
-            share.Complete();
-        }
-    }
+    // Without a fan-out the shares were never rearmed: the finishing job waits for nothing more.
     if (m_finishing != nullptr && m_finishing->GetState() == kJobIdle) {
         m_finishing->Run();
     }
@@ -218,11 +216,6 @@ bool ParallelJob::Skip()
         return false;
     }
     Complete();
-    for (uint32_t i = 0; i < m_shareCount; ++i) {
-        if (m_shares[i].GetState() == kJobIdle) {
-            m_shares[i].Complete();
-        }
-    }
     if (m_finishing != nullptr && m_finishing->GetState() == kJobIdle) {
         m_finishing->Run();
     }
@@ -236,8 +229,11 @@ int32_t ParallelJob::FinishWithResult()
     m_cursor.items = nullptr;
     m_cursor.count = 0;
     m_cursor.next.store(0, std::memory_order_release);
-    for (uint32_t i = 0; i < m_shareCount; ++i) {
-        m_shares[i].SetContext(nullptr);
+    // Only a fan-out gives the shares a context (and it stays set until the next Rearm).
+    if (m_fannedOut.load(std::memory_order_acquire)) {
+        for (uint32_t i = 0; i < m_shareCount; ++i) {
+            m_shares[i].SetContext(nullptr);
+        }
     }
     ParallelForContext* context = m_context.exchange(nullptr, std::memory_order_acq_rel);
     if (context != nullptr) {

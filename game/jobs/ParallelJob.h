@@ -53,15 +53,18 @@ public:
     void SubmitFrame(DeltaTimer& timer);
     static void SubmitFrameOf(void* job, DeltaTimer& timer) { static_cast<ParallelJob*>(job)->SubmitFrame(timer); }
 
-    // The body fans out: shares 0..count-1 get the context and are queued with the finishing
-    // job, then the pool is woken once.
+    // The body fans out: shares 0..count-1 are rearmed (the finishing job waits for them from
+    // then on), get the context and are queued with the finishing job, then the pool is woken
+    // once.
     void Submit(ParallelForContext* context, JobWorkerPool* pool, uint32_t count, uint32_t flag);
     // Counter mode: runs the loop synchronously; the calling thread takes a share and takes
     // back shares that no worker has started. Returns the context's Finished value.
     int32_t Run(ParallelForContext* context, JobWorkerPool* pool, uint32_t flag);
 
-    // Run on a worker: the body, then (without fan-out) the shares and the finishing job.
+    // Run on a worker: the body, then (without fan-out) the finishing job.
     void Run() override;
+    // Rearms the job and its finishing job; the shares only in counter mode (a frame job's
+    // shares are rearmed by its fan-out, so a run without one leaves them done).
     void Rearm() override;
     // This job waits for `other`; a done `other` is rearmed and completed around the link.
     bool AddPrerequisite(Job* other) override;
@@ -69,8 +72,8 @@ public:
     bool RunAfter(Job* waiter);
     // Waits for the run submitted last (counter mode: for every share).
     void Wait();
-    // A job rearmed for a submission that never came (state idle): completes it, its shares
-    // and its finishing job without running the body, so that whatever waits for it goes on.
+    // A job rearmed for a submission that never came (state idle): completes it and its
+    // finishing job without running the body, so that whatever waits for it goes on.
     // False when the job was not idle.
     bool Skip();
 

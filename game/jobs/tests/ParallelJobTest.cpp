@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "game/jobs/GameJobSystem.h"
@@ -56,6 +58,38 @@ void FanOutBody(DeltaTimer&)
 
 std::atomic<int> g_plainRuns{0};
 void PlainBody(DeltaTimer&) { g_plainRuns.fetch_add(1); }
+
+// Fans out on odd runs only, over `g_fanOutShares` shares; slow items keep the shares running
+// well after the body has returned.
+std::atomic<int> g_alternateRuns{0};
+uint32_t g_fanOutShares = 0;
+void AlternateBody(DeltaTimer&)
+{
+    if (g_alternateRuns.fetch_add(1) % 2 == 0) {
+        return;
+    }
+    ParallelJob* job = g_jobTable->FindJob(GetCurrentJobWorkerIndex());
+    ASSERT_NE(job, nullptr);
+    static uint64_t items[1];
+    job->Cursor().Reset(items, 200);
+    job->Submit(g_context, job->Pool(), g_fanOutShares, 0);
+}
+
+struct SlowSumContext : SumContext {
+    void RunItem(uint64_t item) override
+    {
+        std::this_thread::sleep_for(std::chrono::microseconds(20));
+        SumContext::RunItem(item);
+    }
+};
+
+std::atomic<bool> g_slowBodyDone{false};
+void SlowBody(DeltaTimer&)
+{
+    // Longer than a join spins before it hands itself to the pool and sleeps.
+    std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    g_slowBodyDone.store(true);
+}
 
 TEST_F(GameJobs, CreatedJobsStartDoneAndJoinWithoutBlocking)
 {
@@ -127,6 +161,54 @@ TEST_F(GameJobs, FanOutCoversEveryItemAndFinishesOnce)
         EXPECT_EQ(context.sum.load(), static_cast<uint64_t>(frame) * 500500u);
     }
     g_context = nullptr;
+}
+
+TEST_F(GameJobs, FinishingJobWaitsForSharesOnlyInFramesThatFanOut)
+{
+    // Shares are rearmed by the fan-out itself: a frame without one must not leave the finishing
+    // job waiting for them, and a frame with one (full or partial) must hold the join until every
+    // queued share is done.
+    for (uint32_t shares : {3u, 1u}) {
+        SlowSumContext context;
+        g_context = &context;
+        g_fanOutShares = shares;
+        g_alternateRuns = 0;
+        ParallelJob* job = g_jobTable->CreateParallelJob(5);
+        JoinJob* join = g_jobTable->CreateJoinJob(6);
+        FrameDelegate body;
+        body.BindPlain(&AlternateBody);
+        ASSERT_TRUE(job->BindBody(body));
+        ASSERT_TRUE(job->RunAfter(join));
+        DeltaTimer timer;
+        for (int frame = 1; frame <= 8; ++frame) {
+            timer.Start();
+            job->SubmitFrame(timer);
+            join->RunFrame(timer);
+            EXPECT_EQ(context.finished.load(), frame / 2) << "shares " << shares << ", frame " << frame;
+            EXPECT_EQ(context.sum.load(), static_cast<uint64_t>(frame / 2) * 20100u) << "shares " << shares;
+        }
+        job->Wait();
+        g_context = nullptr;
+    }
+}
+
+TEST_F(GameJobs, JoinOutlastingItsSpinSleepsUntilTheJobIsDone)
+{
+    ParallelJob* job = g_jobTable->CreateParallelJob(0);
+    JoinJob* join = g_jobTable->CreateJoinJob(1);
+    FrameDelegate body;
+    body.BindPlain(&SlowBody);
+    ASSERT_TRUE(job->BindBody(body));
+    ASSERT_TRUE(job->RunAfter(join));
+    DeltaTimer timer;
+    for (int frame = 0; frame < 3; ++frame) {
+        g_slowBodyDone = false;
+        timer.Start();
+        job->SubmitFrame(timer);
+        join->RunFrame(timer);
+        EXPECT_TRUE(g_slowBodyDone.load());
+        EXPECT_TRUE(join->IsDone());
+    }
 }
 
 TEST_F(GameJobs, MainJobRunsLoopSynchronouslyWithTheCallerTakingAShare)
