@@ -11,10 +11,15 @@ Result BlockAllocator::Configure(uint64_t regionSize, uint64_t blockSize, void* 
         return kMemoryNoRegion;
     const uint32_t count = static_cast<uint32_t>(regionSize / blockSize);
     const uint64_t used = blockSize * count;
+    // The block geometry is known before the region: a small-block area copies it per unit
+    // when it hands the region out.
+    m_span.Set(nullptr, used, blockSize);
     if (!memory) {
         memory = AllocateMemoryFor(regionSize, m_pageSource, blockSize, this);
-        if (!memory)
+        if (!memory) {
+            m_span = BlockSpan{};
             return kMemoryNoRegion;
+        }
         m_takenRegion = static_cast<uint8_t*>(memory);
         RegisterWithPageSource();
     }
@@ -24,6 +29,7 @@ Result BlockAllocator::Configure(uint64_t regionSize, uint64_t blockSize, void* 
             m_pageSource->FreeIfNotNull(m_takenRegion, used);
             m_takenRegion = nullptr;
         }
+        m_span = BlockSpan{};
         return -1;
     }
     m_regionBase = static_cast<uint8_t*>(memory);

@@ -31,8 +31,8 @@ public:
     void FreeInto(void* pointer, uint64_t size, Allocator* expansion);
 
     uint64_t GetBlockSize() const { return m_span.blockSize; }
-    // Where the blocks of the own region lie. Set by Configure only, so a caller that holds a
-    // block of this allocator may read it without the lock.
+    // Where the blocks of the own region lie; set by Configure, the geometry before the region
+    // is taken (the base after).
     const BlockSpan* GetBlockSpan() const override { return &m_span; }
     uint32_t GetBlockCount() const { return m_blockCount; }
     uint32_t GetBlocksInUse() const { return m_blocksInUse; }

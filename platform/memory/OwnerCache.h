@@ -43,7 +43,7 @@ struct OwnerCache {
     uint64_t areaBytes = 0;
     uint32_t unitShift = 0;
     // Per unit of that region: the span of the class allocator there, or the empty span.
-    const BlockSpan* const* spans = nullptr;
+    const BlockSpan* spans = nullptr;
     uintptr_t markKey = 0;
     // One list per 16 bytes of block size (classLimit / 16 of them; list b / 16 - 1 holds blocks
     // of b bytes), so that no division finds a list. Lists of sizes that are no class, and of
@@ -111,10 +111,10 @@ struct OwnerCache {
         const uint64_t offset = static_cast<uint64_t>(static_cast<const uint8_t*>(pointer) - areaBase);
         if (offset >= areaBytes)
             return false;
-        const BlockSpan* span = spans[offset >> unitShift];
-        if (!span->IsBlockStart(pointer))
+        const BlockSpan& span = spans[offset >> unitShift];
+        if (!span.IsBlockStart(pointer))
             return false;
-        OwnerClassCache& list = ListFor(span->blockSize);
+        OwnerClassCache& list = ListFor(span.blockSize);
         void** words = static_cast<void**>(pointer);
         // P is a block of this heap now; where a caller passes some other object the compiler
         // would otherwise warn about the two words read and written on the path it cannot rule out.

@@ -262,9 +262,9 @@ Result SmallBlockArea::Configure(uint64_t regionSize, uint64_t unitSize)
     if (!m_owners)
         return kMemoryOutOfMemory;
     std::memset(m_owners, 0, TableBytes());
-    m_spans = static_cast<const BlockSpan**>(static_cast<void*>(m_owners + m_unitCount));
+    m_spans = static_cast<BlockSpan*>(static_cast<void*>(m_owners + m_unitCount));
     for (uint64_t i = 0; i < m_unitCount; ++i)
-        m_spans[i] = &kEmptyBlockSpan;
+        m_spans[i] = kEmptyBlockSpan;
     Result result = UnitAllocator::Configure(regionSize, unitSize, nullptr);
     if (Failed(result)) {
         FreeMemory(m_owners, TableBytes(), m_backing);
@@ -279,9 +279,10 @@ void SmallBlockArea::RecordOwner(void* run, uint64_t size, Allocator* owner)
 {
     uint64_t first = (static_cast<uint8_t*>(run) - m_regionBase) / m_unitSize;
     uint64_t count = (size + m_unitSize - 1) / m_unitSize;
-    const BlockSpan* span = owner ? owner->GetBlockSpan() : nullptr;
-    if (!span)
-        span = &kEmptyBlockSpan;
+    const BlockSpan* given = owner ? owner->GetBlockSpan() : nullptr;
+    BlockSpan span = kEmptyBlockSpan;
+    if (given)
+        span.Set(static_cast<uint8_t*>(run), given->bytes, given->blockSize);  // the run is the region
     for (uint64_t k = 0; k < count && first + k < m_unitCount; ++k) {
         m_owners[first + k] = owner;
         m_spans[first + k] = span;
@@ -294,7 +295,7 @@ void SmallBlockArea::ClearOwner(void* run)
     Allocator* owner = m_owners[index];
     while (index < m_unitCount && m_owners[index] == owner && owner) {
         m_owners[index] = nullptr;
-        m_spans[index] = &kEmptyBlockSpan;
+        m_spans[index] = kEmptyBlockSpan;
         ++index;
     }
 }

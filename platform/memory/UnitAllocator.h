@@ -4,6 +4,7 @@
 // possible, so large and small runs grow from opposite ends. Base of the page manager (64 MiB
 // units) and of the small-block area inside every heap. Locking as the base Allocator.
 #include "platform/memory/Allocator.h"
+#include "platform/memory/BlockSpan.h"
 
 struct UnitDescriptor {
     uint64_t address;
@@ -109,10 +110,11 @@ public:
         const uint64_t index = UnitIndex(static_cast<const uint8_t*>(pointer) - m_regionBase);
         return index < m_unitCount ? m_owners[index] : nullptr;
     }
-    // The block span of the allocator owning each unit of the own region (the empty span where
-    // none, or where the owner has no span); GetUnitCount entries. An entry is fixed while a block of its
-    // unit is in use, so the holder of a block may read it without the lock.
-    const BlockSpan* const* GetUnitSpans() const { return m_spans; }
+    // For each unit of the own region, a copy of the block span of the allocator owning it (the
+    // empty span where none, or where the owner has none); GetUnitCount entries. A copy saves the
+    // reader a dependent load. An entry is fixed while a block of its unit is in use, so the
+    // holder of a block may read it without the lock.
+    const BlockSpan* GetUnitSpans() const { return m_spans; }
     uint64_t GetUnitCount() const { return m_unitCount; }
 
 protected:
@@ -121,11 +123,11 @@ protected:
     Result ConfigureExpansion(Allocator* expansion, uint64_t regionSize) override;
 
 private:
-    uint64_t TableBytes() const { return (sizeof(Allocator*) + sizeof(BlockSpan*)) * m_unitCount; }
+    uint64_t TableBytes() const { return (sizeof(Allocator*) + sizeof(BlockSpan)) * m_unitCount; }
     void RecordOwner(void* run, uint64_t size, Allocator* owner);
     void ClearOwner(void* run);
 
     uint64_t m_unitCount = 0;
     Allocator** m_owners = nullptr;      // m_unitCount entries, followed by
-    const BlockSpan** m_spans = nullptr;  // m_unitCount entries, in the same allocation
+    BlockSpan* m_spans = nullptr;        // m_unitCount entries, in the same allocation
 };

@@ -382,11 +382,16 @@ TEST_F(HeapAllocatorTest, AreaUnitsCarryTheirClassSpans)
     BlockAllocator* cls = heap->GetClassAllocator(2);
     SmallBlockArea& area = heap->GetSmallBlockArea();
     const uint64_t unit = (static_cast<uint8_t*>(p) - area.GetRegionBase()) / area.GetUnitSize();
-    EXPECT_EQ(area.GetUnitSpans()[unit], cls->GetBlockSpan());
-    EXPECT_EQ(area.GetUnitSpans()[unit + 1], &kEmptyBlockSpan);
+    const BlockSpan& span = area.GetUnitSpans()[unit];
+    EXPECT_EQ(span.base, cls->GetBlockSpan()->base);
+    EXPECT_EQ(span.blockSize, 48u);
+    EXPECT_EQ(span.bytes, cls->GetBlockSpan()->bytes);
+    EXPECT_TRUE(span.IsBlockStart(p));
+    EXPECT_EQ(area.GetUnitSpans()[unit + 1].bytes, 0u) << "a unit nobody holds";
     heap->Free(p, 48);
     heap->Trim(true, false);
-    EXPECT_EQ(area.GetUnitSpans()[unit], &kEmptyBlockSpan) << "a released class leaves its units";
+    EXPECT_EQ(span.bytes, 0u) << "a released class leaves its units";
+    EXPECT_FALSE(span.IsBlockStart(p));
     heap->Release();
 }
 
