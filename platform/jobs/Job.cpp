@@ -129,8 +129,11 @@ void Job::SetQueued(int32_t workerIndex, JobWorkerPool* scheduler) {
     AssignQueue(workerIndex, scheduler);
     // The queueing thread reads the pending count next (is the job ready?), while a completing
     // prerequisite lowers that count and then reads the scheduler: one full fence here, against
-    // the prerequisite's read-modify-write, makes at least one of them see the other.
-    std::atomic_thread_fence(std::memory_order_seq_cst);
+    // the prerequisite's read-modify-write, makes at least one of them see the other. A job
+    // without prerequisites has no such partner (its list does not change while it is queued).
+    if (!m_prerequisites.IsEmpty()) {
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+    }
 }
 
 bool Job::TryClaim() {

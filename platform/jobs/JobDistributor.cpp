@@ -33,16 +33,20 @@ bool JobDistributor::HasStealable() const {
 }
 
 uint32_t JobDistributor::LeastLoaded() const {
-    // The first worker with the smallest load. Among workers of equal load an awake one wins over
-    // one that reported sleeping: it takes the job without a wake-up, which costs the pushing
-    // thread a system call and the job the wake-up's latency. An awake worker with load 0 is
-    // chosen at once. Scanning from the first worker keeps a trickle of short jobs on the first
-    // few awake workers while the others go to sleep and give their processors back; a burst
-    // still spreads, since every job queued raises its worker's load.
-    uint32_t best = 0;
+    if (m_count == 0) {
+        return 0;
+    }
+    // The scan starts after the last choice, so that a burst of pushes onto idle workers spreads
+    // over all of them instead of piling onto the first (and every thief onto its lock). Among
+    // workers of equal load an awake one wins over one that reported sleeping: it takes the job
+    // without a wake-up, which costs the pushing thread a system call and the job the wake-up's
+    // latency. An awake worker with load 0 is chosen at once.
+    const uint32_t last = m_lastChoice.load(std::memory_order_relaxed);
+    const uint32_t start = last + 1 < m_count ? last + 1 : 0;
+    uint32_t best = start;
     uint64_t smallest = UINT64_MAX;
     bool bestSleeps = true;
-    for (uint32_t i = 0; i < m_count; ++i) {
+    for (uint32_t n = 0, i = start; n < m_count; ++n, i = i + 1 < m_count ? i + 1 : 0) {
         const uint64_t load = m_workers[i]->GetLoad();
         if (load > smallest) {
             continue;
@@ -56,6 +60,9 @@ uint32_t JobDistributor::LeastLoaded() const {
                 break;
             }
         }
+    }
+    if (best != last) {
+        m_lastChoice.store(best, std::memory_order_relaxed);
     }
     return best;
 }

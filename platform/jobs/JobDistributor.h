@@ -25,8 +25,9 @@ public:
     virtual Job* TakeStealable();
     // Some worker reports a stealable job in its ready queue.
     bool HasStealable() const;
-    // The first worker with the smallest load, an awake one before a sleeping one of the same
-    // load (an awake worker with load 0 at once); 0 with no workers.
+    // A worker with the smallest load, scanning from the one after the last choice; an awake one
+    // before a sleeping one of the same load, an awake worker with load 0 at once; 0 with no
+    // workers.
     virtual uint32_t LeastLoaded() const;
     // The first worker with the largest load; -1 with no workers.
     virtual int32_t MostLoaded() const;
@@ -35,4 +36,5 @@ private:
     JobWorkerPool* m_pool = nullptr;
     JobWorker** m_workers = nullptr;
     uint32_t m_count = 0;
+    mutable std::atomic<uint32_t> m_lastChoice{0};
 };

@@ -57,19 +57,19 @@ void JobWorker::PushReadyLocked(Job* job) {
 }
 
 bool JobWorker::Enqueue(Job* job, bool* sleeping) {
-    const uint64_t cost = job->GetAverageRunTicks();
-    SpinLockScope lock(m_lock);
-    m_load.fetch_add(cost, std::memory_order_relaxed);
     *sleeping = false;
+    m_load.fetch_add(job->GetAverageRunTicks(), std::memory_order_relaxed);
+    // A job that is not ready is only counted and parked: no lock, and no reason to wake the
+    // worker. It is counted before parking, since the thread that takes it out of parking
+    // counts it off.
     if (!job->IsReady()) {
-        // Counted before parking: the thread that takes it out of parking counts it off.
         m_waitingCount.fetch_add(1, std::memory_order_relaxed);
         if (job->Park()) {
-            // Nothing to run yet: no reason to wake the worker.
             return true;
         }
         m_waitingCount.fetch_sub(1, std::memory_order_relaxed);
     }
+    SpinLockScope lock(m_lock);
     PushReadyLocked(job);
     *sleeping = m_sleeping.load(std::memory_order_relaxed) != 0;
     return true;
@@ -80,9 +80,10 @@ uint32_t JobWorker::EnqueueBatch(Job* const* jobs, uint32_t count, bool* sleepin
     for (uint32_t i = 0; i < count; ++i) {
         load += jobs[i]->GetAverageRunTicks();
     }
-    SpinLockScope lock(m_lock);
     m_load.fetch_add(load, std::memory_order_relaxed);
-    bool anyReady = false;
+    // Jobs that are not ready are parked as in Enqueue; the lock is taken at the first job that
+    // joins the ready queue and kept for the rest, so ready jobs keep the batch's order.
+    std::unique_lock<SpinLock> lock(m_lock, std::defer_lock);
     for (uint32_t i = 0; i < count; ++i) {
         Job* job = jobs[i];
         if (!job->IsReady()) {
@@ -92,10 +93,12 @@ uint32_t JobWorker::EnqueueBatch(Job* const* jobs, uint32_t count, bool* sleepin
             }
             m_waitingCount.fetch_sub(1, std::memory_order_relaxed);
         }
+        if (!lock.owns_lock()) {
+            lock.lock();
+        }
         PushReadyLocked(job);
-        anyReady = true;
     }
-    *sleeping = anyReady && m_sleeping.load(std::memory_order_relaxed) != 0;
+    *sleeping = lock.owns_lock() && m_sleeping.load(std::memory_order_relaxed) != 0;
     return count;
 }
 
@@ -263,8 +266,9 @@ void JobWorker::Run() {
             continue;
         }
         if (!spun) {
-            spun = true;
-            SpinForWork(hooks);
+            // Work seen while polling may be gone (stolen) by the time the loop looks: only a
+            // poll that saw nothing for the whole window leads to sleep.
+            spun = !SpinForWork(hooks);
             continue;
         }
         if (IsStopRequested()) {

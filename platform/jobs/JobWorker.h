@@ -38,13 +38,14 @@ public:
     // The sleeping flag read without the lock: a hint for choosing a worker, not for waking one.
     bool ReportsSleeping() const { return m_sleeping.load(std::memory_order_relaxed) != 0; }
 
-    // All of these take the worker's lock.
-    // Queues a job (ready, or parked until it is); `sleeping` tells whether the worker reported
-    // sleeping and a ready job was queued (so it needs a wake-up). Always true.
+    // Queues a job: a ready one under the lock, one that is not ready parked without it.
+    // `sleeping` tells whether the worker reported sleeping when a ready job was queued (so it
+    // needs a wake-up). Always true.
     bool Enqueue(Job* job, bool* sleeping);
-    // Queues jobs in order under one taking of the lock. Returns how many were queued (all);
-    // `sleeping` as for Enqueue.
+    // Queues jobs in order, the ready ones under one taking of the lock. Returns how many were
+    // queued (all); `sleeping` as for Enqueue.
     uint32_t EnqueueBatch(Job* const* jobs, uint32_t count, bool* sleeping);
+    // These take the worker's lock.
     // A job parked here whose parking the caller ended (Job::TryUnpark) joins the ready queue.
     void MoveToReady(Job* job, bool* sleeping);
     // Removes a given stealable job from the ready queue.
