@@ -41,6 +41,20 @@ protected:
     }
     static void Tick(DeltaTimer& timer) { timer.Start(); }
 
+    // A table job with a plain-function body and the JoinJob that waits for it.
+    static ParallelJob* MakeJoinedJob(uint32_t jobIndex, uint32_t joinIndex, FrameDelegate::PlainFunction function,
+                                      JoinJob** join)
+    {
+        ParallelJob* job = g_jobTable->CreateParallelJob(jobIndex);
+        *join = g_jobTable->CreateJoinJob(joinIndex);
+        FrameDelegate body;
+        body.BindPlain(function);
+        if (job == nullptr || *join == nullptr || !job->BindBody(body) || !job->RunAfter(*join)) {
+            return nullptr;
+        }
+        return job;
+    }
+
     GameJobSystem* system = nullptr;
 };
 
@@ -109,12 +123,9 @@ TEST_F(GameJobs, CreatedJobsStartDoneAndJoinWithoutBlocking)
 
 TEST_F(GameJobs, BodyWithoutFanOutRunsSharesAndFinishingJobItself)
 {
-    ParallelJob* job = g_jobTable->CreateParallelJob(0);
-    JoinJob* join = g_jobTable->CreateJoinJob(1);
-    FrameDelegate body;
-    body.BindPlain(&PlainBody);
-    ASSERT_TRUE(job->BindBody(body));
-    job->RunAfter(join);
+    JoinJob* join = nullptr;
+    ParallelJob* job = MakeJoinedJob(0, 1, &PlainBody, &join);
+    ASSERT_NE(job, nullptr);
     g_plainRuns = 0;
     DeltaTimer timer;
     for (int frame = 0; frame < 50; ++frame) {
@@ -146,12 +157,9 @@ TEST_F(GameJobs, FanOutCoversEveryItemAndFinishesOnce)
 {
     SumContext context;
     g_context = &context;
-    ParallelJob* job = g_jobTable->CreateParallelJob(5);
-    JoinJob* join = g_jobTable->CreateJoinJob(6);
-    FrameDelegate body;
-    body.BindPlain(&FanOutBody);
-    job->BindBody(body);
-    job->RunAfter(join);
+    JoinJob* join = nullptr;
+    ParallelJob* job = MakeJoinedJob(5, 6, &FanOutBody, &join);
+    ASSERT_NE(job, nullptr);
     DeltaTimer timer;
     for (int frame = 1; frame <= 20; ++frame) {
         timer.Start();
@@ -173,12 +181,9 @@ TEST_F(GameJobs, FinishingJobWaitsForSharesOnlyInFramesThatFanOut)
         g_context = &context;
         g_fanOutShares = shares;
         g_alternateRuns = 0;
-        ParallelJob* job = g_jobTable->CreateParallelJob(5);
-        JoinJob* join = g_jobTable->CreateJoinJob(6);
-        FrameDelegate body;
-        body.BindPlain(&AlternateBody);
-        ASSERT_TRUE(job->BindBody(body));
-        ASSERT_TRUE(job->RunAfter(join));
+        JoinJob* join = nullptr;
+        ParallelJob* job = MakeJoinedJob(5, 6, &AlternateBody, &join);
+        ASSERT_NE(job, nullptr);
         DeltaTimer timer;
         for (int frame = 1; frame <= 8; ++frame) {
             timer.Start();
@@ -194,12 +199,9 @@ TEST_F(GameJobs, FinishingJobWaitsForSharesOnlyInFramesThatFanOut)
 
 TEST_F(GameJobs, JoinOutlastingItsSpinSleepsUntilTheJobIsDone)
 {
-    ParallelJob* job = g_jobTable->CreateParallelJob(0);
-    JoinJob* join = g_jobTable->CreateJoinJob(1);
-    FrameDelegate body;
-    body.BindPlain(&SlowBody);
-    ASSERT_TRUE(job->BindBody(body));
-    ASSERT_TRUE(job->RunAfter(join));
+    JoinJob* join = nullptr;
+    ParallelJob* job = MakeJoinedJob(0, 1, &SlowBody, &join);
+    ASSERT_NE(job, nullptr);
     DeltaTimer timer;
     for (int frame = 0; frame < 3; ++frame) {
         g_slowBodyDone = false;
