@@ -5,11 +5,10 @@
 #include "host/sync/CriticalSection.h"
 #include "platform/memory/AllocationCalls.h"
 #include "platform/memory/MemorySystem.h"
-#include "platform/memory/OwnerCache.h"
 
 TORVALE_DEFINE_RUNTIME_TYPE(Allocator, RefCountedObject);
 
-Allocator::Allocator() : m_ownerCache(&g_noOwnerCache), m_ref(this) {}
+Allocator::Allocator() : m_ref(this) {}
 
 Allocator::~Allocator()
 {

@@ -20,12 +20,12 @@
 #include "platform/memory/AllocatorList.h"
 #include "platform/memory/AllocatorRef.h"
 #include "platform/memory/MemoryResults.h"
+#include "platform/memory/OwnerCache.h"
 
 namespace host {
 class CriticalSection;
 }
 struct BlockSpan;
-struct OwnerCache;
 
 // Lock modes (low byte of the flags).
 constexpr uint32_t kLockOwned = 0;     // the allocator owns a critical section from its backing allocator
@@ -77,9 +77,11 @@ public:
     void Terminate();
 
     AllocatorRef* GetRef() { return &m_ref; }
-    // The lock-free block cache of a heap made for one thread (OwnerCache.h); for every other
-    // allocator the shared cache that nobody owns.
-    OwnerCache* GetOwnerCache() const { return m_ownerCache; }
+    // The lock-free block cache of a heap made for one thread (OwnerCache.h). Every allocator
+    // has one, so that the inline paths of the allocation calls reach it without a pointer
+    // hop; only heaps set one up, and it is never owned elsewhere.
+    OwnerCache* GetOwnerCache() { return &m_ownerCache; }
+    const OwnerCache* GetOwnerCache() const { return &m_ownerCache; }
 
     uint32_t GetFlags() const { return m_allocatorFlags; }
     void SetFlags(uint32_t bits) { m_allocatorFlags |= bits; }
@@ -129,6 +131,8 @@ public:
     }
 
 protected:
+    OwnerCache m_ownerCache;  // first, beside the object's head: the allocation calls read it
+
     // The last release shuts the allocator down, then gives its storage back to its holder
     // (or deletes it when it has none). Terminate drops its reference without destroying.
     void OnFinalRelease() override { Shutdown(); }
@@ -184,7 +188,6 @@ protected:
     AllocatorList m_available;
     AllocatorLink m_availableLink;
     host::CriticalSection* m_lock = nullptr;
-    OwnerCache* m_ownerCache = nullptr;
     AllocatorRef m_ref;
     uint32_t m_allocatorFlags = kLockExternal;
     bool m_terminating = false;

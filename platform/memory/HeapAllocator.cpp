@@ -71,7 +71,7 @@ Result HeapAllocator::SetupClasses(uint64_t classUnit, uint32_t unitCount, uint6
     std::memset(m_classes, 0, sizeof(BlockAllocator*) * m_classCount);
     // Freed class blocks carry their address scrambled with this key in their second word, so a
     // second free of a block is seen without a search in the common case.
-    m_cache.markKey =
+    m_ownerCache.markKey =
         (reinterpret_cast<uintptr_t>(this) * 0x9E3779B97F4A7C15ull) ^ static_cast<uintptr_t>(GetClockTime());
     SetupOwnerCache();
     return kResultOk;
@@ -100,14 +100,13 @@ void HeapAllocator::SetupOwnerCache()
         }
         new (&lists[i]) OwnerClassCache{nullptr, static_cast<uint32_t>(limit), static_cast<uint32_t>(limit)};
     }
-    m_cache.classLimit = m_classLimit;
-    m_cache.stepMask = (m_granularity - 1) & ~uint64_t(15);
-    m_cache.unitShift = static_cast<uint32_t>(__builtin_ctzll(unit));
-    m_cache.areaBase = m_smallArea.GetRegionBase();
-    m_cache.areaBytes = m_smallArea.GetUnitCount() << m_cache.unitShift;
-    m_cache.spans = m_smallArea.GetUnitSpans();
-    m_cache.lists = lists;
-    m_ownerCache = &m_cache;
+    m_ownerCache.classLimit = m_classLimit;
+    m_ownerCache.stepMask = (m_granularity - 1) & ~uint64_t(15);
+    m_ownerCache.unitShift = static_cast<uint32_t>(__builtin_ctzll(unit));
+    m_ownerCache.areaBase = m_smallArea.GetRegionBase();
+    m_ownerCache.areaBytes = m_smallArea.GetUnitCount() << m_ownerCache.unitShift;
+    m_ownerCache.spans = m_smallArea.GetUnitSpans();
+    m_ownerCache.lists = lists;
 }
 
 uint64_t HeapAllocator::ClassRegionSize(uint64_t b) const
@@ -137,11 +136,11 @@ BlockAllocator* HeapAllocator::CreateClass(uint32_t index)
 
 void HeapAllocator::SetOwnerThread()
 {
-    if (m_cache.lists)
-        m_cache.owner.store(OwnerCache::CallingThreadToken(), std::memory_order_relaxed);
+    if (m_ownerCache.lists)
+        m_ownerCache.owner.store(OwnerCache::CallingThreadToken(), std::memory_order_relaxed);
 }
 
-bool HeapAllocator::IsOwnedByCallingThread() const { return m_cache.IsOwnedByCallingThread(); }
+bool HeapAllocator::IsOwnedByCallingThread() const { return m_ownerCache.IsOwnedByCallingThread(); }
 
 void HeapAllocator::ReleaseOwnerThread()
 {
@@ -149,23 +148,23 @@ void HeapAllocator::ReleaseOwnerThread()
         return;
     std::unique_lock<host::SlimReaderWriterLock> lock(m_classLock);
     FlushCacheLocked();
-    m_cache.owner.store(0, std::memory_order_relaxed);
+    m_ownerCache.owner.store(0, std::memory_order_relaxed);
 }
 
 uint32_t HeapAllocator::GetCachedBlockCount() const
 {
     uint32_t total = 0;
-    if (m_cache.lists)
-        for (uint64_t b = 16; b <= m_cache.classLimit; b += 16)
-            total += m_cache.ListFor(b).limit - m_cache.ListFor(b).room;
+    if (m_ownerCache.lists)
+        for (uint64_t b = 16; b <= m_ownerCache.classLimit; b += 16)
+            total += m_ownerCache.ListFor(b).limit - m_ownerCache.ListFor(b).room;
     return total;
 }
 
 bool HeapAllocator::InCache(uint64_t blockSize, const void* pointer) const
 {
-    if (!m_cache.lists || blockSize > m_cache.classLimit)
+    if (!m_ownerCache.lists || blockSize > m_ownerCache.classLimit)
         return false;
-    for (void* block = m_cache.ListFor(blockSize).head; block; block = static_cast<void**>(block)[0])
+    for (void* block = m_ownerCache.ListFor(blockSize).head; block; block = static_cast<void**>(block)[0])
         if (block == pointer)
             return true;
     return false;
@@ -173,10 +172,10 @@ bool HeapAllocator::InCache(uint64_t blockSize, const void* pointer) const
 
 void HeapAllocator::FlushCacheLocked()
 {
-    if (!m_cache.lists)
+    if (!m_ownerCache.lists)
         return;
-    for (uint64_t b = 16; b <= m_cache.classLimit; b += 16) {
-        OwnerClassCache& list = m_cache.ListFor(b);
+    for (uint64_t b = 16; b <= m_ownerCache.classLimit; b += 16) {
+        OwnerClassCache& list = m_ownerCache.ListFor(b);
         void* block = list.head;
         list.head = nullptr;
         list.room = list.limit;
@@ -194,9 +193,9 @@ void* HeapAllocator::Allocate(uint64_t size, uint64_t alignment, void** info)
     if (k < 0)
         return RangeAllocator::Allocate(size, alignment, info);
     if (IsOwnedByCallingThread()) {
-        if (!m_cache.IsReadyForCallingThread()) [[unlikely]]
+        if (!m_ownerCache.IsReadyForCallingThread()) [[unlikely]]
             FlushOwnCache();
-        if (void* block = OwnerCache::Pop(m_cache.ListFor(uint64_t(k + 1) * m_granularity)))
+        if (void* block = OwnerCache::Pop(m_ownerCache.ListFor(uint64_t(k + 1) * m_granularity)))
             return block;
     }
     return AllocateClassBlock(k, alignment, info);
@@ -205,7 +204,7 @@ void* HeapAllocator::Allocate(uint64_t size, uint64_t alignment, void** info)
 __attribute__((noinline)) void HeapAllocator::FlushOwnCache()
 {
     // The request bit goes first: a request made during the flush is served by the next one.
-    m_cache.owner.store(OwnerCache::CallingThreadToken(), std::memory_order_relaxed);
+    m_ownerCache.owner.store(OwnerCache::CallingThreadToken(), std::memory_order_relaxed);
     std::unique_lock<host::SlimReaderWriterLock> lock(m_classLock);
     FlushCacheLocked();
 }
@@ -258,10 +257,10 @@ bool HeapAllocator::FreeClassBlockLocked(void* pointer, uint64_t size)
     void** words = static_cast<void**>(pointer);
     // A second free of a block the owner holds in its cache is ignored, like a second free of a
     // block that is free in its class.
-    if (reinterpret_cast<uintptr_t>(words[1]) == m_cache.FreedMark(pointer) && IsOwnedByCallingThread() &&
+    if (reinterpret_cast<uintptr_t>(words[1]) == m_ownerCache.FreedMark(pointer) && IsOwnedByCallingThread() &&
         InCache(b, pointer))
         return true;
-    words[1] = reinterpret_cast<void*>(m_cache.FreedMark(pointer));
+    words[1] = reinterpret_cast<void*>(m_ownerCache.FreedMark(pointer));
     const bool wasEmpty = block->IsEmpty();
     block->FreeInto(pointer, size, owner);
     if (!wasEmpty && block->IsEmpty())
@@ -275,9 +274,9 @@ void HeapAllocator::Free(void* pointer, uint64_t size)
     if (!pointer)
         return;
     if (IsOwnedByCallingThread()) {
-        if (!m_cache.IsReadyForCallingThread()) [[unlikely]]
+        if (!m_ownerCache.IsReadyForCallingThread()) [[unlikely]]
             FlushOwnCache();
-        if (m_cache.TryFree(pointer))
+        if (m_ownerCache.TryFree(pointer))
             return;
     }
     FreeLocked(pointer, size);
@@ -323,13 +322,13 @@ void HeapAllocator::Trim(bool force, bool reserved)
 {
     // The owner's cache goes back to the classes first, so that classes it held become empty.
     // Another thread cannot touch the cache: it asks the owner, which flushes at its next call.
-    if (m_cache.lists) {
+    if (m_ownerCache.lists) {
         if (IsOwnedByCallingThread()) {
             FlushOwnCache();
         } else {
-            uintptr_t owner = m_cache.owner.load(std::memory_order_relaxed);
+            uintptr_t owner = m_ownerCache.owner.load(std::memory_order_relaxed);
             while (owner != 0 && !(owner & OwnerCache::kFlushRequested) &&
-                   !m_cache.owner.compare_exchange_weak(owner, owner | OwnerCache::kFlushRequested,
+                   !m_ownerCache.owner.compare_exchange_weak(owner, owner | OwnerCache::kFlushRequested,
                                                         std::memory_order_relaxed)) {
             }
         }
@@ -362,14 +361,13 @@ void HeapAllocator::Shutdown()
         FreeMemory(m_classes, sizeof(BlockAllocator*) * m_classCount, m_backing);
         m_classes = nullptr;
         // Cached blocks went with their class allocators.
-        m_ownerCache = &g_noOwnerCache;
-        m_cache.owner.store(0, std::memory_order_relaxed);
-        if (m_cache.lists)
-            FreeMemory(m_cache.lists, sizeof(OwnerClassCache) * (m_cache.classLimit / 16), m_backing);
-        m_cache.lists = nullptr;
-        m_cache.classLimit = 0;
-        m_cache.areaBytes = 0;
-        m_cache.spans = nullptr;
+        m_ownerCache.owner.store(0, std::memory_order_relaxed);
+        if (m_ownerCache.lists)
+            FreeMemory(m_ownerCache.lists, sizeof(OwnerClassCache) * (m_ownerCache.classLimit / 16), m_backing);
+        m_ownerCache.lists = nullptr;
+        m_ownerCache.classLimit = 0;
+        m_ownerCache.areaBytes = 0;
+        m_ownerCache.spans = nullptr;
         m_classCount = 0;
         m_emptyClasses = 0;
     }

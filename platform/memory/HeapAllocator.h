@@ -111,7 +111,8 @@ private:
     uint32_t m_classCount = 0;
     std::atomic<uint32_t> m_emptyClasses{0};  // read without the lock by Trim's first look
     int64_t m_lastUse = 0;
-    OwnerCache m_cache;  // its mark key is used by every class free, cache or not
+    // m_ownerCache (the base's) is set up by SetupOwnerCache; its mark key is used by every
+    // class free, cache or not.
 };
 
 // RegionHeapAllocator: a heap that takes its whole region from the page manager in 64 MiB units

@@ -132,6 +132,3 @@ struct OwnerCache {
         return true;
     }
 };
-
-// The cache of allocators that have none: never owned, so the inline paths never go further.
-extern constinit OwnerCache g_noOwnerCache;

@@ -358,7 +358,7 @@ TEST_F(HeapAllocatorTest, HeapsOfOtherShapesHaveNoCache)
     } cases[] = {{384, 16}, {512, 8}, {480, 24}};
     for (const Case& c : cases) {
         HeapAllocator* heap = Make(c.unit, c.granularity, 2048);
-        EXPECT_EQ(heap->GetOwnerCache(), &g_noOwnerCache) << c.unit << "/" << c.granularity;
+        EXPECT_EQ(heap->GetOwnerCache()->lists, nullptr) << c.unit << "/" << c.granularity;
         heap->SetOwnerThread();
         EXPECT_FALSE(heap->IsOwnedByCallingThread());
         void* p = AllocateMemory(40, heap);
@@ -369,9 +369,10 @@ TEST_F(HeapAllocatorTest, HeapsOfOtherShapesHaveNoCache)
         heap->Release();
     }
     HeapAllocator* heap = Make();
-    EXPECT_NE(heap->GetOwnerCache(), &g_noOwnerCache);
+    EXPECT_NE(heap->GetOwnerCache()->lists, nullptr);
     heap->Terminate();
-    EXPECT_EQ(heap->GetOwnerCache(), &g_noOwnerCache) << "a heap shut down has no cache";
+    EXPECT_EQ(heap->GetOwnerCache()->lists, nullptr) << "a heap shut down has no cache";
+    EXPECT_EQ(heap->GetOwnerCache()->areaBytes, 0u);
     delete heap;
 }
 
