@@ -213,6 +213,27 @@ TEST_F(GameJobs, JoinOutlastingItsSpinSleepsUntilTheJobIsDone)
     }
 }
 
+TEST(JoinJobAlone, JoinThatNoPoolTakesStillWaitsForItsJobs)
+{
+    // A pool without workers refuses the join; the node must still not pass before the job it
+    // waits for has finished on another thread.
+    JobWorkerPool emptyPool;
+    JoinJob join(&emptyPool);
+    std::atomic<bool> ran{false};
+    CallbackJob prerequisite(Callable<void()>::FromFunctor([&ran] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        ran.store(true);
+    }));
+    ASSERT_TRUE(join.AddPrerequisite(&prerequisite));
+    std::thread runner([&prerequisite] { prerequisite.Run(); });
+    DeltaTimer timer;
+    timer.Start();
+    join.RunFrame(timer);
+    EXPECT_TRUE(ran.load());
+    EXPECT_TRUE(join.IsDone());
+    runner.join();
+}
+
 TEST_F(GameJobs, MainJobRunsLoopSynchronouslyWithTheCallerTakingAShare)
 {
     ParallelJob& main = g_jobTable->MainJob();
