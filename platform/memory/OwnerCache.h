@@ -119,13 +119,11 @@ struct OwnerCache {
         // P is a block of this heap now; where a caller passes some other object the compiler
         // would otherwise warn about the two words read and written on the path it cannot rule out.
         asm("" : "+r"(words));
-        if (reinterpret_cast<uintptr_t>(words[1]) == FreedMark(pointer))
+        if (list.room == 0 || reinterpret_cast<uintptr_t>(words[1]) == FreedMark(pointer))
             return false;
-        // The mark may be set before the room is known: the locked path treats a marked block
-        // that is not in the cache as a live one. Apart, the two stores stay two plain stores.
         words[1] = reinterpret_cast<void*>(FreedMark(pointer));
-        if (list.room == 0)
-            return false;
+        // Kept two plain stores: merged, they cost two more instructions to pair the values.
+        asm("" : "+r"(words));
         words[0] = list.head;
         list.head = pointer;
         --list.room;
