@@ -79,9 +79,10 @@ Result HeapAllocator::SetupClasses(uint64_t classUnit, uint32_t unitCount, uint6
 
 void HeapAllocator::SetupOwnerCache()
 {
-    // The inline paths find a list and a unit without a division, and serve alignments up to 16.
+    // The inline paths find a list and a unit without a division, and serve alignments up to 16
+    // (class regions start on unit boundaries, blocks on granularity steps from there).
     const uint64_t unit = m_smallArea.GetUnitSize();
-    if ((m_granularity & (m_granularity - 1)) != 0 || m_granularity < 16 || (unit & (unit - 1)) != 0)
+    if ((m_granularity & (m_granularity - 1)) != 0 || m_granularity < 16 || (unit & (unit - 1)) != 0 || unit < 16)
         return;
     const uint64_t listCount = m_classLimit / 16;
     auto* lists =

@@ -1,9 +1,10 @@
 #pragma once
 // OwnerCache: the part of a heap made for one thread that its owner reaches with no lock, no
 // atomic read-modify-write and no call: for each cached size class a short list of blocks the
-// owner freed, linked through their first word. The allocation calls (AllocationCalls.h) try it
-// inline before they call the allocator; the heap (HeapAllocator.h) sets it up, sends misses to
-// its classes under the class lock and gives the cached blocks back on trim, thread exit and
+// owner freed, linked through their first word. Every allocator carries one (Allocator.h), so the
+// allocation calls (AllocationCalls.h) try it inline, with no pointer hop, before they call the
+// allocator; only a heap (HeapAllocator.h) sets it up and takes an owner. The heap sends misses
+// to its classes under the class lock and gives the cached blocks back on trim, thread exit and
 // shutdown.
 //
 // Only the owning thread reads or writes the lists. Another thread only sets the flush-request
@@ -111,6 +112,7 @@ struct OwnerCache {
         const uint64_t offset = static_cast<uint64_t>(static_cast<const uint8_t*>(pointer) - areaBase);
         if (offset >= areaBytes)
             return false;
+        // Area units are held by this heap's classes only, so a span's block size is a class size.
         const BlockSpan& span = spans[offset >> unitShift];
         if (!span.IsBlockStart(pointer))
             return false;

@@ -355,7 +355,7 @@ TEST_F(HeapAllocatorTest, HeapsOfOtherShapesHaveNoCache)
 {
     struct Case {
         uint64_t unit, granularity;
-    } cases[] = {{384, 16}, {512, 8}, {480, 24}};
+    } cases[] = {{384, 16}, {512, 8}, {480, 24}, {8, 16}};
     for (const Case& c : cases) {
         HeapAllocator* heap = Make(c.unit, c.granularity, 2048);
         EXPECT_EQ(heap->GetOwnerCache()->lists, nullptr) << c.unit << "/" << c.granularity;
