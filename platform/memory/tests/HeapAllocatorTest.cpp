@@ -1,5 +1,6 @@
 #include "platform/memory/HeapAllocator.h"
 
+#include <atomic>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -434,6 +435,55 @@ TEST_F(HeapAllocatorTest, OwnerChurnNeverHandsOutABlockTwice)
     for (const Live& block : live)
         FreeMemory(block.p, block.size, heap);
     heap->ReleaseOwnerThread();
+    heap->Trim(true, false);
+    EXPECT_EQ(heap->GetEmptyClassCount(), 0u);
+    EXPECT_EQ(heap->GetSmallBlockArea().GetExpansionCount(), 0u);
+    heap->Release();
+}
+
+TEST_F(HeapAllocatorTest, OwnerInlinePathsBesideOtherThreadsOnTheSameHeap)
+{
+    // A main-instance heap: its owner allocates and frees inline while other threads take the
+    // class lock, create and release classes and grow the small-block area.
+    HeapAllocator* heap = Make(512, 16, 2048);
+    heap->SetOwnerThread();
+    std::atomic<bool> stop{false};
+    auto churn = [heap](uint64_t seed, int rounds, bool trim) {
+        std::vector<std::pair<uint8_t*, uint64_t>> live;
+        for (int i = 0; i < rounds; ++i) {
+            seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+            if (live.size() < 64 && (live.empty() || (seed >> 40) % 3 != 0)) {
+                const uint64_t size = 1 + (seed >> 33) % 1500;
+                auto* p = static_cast<uint8_t*>(AllocateMemory(size, heap));
+                ASSERT_NE(p, nullptr);
+                std::memset(p, int(size & 0xFF), size);
+                live.emplace_back(p, size);
+            } else {
+                const size_t at = (seed >> 20) % live.size();
+                auto [p, size] = live[at];
+                ASSERT_EQ(p[size - 1], uint8_t(size & 0xFF)) << "a block was handed out twice";
+                FreeMemory(p, size, heap);
+                live[at] = live.back();
+                live.pop_back();
+            }
+            if (trim && i % 1000 == 999)
+                heap->Trim(true, false);
+        }
+        for (auto [p, size] : live)
+            FreeMemory(p, size, heap);
+    };
+    std::vector<std::thread> others;
+    for (int t = 0; t < 3; ++t)
+        others.emplace_back([&, t] {
+            while (!stop.load())
+                churn(1000 + t, 500, t == 0);
+        });
+    churn(42, 20000, false);
+    stop = true;
+    for (std::thread& t : others)
+        t.join();
+    heap->ReleaseOwnerThread();
+    EXPECT_EQ(heap->GetCachedBlockCount(), 0u);
     heap->Trim(true, false);
     EXPECT_EQ(heap->GetEmptyClassCount(), 0u);
     EXPECT_EQ(heap->GetSmallBlockArea().GetExpansionCount(), 0u);
