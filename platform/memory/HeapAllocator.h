@@ -15,8 +15,8 @@
 // blocks stay in use for their class allocator, so a class (and its expansions) is only emptied
 // when the cache gives its blocks back: on the owner's trim, on a trim asked from another thread
 // (done by the owner at its next locked call), when the owner gives up the heap at thread exit,
-// and at shutdown. The cache needs a power-of-two granularity of at least 16 and a power-of-two
-// class unit (every heap of the memory manager); other heaps have none.
+// and at shutdown. The cache needs a power-of-two granularity and a power-of-two class unit, both
+// of at least 16 bytes (every heap of the memory manager); other heaps have none.
 #include <atomic>
 
 #include "host/sync/SlimReaderWriterLock.h"
