@@ -79,6 +79,8 @@ public:
         SetQueued(-1, nullptr);
         m_state.store(kJobIdle, std::memory_order_release);
     }
+    // Starts fetching the state's cache line for writing: a hint before MarkQueued.
+    void PrepareToQueue() const { __builtin_prefetch(&m_state, 1, 3); }
     bool MarkQueued() {
         uint32_t expected = kJobIdle;
         return m_state.compare_exchange_strong(expected, kJobQueued, std::memory_order_acq_rel);

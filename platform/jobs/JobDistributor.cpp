@@ -1,6 +1,16 @@
 #include "platform/jobs/JobDistributor.h"
 
+#include "platform/jobs/JobClock.h"
 #include "platform/jobs/JobWorker.h"
+
+namespace {
+
+// How long (job clock units of 100 ns) a worker's current job must have run before thieves take
+// the one job queued behind it: a short job's worker takes its next job sooner than a thief
+// could, and the theft costs both of them the queue's cache line.
+constexpr int64_t kRobbingPatience = 20;
+
+}  // namespace
 
 Job* JobDistributor::TakeStealable() {
     if (m_count == 0) {
@@ -10,8 +20,16 @@ Job* JobDistributor::TakeStealable() {
     // that has one (not a fixed worker that may have none while others do).
     int32_t victim = -1;
     uint64_t largest = 0;
+    int64_t now = 0;
     for (uint32_t i = 0; i < m_count; ++i) {
         if (m_workers[i]->GetStealableCount() == 0) {
+            continue;
+        }
+        // Jobs their own worker is about to take are left to it.
+        if (now == 0) {
+            now = ReadJobClock();
+        }
+        if (!m_workers[i]->IsWorthRobbing(now, kRobbingPatience)) {
             continue;
         }
         const uint64_t load = m_workers[i]->GetLoad();

@@ -20,8 +20,9 @@ public:
     }
     void Clear() { Attach(nullptr, nullptr, 0); }
 
-    // The first stealable job of the most loaded worker that has any; null when none, or when
-    // that worker's lock was busy (HasStealable tells the two apart).
+    // The first stealable job of the most loaded worker that has any and is worth robbing (see
+    // JobWorker::IsWorthRobbing); null when none, or when that worker's lock was busy or every
+    // worker that has one is about to take it itself (HasStealable tells these apart).
     virtual Job* TakeStealable();
     // Some worker reports a stealable job in its ready queue.
     bool HasStealable() const;

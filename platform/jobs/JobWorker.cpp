@@ -18,8 +18,8 @@ thread_local int32_t t_workerIndex = -1;
 // with nothing to do gives its processor back soon, to the thread that produces the work.
 constexpr int64_t kIdleSpinTicks = 300;
 // Pauses between two calls of the idle function (work stealing) and two clock readings while
-// polling.
-constexpr uint32_t kStealPollInterval = 64;
+// polling (a pause takes some 20 to 40 ns).
+constexpr uint32_t kStealPollInterval = 128;
 
 inline void PauseProcessor() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -199,6 +199,8 @@ Job* JobWorker::NextJob(uint64_t* cost, bool goToSleep, Hooks* hooks) {
 
 void JobWorker::RunJobs(Job* job, uint64_t* cost, Hooks& hooks) {
     while (job != nullptr) {
+        // Never 0 while running: 0 means idle.
+        m_runningSince.store(ReadJobClock() | 1, std::memory_order_relaxed);
         if (hooks.beforeRun) {
             hooks.beforeRun(m_index, job);
         }
@@ -218,36 +220,46 @@ void JobWorker::RunJobs(Job* job, uint64_t* cost, Hooks& hooks) {
             }
         }
     }
+    m_runningSince.store(0, std::memory_order_relaxed);
 }
 
 bool JobWorker::SpinForWork(Hooks& hooks) {
     const int64_t start = ReadJobClock();
+    bool found = false;
+    m_polling.store(1, std::memory_order_relaxed);
     for (uint32_t i = 1; !IsStopRequested(); ++i) {
         if (m_readyCount.load(std::memory_order_acquire) != 0) {
-            return true;
+            found = true;
+            break;
         }
         if (i % kStealPollInterval == 0) {
             if (hooks.idle) {
                 hooks.idle(m_index);
                 if (m_readyCount.load(std::memory_order_acquire) != 0) {
-                    return true;
+                    found = true;
+                    break;
                 }
             }
             if (ReadJobClock() - start > kIdleSpinTicks) {
-                return false;
+                break;
             }
         }
         PauseProcessor();
     }
-    return false;
+    m_polling.store(0, std::memory_order_relaxed);
+    return found;
 }
 
 void JobWorker::Run() {
     t_workerIndex = static_cast<int32_t>(m_index);
     const JobHandOffScope handOff(m_pool);
     uint64_t cost = 0;
-    bool idleRan = false;
+    // An idle round: poll the ready queue for a short while (stealing now and then), then call
+    // the idle function once more, then sleep. The first steal waits for a little polling: a
+    // worker that just finished a job usually gets its next one from a pusher at once, and a
+    // steal attempt right away would only disturb the other workers' queues.
     bool spun = false;
+    bool idleRan = false;
     Hooks hooks;
     hooks.version = ~0u;
     while (!IsStopRequested()) {
@@ -256,8 +268,14 @@ void JobWorker::Run() {
         Job* job = NextJob(&cost, lastStep, &hooks);
         if (job != nullptr) {
             RunJobs(job, &cost, hooks);
-            idleRan = false;
             spun = false;
+            idleRan = false;
+            continue;
+        }
+        if (!spun) {
+            // Work seen while polling may be gone (stolen) by the time the loop looks: only a
+            // poll that saw nothing for the whole window ends the round.
+            spun = !SpinForWork(hooks);
             continue;
         }
         if (hooks.idle && !idleRan) {
@@ -265,18 +283,11 @@ void JobWorker::Run() {
             idleRan = true;
             continue;
         }
-        if (!spun) {
-            // Work seen while polling may be gone (stolen) by the time the loop looks: only a
-            // poll that saw nothing for the whole window leads to sleep.
-            spun = !SpinForWork(hooks);
-            continue;
-        }
         if (IsStopRequested()) {
             break;
         }
         m_wakeEvents->Wait(m_index);
-        // A wake-up starts a new round: the idle function may look for work to steal again.
-        idleRan = false;
         spun = false;
+        idleRan = false;
     }
 }

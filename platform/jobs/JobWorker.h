@@ -37,7 +37,21 @@ public:
     uint32_t GetStealableCount() const { return m_stealable.load(std::memory_order_relaxed); }
     // The sleeping flag read without the lock: a hint for choosing a worker, not for waking one.
     bool ReportsSleeping() const { return m_sleeping.load(std::memory_order_relaxed) != 0; }
+    // Whether a thief gains anything by taking this worker's stealable jobs at `now` (job
+    // clock): not while the worker polls its ready queue, nor while it runs a job that started
+    // less than `patience` ago with at most one job queued behind it, since the worker takes
+    // that job itself within moments and a thief would only get in its way. A worker that
+    // sleeps, runs a long job or has several jobs waiting is worth robbing.
+    bool IsWorthRobbing(int64_t now, int64_t patience) const {
+        if (m_polling.load(std::memory_order_relaxed) != 0) {
+            return false;
+        }
+        const int64_t since = m_runningSince.load(std::memory_order_relaxed);
+        return since == 0 || now - since > patience || m_readyCount.load(std::memory_order_relaxed) > 1;
+    }
 
+    // Starts fetching the lock's cache line for writing: a hint before Enqueue.
+    void PrepareToEnqueue() const { __builtin_prefetch(&m_lock, 1, 3); }
     // Queues a job: a ready one under the lock, one that is not ready parked without it.
     // `sleeping` tells whether the worker reported sleeping when a ready job was queued (so it
     // needs a wake-up). Always true.
@@ -100,11 +114,17 @@ private:
     // worker. The lock guards the ready queue, the sleeping flag, the ready and stealable counts
     // and the hooks; the counts are also read without it. The load and the waiting count are
     // changed with atomic operations, also by threads that do not hold the lock.
+    //
+    // The counts an idle worker polls and the thieves scan have a line of their own: it changes
+    // only when ready jobs come and go, not when a parked job is handed to another thread.
+    alignas(64) std::atomic<uint32_t> m_readyCount{0};
+    std::atomic<uint32_t> m_stealable{0};
+    // Written by the worker alone: polling for work, and when the running job started (0 while
+    // no job runs).
+    std::atomic<uint32_t> m_polling{0};
+    std::atomic<int64_t> m_runningSince{0};
     alignas(64) SpinLock m_lock;
     std::atomic<uint32_t> m_sleeping{0};
-    // Readable without the lock: lets an idle worker notice new work before it goes to sleep.
-    std::atomic<uint32_t> m_readyCount{0};
-    std::atomic<uint32_t> m_stealable{0};
     std::atomic<uint32_t> m_waitingCount{0};
     std::atomic<uint64_t> m_load{0};
     JobQueue m_ready;

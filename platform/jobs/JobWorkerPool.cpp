@@ -153,7 +153,14 @@ void JobWorkerPool::DestroyWorkers(uint32_t count) {
 }
 
 bool JobWorkerPool::QueueJob(uint32_t index, Job* job, bool wake) {
-    if (job == nullptr || index >= m_workerCount || !job->MarkQueued()) {
+    if (job == nullptr || index >= m_workerCount) {
+        return false;
+    }
+    // The job's line and the worker's lock line are usually in other processors' caches (the
+    // job ran elsewhere, the worker pops its queue): ask for the lock line now, so that both
+    // transfers overlap instead of one waiting for the other.
+    m_workers[index]->PrepareToEnqueue();
+    if (!job->MarkQueued()) {
         return false;
     }
     job->SetQueued(static_cast<int32_t>(index), this);
@@ -167,7 +174,13 @@ bool JobWorkerPool::QueueJob(uint32_t index, Job* job, bool wake) {
 
 bool JobWorkerPool::PushToWorker(uint32_t index, Job* job) { return QueueJob(index, job, true); }
 
-bool JobWorkerPool::Push(Job* job) { return QueueJob(m_distributor.LeastLoaded(), job, true); }
+bool JobWorkerPool::Push(Job* job) {
+    // As in QueueJob: the job's line is fetched while the loads are read.
+    if (job != nullptr) {
+        job->PrepareToQueue();
+    }
+    return QueueJob(m_distributor.LeastLoaded(), job, true);
+}
 
 uint32_t JobWorkerPool::PushBatch(Job* const* jobs, uint32_t count) {
     if (jobs == nullptr || m_workerCount == 0) {

@@ -90,6 +90,10 @@ void BM_FanOut_JobWorkerPool(benchmark::State& state) {
         pool.RunWhile(Callable<bool()>::FromFunctor([counter] { return counter->load(std::memory_order_acquire) < kFanOut; }),
                       true);
     }
+    // The counter moves before each job completes: let the last ones finish before they go.
+    for (auto& job : jobs) {
+        job->WaitUntilDone();
+    }
     state.SetItemsProcessed(state.iterations() * kFanOut);
 }
 

@@ -322,6 +322,24 @@ TEST_F(PoolFixture, HelpingThreadRunsStealableJobsAndTryClaimTakesOne) {
     EXPECT_EQ(notStealable.ranOn.load(), 0);
 }
 
+// A job that would otherwise wait behind a long-running one is taken by a helping thread, even
+// when it is the only job queued there.
+TEST_F(PoolFixture, LoneStealableJobBehindALongJobIsTakenByAHelper) {
+    StartPool(1);
+    host::Event gate(true, false);
+    ProbeJob blocker, lone;
+    blocker.gate = &gate;
+    lone.SetStealable(true);
+    ASSERT_TRUE(pool.PushToWorker(0, &blocker));
+    ASSERT_TRUE(WaitFor([&] { return blocker.ranOn.load() == 0; }));
+    ASSERT_TRUE(pool.PushToWorker(0, &lone));
+    ProbeJob* lonePtr = &lone;
+    EXPECT_FALSE(pool.RunWhile(Callable<bool()>::FromFunctor([lonePtr] { return !lonePtr->IsDone(); }), false));
+    EXPECT_EQ(lone.ranOn.load(), -1) << "the helping thread ran it";
+    gate.Set();
+    blocker.WaitUntilDone();
+}
+
 TEST_F(PoolFixture, StealableDependentRunsNextOnTheWorkerThatReleasedIt) {
     StartPool(2);
     host::Event gate(true, false);
