@@ -74,11 +74,6 @@ public:
         m_workerIndex.store(workerIndex, std::memory_order_relaxed);
         m_scheduler.store(scheduler, std::memory_order_relaxed);
     }
-    // Gives back a job whose queueing failed.
-    void ReturnToIdle() {
-        SetQueued(-1, nullptr);
-        m_state.store(kJobIdle, std::memory_order_release);
-    }
     // Starts fetching the state's cache line for writing: a hint before MarkQueued.
     void PrepareToQueue() const { __builtin_prefetch(&m_state, 1, 3); }
     bool MarkQueued() {

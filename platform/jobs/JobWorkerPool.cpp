@@ -264,12 +264,6 @@ bool JobWorkerPool::QueueToWorker(uint32_t index, Job* job) {
 
 bool JobWorkerPool::Queue(Job* job) { return QueueJob(m_distributor.LeastLoaded(), job, false); }
 
-void JobWorkerPool::Wake(uint32_t index) {
-    if (m_workers[index]->IsSleeping()) {
-        m_wakeEvents.Set(index);
-    }
-}
-
 void JobWorkerPool::WakeAll() {
     for (uint32_t i = 0; i < m_workerCount; ++i) {
         m_wakeEvents.Set(i);
