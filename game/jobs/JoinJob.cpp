@@ -57,7 +57,8 @@ bool JoinJob::HelpUntilReady()
     // job as soon as it is made ready instead of leaving it for its worker to notice.
     const JobHandOffScope handOff(m_pool);
     JobDistributor& distributor = m_pool->GetDistributor();
-    const int64_t start = host::ReadCounter();
+    // The clock is first read after one round of polls: most joins are over before that.
+    int64_t start = -1;
     for (uint32_t polls = 1; !IsReady(); ++polls) {
         if (Job* job = distributor.TakeStealable()) {
             // A dependent handed to this thread by a job it completes runs next, here.
@@ -66,8 +67,13 @@ bool JoinJob::HelpUntilReady()
             }
             continue;
         }
-        if (polls % kClockPollInterval == 0 && host::ReadCounter() - start > kSpinTicks) {
-            return IsReady();
+        if (polls % kClockPollInterval == 0) {
+            const int64_t now = host::ReadCounter();
+            if (start < 0) {
+                start = now;
+            } else if (now - start > kSpinTicks) {
+                return IsReady();
+            }
         }
         CpuPause();
     }
