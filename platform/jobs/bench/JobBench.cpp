@@ -1,6 +1,7 @@
 // Job pool throughput side by side with oneTBB's task_group on the same machine and run:
 // a fan-out of 10,000 tiny independent jobs and a chain of 1,000 dependent jobs, 8 workers each.
 #include <benchmark/benchmark.h>
+#include <tbb/global_control.h>
 #include <tbb/task_arena.h>
 #include <tbb/task_group.h>
 
@@ -46,6 +47,9 @@ JobWorkerPool& Pool() {
 
 tbb::task_arena& Arena() {
     // Eight worker threads plus a slot for the calling thread, which also runs tasks in wait().
+    // oneTBB keeps its workers to one less than the processors unless told otherwise; on a
+    // machine of eight it would run seven.
+    static tbb::global_control threads(tbb::global_control::max_allowed_parallelism, kWorkers + 1);
     static tbb::task_arena arena(kWorkers + 1, 1);
     return arena;
 }
