@@ -2,18 +2,13 @@
 
 #include "host/sync/Event.h"
 #include "platform/jobs/JobWorkerPool.h"
+#include "platform/jobs/ProcessorHints.h"
 
 namespace {
 
 // Statistics older than this many ticks are dropped at the next re-arm, so that the average
 // follows the job's recent runs.
 constexpr uint64_t kRunTicksLimit = 0x3fffff;
-
-inline void PauseProcessor() {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#endif
-}
 
 }  // namespace
 

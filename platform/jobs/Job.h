@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "platform/jobs/Callable.h"
+#include "platform/jobs/ProcessorHints.h"
 #include "platform/jobs/RecyclingList.h"
 
 namespace host {
@@ -75,7 +76,7 @@ public:
         m_scheduler.store(scheduler, std::memory_order_relaxed);
     }
     // Starts fetching the state's cache line for writing: a hint before MarkQueued.
-    void PrepareToQueue() const { __builtin_prefetch(&m_state, 1, 3); }
+    void PrepareToQueue() const { PrefetchForWrite(&m_state); }
     bool MarkQueued() {
         uint32_t expected = kJobIdle;
         return m_state.compare_exchange_strong(expected, kJobQueued, std::memory_order_acq_rel);

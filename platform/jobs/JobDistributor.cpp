@@ -61,6 +61,9 @@ uint32_t JobDistributor::LeastLoaded() const {
     // latency. An awake worker with load 0 is chosen at once.
     const uint32_t last = m_lastChoice.load(std::memory_order_relaxed);
     const uint32_t start = last + 1 < m_count ? last + 1 : 0;
+    // The first worker looked at is usually the one chosen: fetch its queue line for the push
+    // that follows at once, rather than for reading now and again for writing later.
+    m_workers[start]->PrepareToEnqueue();
     uint32_t best = start;
     uint64_t smallest = UINT64_MAX;
     bool bestSleeps = true;

@@ -37,5 +37,7 @@ private:
     JobWorkerPool* m_pool = nullptr;
     JobWorker** m_workers = nullptr;
     uint32_t m_count = 0;
-    mutable std::atomic<uint32_t> m_lastChoice{0};
+    // Written by every push: on a line of its own, away from the fields the idle workers read
+    // when they look for jobs to steal.
+    alignas(64) mutable std::atomic<uint32_t> m_lastChoice{0};
 };

@@ -5,6 +5,7 @@
 #include "platform/jobs/Job.h"
 #include "platform/jobs/JobClock.h"
 #include "platform/jobs/JobHandOff.h"
+#include "platform/jobs/ProcessorHints.h"
 #include "platform/jobs/WakeEventSet.h"
 
 namespace {
@@ -20,12 +21,6 @@ constexpr int64_t kIdleSpinTicks = 300;
 // Pauses between two calls of the idle function (work stealing) and two clock readings while
 // polling (a pause takes some 20 to 40 ns).
 constexpr uint32_t kStealPollInterval = 128;
-
-inline void PauseProcessor() {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#endif
-}
 
 }  // namespace
 
@@ -58,18 +53,22 @@ void JobWorker::PushReadyLocked(Job* job) {
 
 bool JobWorker::Enqueue(Job* job, bool* sleeping) {
     *sleeping = false;
-    m_load.fetch_add(job->GetAverageRunTicks(), std::memory_order_relaxed);
+    const uint64_t cost = job->GetAverageRunTicks();
     // A job that is not ready is only counted and parked: no lock, and no reason to wake the
     // worker. It is counted before parking, since the thread that takes it out of parking
     // counts it off.
     if (!job->IsReady()) {
+        m_load.fetch_add(cost, std::memory_order_relaxed);
         m_waitingCount.fetch_add(1, std::memory_order_relaxed);
         if (job->Park()) {
             return true;
         }
         m_waitingCount.fetch_sub(1, std::memory_order_relaxed);
+        m_load.fetch_sub(cost, std::memory_order_relaxed);
     }
+    // The lock first: it waits for the queue line, and the load shares that line.
     SpinLockScope lock(m_lock);
+    m_load.fetch_add(cost, std::memory_order_relaxed);
     PushReadyLocked(job);
     *sleeping = m_sleeping.load(std::memory_order_relaxed) != 0;
     return true;

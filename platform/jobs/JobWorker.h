@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "platform/jobs/ProcessorHints.h"
 #include "platform/jobs/SpinLock.h"
 #include "platform/jobs/Callable.h"
 #include "platform/jobs/JobQueue.h"
@@ -50,8 +51,8 @@ public:
         return since == 0 || now - since > patience || m_readyCount.load(std::memory_order_relaxed) > 1;
     }
 
-    // Starts fetching the lock's cache line for writing: a hint before Enqueue.
-    void PrepareToEnqueue() const { __builtin_prefetch(&m_lock, 1, 3); }
+    // Starts fetching the queue line (lock, counts, load) for writing: a hint before Enqueue.
+    void PrepareToEnqueue() const { PrefetchForWrite(&m_lock); }
     // Queues a job: a ready one under the lock, one that is not ready parked without it.
     // `sleeping` tells whether the worker reported sleeping when a ready job was queued (so it
     // needs a wake-up). Always true.
@@ -106,29 +107,29 @@ private:
     uint32_t m_index;
     WakeEventSet* m_wakeEvents;
     const JobWorkerPool* m_pool;
-    // Written by the worker alone.
+
+    // Written by the worker alone, on every job, and read by thieves: a line of its own, so that
+    // the worker's bookkeeping never takes the queue line away from a pusher. Polling for work;
+    // when the running job started (0 while no job runs); jobs run.
+    alignas(64) std::atomic<uint32_t> m_polling{0};
+    std::atomic<int64_t> m_runningSince{0};
     std::atomic<uint64_t> m_jobsRun{0};
 
-    // Everything below lives on cache lines of its own, so that pushers and thieves of this
-    // worker do not fight over a line with the worker's other fields or with a neighbouring
-    // worker. The lock guards the ready queue, the sleeping flag, the ready and stealable counts
-    // and the hooks; the counts are also read without it. The load and the waiting count are
-    // changed with atomic operations, also by threads that do not hold the lock.
-    //
-    // The counts an idle worker polls and the thieves scan have a line of their own: it changes
-    // only when ready jobs come and go, not when a parked job is handed to another thread.
-    alignas(64) std::atomic<uint32_t> m_readyCount{0};
-    std::atomic<uint32_t> m_stealable{0};
-    // Written by the worker alone: polling for work, and when the running job started (0 while
-    // no job runs).
-    std::atomic<uint32_t> m_polling{0};
-    std::atomic<int64_t> m_runningSince{0};
+    // Everything a push touches shares one cache line, so that a push onto this worker moves one
+    // line of the worker's (the job's own aside): the pusher reads the load and the sleeping
+    // flag to choose, adds to the load, takes the lock, links the job, raises the ready count
+    // the idle worker polls and reads the sleeping flag. The lock guards the ready queue, the
+    // sleeping flag, the ready and stealable counts and the hooks; the counts are also read
+    // without it. The load and the waiting count are changed with atomic operations, also by
+    // threads that do not hold the lock.
     alignas(64) SpinLock m_lock;
     std::atomic<uint32_t> m_sleeping{0};
+    std::atomic<uint32_t> m_readyCount{0};
+    std::atomic<uint32_t> m_stealable{0};
     std::atomic<uint32_t> m_waitingCount{0};
+    std::atomic<uint32_t> m_hooksVersion{0};
     std::atomic<uint64_t> m_load{0};
     JobQueue m_ready;
-    std::atomic<uint32_t> m_hooksVersion{0};
     alignas(64) Callable<void(uint32_t)> m_idleFunction;
     Callable<void(uint32_t, Job*)> m_beforeRun;
     Callable<void(uint32_t, Job*)> m_afterRun;

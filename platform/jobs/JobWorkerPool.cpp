@@ -12,6 +12,7 @@
 #include "platform/jobs/JobHandOff.h"
 #include "platform/jobs/JobMemory.h"
 #include "platform/jobs/JobWorker.h"
+#include "platform/jobs/ProcessorHints.h"
 #include "platform/jobs/ProcessorSets.h"
 
 namespace {
@@ -21,12 +22,6 @@ constexpr uint32_t kDefaultCap = 32;
 // group; pools with more workers than kMaxBatchWorkers push one job at a time.
 constexpr uint32_t kBatchGroup = 256;
 constexpr uint32_t kMaxBatchWorkers = 64;
-
-inline void PauseProcessor() {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#endif
-}
 
 }  // namespace
 
@@ -153,15 +148,24 @@ void JobWorkerPool::DestroyWorkers(uint32_t count) {
 }
 
 bool JobWorkerPool::QueueJob(uint32_t index, Job* job, bool wake) {
-    if (job == nullptr || index >= m_workerCount) {
+    if (job == nullptr || m_workerCount == 0 || (index >= m_workerCount && index != kLeastLoadedWorker)) {
         return false;
     }
-    // The job's line and the worker's lock line are usually in other processors' caches (the
-    // job ran elsewhere, the worker pops its queue): ask for the lock line now, so that both
-    // transfers overlap instead of one waiting for the other.
-    m_workers[index]->PrepareToEnqueue();
+    // The job's line and the worker's queue line are usually in other processors' caches (the
+    // job ran elsewhere, the worker pops its queue): ask for both now, so that the transfers
+    // overlap instead of one waiting for the other.
+    job->PrepareToQueue();
+    if (index != kLeastLoadedWorker) {
+        m_workers[index]->PrepareToEnqueue();
+    }
     if (!job->MarkQueued()) {
         return false;
+    }
+    // The least loaded worker is chosen once the job is claimed, right before the push: the
+    // choice reads the worker's queue line and the push writes it, and in between an idle
+    // worker polling that line would take it back.
+    if (index == kLeastLoadedWorker) {
+        index = m_distributor.LeastLoaded();
     }
     job->SetQueued(static_cast<int32_t>(index), this);
     bool sleeping = false;
@@ -174,13 +178,7 @@ bool JobWorkerPool::QueueJob(uint32_t index, Job* job, bool wake) {
 
 bool JobWorkerPool::PushToWorker(uint32_t index, Job* job) { return QueueJob(index, job, true); }
 
-bool JobWorkerPool::Push(Job* job) {
-    // As in QueueJob: the job's line is fetched while the loads are read.
-    if (job != nullptr) {
-        job->PrepareToQueue();
-    }
-    return QueueJob(m_distributor.LeastLoaded(), job, true);
-}
+bool JobWorkerPool::Push(Job* job) { return QueueJob(kLeastLoadedWorker, job, true); }
 
 uint32_t JobWorkerPool::PushBatch(Job* const* jobs, uint32_t count) {
     if (jobs == nullptr || m_workerCount == 0) {
@@ -256,13 +254,10 @@ uint32_t JobWorkerPool::PushBatch(Job* const* jobs, uint32_t count) {
 }
 
 bool JobWorkerPool::QueueToWorker(uint32_t index, Job* job) {
-    if (index >= m_workerCount) {
-        index = m_distributor.LeastLoaded();
-    }
-    return QueueJob(index, job, false);
+    return QueueJob(index < m_workerCount ? index : kLeastLoadedWorker, job, false);
 }
 
-bool JobWorkerPool::Queue(Job* job) { return QueueJob(m_distributor.LeastLoaded(), job, false); }
+bool JobWorkerPool::Queue(Job* job) { return QueueJob(kLeastLoadedWorker, job, false); }
 
 void JobWorkerPool::WakeAll() {
     for (uint32_t i = 0; i < m_workerCount; ++i) {

@@ -6,6 +6,7 @@
 #include <tbb/task_group.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -54,6 +55,12 @@ tbb::task_arena& Arena() {
     return arena;
 }
 
+// Average time the producing thread spent handing out one job (Push, PushToWorker or its share
+// of PushBatch), the figure that sets how fast one producer can feed the workers.
+double PerJobNanoseconds(double seconds, benchmark::IterationCount iterations, int jobs) {
+    return iterations == 0 ? 0.0 : seconds * 1e9 / (static_cast<double>(iterations) * jobs);
+}
+
 struct FanOutJob {
     uint32_t* slot;
     std::atomic<int>* done;
@@ -76,8 +83,10 @@ void BM_FanOut_JobWorkerPool(benchmark::State& state) {
         jobs.back()->SetStealable(true);
         list.push_back(jobs.back().get());
     }
+    double pushSeconds = 0;
     for (auto _ : state) {
         done.store(0, std::memory_order_relaxed);
+        const auto pushStart = std::chrono::steady_clock::now();
         if (batch) {
             for (auto& job : jobs) {
                 job->Rearm();
@@ -89,6 +98,7 @@ void BM_FanOut_JobWorkerPool(benchmark::State& state) {
                 pool.Push(job.get());
             }
         }
+        pushSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - pushStart).count();
         std::atomic<int>* counter = &done;
         // The pushing thread helps like a waiting frame phase does.
         pool.RunWhile(Callable<bool()>::FromFunctor([counter] { return counter->load(std::memory_order_acquire) < kFanOut; }),
@@ -99,6 +109,7 @@ void BM_FanOut_JobWorkerPool(benchmark::State& state) {
         job->WaitUntilDone();
     }
     state.SetItemsProcessed(state.iterations() * kFanOut);
+    state.counters["push_ns"] = PerJobNanoseconds(pushSeconds, state.iterations(), kFanOut);
 }
 
 void BM_FanOut_TbbTaskGroup(benchmark::State& state) {
@@ -135,10 +146,12 @@ void BM_Chain_JobWorkerPool(benchmark::State& state) {
         jobs[i]->SetStealable(true);
         list.push_back(jobs[i].get());
     }
+    double pushSeconds = 0;
     for (auto _ : state) {
         for (auto& job : jobs) {
             job->Rearm();
         }
+        const auto pushStart = std::chrono::steady_clock::now();
         if (batch) {
             pool.PushBatch(list.data(), static_cast<uint32_t>(list.size()));
         } else {
@@ -150,10 +163,12 @@ void BM_Chain_JobWorkerPool(benchmark::State& state) {
                 }
             }
         }
+        pushSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - pushStart).count();
         Job* last = jobs.back().get();
         pool.RunWhile(Callable<bool()>::FromFunctor([last] { return !last->IsDone(); }), true);
     }
     state.SetItemsProcessed(state.iterations() * kChain);
+    state.counters["push_ns"] = PerJobNanoseconds(pushSeconds, state.iterations(), kChain);
 }
 
 struct TbbChain {
