@@ -224,6 +224,50 @@ TEST_F(PoolFixture, DependentQueuedWhileItsPrerequisiteCompletesRunsOnce) {
     }
 }
 
+// Every way of handing a job to a pool, for the cases that must refuse it or take it.
+struct QueueCall {
+    const char* name;
+    bool (*call)(JobWorkerPool&, Job*);
+};
+const QueueCall kQueueCalls[] = {
+    {"Push", [](JobWorkerPool& pool, Job* job) { return pool.Push(job); }},
+    {"Queue", [](JobWorkerPool& pool, Job* job) { return pool.Queue(job); }},
+    {"PushToWorker 0", [](JobWorkerPool& pool, Job* job) { return pool.PushToWorker(0, job); }},
+    {"QueueToWorker 0", [](JobWorkerPool& pool, Job* job) { return pool.QueueToWorker(0, job); }},
+    {"QueueToWorker beyond the workers", [](JobWorkerPool& pool, Job* job) { return pool.QueueToWorker(99, job); }},
+};
+
+TEST(JobWorkerPoolLifetimeTest, APoolWithoutWorkersRefusesJobsAndLeavesThemIdle) {
+    JobWorkerPool neverStarted;
+    JobWorkerPool stopped;
+    ASSERT_TRUE(stopped.Start(host::kThreadPriorityNormal, 2, 0));
+    stopped.Stop();
+    for (JobWorkerPool* pool : {&neverStarted, &stopped}) {
+        for (const QueueCall& queue : kQueueCalls) {
+            ProbeJob job;
+            EXPECT_FALSE(queue.call(*pool, &job)) << queue.name;
+            // A refused job must stay idle: claimed, it could never be pushed again.
+            EXPECT_EQ(job.GetState(), kJobIdle) << queue.name;
+            EXPECT_EQ(job.GetWorkerIndex(), -1) << queue.name;
+            EXPECT_EQ(job.GetScheduler(), nullptr) << queue.name;
+        }
+    }
+}
+
+TEST_F(PoolFixture, EveryWayOfQueueingRunsTheJobOnceOnAWorker) {
+    StartPool(2);
+    for (const QueueCall& queue : kQueueCalls) {
+        ProbeJob job;
+        ASSERT_TRUE(queue.call(pool, &job)) << queue.name;
+        // The Queue forms do not wake the worker.
+        pool.WakeAll();
+        ASSERT_TRUE(WaitFor([&] { return job.IsDone(); })) << queue.name;
+        EXPECT_EQ(job.runs.load(), 1) << queue.name;
+        EXPECT_GE(job.ranOn.load(), 0) << queue.name;
+        EXPECT_LT(job.ranOn.load(), 2) << queue.name;
+    }
+}
+
 TEST_F(PoolFixture, PushPicksTheIdleWorkerOverABusyOne) {
     StartPool(2);
     host::Event gate(true, false);
