@@ -153,19 +153,17 @@ bool JobWorkerPool::QueueJob(uint32_t index, Job* job, bool wake) {
     }
     // The job's line and the worker's queue line are usually in other processors' caches (the
     // job ran elsewhere, the worker pops its queue): ask for both now, so that the transfers
-    // overlap instead of one waiting for the other.
+    // overlap instead of one waiting for the other. The least loaded worker is chosen while the
+    // job's line is on its way (the choice fetches the first worker it looks at for writing);
+    // claiming the job first would make the two transfers wait for each other.
     job->PrepareToQueue();
-    if (index != kLeastLoadedWorker) {
+    if (index == kLeastLoadedWorker) {
+        index = m_distributor.LeastLoaded();
+    } else {
         m_workers[index]->PrepareToEnqueue();
     }
     if (!job->MarkQueued()) {
         return false;
-    }
-    // The least loaded worker is chosen once the job is claimed, right before the push: the
-    // choice reads the worker's queue line and the push writes it, and in between an idle
-    // worker polling that line would take it back.
-    if (index == kLeastLoadedWorker) {
-        index = m_distributor.LeastLoaded();
     }
     job->SetQueued(static_cast<int32_t>(index), this);
     bool sleeping = false;

@@ -92,7 +92,7 @@ private:
     // The worker index QueueJob reads as "the least loaded worker".
     static constexpr uint32_t kLeastLoadedWorker = UINT32_MAX;
     // Claims an idle job and queues it on worker `index` (kLeastLoadedWorker: the least loaded
-    // one, chosen after the claim); false for a job that is not idle or a bad index.
+    // one); false for a job that is not idle or a bad index.
     bool QueueJob(uint32_t index, Job* job, bool wake);
     void DestroyWorkers(uint32_t count);
 
