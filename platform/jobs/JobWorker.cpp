@@ -43,6 +43,16 @@ JobWorker::JobWorker(uint32_t index, WakeEventSet* wakeEvents, const JobWorkerPo
 
 JobWorker::~JobWorker() = default;
 
+void JobWorker::AddWaiting(uint64_t cost) {
+    m_waitingLoad.fetch_add(cost, std::memory_order_relaxed);
+    m_waitingCount.fetch_add(1, std::memory_order_relaxed);
+}
+
+void JobWorker::RemoveWaiting(uint64_t cost, std::memory_order order) {
+    m_waitingLoad.fetch_sub(cost, std::memory_order_relaxed);
+    m_waitingCount.fetch_sub(1, order);
+}
+
 void JobWorker::PushReadyLocked(Job* job) {
     m_ready.PushBack(job);
     AddUnderLock(m_readyCount, 1u, std::memory_order_release);
@@ -58,13 +68,11 @@ bool JobWorker::Enqueue(Job* job, bool* sleeping) {
     // worker. It is counted before parking, since the thread that takes it out of parking
     // counts it off.
     if (!job->IsReady()) {
-        m_load.fetch_add(cost, std::memory_order_relaxed);
-        m_waitingCount.fetch_add(1, std::memory_order_relaxed);
+        AddWaiting(cost);
         if (job->Park()) {
             return true;
         }
-        m_waitingCount.fetch_sub(1, std::memory_order_relaxed);
-        m_load.fetch_sub(cost, std::memory_order_relaxed);
+        RemoveWaiting(cost, std::memory_order_relaxed);
     }
     // The lock first: it waits for the queue line, and the load shares that line.
     SpinLockScope lock(m_lock);
@@ -79,38 +87,43 @@ uint32_t JobWorker::EnqueueBatch(Job* const* jobs, uint32_t count, bool* sleepin
     for (uint32_t i = 0; i < count; ++i) {
         load += jobs[i]->GetAverageRunTicks();
     }
-    m_load.fetch_add(load, std::memory_order_relaxed);
     // Jobs that are not ready are parked as in Enqueue; the lock is taken at the first job that
     // joins the ready queue and kept for the rest, so ready jobs keep the batch's order.
     std::unique_lock<SpinLock> lock(m_lock, std::defer_lock);
     for (uint32_t i = 0; i < count; ++i) {
         Job* job = jobs[i];
         if (!job->IsReady()) {
-            m_waitingCount.fetch_add(1, std::memory_order_relaxed);
+            const uint64_t cost = job->GetAverageRunTicks();
+            AddWaiting(cost);
             if (job->Park()) {
+                load -= cost;
                 continue;
             }
-            m_waitingCount.fetch_sub(1, std::memory_order_relaxed);
+            RemoveWaiting(cost, std::memory_order_relaxed);
         }
         if (!lock.owns_lock()) {
             lock.lock();
         }
         PushReadyLocked(job);
     }
+    if (load != 0) {
+        m_load.fetch_add(load, std::memory_order_relaxed);
+    }
     *sleeping = lock.owns_lock() && m_sleeping.load(std::memory_order_relaxed) != 0;
     return count;
 }
 
 void JobWorker::MoveToReady(Job* job, bool* sleeping) {
+    const uint64_t cost = job->GetAverageRunTicks();
     SpinLockScope lock(m_lock);
-    m_waitingCount.fetch_sub(1, std::memory_order_relaxed);
+    RemoveWaiting(cost, std::memory_order_relaxed);
+    m_load.fetch_add(cost, std::memory_order_relaxed);
     PushReadyLocked(job);
     *sleeping = m_sleeping.load(std::memory_order_relaxed) != 0;
 }
 
 void JobWorker::ReleaseWaiting(Job* job) {
-    m_load.fetch_sub(job->GetAverageRunTicks(), std::memory_order_relaxed);
-    m_waitingCount.fetch_sub(1, std::memory_order_release);
+    RemoveWaiting(job->GetAverageRunTicks(), std::memory_order_release);
 }
 
 bool JobWorker::Take(Job* job) {

@@ -34,7 +34,10 @@ public:
     void Run() override;
 
     uint32_t GetIndex() const { return m_index; }
-    uint64_t GetLoad() const { return m_load.load(std::memory_order_relaxed); }
+    // Queued ready jobs and the running one, plus the parked ones.
+    uint64_t GetLoad() const {
+        return m_load.load(std::memory_order_relaxed) + m_waitingLoad.load(std::memory_order_relaxed);
+    }
     uint32_t GetStealableCount() const { return m_stealable.load(std::memory_order_relaxed); }
     // The sleeping flag read without the lock: a hint for choosing a worker, not for waking one.
     bool ReportsSleeping() const { return m_sleeping.load(std::memory_order_relaxed) != 0; }
@@ -92,6 +95,9 @@ private:
         Callable<void(uint32_t, Job*)> beforeRun;
         Callable<void(uint32_t, Job*)> afterRun;
     };
+    // Counts a job in (before it is parked) or out of the parked ones, with its cost.
+    void AddWaiting(uint64_t cost);
+    void RemoveWaiting(uint64_t cost, std::memory_order order);
     // Appends a ready job under the lock.
     void PushReadyLocked(Job* job);
     // Pops the next ready job under the lock; null when none (then `sleeping` may be set).
@@ -120,16 +126,22 @@ private:
     // flag to choose, adds to the load, takes the lock, links the job, raises the ready count
     // the idle worker polls and reads the sleeping flag. The lock guards the ready queue, the
     // sleeping flag, the ready and stealable counts and the hooks; the counts are also read
-    // without it. The load and the waiting count are changed with atomic operations, also by
-    // threads that do not hold the lock.
+    // without it. The load (of the ready jobs and the running one) is changed with atomic
+    // operations, also by threads that do not hold the lock.
     alignas(64) SpinLock m_lock;
     std::atomic<uint32_t> m_sleeping{0};
     std::atomic<uint32_t> m_readyCount{0};
     std::atomic<uint32_t> m_stealable{0};
-    std::atomic<uint32_t> m_waitingCount{0};
     std::atomic<uint32_t> m_hooksVersion{0};
     std::atomic<uint64_t> m_load{0};
     JobQueue m_ready;
+
+    // The parked jobs: their count and their share of the load, changed without the lock by the
+    // thread that parks a job and the one that takes it out of parking. Not on the queue line,
+    // which an idle worker polls: a chain of dependents counted off here one after another
+    // would otherwise fetch that line back from the polling worker at every link.
+    alignas(64) std::atomic<uint32_t> m_waitingCount{0};
+    std::atomic<uint64_t> m_waitingLoad{0};
     alignas(64) Callable<void(uint32_t)> m_idleFunction;
     Callable<void(uint32_t, Job*)> m_beforeRun;
     Callable<void(uint32_t, Job*)> m_afterRun;

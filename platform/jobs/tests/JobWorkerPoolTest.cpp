@@ -188,6 +188,7 @@ TEST_F(PoolFixture, DependentWaitsForItsSecondPrerequisiteOnItsOwnWorker) {
     ASSERT_TRUE(pool.PushToWorker(0, &first));
     ASSERT_TRUE(pool.PushToWorker(0, &second));
     EXPECT_EQ(pool.GetWorker(1)->GetWaitingCount(), 1u);
+    EXPECT_EQ(pool.GetWorker(1)->GetLoad(), 1u) << "a waiting job counts in its worker's load";
 
     firstGate.Set();
     ASSERT_TRUE(WaitFor([&] { return first.IsDone(); }));
@@ -199,6 +200,7 @@ TEST_F(PoolFixture, DependentWaitsForItsSecondPrerequisiteOnItsOwnWorker) {
     EXPECT_EQ(dependent.ranOn.load(), 1);
     EXPECT_FALSE(dependent.orderBroken.load());
     EXPECT_EQ(pool.GetWorker(1)->GetWaitingCount(), 0u);
+    EXPECT_TRUE(WaitFor([&] { return pool.GetWorker(1)->GetLoad() == 0; })) << "its cost leaves with it";
 }
 
 // A dependent queued while its last prerequisite completes on another worker: whichever side
