@@ -44,13 +44,20 @@ JobWorker::JobWorker(uint32_t index, WakeEventSet* wakeEvents, const JobWorkerPo
 JobWorker::~JobWorker() = default;
 
 void JobWorker::AddWaiting(uint64_t cost) {
-    m_waitingLoad.fetch_add(cost, std::memory_order_relaxed);
-    m_waitingCount.fetch_add(1, std::memory_order_relaxed);
+    m_parked.load.fetch_add(cost, std::memory_order_relaxed);
+    m_parked.count.fetch_add(1, std::memory_order_relaxed);
 }
 
-void JobWorker::RemoveWaiting(uint64_t cost, std::memory_order order) {
-    m_waitingLoad.fetch_sub(cost, std::memory_order_relaxed);
-    m_waitingCount.fetch_sub(1, order);
+void JobWorker::UndoAddWaiting(uint64_t cost) {
+    m_parked.count.fetch_sub(1, std::memory_order_relaxed);
+    m_parked.load.fetch_sub(cost, std::memory_order_relaxed);
+}
+
+void JobWorker::RemoveWaiting(uint64_t cost) {
+    // Release: a reader that sees the job counted out also sees it counted in (that happened
+    // before the job was parked, and so before this thread took it out of parking).
+    m_unparked.load.fetch_add(cost, std::memory_order_release);
+    m_unparked.count.fetch_add(1, std::memory_order_release);
 }
 
 void JobWorker::PushReadyLocked(Job* job) {
@@ -72,7 +79,7 @@ bool JobWorker::Enqueue(Job* job, bool* sleeping) {
         if (job->Park()) {
             return true;
         }
-        RemoveWaiting(cost, std::memory_order_relaxed);
+        UndoAddWaiting(cost);
     }
     // The lock first: it waits for the queue line, and the load shares that line.
     SpinLockScope lock(m_lock);
@@ -99,7 +106,7 @@ uint32_t JobWorker::EnqueueBatch(Job* const* jobs, uint32_t count, bool* sleepin
                 load -= cost;
                 continue;
             }
-            RemoveWaiting(cost, std::memory_order_relaxed);
+            UndoAddWaiting(cost);
         }
         if (!lock.owns_lock()) {
             lock.lock();
@@ -116,14 +123,14 @@ uint32_t JobWorker::EnqueueBatch(Job* const* jobs, uint32_t count, bool* sleepin
 void JobWorker::MoveToReady(Job* job, bool* sleeping) {
     const uint64_t cost = job->GetAverageRunTicks();
     SpinLockScope lock(m_lock);
-    RemoveWaiting(cost, std::memory_order_relaxed);
+    RemoveWaiting(cost);
     m_load.fetch_add(cost, std::memory_order_relaxed);
     PushReadyLocked(job);
     *sleeping = m_sleeping.load(std::memory_order_relaxed) != 0;
 }
 
 void JobWorker::ReleaseWaiting(Job* job) {
-    RemoveWaiting(job->GetAverageRunTicks(), std::memory_order_release);
+    RemoveWaiting(job->GetAverageRunTicks());
 }
 
 bool JobWorker::Take(Job* job) {
@@ -163,7 +170,7 @@ bool JobWorker::IsSleeping() {
 bool JobWorker::IsIdle() {
     SpinLockScope lock(m_lock);
     return m_sleeping.load(std::memory_order_relaxed) != 0 && m_ready.IsEmpty() &&
-           m_waitingCount.load(std::memory_order_acquire) == 0;
+           GetWaitingCount() == 0;
 }
 
 void JobWorker::SetIdleFunction(const Callable<void(uint32_t)>& function) {

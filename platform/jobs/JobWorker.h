@@ -36,7 +36,9 @@ public:
     uint32_t GetIndex() const { return m_index; }
     // Queued ready jobs and the running one, plus the parked ones.
     uint64_t GetLoad() const {
-        return m_load.load(std::memory_order_relaxed) + m_waitingLoad.load(std::memory_order_relaxed);
+        // What left parking is read first: every cost counted out was counted in before.
+        const uint64_t out = m_unparked.load.load(std::memory_order_acquire);
+        return m_load.load(std::memory_order_relaxed) + (m_parked.load.load(std::memory_order_relaxed) - out);
     }
     uint32_t GetStealableCount() const { return m_stealable.load(std::memory_order_relaxed); }
     // The sleeping flag read without the lock: a hint for choosing a worker, not for waking one.
@@ -81,7 +83,10 @@ public:
     // Jobs this worker has run (its start-up job included).
     uint64_t GetJobsRun() const { return m_jobsRun.load(std::memory_order_acquire); }
     uint32_t GetReadyCount() const { return m_readyCount.load(std::memory_order_acquire); }
-    uint32_t GetWaitingCount() const { return m_waitingCount.load(std::memory_order_acquire); }
+    uint32_t GetWaitingCount() const {
+        const uint32_t out = m_unparked.count.load(std::memory_order_acquire);
+        return m_parked.count.load(std::memory_order_acquire) - out;
+    }
 
     // Both may be set while the worker runs: they are written under the lock, and the loop takes
     // its copies under the lock when they changed.
@@ -95,9 +100,17 @@ private:
         Callable<void(uint32_t, Job*)> beforeRun;
         Callable<void(uint32_t, Job*)> afterRun;
     };
-    // Counts a job in (before it is parked) or out of the parked ones, with its cost.
+    // Jobs counted in or out of parking, with their costs: running totals that only grow (with
+    // wrap-around), so that the parked count is `in - out`.
+    struct ParkingTally {
+        std::atomic<uint32_t> count{0};
+        std::atomic<uint64_t> load{0};
+    };
+    // Counts a job in (before it is parked) with its cost, or undoes that when the parking failed.
     void AddWaiting(uint64_t cost);
-    void RemoveWaiting(uint64_t cost, std::memory_order order);
+    void UndoAddWaiting(uint64_t cost);
+    // Counts a job whose parking another thread ended out of the parked ones.
+    void RemoveWaiting(uint64_t cost);
     // Appends a ready job under the lock.
     void PushReadyLocked(Job* job);
     // Pops the next ready job under the lock; null when none (then `sleeping` may be set).
@@ -136,12 +149,14 @@ private:
     std::atomic<uint64_t> m_load{0};
     JobQueue m_ready;
 
-    // The parked jobs: their count and their share of the load, changed without the lock by the
-    // thread that parks a job and the one that takes it out of parking. Not on the queue line,
-    // which an idle worker polls: a chain of dependents counted off here one after another
-    // would otherwise fetch that line back from the polling worker at every link.
-    alignas(64) std::atomic<uint32_t> m_waitingCount{0};
-    std::atomic<uint64_t> m_waitingLoad{0};
+    // The parked jobs: their count and their share of the load, as what went in (written by the
+    // threads that park jobs here) less what came out (written by the threads that take them out
+    // of parking), changed without the lock. Neither is on the queue line, which an idle worker
+    // polls, and each has a line of its own: while one thread queues a chain link by link on
+    // this worker and another runs it, each link is counted in by the first and out by the
+    // second, and a shared line would travel between them twice per link.
+    alignas(64) ParkingTally m_parked;
+    alignas(64) ParkingTally m_unparked;
     alignas(64) Callable<void(uint32_t)> m_idleFunction;
     Callable<void(uint32_t, Job*)> m_beforeRun;
     Callable<void(uint32_t, Job*)> m_afterRun;

@@ -128,11 +128,15 @@ void BM_FanOut_TbbTaskGroup(benchmark::State& state) {
 }
 
 // Each link waits for the one before it; arg 0 pushes each link to the least loaded worker,
-// arg 1 keeps the whole chain on one worker, arg 2 spreads it with one batch push.
+// arg 1 keeps the whole chain on one worker, arg 2 spreads it with one batch push, arg 3 queues
+// the links last to first on one worker (all but the first wait) and only then the first, so
+// that the chain runs after the pushes, by hand-overs alone (run_ns: time per link after the
+// last push).
 void BM_Chain_JobWorkerPool(benchmark::State& state) {
     JobWorkerPool& pool = Pool();
     const bool oneWorker = state.range(0) == 1;
     const bool batch = state.range(0) == 2;
+    const bool reversed = state.range(0) == 3;
     Slots slots(kChain);
     std::vector<std::unique_ptr<CallbackJob>> jobs;
     std::vector<Job*> list;
@@ -147,12 +151,17 @@ void BM_Chain_JobWorkerPool(benchmark::State& state) {
         list.push_back(jobs[i].get());
     }
     double pushSeconds = 0;
+    double runSeconds = 0;
     for (auto _ : state) {
         for (auto& job : jobs) {
             job->Rearm();
         }
         const auto pushStart = std::chrono::steady_clock::now();
-        if (batch) {
+        if (reversed) {
+            for (int i = kChain - 1; i >= 0; --i) {
+                pool.PushToWorker(0, jobs[static_cast<size_t>(i)].get());
+            }
+        } else if (batch) {
             pool.PushBatch(list.data(), static_cast<uint32_t>(list.size()));
         } else {
             for (auto& job : jobs) {
@@ -163,12 +172,15 @@ void BM_Chain_JobWorkerPool(benchmark::State& state) {
                 }
             }
         }
-        pushSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - pushStart).count();
+        const auto pushEnd = std::chrono::steady_clock::now();
+        pushSeconds += std::chrono::duration<double>(pushEnd - pushStart).count();
         Job* last = jobs.back().get();
         pool.RunWhile(Callable<bool()>::FromFunctor([last] { return !last->IsDone(); }), true);
+        runSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - pushEnd).count();
     }
     state.SetItemsProcessed(state.iterations() * kChain);
     state.counters["push_ns"] = PerJobNanoseconds(pushSeconds, state.iterations(), kChain);
+    state.counters["run_ns"] = PerJobNanoseconds(runSeconds, state.iterations(), kChain);
 }
 
 struct TbbChain {
@@ -198,7 +210,7 @@ void BM_Chain_TbbTaskGroup(benchmark::State& state) {
 
 BENCHMARK(BM_FanOut_JobWorkerPool)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_FanOut_TbbTaskGroup)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_Chain_JobWorkerPool)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_Chain_JobWorkerPool)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_Chain_TbbTaskGroup)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
