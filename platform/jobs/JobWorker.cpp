@@ -68,19 +68,28 @@ void JobWorker::PushReadyLocked(Job* job) {
     }
 }
 
+bool JobWorker::TryPark(Job* job) {
+    if (job->IsReady()) {
+        return false;
+    }
+    // Counted before parking, since the thread that takes the job out of parking counts it off.
+    const uint64_t cost = job->GetAverageRunTicks();
+    AddWaiting(cost);
+    if (job->Park()) {
+        return true;
+    }
+    UndoAddWaiting(cost);
+    return false;
+}
+
 bool JobWorker::Enqueue(Job* job, bool* sleeping) {
     *sleeping = false;
-    const uint64_t cost = job->GetAverageRunTicks();
     // A job that is not ready is only counted and parked: no lock, and no reason to wake the
-    // worker. It is counted before parking, since the thread that takes it out of parking
-    // counts it off.
-    if (!job->IsReady()) {
-        AddWaiting(cost);
-        if (job->Park()) {
-            return true;
-        }
-        UndoAddWaiting(cost);
+    // worker.
+    if (TryPark(job)) {
+        return true;
     }
+    const uint64_t cost = job->GetAverageRunTicks();
     // The lock first: it waits for the queue line, and the load shares that line.
     SpinLockScope lock(m_lock);
     m_load.fetch_add(cost, std::memory_order_relaxed);
@@ -89,35 +98,17 @@ bool JobWorker::Enqueue(Job* job, bool* sleeping) {
     return true;
 }
 
-uint32_t JobWorker::EnqueueBatch(Job* const* jobs, uint32_t count, bool* sleeping) {
+void JobWorker::EnqueueReady(Job* const* jobs, uint32_t count, bool* sleeping) {
     uint64_t load = 0;
     for (uint32_t i = 0; i < count; ++i) {
         load += jobs[i]->GetAverageRunTicks();
     }
-    // Jobs that are not ready are parked as in Enqueue; the lock is taken at the first job that
-    // joins the ready queue and kept for the rest, so ready jobs keep the batch's order.
-    std::unique_lock<SpinLock> lock(m_lock, std::defer_lock);
+    SpinLockScope lock(m_lock);
+    m_load.fetch_add(load, std::memory_order_relaxed);
     for (uint32_t i = 0; i < count; ++i) {
-        Job* job = jobs[i];
-        if (!job->IsReady()) {
-            const uint64_t cost = job->GetAverageRunTicks();
-            AddWaiting(cost);
-            if (job->Park()) {
-                load -= cost;
-                continue;
-            }
-            UndoAddWaiting(cost);
-        }
-        if (!lock.owns_lock()) {
-            lock.lock();
-        }
-        PushReadyLocked(job);
+        PushReadyLocked(jobs[i]);
     }
-    if (load != 0) {
-        m_load.fetch_add(load, std::memory_order_relaxed);
-    }
-    *sleeping = lock.owns_lock() && m_sleeping.load(std::memory_order_relaxed) != 0;
-    return count;
+    *sleeping = m_sleeping.load(std::memory_order_relaxed) != 0;
 }
 
 void JobWorker::MoveToReady(Job* job, bool* sleeping) {

@@ -62,9 +62,12 @@ public:
     // `sleeping` tells whether the worker reported sleeping when a ready job was queued (so it
     // needs a wake-up). Always true.
     bool Enqueue(Job* job, bool* sleeping);
-    // Queues jobs in order, the ready ones under one taking of the lock. Returns how many were
-    // queued (all); `sleeping` as for Enqueue.
-    uint32_t EnqueueBatch(Job* const* jobs, uint32_t count, bool* sleeping);
+    // Parks a job that is not ready (without the lock); false when it is ready, or became ready
+    // while being parked, and must join a ready queue instead.
+    bool TryPark(Job* job);
+    // Appends ready jobs to the ready queue in order, under one taking of the lock; `sleeping`
+    // as for Enqueue.
+    void EnqueueReady(Job* const* jobs, uint32_t count, bool* sleeping);
     // These take the worker's lock.
     // A job parked here whose parking the caller ended (Job::TryUnpark) joins the ready queue.
     void MoveToReady(Job* job, bool* sleeping);

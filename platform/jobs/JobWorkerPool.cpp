@@ -219,10 +219,27 @@ uint32_t JobWorkerPool::PushBatch(Job* const* jobs, uint32_t count) {
         if (size == 0) {
             continue;
         }
-        // Sort the group by worker (keeping the order within each worker) so that each worker
-        // takes its slice under one taking of its lock.
-        uint32_t starts[kMaxBatchWorkers + 1] = {};
+        // One fence for the group: see Job::SetQueued.
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+        // Jobs that wait for others are parked first, in the batch's order and without locks,
+        // so that a chain handed out in one batch is parked link after link ahead of the thread
+        // that runs it: each link then finds the next one parked and runs it itself. Parking
+        // them worker by worker would leave most links unparked when their prerequisite
+        // completes, and each would then travel through a ready queue.
+        uint32_t readyCount = 0;
         for (uint32_t i = 0; i < size; ++i) {
+            if (m_workers[workers[i]]->TryPark(group[i])) {
+                ++pushed;
+                continue;
+            }
+            group[readyCount] = group[i];
+            workers[readyCount] = workers[i];
+            ++readyCount;
+        }
+        // Sort the ready jobs by worker (keeping the order within each worker) so that each
+        // worker takes its slice under one taking of its lock.
+        uint32_t starts[kMaxBatchWorkers + 1] = {};
+        for (uint32_t i = 0; i < readyCount; ++i) {
             ++starts[workers[i] + 1];
         }
         for (uint32_t w = 0; w < m_workerCount; ++w) {
@@ -231,18 +248,17 @@ uint32_t JobWorkerPool::PushBatch(Job* const* jobs, uint32_t count) {
         Job* sorted[kBatchGroup];
         uint32_t next[kMaxBatchWorkers];
         std::copy(starts, starts + m_workerCount, next);
-        for (uint32_t i = 0; i < size; ++i) {
+        for (uint32_t i = 0; i < readyCount; ++i) {
             sorted[next[workers[i]]++] = group[i];
         }
-        // One fence for the group: see Job::SetQueued.
-        std::atomic_thread_fence(std::memory_order_seq_cst);
         for (uint32_t w = 0; w < m_workerCount; ++w) {
             const uint32_t assigned = starts[w + 1] - starts[w];
             if (assigned == 0) {
                 continue;
             }
             bool sleeping = false;
-            pushed += m_workers[w]->EnqueueBatch(sorted + starts[w], assigned, &sleeping);
+            m_workers[w]->EnqueueReady(sorted + starts[w], assigned, &sleeping);
+            pushed += assigned;
             if (sleeping) {
                 m_wakeEvents.Set(w);
             }

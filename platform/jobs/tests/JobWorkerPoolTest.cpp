@@ -469,6 +469,51 @@ TEST_F(PoolFixture, PushBatchSpreadsByLoadSkipsBusyJobsAndKeepsDependencies) {
     }
 }
 
+// A chain handed out in one batch while its head still waits: every link is parked (counted in
+// its worker's waiting jobs and load, none ready), and once the head is released the links run
+// in order, each handed to the thread that completed the one before, which leaves no count or
+// load behind.
+TEST_F(PoolFixture, PushBatchParksAWaitingChainThatThenRunsByHandOvers) {
+    StartPool(4);
+    pool.WaitIdle();
+    ProbeJob opener;
+    std::vector<ProbeJob> chain(300);
+    std::vector<Job*> batch;
+    for (size_t i = 0; i < chain.size(); ++i) {
+        ProbeJob* before = i == 0 ? &opener : &chain[i - 1];
+        ASSERT_TRUE(chain[i].AddPrerequisite(before));
+        chain[i].mustBeDone = {before};
+        chain[i].SetStealable(true);
+        batch.push_back(&chain[i]);
+    }
+    EXPECT_EQ(pool.PushBatch(batch.data(), static_cast<uint32_t>(batch.size())), static_cast<uint32_t>(chain.size()));
+    uint32_t waiting = 0;
+    uint64_t load = 0;
+    for (uint32_t i = 0; i < pool.GetWorkerCount(); ++i) {
+        waiting += pool.GetWorker(i)->GetWaitingCount();
+        load += pool.GetWorker(i)->GetLoad();
+        EXPECT_EQ(pool.GetWorker(i)->GetReadyCount(), 0u) << "worker " << i;
+        EXPECT_GT(pool.GetWorker(i)->GetWaitingCount(), 0u) << "the batch spreads over every worker, worker " << i;
+    }
+    EXPECT_EQ(waiting, chain.size());
+    EXPECT_EQ(load, chain.size()) << "links that never ran cost 1 each";
+
+    opener.Run();
+    chain.back().WaitUntilDone();
+    const int32_t runner = chain.front().ranOn.load();
+    ASSERT_GE(runner, 0);
+    for (auto& job : chain) {
+        EXPECT_EQ(job.runs.load(), 1);
+        EXPECT_FALSE(job.orderBroken.load());
+        EXPECT_EQ(job.ranOn.load(), runner) << "each link is handed to the thread that ran the one before";
+    }
+    pool.WaitIdle();
+    for (uint32_t i = 0; i < pool.GetWorkerCount(); ++i) {
+        EXPECT_EQ(pool.GetWorker(i)->GetWaitingCount(), 0u) << "worker " << i;
+        EXPECT_TRUE(WaitFor([&] { return pool.GetWorker(i)->GetLoad() == 0; })) << "worker " << i;
+    }
+}
+
 // Many producers build small diamonds of stealable jobs and push them dependents-first while the
 // workers steal from each other; every job must run once and after its prerequisites.
 TEST(JobWorkerPoolStressTest, ProducersAndStealingWorkers) {
