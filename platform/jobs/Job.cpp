@@ -2,13 +2,18 @@
 
 #include "host/sync/Event.h"
 #include "platform/jobs/JobWorkerPool.h"
-#include "platform/jobs/ProcessorHints.h"
 
 namespace {
 
 // Statistics older than this many ticks are dropped at the next re-arm, so that the average
 // follows the job's recent runs.
 constexpr uint64_t kRunTicksLimit = 0x3fffff;
+
+inline void PauseProcessor() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
 
 }  // namespace
 
@@ -124,11 +129,8 @@ void Job::SetQueued(int32_t workerIndex, JobWorkerPool* scheduler) {
     AssignQueue(workerIndex, scheduler);
     // The queueing thread reads the pending count next (is the job ready?), while a completing
     // prerequisite lowers that count and then reads the scheduler: one full fence here, against
-    // the prerequisite's read-modify-write, makes at least one of them see the other. A job
-    // without prerequisites has no such partner (its list does not change while it is queued).
-    if (!m_prerequisites.IsEmpty()) {
-        std::atomic_thread_fence(std::memory_order_seq_cst);
-    }
+    // the prerequisite's read-modify-write, makes at least one of them see the other.
+    std::atomic_thread_fence(std::memory_order_seq_cst);
 }
 
 bool Job::TryClaim() {

@@ -12,14 +12,12 @@
 #include <cstdint>
 
 #include "platform/jobs/Callable.h"
-#include "platform/jobs/ProcessorHints.h"
 #include "platform/jobs/RecyclingList.h"
 
 namespace host {
 class Event;
 }
 class JobWorkerPool;
-class JobQueue;
 
 enum : uint32_t {
     kJobIdle = 0,
@@ -75,25 +73,15 @@ public:
         m_workerIndex.store(workerIndex, std::memory_order_relaxed);
         m_scheduler.store(scheduler, std::memory_order_relaxed);
     }
-    // Starts fetching the state's cache line for writing: a hint before MarkQueued.
-    void PrepareToQueue() const { PrefetchForWrite(&m_state); }
+    // Gives back a job whose queueing failed.
+    void ReturnToIdle() {
+        SetQueued(-1, nullptr);
+        m_state.store(kJobIdle, std::memory_order_release);
+    }
     bool MarkQueued() {
         uint32_t expected = kJobIdle;
         return m_state.compare_exchange_strong(expected, kJobQueued, std::memory_order_acq_rel);
     }
-    // A queued job that was not ready is parked on its worker until its last prerequisite
-    // completes. Park answers false when that happened meanwhile and the caller (the queueing
-    // worker) keeps the job as ready; true when it stays parked or the completing thread has
-    // already taken it. Exactly one side wins a given job: see TryUnpark.
-    bool Park() {
-        m_parked.store(1, std::memory_order_seq_cst);
-        if (m_pending.load(std::memory_order_seq_cst) != 0) {
-            return true;
-        }
-        return !TryUnpark();
-    }
-    // Takes a parked job out of parking; true for the one caller that did.
-    bool TryUnpark() { return m_parked.exchange(0, std::memory_order_seq_cst) != 0; }
 
 protected:
     // Adds one measured run to the statistics.
@@ -104,8 +92,6 @@ protected:
     }
 
 private:
-    friend class JobQueue;
-
     std::atomic<uint64_t> m_runTicks{0};
     std::atomic<uint64_t> m_runCount{0};
     std::atomic<uint32_t> m_state{kJobIdle};
@@ -113,12 +99,6 @@ private:
     std::atomic<uint32_t> m_completing{0};
     std::atomic<int32_t> m_workerIndex{-1};
     std::atomic<JobWorkerPool*> m_scheduler{nullptr};
-    std::atomic<uint32_t> m_parked{0};
-    // Links of the worker queue that holds the job, guarded by that worker's lock. A job is in at
-    // most one queue at a time, so the queues need no nodes of their own.
-    Job* m_queuePrevious = nullptr;
-    Job* m_queueNext = nullptr;
-    const JobQueue* m_queue = nullptr;
     RecyclingList<Job*> m_dependents;
     RecyclingList<Job*> m_prerequisites;
     Callable<void()> m_completionFunction;
