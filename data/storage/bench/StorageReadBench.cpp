@@ -51,13 +51,7 @@ struct BenchPacks {
     {
         folder = (std::filesystem::temp_directory_path() / "torvale-storage-bench").string();
         std::filesystem::create_directories(folder + "/data");
-        StorageStartOptions options;
-        options.workingFolder = folder;
-        options.executableFolder = folder;
-        options.documentsFolder = folder + "/docs";
-        options.roamingAppDataFolder = folder + "/config";
-        options.localAppDataFolder = folder + "/share";
-        StorageSystem::Create(3, true, options);
+        StorageSystem::Create(3, true, StorageOptionsUnderFolder(folder));
         stored = Build("stored.pac", "s", 0, &storedHeader, &storedSpans);
         container = Build("container.pac", "z", 1, &containerHeader, &containerSpans);
         gdeflate = Build("gdeflate.pac", "g", 2, &gdeflateHeader, nullptr);
