@@ -1,6 +1,7 @@
 #include "game/jobs/JoinJob.h"
 
 #include "host/clock/HostClock.h"
+#include "host/cpu/CpuPause.h"
 #include "platform/jobs/JobDistributor.h"
 #include "platform/jobs/JobHandOff.h"
 #include "platform/jobs/JobWorkerPool.h"
@@ -14,13 +15,6 @@ namespace {
 constexpr int64_t kSpinTicks = 500;
 // Polls between two readings of the clock.
 constexpr uint32_t kClockPollInterval = 64;
-
-inline void CpuPause()
-{
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#endif
-}
 
 }  // namespace
 
@@ -40,7 +34,7 @@ void JoinJob::RunFrame(DeltaTimer& timer)
         } else if (m_pool == nullptr || !m_pool->Push(this)) {
             // No pool to wake this thread: wait here for the last job.
             while (!IsReady()) {
-                CpuPause();
+                host::PauseProcessor();
             }
             Run();
         }
@@ -75,7 +69,7 @@ bool JoinJob::HelpUntilReady()
                 return IsReady();
             }
         }
-        CpuPause();
+        host::PauseProcessor();
     }
     return true;
 }

@@ -4,16 +4,10 @@
 #include <thread>
 
 #include "game/jobs/JobTable.h"
+#include "host/cpu/CpuPause.h"
 #include "platform/jobs/JobWorkerPool.h"
 
 namespace {
-
-inline void CpuPause()
-{
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#endif
-}
 
 // Spins in rounds of 1, 2, 4 ... 256 pauses, yielding after each full round.
 template <class Done>
@@ -25,7 +19,7 @@ void SpinUntil(Done done)
                 return;
             }
             for (int k = 0; k < (1 << j); ++k) {
-                CpuPause();
+                host::PauseProcessor();
             }
         }
         if (done()) {

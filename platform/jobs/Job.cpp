@@ -1,5 +1,6 @@
 #include "platform/jobs/Job.h"
 
+#include "host/cpu/CpuPause.h"
 #include "host/sync/Event.h"
 #include "platform/jobs/JobWorkerPool.h"
 
@@ -8,12 +9,6 @@ namespace {
 // Statistics older than this many ticks are dropped at the next re-arm, so that the average
 // follows the job's recent runs.
 constexpr uint64_t kRunTicksLimit = 0x3fffff;
-
-inline void PauseProcessor() {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#endif
-}
 
 }  // namespace
 
@@ -63,7 +58,7 @@ bool Job::AddPrerequisite(Job* other) {
 uint32_t Job::Complete() {
     // Every prerequisite must have finished handing this job over before it moves on.
     while (m_completing.load(std::memory_order_acquire) != 0) {
-        PauseProcessor();
+        host::PauseProcessor();
     }
     m_workerIndex.store(-1, std::memory_order_release);
     m_scheduler.store(nullptr, std::memory_order_release);
@@ -121,7 +116,7 @@ uint64_t Job::GetAverageRunTicks() const {
 
 void Job::WaitUntilDone() {
     while (m_state.load(std::memory_order_acquire) == kJobQueued) {
-        PauseProcessor();
+        host::PauseProcessor();
     }
 }
 

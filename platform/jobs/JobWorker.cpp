@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "host/clock/HostClock.h"
+#include "host/cpu/CpuPause.h"
 #include "host/sync/Event.h"
 #include "platform/jobs/Job.h"
 #include "platform/jobs/JobHandOff.h"
@@ -21,12 +22,6 @@ constexpr int64_t kIdleSpinTicks = 2000;
 // The first part of that window polls with processor pauses only.
 constexpr int64_t kPauseSpinTicks = 300;
 constexpr uint32_t kStealPollInterval = 64;
-
-inline void PauseProcessor() {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#endif
-}
 
 }  // namespace
 
@@ -277,7 +272,7 @@ void JobWorker::Run() {
                 if (yielding) {
                     std::this_thread::yield();
                 } else {
-                    PauseProcessor();
+                    host::PauseProcessor();
                 }
             }
             continue;

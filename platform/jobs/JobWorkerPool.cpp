@@ -5,6 +5,7 @@
 #include <new>
 #include <thread>
 
+#include "host/cpu/CpuPause.h"
 #include "host/sync/Event.h"
 #include "platform/jobs/CallableJobs.h"
 #include "platform/jobs/JobClock.h"
@@ -21,12 +22,6 @@ constexpr uint32_t kDefaultCap = 32;
 // group; pools with more workers than kMaxBatchWorkers push one job at a time.
 constexpr uint32_t kBatchGroup = 256;
 constexpr uint32_t kMaxBatchWorkers = 64;
-
-inline void PauseProcessor() {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#endif
-}
 
 }  // namespace
 
@@ -297,7 +292,7 @@ void JobWorkerPool::HelpWhileStealable() {
             RunHelping(job);
         } else if (m_distributor.HasStealable()) {
             // The worker that has one was busy with its lock: try again.
-            PauseProcessor();
+            host::PauseProcessor();
         } else {
             return;
         }
@@ -331,7 +326,7 @@ bool JobWorkerPool::RunWhile(Callable<bool()> condition, bool sleep) {
             }
             // A thief skips a busy lock; the helper stops only when there is nothing to take.
             if (m_distributor.HasStealable()) {
-                PauseProcessor();
+                host::PauseProcessor();
                 continue;
             }
             helping = false;
@@ -339,7 +334,7 @@ bool JobWorkerPool::RunWhile(Callable<bool()> condition, bool sleep) {
         if (sleep) {
             std::this_thread::yield();
         } else {
-            PauseProcessor();
+            host::PauseProcessor();
         }
     }
     return answer;

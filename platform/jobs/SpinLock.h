@@ -5,6 +5,8 @@
 #include <atomic>
 #include <thread>
 
+#include "host/cpu/CpuPause.h"
+
 class SpinLock {
 public:
     void lock() {
@@ -13,9 +15,7 @@ public:
                 return;
             }
             if (spins < 64) {
-#if defined(__x86_64__) || defined(__i386__)
-                __builtin_ia32_pause();
-#endif
+                host::PauseProcessor();
             } else {
                 std::this_thread::yield();
             }
