@@ -1,8 +1,8 @@
 #include "platform/jobs/Job.h"
 
-#include "host/cpu/CpuPause.h"
 #include "host/sync/Event.h"
 #include "platform/jobs/JobWorkerPool.h"
+#include "host/cpu/CpuPause.h"
 
 namespace {
 
@@ -25,8 +25,7 @@ Job::~Job() {
         Job* dependent = node->value;
         dependent->WaitUntilDone();
         if (dependent->m_prerequisites.Remove(this) && !done) {
-            dependent->m_pending.fetch_sub(1, std::memory_order_acq_rel);
-            dependent->m_completing.fetch_sub(1, std::memory_order_acq_rel);
+            dependent->m_counts.fetch_sub(kLinkUnit, std::memory_order_acq_rel);
         }
     }
     m_prerequisites.Clear();
@@ -49,15 +48,14 @@ bool Job::AddPrerequisite(Job* other) {
         return false;
     }
     if (!other->IsDone()) {
-        m_pending.fetch_add(1, std::memory_order_acq_rel);
-        m_completing.fetch_add(1, std::memory_order_acq_rel);
+        m_counts.fetch_add(kLinkUnit, std::memory_order_acq_rel);
     }
     return true;
 }
 
 uint32_t Job::Complete() {
     // Every prerequisite must have finished handing this job over before it moves on.
-    while (m_completing.load(std::memory_order_acquire) != 0) {
+    while (HandOverInProgress(m_counts.load(std::memory_order_acquire))) {
         host::PauseProcessor();
     }
     m_workerIndex.store(-1, std::memory_order_release);
@@ -65,14 +63,14 @@ uint32_t Job::Complete() {
 
     for (auto* node = m_dependents.First(); node != nullptr; node = node->next) {
         Job* dependent = node->value;
-        if (dependent->m_pending.fetch_sub(1, std::memory_order_seq_cst) == 1) {
+        if (PendingOf(dependent->m_counts.fetch_sub(kPendingUnit, std::memory_order_seq_cst)) == 1) {
             JobWorkerPool* scheduler = dependent->m_scheduler.load(std::memory_order_seq_cst);
             const int32_t worker = dependent->m_workerIndex.load(std::memory_order_seq_cst);
             if (scheduler != nullptr && worker >= 0) {
                 scheduler->MakeReady(static_cast<uint32_t>(worker), dependent);
             }
         }
-        dependent->m_completing.fetch_sub(1, std::memory_order_release);
+        dependent->m_counts.fetch_sub(kCompletingUnit, std::memory_order_release);
     }
 
     if (m_completionEvent != nullptr) {
@@ -90,8 +88,7 @@ void Job::Rearm() {
     }
     WaitUntilDone();
     for (auto* node = m_dependents.First(); node != nullptr; node = node->next) {
-        node->value->m_pending.fetch_add(1, std::memory_order_acq_rel);
-        node->value->m_completing.fetch_add(1, std::memory_order_acq_rel);
+        node->value->m_counts.fetch_add(kLinkUnit, std::memory_order_acq_rel);
     }
     if (m_runTicks.load(std::memory_order_relaxed) > kRunTicksLimit) {
         m_runTicks.store(0, std::memory_order_relaxed);
@@ -124,8 +121,11 @@ void Job::SetQueued(int32_t workerIndex, JobWorkerPool* scheduler) {
     AssignQueue(workerIndex, scheduler);
     // The queueing thread reads the pending count next (is the job ready?), while a completing
     // prerequisite lowers that count and then reads the scheduler: one full fence here, against
-    // the prerequisite's read-modify-write, makes at least one of them see the other.
-    std::atomic_thread_fence(std::memory_order_seq_cst);
+    // the prerequisite's read-modify-write, makes at least one of them see the other. A job
+    // without prerequisites has no such partner (its list does not change while it is queued).
+    if (!m_prerequisites.IsEmpty()) {
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+    }
 }
 
 bool Job::TryClaim() {

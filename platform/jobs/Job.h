@@ -12,12 +12,14 @@
 #include <cstdint>
 
 #include "platform/jobs/Callable.h"
+#include "host/cpu/CpuPrefetch.h"
 #include "platform/jobs/RecyclingList.h"
 
 namespace host {
 class Event;
 }
 class JobWorkerPool;
+class JobQueue;
 
 enum : uint32_t {
     kJobIdle = 0,
@@ -34,7 +36,7 @@ public:
 
     // Makes a done job runnable again; its dependents wait for it again.
     virtual void Rearm();
-    virtual bool IsReady() const { return m_pending.load(std::memory_order_acquire) == 0; }
+    virtual bool IsReady() const { return PendingOf(m_counts.load(std::memory_order_acquire)) == 0; }
     // Every concrete job calls Complete at the end of its run.
     virtual void Run() = 0;
     // Hands ready dependents to their pools, signals, returns the previous state.
@@ -53,7 +55,7 @@ public:
     bool TryClaim();
 
     uint32_t GetState() const { return m_state.load(std::memory_order_acquire); }
-    uint32_t GetPendingPrerequisites() const { return m_pending.load(std::memory_order_acquire); }
+    uint32_t GetPendingPrerequisites() const { return PendingOf(m_counts.load(std::memory_order_acquire)); }
     int32_t GetWorkerIndex() const { return m_workerIndex.load(std::memory_order_acquire); }
     JobWorkerPool* GetScheduler() const { return m_scheduler.load(std::memory_order_acquire); }
     bool IsStealable() const { return m_stealable; }
@@ -73,15 +75,25 @@ public:
         m_workerIndex.store(workerIndex, std::memory_order_relaxed);
         m_scheduler.store(scheduler, std::memory_order_relaxed);
     }
-    // Gives back a job whose queueing failed.
-    void ReturnToIdle() {
-        SetQueued(-1, nullptr);
-        m_state.store(kJobIdle, std::memory_order_release);
-    }
+    // Starts fetching the state's cache line for writing: a hint before MarkQueued.
+    void PrepareToQueue() const { host::PrefetchForWrite(&m_state); }
     bool MarkQueued() {
         uint32_t expected = kJobIdle;
         return m_state.compare_exchange_strong(expected, kJobQueued, std::memory_order_acq_rel);
     }
+    // A queued job that was not ready is parked on its worker until its last prerequisite
+    // completes. Park answers false when that happened meanwhile and the caller (the queueing
+    // worker) keeps the job as ready; true when it stays parked or the completing thread has
+    // already taken it. Exactly one side wins a given job: see TryUnpark.
+    bool Park() {
+        m_parked.store(1, std::memory_order_seq_cst);
+        if (PendingOf(m_counts.load(std::memory_order_seq_cst)) != 0) {
+            return true;
+        }
+        return !TryUnpark();
+    }
+    // Takes a parked job out of parking; true for the one caller that did.
+    bool TryUnpark() { return m_parked.exchange(0, std::memory_order_seq_cst) != 0; }
 
 protected:
     // Adds one measured run to the statistics.
@@ -92,13 +104,32 @@ protected:
     }
 
 private:
+    friend class JobQueue;
+
     std::atomic<uint64_t> m_runTicks{0};
     std::atomic<uint64_t> m_runCount{0};
     std::atomic<uint32_t> m_state{kJobIdle};
-    std::atomic<uint32_t> m_pending{0};
-    std::atomic<uint32_t> m_completing{0};
+    // Two counts in one word, so that a reader sees both at one instant. The low half is the
+    // number of prerequisites not done (the job is ready at 0). The high half is the number of
+    // prerequisites not yet through with this job: a completing prerequisite lowers the low half,
+    // hands the job over, and only then lowers the high half. A prerequisite that is re-armed
+    // raises both at once. So the halves differ exactly while some hand-over is still in
+    // progress, and that (never a prerequisite re-armed after this job was released) is what a
+    // completing job waits out.
+    static constexpr uint64_t kPendingUnit = 1;
+    static constexpr uint64_t kCompletingUnit = uint64_t{1} << 32;
+    static constexpr uint64_t kLinkUnit = kPendingUnit | kCompletingUnit;
+    static uint32_t PendingOf(uint64_t counts) { return static_cast<uint32_t>(counts); }
+    static bool HandOverInProgress(uint64_t counts) { return static_cast<uint32_t>(counts >> 32) != PendingOf(counts); }
+    std::atomic<uint64_t> m_counts{0};
     std::atomic<int32_t> m_workerIndex{-1};
     std::atomic<JobWorkerPool*> m_scheduler{nullptr};
+    std::atomic<uint32_t> m_parked{0};
+    // Links of the worker queue that holds the job, guarded by that worker's lock. A job is in at
+    // most one queue at a time, so the queues need no nodes of their own.
+    Job* m_queuePrevious = nullptr;
+    Job* m_queueNext = nullptr;
+    const JobQueue* m_queue = nullptr;
     RecyclingList<Job*> m_dependents;
     RecyclingList<Job*> m_prerequisites;
     Callable<void()> m_completionFunction;

@@ -1,34 +1,33 @@
 #include "platform/jobs/JobWorker.h"
 
 #include <mutex>
-#include <thread>
 
-#include "host/clock/HostClock.h"
-#include "host/cpu/CpuPause.h"
-#include "host/sync/Event.h"
 #include "platform/jobs/Job.h"
+#include "platform/jobs/JobClock.h"
 #include "platform/jobs/JobHandOff.h"
+#include "host/cpu/CpuPause.h"
 #include "platform/jobs/WakeEventSet.h"
 
 namespace {
 
 thread_local int32_t t_workerIndex = -1;
 
-// How long an idle worker keeps polling its ready queue before it sleeps on its event (counter
-// ticks of 100 ns). A job handed over within this window is picked up without a sleep and a
-// wake-up (a system call on both sides), which is what keeps bursts of short jobs and chains of
-// dependent jobs fast; frames hand out work in bursts well inside it.
-constexpr int64_t kIdleSpinTicks = 2000;
-// The first part of that window polls with processor pauses only.
-constexpr int64_t kPauseSpinTicks = 300;
-constexpr uint32_t kStealPollInterval = 64;
+// How long an idle worker keeps polling its ready queue before it sleeps on its event (job clock
+// units of 100 ns). Work handed over within this window is picked up without a sleep and a
+// wake-up (a system call on both sides), which keeps bursts of short jobs and chains of
+// dependent jobs fast. The poll uses processor pauses only and the window is short: a worker
+// with nothing to do gives its processor back soon, to the thread that produces the work.
+constexpr int64_t kIdleSpinTicks = 300;
+// Pauses between two calls of the idle function (work stealing) and two clock readings while
+// polling (a pause takes some 20 to 40 ns).
+constexpr uint32_t kStealPollInterval = 128;
 
 }  // namespace
 
 int32_t GetCurrentJobWorkerIndex() { return t_workerIndex; }
 
-// The counters below change only under the worker's lock; other threads merely read them. A plain
-// read and write is enough for the writer and spares a locked instruction per change.
+// The ready and stealable counts change only under the worker's lock; other threads merely read
+// them. A plain read and write is enough for the writer and spares a locked instruction.
 template <class T>
 static inline void AddUnderLock(std::atomic<T>& counter, T amount, std::memory_order order = std::memory_order_relaxed) {
     counter.store(counter.load(std::memory_order_relaxed) + amount, order);
@@ -40,71 +39,89 @@ static inline void SubtractUnderLock(std::atomic<T>& counter, T amount) {
 }
 
 JobWorker::JobWorker(uint32_t index, WakeEventSet* wakeEvents, const JobWorkerPool* pool)
-    : m_index(index), m_wakeEvents(wakeEvents), m_pool(pool) {
-    m_valid = m_ready.IsValid() && m_waiting.IsValid();
-}
+    : m_index(index), m_wakeEvents(wakeEvents), m_pool(pool) {}
 
 JobWorker::~JobWorker() = default;
 
-bool JobWorker::Enqueue(Job* job, bool* sleeping) {
-    SpinLockScope lock(m_lock);
-    if (job->IsReady()) {
-        if (!m_ready.PushBack(job)) {
-            return false;
-        }
-        AddUnderLock(m_readyCount, 1u, std::memory_order_release);
-        if (job->IsStealable()) {
-            AddUnderLock(m_stealable, 1u);
-        }
-    } else if (!m_waiting.PushBack(job)) {
-        return false;
-    }
-    AddUnderLock(m_load, job->GetAverageRunTicks());
-    *sleeping = m_sleeping != 0;
-    return true;
+void JobWorker::AddWaiting(uint64_t cost) {
+    m_parked.load.fetch_add(cost, std::memory_order_relaxed);
+    m_parked.count.fetch_add(1, std::memory_order_relaxed);
 }
 
-uint32_t JobWorker::EnqueueBatch(Job* const* jobs, uint32_t count, bool* sleeping) {
-    SpinLockScope lock(m_lock);
-    uint32_t queued = 0;
-    uint32_t ready = 0;
-    uint32_t stealable = 0;
-    uint64_t load = 0;
-    for (uint32_t i = 0; i < count; ++i) {
-        Job* job = jobs[i];
-        if (job->IsReady()) {
-            if (!m_ready.PushBack(job)) {
-                break;
-            }
-            ++ready;
-            stealable += job->IsStealable() ? 1 : 0;
-        } else if (!m_waiting.PushBack(job)) {
-            break;
-        }
-        load += job->GetAverageRunTicks();
-        ++queued;
-    }
-    AddUnderLock(m_load, load);
-    AddUnderLock(m_stealable, stealable);
-    AddUnderLock(m_readyCount, ready, std::memory_order_release);
-    *sleeping = m_sleeping != 0;
-    return queued;
+void JobWorker::UndoAddWaiting(uint64_t cost) {
+    m_parked.count.fetch_sub(1, std::memory_order_relaxed);
+    m_parked.load.fetch_sub(cost, std::memory_order_relaxed);
 }
 
-bool JobWorker::MoveToReady(Job* job, bool* sleeping) {
-    SpinLockScope lock(m_lock);
-    *sleeping = false;
-    if (!job->IsReady() || !m_waiting.Remove(job)) {
-        return false;
-    }
-    // The node freed by the waiting queue makes this push succeed.
+void JobWorker::RemoveWaiting(uint64_t cost) {
+    // Release: a reader that sees the job counted out also sees it counted in (that happened
+    // before the job was parked, and so before this thread took it out of parking).
+    m_unparked.load.fetch_add(cost, std::memory_order_release);
+    m_unparked.count.fetch_add(1, std::memory_order_release);
+}
+
+void JobWorker::PushReadyLocked(Job* job) {
     m_ready.PushBack(job);
     AddUnderLock(m_readyCount, 1u, std::memory_order_release);
     if (job->IsStealable()) {
         AddUnderLock(m_stealable, 1u);
     }
-    *sleeping = m_sleeping != 0;
+}
+
+bool JobWorker::TryPark(Job* job) {
+    if (job->IsReady()) {
+        return false;
+    }
+    // Counted before parking, since the thread that takes the job out of parking counts it off.
+    const uint64_t cost = job->GetAverageRunTicks();
+    AddWaiting(cost);
+    if (job->Park()) {
+        return true;
+    }
+    UndoAddWaiting(cost);
+    return false;
+}
+
+bool JobWorker::Enqueue(Job* job, bool* sleeping) {
+    *sleeping = false;
+    // A job that is not ready is only counted and parked: no lock, and no reason to wake the
+    // worker.
+    if (TryPark(job)) {
+        return true;
+    }
+    const uint64_t cost = job->GetAverageRunTicks();
+    // The lock first: it waits for the queue line, and the load shares that line.
+    SpinLockScope lock(m_lock);
+    m_load.fetch_add(cost, std::memory_order_relaxed);
+    PushReadyLocked(job);
+    *sleeping = m_sleeping.load(std::memory_order_relaxed) != 0;
     return true;
+}
+
+void JobWorker::EnqueueReady(Job* const* jobs, uint32_t count, bool* sleeping) {
+    uint64_t load = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        load += jobs[i]->GetAverageRunTicks();
+    }
+    SpinLockScope lock(m_lock);
+    m_load.fetch_add(load, std::memory_order_relaxed);
+    for (uint32_t i = 0; i < count; ++i) {
+        PushReadyLocked(jobs[i]);
+    }
+    *sleeping = m_sleeping.load(std::memory_order_relaxed) != 0;
+}
+
+void JobWorker::MoveToReady(Job* job, bool* sleeping) {
+    const uint64_t cost = job->GetAverageRunTicks();
+    SpinLockScope lock(m_lock);
+    RemoveWaiting(cost);
+    m_load.fetch_add(cost, std::memory_order_relaxed);
+    PushReadyLocked(job);
+    *sleeping = m_sleeping.load(std::memory_order_relaxed) != 0;
+}
+
+void JobWorker::ReleaseWaiting(Job* job) {
+    RemoveWaiting(job->GetAverageRunTicks());
 }
 
 bool JobWorker::Take(Job* job) {
@@ -114,16 +131,7 @@ bool JobWorker::Take(Job* job) {
     }
     SubtractUnderLock(m_readyCount, 1u);
     SubtractUnderLock(m_stealable, 1u);
-    SubtractUnderLock(m_load, job->GetAverageRunTicks());
-    return true;
-}
-
-bool JobWorker::TakeWaiting(Job* job) {
-    SpinLockScope lock(m_lock);
-    if (!job->IsReady() || !m_waiting.Remove(job)) {
-        return false;
-    }
-    SubtractUnderLock(m_load, job->GetAverageRunTicks());
+    m_load.fetch_sub(job->GetAverageRunTicks(), std::memory_order_relaxed);
     return true;
 }
 
@@ -133,13 +141,12 @@ Job* JobWorker::TakeFirstStealable() {
     if (!lock.owns_lock()) {
         return nullptr;
     }
-    for (auto* node = m_ready.First(); node != nullptr; node = node->next) {
-        Job* job = node->value;
+    for (Job* job = m_ready.First(); job != nullptr; job = JobQueue::Next(job)) {
         if (job->IsStealable()) {
-            m_ready.Unlink(node);
+            m_ready.Remove(job);
             SubtractUnderLock(m_readyCount, 1u);
             SubtractUnderLock(m_stealable, 1u);
-            SubtractUnderLock(m_load, job->GetAverageRunTicks());
+            m_load.fetch_sub(job->GetAverageRunTicks(), std::memory_order_relaxed);
             return job;
         }
     }
@@ -148,22 +155,19 @@ Job* JobWorker::TakeFirstStealable() {
 
 bool JobWorker::IsSleeping() {
     SpinLockScope lock(m_lock);
-    return m_sleeping != 0;
-}
-
-uint32_t JobWorker::GetWaitingCount() {
-    SpinLockScope lock(m_lock);
-    return m_waiting.Count();
+    return m_sleeping.load(std::memory_order_relaxed) != 0;
 }
 
 bool JobWorker::IsIdle() {
     SpinLockScope lock(m_lock);
-    return m_sleeping != 0 && m_ready.IsEmpty() && m_waiting.IsEmpty();
+    return m_sleeping.load(std::memory_order_relaxed) != 0 && m_ready.IsEmpty() &&
+           GetWaitingCount() == 0;
 }
 
 void JobWorker::SetIdleFunction(const Callable<void(uint32_t)>& function) {
     SpinLockScope lock(m_lock);
     m_idleFunction = function;
+    m_hooksVersion.store(m_hooksVersion.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
 }
 
 void JobWorker::SetRunHooks(const Callable<void(uint32_t, Job*)>& beforeRun,
@@ -171,42 +175,42 @@ void JobWorker::SetRunHooks(const Callable<void(uint32_t, Job*)>& beforeRun,
     SpinLockScope lock(m_lock);
     m_beforeRun = beforeRun;
     m_afterRun = afterRun;
+    m_hooksVersion.store(m_hooksVersion.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
 }
 
 Job* JobWorker::NextJob(uint64_t* cost, bool goToSleep, Hooks* hooks) {
     SpinLockScope lock(m_lock);
-    hooks->idle = m_idleFunction;
-    hooks->beforeRun = m_beforeRun;
-    hooks->afterRun = m_afterRun;
+    const uint32_t version = m_hooksVersion.load(std::memory_order_relaxed);
+    if (hooks->version != version) {
+        hooks->version = version;
+        hooks->idle = m_idleFunction;
+        hooks->beforeRun = m_beforeRun;
+        hooks->afterRun = m_afterRun;
+    }
     if (*cost != 0) {
-        SubtractUnderLock(m_load, *cost);
+        m_load.fetch_sub(*cost, std::memory_order_relaxed);
     }
     *cost = 0;
-    if (m_ready.IsEmpty()) {
-        if (goToSleep) {
-            m_sleeping = 1;
-        }
+    Job* job = m_ready.PopFront();
+    if (job == nullptr) {
+        // Awake until the last step of a round: pushers neither wake a polling worker nor take it
+        // for a sleeping one.
+        m_sleeping.store(goToSleep ? 1 : 0, std::memory_order_relaxed);
         return nullptr;
     }
-    Job* job = m_ready.Front();
-    m_ready.PopFront();
     SubtractUnderLock(m_readyCount, 1u);
     if (job->IsStealable()) {
         SubtractUnderLock(m_stealable, 1u);
     }
     *cost = job->GetAverageRunTicks();
-    m_sleeping = 0;
+    m_sleeping.store(0, std::memory_order_relaxed);
     return job;
-}
-
-void JobWorker::ReplaceRunningCost(uint64_t* cost, uint64_t next) {
-    SpinLockScope lock(m_lock);
-    m_load.store(m_load.load(std::memory_order_relaxed) - *cost + next, std::memory_order_relaxed);
-    *cost = next;
 }
 
 void JobWorker::RunJobs(Job* job, uint64_t* cost, Hooks& hooks) {
     while (job != nullptr) {
+        // Never 0 while running: 0 means idle.
+        m_runningSince.store(ReadJobClock() | 1, std::memory_order_relaxed);
         if (hooks.beforeRun) {
             hooks.beforeRun(m_index, job);
         }
@@ -216,29 +220,72 @@ void JobWorker::RunJobs(Job* job, uint64_t* cost, Hooks& hooks) {
             hooks.afterRun(m_index, job);
         }
         // A dependent released by this job and handed to us runs next, here; it counts towards
-        // this worker's load while it runs.
+        // this worker's load while it runs (its own worker already counted it off).
         job = JobHandOffScope::Take();
         if (job != nullptr) {
-            ReplaceRunningCost(cost, job->GetAverageRunTicks());
+            const uint64_t next = job->GetAverageRunTicks();
+            if (next != *cost) {
+                m_load.fetch_add(next - *cost, std::memory_order_relaxed);
+                *cost = next;
+            }
         }
     }
+    m_runningSince.store(0, std::memory_order_relaxed);
+}
+
+bool JobWorker::SpinForWork(Hooks& hooks) {
+    const int64_t start = ReadJobClock();
+    bool found = false;
+    m_polling.store(1, std::memory_order_relaxed);
+    for (uint32_t i = 1; !IsStopRequested(); ++i) {
+        if (m_readyCount.load(std::memory_order_acquire) != 0) {
+            found = true;
+            break;
+        }
+        if (i % kStealPollInterval == 0) {
+            if (hooks.idle) {
+                hooks.idle(m_index);
+                if (m_readyCount.load(std::memory_order_acquire) != 0) {
+                    found = true;
+                    break;
+                }
+            }
+            if (ReadJobClock() - start > kIdleSpinTicks) {
+                break;
+            }
+        }
+        host::PauseProcessor();
+    }
+    m_polling.store(0, std::memory_order_relaxed);
+    return found;
 }
 
 void JobWorker::Run() {
     t_workerIndex = static_cast<int32_t>(m_index);
     const JobHandOffScope handOff(m_pool);
     uint64_t cost = 0;
-    bool idleRan = false;
+    // An idle round: poll the ready queue for a short while (stealing now and then), then call
+    // the idle function once more, then sleep. The first steal waits for a little polling: a
+    // worker that just finished a job usually gets its next one from a pusher at once, and a
+    // steal attempt right away would only disturb the other workers' queues.
     bool spun = false;
+    bool idleRan = false;
     Hooks hooks;
+    hooks.version = ~0u;
     while (!IsStopRequested()) {
         // The last step of a round: when nothing turned up, report sleeping under the lock.
         const bool lastStep = spun && (idleRan || !hooks.idle);
         Job* job = NextJob(&cost, lastStep, &hooks);
         if (job != nullptr) {
             RunJobs(job, &cost, hooks);
-            idleRan = false;
             spun = false;
+            idleRan = false;
+            continue;
+        }
+        if (!spun) {
+            // Work seen while polling may be gone (stolen) by the time the loop looks: only a
+            // poll that saw nothing for the whole window ends the round.
+            spun = !SpinForWork(hooks);
             continue;
         }
         if (hooks.idle && !idleRan) {
@@ -246,43 +293,11 @@ void JobWorker::Run() {
             idleRan = true;
             continue;
         }
-        if (!spun) {
-            spun = true;
-            // First a pause loop (a hand-over is noticed within a few hundred cycles), then a loop
-            // that offers the time slice to other threads, then sleep.
-            const int64_t spinStart = host::ReadCounter();
-            bool yielding = false;
-            for (uint32_t i = 1; !IsStopRequested(); ++i) {
-                if (m_readyCount.load(std::memory_order_acquire) != 0) {
-                    break;
-                }
-                if (i % kStealPollInterval == 0) {
-                    if (hooks.idle) {
-                        hooks.idle(m_index);
-                        if (m_readyCount.load(std::memory_order_acquire) != 0) {
-                            break;
-                        }
-                    }
-                    const int64_t spent = host::ReadCounter() - spinStart;
-                    if (spent > kIdleSpinTicks) {
-                        break;
-                    }
-                    yielding = spent > kPauseSpinTicks;
-                }
-                if (yielding) {
-                    std::this_thread::yield();
-                } else {
-                    host::PauseProcessor();
-                }
-            }
-            continue;
-        }
         if (IsStopRequested()) {
             break;
         }
         m_wakeEvents->Wait(m_index);
-        // A wake-up starts a new round: the idle function may look for work to steal again.
-        idleRan = false;
         spun = false;
+        idleRan = false;
     }
 }

@@ -5,7 +5,6 @@
 #include <new>
 #include <thread>
 
-#include "host/cpu/CpuPause.h"
 #include "host/sync/Event.h"
 #include "platform/jobs/CallableJobs.h"
 #include "platform/jobs/JobClock.h"
@@ -13,6 +12,7 @@
 #include "platform/jobs/JobHandOff.h"
 #include "platform/jobs/JobMemory.h"
 #include "platform/jobs/JobWorker.h"
+#include "host/cpu/CpuPause.h"
 #include "platform/jobs/ProcessorSets.h"
 
 namespace {
@@ -148,16 +148,26 @@ void JobWorkerPool::DestroyWorkers(uint32_t count) {
 }
 
 bool JobWorkerPool::QueueJob(uint32_t index, Job* job, bool wake) {
-    if (job == nullptr || index >= m_workerCount || !job->MarkQueued()) {
+    if (job == nullptr || m_workerCount == 0 || (index >= m_workerCount && index != kLeastLoadedWorker)) {
+        return false;
+    }
+    // The job's line and the worker's queue line are usually in other processors' caches (the
+    // job ran elsewhere, the worker pops its queue): ask for both now, so that the transfers
+    // overlap instead of one waiting for the other. The least loaded worker is chosen while the
+    // job's line is on its way (the choice fetches the first worker it looks at for writing);
+    // claiming the job first would make the two transfers wait for each other.
+    job->PrepareToQueue();
+    if (index == kLeastLoadedWorker) {
+        index = m_distributor.LeastLoaded();
+    } else {
+        m_workers[index]->PrepareToEnqueue();
+    }
+    if (!job->MarkQueued()) {
         return false;
     }
     job->SetQueued(static_cast<int32_t>(index), this);
     bool sleeping = false;
-    if (!m_workers[index]->Enqueue(job, &sleeping)) {
-        // No queue node: give the job back in its idle state.
-        job->ReturnToIdle();
-        return false;
-    }
+    m_workers[index]->Enqueue(job, &sleeping);
     if (wake && sleeping) {
         m_wakeEvents.Set(index);
     }
@@ -166,7 +176,7 @@ bool JobWorkerPool::QueueJob(uint32_t index, Job* job, bool wake) {
 
 bool JobWorkerPool::PushToWorker(uint32_t index, Job* job) { return QueueJob(index, job, true); }
 
-bool JobWorkerPool::Push(Job* job) { return QueueJob(m_distributor.LeastLoaded(), job, true); }
+bool JobWorkerPool::Push(Job* job) { return QueueJob(kLeastLoadedWorker, job, true); }
 
 uint32_t JobWorkerPool::PushBatch(Job* const* jobs, uint32_t count) {
     if (jobs == nullptr || m_workerCount == 0) {
@@ -209,10 +219,27 @@ uint32_t JobWorkerPool::PushBatch(Job* const* jobs, uint32_t count) {
         if (size == 0) {
             continue;
         }
-        // Sort the group by worker (keeping the order within each worker) so that each worker
-        // takes its slice under one taking of its lock.
-        uint32_t starts[kMaxBatchWorkers + 1] = {};
+        // One fence for the group: see Job::SetQueued.
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+        // Jobs that wait for others are parked first, in the batch's order and without locks,
+        // so that a chain handed out in one batch is parked link after link ahead of the thread
+        // that runs it: each link then finds the next one parked and runs it itself. Parking
+        // them worker by worker would leave most links unparked when their prerequisite
+        // completes, and each would then travel through a ready queue.
+        uint32_t readyCount = 0;
         for (uint32_t i = 0; i < size; ++i) {
+            if (m_workers[workers[i]]->TryPark(group[i])) {
+                ++pushed;
+                continue;
+            }
+            group[readyCount] = group[i];
+            workers[readyCount] = workers[i];
+            ++readyCount;
+        }
+        // Sort the ready jobs by worker (keeping the order within each worker) so that each
+        // worker takes its slice under one taking of its lock.
+        uint32_t starts[kMaxBatchWorkers + 1] = {};
+        for (uint32_t i = 0; i < readyCount; ++i) {
             ++starts[workers[i] + 1];
         }
         for (uint32_t w = 0; w < m_workerCount; ++w) {
@@ -221,24 +248,18 @@ uint32_t JobWorkerPool::PushBatch(Job* const* jobs, uint32_t count) {
         Job* sorted[kBatchGroup];
         uint32_t next[kMaxBatchWorkers];
         std::copy(starts, starts + m_workerCount, next);
-        for (uint32_t i = 0; i < size; ++i) {
+        for (uint32_t i = 0; i < readyCount; ++i) {
             sorted[next[workers[i]]++] = group[i];
         }
-        // One fence for the group: see Job::SetQueued.
-        std::atomic_thread_fence(std::memory_order_seq_cst);
         for (uint32_t w = 0; w < m_workerCount; ++w) {
             const uint32_t assigned = starts[w + 1] - starts[w];
             if (assigned == 0) {
                 continue;
             }
             bool sleeping = false;
-            const uint32_t queued = m_workers[w]->EnqueueBatch(sorted + starts[w], assigned, &sleeping);
-            pushed += queued;
-            // Out of queue nodes: the jobs after the last one queued go back to idle.
-            for (uint32_t i = queued; i < assigned; ++i) {
-                sorted[starts[w] + i]->ReturnToIdle();
-            }
-            if (sleeping && queued != 0) {
+            m_workers[w]->EnqueueReady(sorted + starts[w], assigned, &sleeping);
+            pushed += assigned;
+            if (sleeping) {
                 m_wakeEvents.Set(w);
             }
         }
@@ -247,19 +268,10 @@ uint32_t JobWorkerPool::PushBatch(Job* const* jobs, uint32_t count) {
 }
 
 bool JobWorkerPool::QueueToWorker(uint32_t index, Job* job) {
-    if (index >= m_workerCount) {
-        index = m_distributor.LeastLoaded();
-    }
-    return QueueJob(index, job, false);
+    return QueueJob(index < m_workerCount ? index : kLeastLoadedWorker, job, false);
 }
 
-bool JobWorkerPool::Queue(Job* job) { return QueueJob(m_distributor.LeastLoaded(), job, false); }
-
-void JobWorkerPool::Wake(uint32_t index) {
-    if (m_workers[index]->IsSleeping()) {
-        m_wakeEvents.Set(index);
-    }
-}
+bool JobWorkerPool::Queue(Job* job) { return QueueJob(kLeastLoadedWorker, job, false); }
 
 void JobWorkerPool::WakeAll() {
     for (uint32_t i = 0; i < m_workerCount; ++i) {
@@ -268,20 +280,23 @@ void JobWorkerPool::WakeAll() {
 }
 
 void JobWorkerPool::MakeReady(uint32_t index, Job* job) {
-    if (index >= m_workerCount) {
+    // Only the thread that takes the job out of parking moves it on; a job the queueing thread
+    // found ready itself was never parked.
+    if (index >= m_workerCount || !job->TryUnpark()) {
         return;
     }
     // The thread that completed the last prerequisite runs a stealable dependent itself when it
     // loops over this pool's jobs: the same as moving the job to the ready queue and stealing it
-    // at once, without the queue round trip and without another thread picking it up cold.
+    // at once, without the queue round trip, the job's worker's lock and another thread picking
+    // it up cold.
     if (job->IsStealable() && JobHandOffScope::CanAccept(this)) {
-        if (m_workers[index]->TakeWaiting(job)) {
-            JobHandOffScope::Give(job);
-        }
+        m_workers[index]->ReleaseWaiting(job);
+        JobHandOffScope::Give(job);
         return;
     }
     bool sleeping = false;
-    if (m_workers[index]->MoveToReady(job, &sleeping) && sleeping) {
+    m_workers[index]->MoveToReady(job, &sleeping);
+    if (sleeping) {
         m_wakeEvents.Set(index);
     }
 }
@@ -399,8 +414,5 @@ void JobWorkerPool::StealFor(uint32_t index) {
     // ready, so no prerequisite can be handing it over: no fence needed.
     job->AssignQueue(static_cast<int32_t>(index), this);
     bool sleeping = false;
-    if (!m_workers[index]->Enqueue(job, &sleeping)) {
-        // Out of nodes: run it here rather than lose it.
-        job->Run();
-    }
+    m_workers[index]->Enqueue(job, &sleeping);
 }

@@ -1,9 +1,11 @@
 #pragma once
 // JobWorkerPool: runs jobs on a fixed set of worker threads. Each worker has its own lock, a
-// ready queue, a waiting queue (queued jobs whose prerequisites are not done) and a load, the
-// sum of the average run times of its queued jobs. Push puts a job on the least loaded worker
-// and wakes it; idle workers steal stealable jobs from the most loaded worker; a thread that
-// waits can help by running stealable jobs itself. No lock is shared by all workers.
+// ready queue, its waiting jobs (queued jobs whose prerequisites are not done, parked until the
+// last one completes) and a load, the sum of the average run times of its queued jobs. Push puts
+// a job on the least loaded worker and wakes it; idle workers steal stealable jobs from the most
+// loaded worker; a thread that waits can help by running stealable jobs itself. The thread that
+// completes a job's last prerequisite may run a stealable dependent itself, next. No lock is
+// shared by all workers.
 //
 // Lifetime: constructed empty -> Start (every worker has run one job) -> Push/Queue ...
 // -> Stop (ready queues drained, threads joined) -> destroyed. Owners stop the pool before they
@@ -82,14 +84,15 @@ public:
     JobDistributor& GetDistributor() { return m_distributor; }
 
 private:
-    // Adds a job to a worker's queues; false when no queue node could be had.
-    bool QueueOn(uint32_t index, Job* job);
-    void Wake(uint32_t index);
     // Runs a job on the calling (helping) thread, then every job handed to it by the ones it
     // completed.
     void RunHelping(Job* job);
     // Runs stealable jobs on the calling thread until no worker has one left.
     void HelpWhileStealable();
+    // The worker index QueueJob reads as "the least loaded worker".
+    static constexpr uint32_t kLeastLoadedWorker = UINT32_MAX;
+    // Claims an idle job and queues it on worker `index` (kLeastLoadedWorker: the least loaded
+    // one); false for a job that is not idle or a bad index.
     bool QueueJob(uint32_t index, Job* job, bool wake);
     void DestroyWorkers(uint32_t count);
 

@@ -10,6 +10,11 @@
 class SpinLock {
 public:
     void lock() {
+        // Usually free: one exchange asks for the line for writing at once, where a read first
+        // would fetch it for reading and then again for the write.
+        if (!m_locked.exchange(true, std::memory_order_acquire)) {
+            return;
+        }
         for (uint32_t spins = 0;; ++spins) {
             if (!m_locked.load(std::memory_order_relaxed) && !m_locked.exchange(true, std::memory_order_acquire)) {
                 return;

@@ -2,7 +2,6 @@
 
 #include <new>
 
-#include "host/sync/Event.h"
 #include "platform/jobs/JobMemory.h"
 
 bool WakeEventSet::Create(uint32_t count) {
@@ -10,30 +9,42 @@ bool WakeEventSet::Create(uint32_t count) {
     if (count == 0) {
         return true;
     }
-    void* memory = AllocateJobMemory(sizeof(host::Event) * count, alignof(host::Event));
+    void* memory = AllocateJobMemory(sizeof(Flag) * count, alignof(Flag));
     if (memory == nullptr) {
         return false;
     }
-    m_events = static_cast<host::Event*>(memory);
+    m_flags = static_cast<Flag*>(memory);
     for (uint32_t i = 0; i < count; ++i) {
-        ::new (&m_events[i]) host::Event(false, false);
+        ::new (&m_flags[i]) Flag();
     }
     m_count = count;
     return true;
 }
 
 void WakeEventSet::Destroy() {
-    if (m_events == nullptr) {
+    if (m_flags == nullptr) {
         return;
     }
     for (uint32_t i = m_count; i > 0; --i) {
-        m_events[i - 1].~Event();
+        m_flags[i - 1].~Flag();
     }
-    FreeJobMemory(m_events, sizeof(host::Event) * m_count, alignof(host::Event));
-    m_events = nullptr;
+    FreeJobMemory(m_flags, sizeof(Flag) * m_count, alignof(Flag));
+    m_flags = nullptr;
     m_count = 0;
 }
 
-void WakeEventSet::Set(uint32_t index) { m_events[index].Set(); }
+void WakeEventSet::Set(uint32_t index) {
+    std::atomic<uint32_t>& flag = m_flags[index].value;
+    // Only the setter that raises the flag wakes the sleeper; the wake itself makes no system
+    // call when nobody waits on the flag.
+    if (flag.exchange(1, std::memory_order_release) == 0) {
+        flag.notify_one();
+    }
+}
 
-void WakeEventSet::Wait(uint32_t index) { m_events[index].Wait(); }
+void WakeEventSet::Wait(uint32_t index) {
+    std::atomic<uint32_t>& flag = m_flags[index].value;
+    while (flag.exchange(0, std::memory_order_acquire) == 0) {
+        flag.wait(0, std::memory_order_relaxed);
+    }
+}

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
 #include <vector>
 
 #include "platform/jobs/CallableJobs.h"
@@ -122,6 +124,36 @@ TEST(JobTest, RearmMakesDependentsWaitAgain) {
     EXPECT_EQ(a.GetState(), kJobIdle);
     EXPECT_FALSE(b.IsReady()) << "after a re-arm of its prerequisite the dependent waits again";
     a.Run();
+    EXPECT_TRUE(b.IsReady());
+}
+
+// A frame chain re-arms a prerequisite for the next frame while the dependent of this frame may
+// still be running. The running dependent must finish without waiting for that new run (it may
+// be queued behind the dependent on the same worker), and wait for it only on its own next run.
+TEST(JobTest, PrerequisiteRearmedWhileDependentRunsDoesNotHoldItsCompletion) {
+    RecordingJob a, b;
+    ASSERT_TRUE(b.AddPrerequisite(&a));
+    a.Run();
+    ASSERT_TRUE(b.IsReady());
+    MarkQueued(b);  // b was released and now runs
+    a.Rearm();
+    EXPECT_FALSE(b.IsReady());
+
+    auto completed = std::async(std::launch::async, [&b] { return b.Complete(); });
+    const bool finished = completed.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    if (!finished) {
+        a.Run();  // let the stuck completion go, so the test ends
+    }
+    EXPECT_TRUE(finished) << "the dependent's completion waited for its prerequisite's next run";
+    EXPECT_EQ(completed.get(), kJobQueued);
+    EXPECT_TRUE(b.IsDone());
+
+    // The next run waits for the prerequisite's next run.
+    b.Rearm();
+    EXPECT_FALSE(b.IsReady());
+    if (finished) {
+        a.Run();
+    }
     EXPECT_TRUE(b.IsReady());
 }
 

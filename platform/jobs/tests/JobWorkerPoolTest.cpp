@@ -188,6 +188,7 @@ TEST_F(PoolFixture, DependentWaitsForItsSecondPrerequisiteOnItsOwnWorker) {
     ASSERT_TRUE(pool.PushToWorker(0, &first));
     ASSERT_TRUE(pool.PushToWorker(0, &second));
     EXPECT_EQ(pool.GetWorker(1)->GetWaitingCount(), 1u);
+    EXPECT_EQ(pool.GetWorker(1)->GetLoad(), 1u) << "a waiting job counts in its worker's load";
 
     firstGate.Set();
     ASSERT_TRUE(WaitFor([&] { return first.IsDone(); }));
@@ -199,6 +200,101 @@ TEST_F(PoolFixture, DependentWaitsForItsSecondPrerequisiteOnItsOwnWorker) {
     EXPECT_EQ(dependent.ranOn.load(), 1);
     EXPECT_FALSE(dependent.orderBroken.load());
     EXPECT_EQ(pool.GetWorker(1)->GetWaitingCount(), 0u);
+    EXPECT_TRUE(WaitFor([&] { return pool.GetWorker(1)->GetLoad() == 0; })) << "its cost leaves with it";
+}
+
+// A dependent queued while its last prerequisite completes on another worker: whichever side
+// finds it ready takes it, so it runs exactly once, after the prerequisite, and leaves neither a
+// waiting job nor load behind.
+TEST_F(PoolFixture, DependentQueuedWhileItsPrerequisiteCompletesRunsOnce) {
+    StartPool(3);
+    for (int round = 0; round < 2000; ++round) {
+        ProbeJob prerequisite, dependent;
+        ASSERT_TRUE(dependent.AddPrerequisite(&prerequisite));
+        dependent.mustBeDone = {&prerequisite};
+        dependent.SetStealable(round % 2 == 0);
+        ASSERT_TRUE(pool.PushToWorker(0, &prerequisite));
+        ASSERT_TRUE(pool.PushToWorker(1 + round % 2, &dependent));
+        ASSERT_TRUE(WaitFor([&] { return dependent.IsDone(); })) << "lost in round " << round;
+        ASSERT_EQ(dependent.runs.load(), 1) << "round " << round;
+        ASSERT_FALSE(dependent.orderBroken.load()) << "round " << round;
+    }
+    pool.WaitIdle();
+    for (uint32_t i = 0; i < pool.GetWorkerCount(); ++i) {
+        EXPECT_EQ(pool.GetWorker(i)->GetWaitingCount(), 0u) << "worker " << i;
+        EXPECT_EQ(pool.GetWorker(i)->GetLoad(), 0u) << "worker " << i;
+    }
+}
+
+// The frame loop's pattern: while this frame's dependent runs, the next frame re-arms its
+// prerequisite and queues it, here on the same (only) worker, behind the running dependent. The
+// dependent must complete without that new run, or the worker waits on a job queued behind it.
+TEST_F(PoolFixture, PrerequisiteRearmedAndQueuedBehindItsRunningDependentDoesNotDeadlock) {
+    StartPool(1);
+    host::Event gate(true, false);
+    ProbeJob prerequisite, dependent;
+    ASSERT_TRUE(dependent.AddPrerequisite(&prerequisite));
+    ASSERT_TRUE(pool.Push(&prerequisite));
+    ASSERT_TRUE(WaitFor([&] { return prerequisite.IsDone(); }));
+    dependent.gate = &gate;
+    ASSERT_TRUE(pool.Push(&dependent));
+    ASSERT_TRUE(WaitFor([&] { return dependent.ranOn.load() == 0; }));
+
+    prerequisite.Rearm();
+    prerequisite.SetStealable(true);
+    ASSERT_TRUE(pool.Push(&prerequisite));
+    gate.Set();
+    const bool finished = WaitFor([&] { return dependent.IsDone() && prerequisite.IsDone(); });
+    if (!finished && prerequisite.TryClaim()) {
+        prerequisite.Run();  // free the stuck worker so that the test can end
+    }
+    EXPECT_TRUE(finished) << "the worker waited for a job queued behind it";
+    EXPECT_EQ(prerequisite.runs.load(), 2);
+    EXPECT_EQ(dependent.runs.load(), 1);
+}
+
+// Every way of handing a job to a pool, for the cases that must refuse it or take it.
+struct QueueCall {
+    const char* name;
+    bool (*call)(JobWorkerPool&, Job*);
+};
+const QueueCall kQueueCalls[] = {
+    {"Push", [](JobWorkerPool& pool, Job* job) { return pool.Push(job); }},
+    {"Queue", [](JobWorkerPool& pool, Job* job) { return pool.Queue(job); }},
+    {"PushToWorker 0", [](JobWorkerPool& pool, Job* job) { return pool.PushToWorker(0, job); }},
+    {"QueueToWorker 0", [](JobWorkerPool& pool, Job* job) { return pool.QueueToWorker(0, job); }},
+    {"QueueToWorker beyond the workers", [](JobWorkerPool& pool, Job* job) { return pool.QueueToWorker(99, job); }},
+};
+
+TEST(JobWorkerPoolLifetimeTest, APoolWithoutWorkersRefusesJobsAndLeavesThemIdle) {
+    JobWorkerPool neverStarted;
+    JobWorkerPool stopped;
+    ASSERT_TRUE(stopped.Start(host::kThreadPriorityNormal, 2, 0));
+    stopped.Stop();
+    for (JobWorkerPool* pool : {&neverStarted, &stopped}) {
+        for (const QueueCall& queue : kQueueCalls) {
+            ProbeJob job;
+            EXPECT_FALSE(queue.call(*pool, &job)) << queue.name;
+            // A refused job must stay idle: claimed, it could never be pushed again.
+            EXPECT_EQ(job.GetState(), kJobIdle) << queue.name;
+            EXPECT_EQ(job.GetWorkerIndex(), -1) << queue.name;
+            EXPECT_EQ(job.GetScheduler(), nullptr) << queue.name;
+        }
+    }
+}
+
+TEST_F(PoolFixture, EveryWayOfQueueingRunsTheJobOnceOnAWorker) {
+    StartPool(2);
+    for (const QueueCall& queue : kQueueCalls) {
+        ProbeJob job;
+        ASSERT_TRUE(queue.call(pool, &job)) << queue.name;
+        // The Queue forms do not wake the worker.
+        pool.WakeAll();
+        ASSERT_TRUE(WaitFor([&] { return job.IsDone(); })) << queue.name;
+        EXPECT_EQ(job.runs.load(), 1) << queue.name;
+        EXPECT_GE(job.ranOn.load(), 0) << queue.name;
+        EXPECT_LT(job.ranOn.load(), 2) << queue.name;
+    }
 }
 
 TEST_F(PoolFixture, PushPicksTheIdleWorkerOverABusyOne) {
@@ -299,6 +395,24 @@ TEST_F(PoolFixture, HelpingThreadRunsStealableJobsAndTryClaimTakesOne) {
     EXPECT_EQ(notStealable.ranOn.load(), 0);
 }
 
+// A job that would otherwise wait behind a long-running one is taken by a helping thread, even
+// when it is the only job queued there.
+TEST_F(PoolFixture, LoneStealableJobBehindALongJobIsTakenByAHelper) {
+    StartPool(1);
+    host::Event gate(true, false);
+    ProbeJob blocker, lone;
+    blocker.gate = &gate;
+    lone.SetStealable(true);
+    ASSERT_TRUE(pool.PushToWorker(0, &blocker));
+    ASSERT_TRUE(WaitFor([&] { return blocker.ranOn.load() == 0; }));
+    ASSERT_TRUE(pool.PushToWorker(0, &lone));
+    ProbeJob* lonePtr = &lone;
+    EXPECT_FALSE(pool.RunWhile(Callable<bool()>::FromFunctor([lonePtr] { return !lonePtr->IsDone(); }), false));
+    EXPECT_EQ(lone.ranOn.load(), -1) << "the helping thread ran it";
+    gate.Set();
+    blocker.WaitUntilDone();
+}
+
 TEST_F(PoolFixture, StealableDependentRunsNextOnTheWorkerThatReleasedIt) {
     StartPool(2);
     host::Event gate(true, false);
@@ -380,6 +494,96 @@ TEST_F(PoolFixture, PushBatchSpreadsByLoadSkipsBusyJobsAndKeepsDependencies) {
         EXPECT_EQ(job.runs.load(), 1);
         EXPECT_FALSE(job.orderBroken.load());
     }
+}
+
+// A chain handed out in one batch while its head still waits: every link is parked (counted in
+// its worker's waiting jobs and load, none ready), and once the head is released the links run
+// in order, each handed to the thread that completed the one before, which leaves no count or
+// load behind.
+TEST_F(PoolFixture, PushBatchParksAWaitingChainThatThenRunsByHandOvers) {
+    StartPool(4);
+    pool.WaitIdle();
+    ProbeJob opener;
+    std::vector<ProbeJob> chain(300);
+    std::vector<Job*> batch;
+    for (size_t i = 0; i < chain.size(); ++i) {
+        ProbeJob* before = i == 0 ? &opener : &chain[i - 1];
+        ASSERT_TRUE(chain[i].AddPrerequisite(before));
+        chain[i].mustBeDone = {before};
+        chain[i].SetStealable(true);
+        batch.push_back(&chain[i]);
+    }
+    EXPECT_EQ(pool.PushBatch(batch.data(), static_cast<uint32_t>(batch.size())), static_cast<uint32_t>(chain.size()));
+    uint32_t waiting = 0;
+    uint64_t load = 0;
+    for (uint32_t i = 0; i < pool.GetWorkerCount(); ++i) {
+        waiting += pool.GetWorker(i)->GetWaitingCount();
+        load += pool.GetWorker(i)->GetLoad();
+        EXPECT_EQ(pool.GetWorker(i)->GetReadyCount(), 0u) << "worker " << i;
+        EXPECT_GT(pool.GetWorker(i)->GetWaitingCount(), 0u) << "the batch spreads over every worker, worker " << i;
+    }
+    EXPECT_EQ(waiting, chain.size());
+    EXPECT_EQ(load, chain.size()) << "links that never ran cost 1 each";
+
+    opener.Run();
+    chain.back().WaitUntilDone();
+    const int32_t runner = chain.front().ranOn.load();
+    ASSERT_GE(runner, 0);
+    for (auto& job : chain) {
+        EXPECT_EQ(job.runs.load(), 1);
+        EXPECT_FALSE(job.orderBroken.load());
+        EXPECT_EQ(job.ranOn.load(), runner) << "each link is handed to the thread that ran the one before";
+    }
+    pool.WaitIdle();
+    for (uint32_t i = 0; i < pool.GetWorkerCount(); ++i) {
+        EXPECT_EQ(pool.GetWorker(i)->GetWaitingCount(), 0u) << "worker " << i;
+        EXPECT_TRUE(WaitFor([&] { return pool.GetWorker(i)->GetLoad() == 0; })) << "worker " << i;
+    }
+}
+
+// A frame pipeline of three stages (each waits for the one before), resubmitted every frame the
+// way the game loop does: a stage is re-armed and queued as soon as its own previous run is done,
+// while the later stages of the previous frame may still be queued, handed over or running.
+// Every run of a stage must follow the same frame's run of the stage before, and no frame may
+// stall.
+TEST(JobWorkerPoolStressTest, FramePipelineRearmedWhileThePreviousFrameRuns) {
+    struct Stage : Job {
+        void Run() override {
+            if (before != nullptr && before->runs.load() <= runs.load()) {
+                orderBroken.store(true);
+            }
+            runs.fetch_add(1);
+            Complete();
+        }
+        Stage* before = nullptr;
+        std::atomic<int> runs{0};
+        std::atomic<bool> orderBroken{false};
+    };
+    JobWorkerPool pool;
+    ASSERT_TRUE(pool.Start(host::kThreadPriorityNormal, 3, 0));
+    pool.EnableWorkStealing();
+    Stage stages[3];
+    for (int i = 1; i < 3; ++i) {
+        stages[i].before = &stages[i - 1];
+        ASSERT_TRUE(stages[i].AddPrerequisite(&stages[i - 1]));
+    }
+    std::mt19937 random(99);
+    constexpr int kFrames = 1500;
+    for (int frame = 0; frame < kFrames; ++frame) {
+        for (Stage& stage : stages) {
+            ASSERT_TRUE(WaitFor([&] { return stage.GetState() != kJobQueued; })) << "stalled in frame " << frame;
+            stage.Rearm();
+            stage.SetStealable(random() % 2 == 0);
+            Job* job = &stage;
+            ASSERT_TRUE(random() % 2 == 0 ? pool.Push(job) : pool.PushBatch(&job, 1) == 1);
+        }
+    }
+    for (Stage& stage : stages) {
+        ASSERT_TRUE(WaitFor([&] { return stage.IsDone(); }));
+        EXPECT_EQ(stage.runs.load(), kFrames);
+        EXPECT_FALSE(stage.orderBroken.load());
+    }
+    pool.Stop();
 }
 
 // Many producers build small diamonds of stealable jobs and push them dependents-first while the
