@@ -61,9 +61,19 @@ double PerJobNanoseconds(double seconds, benchmark::IterationCount iterations, i
     return iterations == 0 ? 0.0 : seconds * 1e9 / (static_cast<double>(iterations) * jobs);
 }
 
-struct FanOutJob {
-    uint32_t* slot;
-    std::atomic<int>* done;
+// Waits for a fan-out the way the pool tells it: each job's own done state, read in push order
+// from where the last look stopped. A counter shared by every job would add a contended line to
+// each job (one that oneTBB's row does not have on top of its own bookkeeping).
+struct DoneScan {
+    Job* const* jobs;
+    int count;
+    int next = 0;
+    bool Pending() {
+        while (next < count && jobs[next]->IsDone()) {
+            ++next;
+        }
+        return next < count;
+    }
 };
 
 // Arg 0 pushes the jobs one by one; arg 1 hands them out in one batch push.
@@ -71,21 +81,16 @@ void BM_FanOut_JobWorkerPool(benchmark::State& state) {
     JobWorkerPool& pool = Pool();
     const bool batch = state.range(0) == 1;
     Slots slots(kFanOut);
-    std::atomic<int> done{0};
     std::vector<std::unique_ptr<CallbackJob>> jobs;
     std::vector<Job*> list;
     for (int i = 0; i < kFanOut; ++i) {
-        FanOutJob data{slots.At(i), &done};
-        jobs.push_back(std::make_unique<CallbackJob>(Callable<void()>::FromFunctor([data] {
-            TinyWork(data.slot);
-            data.done->fetch_add(1, std::memory_order_relaxed);
-        })));
+        uint32_t* slot = slots.At(i);
+        jobs.push_back(std::make_unique<CallbackJob>(Callable<void()>::FromFunctor([slot] { TinyWork(slot); })));
         jobs.back()->SetStealable(true);
         list.push_back(jobs.back().get());
     }
     double pushSeconds = 0;
     for (auto _ : state) {
-        done.store(0, std::memory_order_relaxed);
         const auto pushStart = std::chrono::steady_clock::now();
         if (batch) {
             for (auto& job : jobs) {
@@ -99,14 +104,10 @@ void BM_FanOut_JobWorkerPool(benchmark::State& state) {
             }
         }
         pushSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - pushStart).count();
-        std::atomic<int>* counter = &done;
         // The pushing thread helps like a waiting frame phase does.
-        pool.RunWhile(Callable<bool()>::FromFunctor([counter] { return counter->load(std::memory_order_acquire) < kFanOut; }),
-                      true);
-    }
-    // The counter moves before each job completes: let the last ones finish before they go.
-    for (auto& job : jobs) {
-        job->WaitUntilDone();
+        DoneScan scan{list.data(), kFanOut};
+        DoneScan* waiting = &scan;
+        pool.RunWhile(Callable<bool()>::FromFunctor([waiting] { return waiting->Pending(); }), true);
     }
     state.SetItemsProcessed(state.iterations() * kFanOut);
     state.counters["push_ns"] = PerJobNanoseconds(pushSeconds, state.iterations(), kFanOut);
