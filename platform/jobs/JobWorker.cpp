@@ -214,8 +214,10 @@ void JobWorker::RunJobs(Job* job, uint64_t* cost, Hooks& hooks) {
         if (hooks.beforeRun) {
             hooks.beforeRun(m_index, job);
         }
-        job->Run();
+        // Counted before the run: whoever sees what the job did (its event, its results) sees it
+        // counted.
         m_jobsRun.store(m_jobsRun.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+        job->Run();
         if (hooks.afterRun) {
             hooks.afterRun(m_index, job);
         }

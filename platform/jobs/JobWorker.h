@@ -83,7 +83,7 @@ public:
     // Lock-free.
     // A job parked here whose parking the caller ended leaves this worker, to run elsewhere.
     void ReleaseWaiting(Job* job);
-    // Jobs this worker has run (its start-up job included).
+    // Jobs this worker has run or is running (its start-up job included).
     uint64_t GetJobsRun() const { return m_jobsRun.load(std::memory_order_acquire); }
     uint32_t GetReadyCount() const { return m_readyCount.load(std::memory_order_acquire); }
     uint32_t GetWaitingCount() const {

@@ -328,7 +328,11 @@ TEST_F(PoolFixture, WaitIdleReturnsWithEveryQueueEmptyAndEveryWorkerAsleep) {
     pool.WaitIdle();
     EXPECT_EQ(count.load(), 500);
     for (uint32_t i = 0; i < pool.GetWorkerCount(); ++i) {
-        EXPECT_TRUE(pool.GetWorker(i)->IsIdle());
+        EXPECT_EQ(pool.GetWorker(i)->GetReadyCount(), 0u) << "worker " << i;
+        EXPECT_EQ(pool.GetWorker(i)->GetWaitingCount(), 0u) << "worker " << i;
+        // A wake-up asked for while the worker was already awake can bring it round once more
+        // after WaitIdle saw it asleep; with nothing queued it goes back to sleep.
+        EXPECT_TRUE(WaitFor([&] { return pool.GetWorker(i)->IsIdle(); })) << "worker " << i;
     }
 }
 
