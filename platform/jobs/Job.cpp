@@ -1,8 +1,8 @@
 #include "platform/jobs/Job.h"
 
+#include "host/cpu/CpuPause.h"
 #include "host/sync/Event.h"
 #include "platform/jobs/JobWorkerPool.h"
-#include "host/cpu/CpuPause.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <atomic>
 #include <cstdint>
 
-#include "platform/jobs/Callable.h"
 #include "host/cpu/CpuPrefetch.h"
+#include "platform/jobs/Callable.h"
 #include "platform/jobs/RecyclingList.h"
 
 namespace host {

@@ -2,10 +2,10 @@
 
 #include <mutex>
 
+#include "host/cpu/CpuPause.h"
 #include "platform/jobs/Job.h"
 #include "platform/jobs/JobClock.h"
 #include "platform/jobs/JobHandOff.h"
-#include "host/cpu/CpuPause.h"
 #include "platform/jobs/WakeEventSet.h"
 
 namespace {

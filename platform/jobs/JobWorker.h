@@ -13,9 +13,9 @@
 #include <cstdint>
 
 #include "host/cpu/CpuPrefetch.h"
-#include "platform/jobs/SpinLock.h"
 #include "platform/jobs/Callable.h"
 #include "platform/jobs/JobQueue.h"
+#include "platform/jobs/SpinLock.h"
 #include "platform/jobs/Thread.h"
 
 class Job;

@@ -5,14 +5,14 @@
 #include <new>
 #include <thread>
 
+#include "host/cpu/CpuPause.h"
 #include "host/sync/Event.h"
 #include "platform/jobs/CallableJobs.h"
-#include "platform/jobs/JobClock.h"
 #include "platform/jobs/Job.h"
+#include "platform/jobs/JobClock.h"
 #include "platform/jobs/JobHandOff.h"
 #include "platform/jobs/JobMemory.h"
 #include "platform/jobs/JobWorker.h"
-#include "host/cpu/CpuPause.h"
 #include "platform/jobs/ProcessorSets.h"
 
 namespace {
