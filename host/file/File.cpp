@@ -1,6 +1,7 @@
 #include "host/file/File.h"
 
 #include "host/file/FileError.h"
+#include "host/file/FileFaults.h"
 #include "host/file/FileShareTable.h"
 
 #include <cerrno>
@@ -121,8 +122,11 @@ bool WriteFileAt(FileHandle file, const void* data, size_t size, uint64_t offset
     if (data == nullptr && size != 0) return Fail(kErrorInvalidParameter);
     size_t done = 0;
     const auto* in = static_cast<const unsigned char*>(data);
-    while (done < size) {
-        const ssize_t put = ::pwrite(file, in + done, size - done, static_cast<off_t>(offset + done));
+    uint32_t fault = kErrorNone;
+    const bool faulted = TakeFileFault(FileFaultPoint::Write, &fault);
+    const size_t end = faulted ? size / 2 : size;
+    while (done < end) {
+        const ssize_t put = ::pwrite(file, in + done, end - done, static_cast<off_t>(offset + done));
         if (put < 0) {
             if (errno == EINTR) continue;
             if (bytesWritten) *bytesWritten = done;
@@ -135,6 +139,7 @@ bool WriteFileAt(FileHandle file, const void* data, size_t size, uint64_t offset
         done += static_cast<size_t>(put);
     }
     if (bytesWritten) *bytesWritten = done;
+    if (faulted) return Fail(fault);
     return true;
 }
 
@@ -157,6 +162,7 @@ bool SetFileSizeOf(FileHandle file, uint64_t size)
 bool FlushFile(FileHandle file)
 {
     if (file < 0) return Fail(kErrorInvalidHandle);
+    if (uint32_t fault = kErrorNone; TakeFileFault(FileFaultPoint::Flush, &fault)) return Fail(fault);
     if (::fsync(file) != 0) return Fail(ErrorFromErrno(errno));
     return true;
 }

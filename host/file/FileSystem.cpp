@@ -2,6 +2,7 @@
 
 #include "host/file/File.h"
 #include "host/file/FileError.h"
+#include "host/file/FileFaults.h"
 #include "host/file/FileShareTable.h"
 
 #include <cerrno>
@@ -76,6 +77,7 @@ bool MovePath(const char* from, const char* to, bool replace)
         // renameat2(RENAME_NOREPLACE) is not available on every file system: check first.
         if (::lstat(to, &st) == 0) return Fail(kErrorAlreadyExists);
     }
+    if (uint32_t fault = kErrorNone; TakeFileFault(FileFaultPoint::Move, &fault)) return Fail(fault);
     if (::rename(from, to) != 0) {
         const int err = errno;
         return Fail(err == ENOENT ? ErrorFromPathErrno(err, to) : ErrorFromErrno(err));
@@ -86,6 +88,7 @@ bool MovePath(const char* from, const char* to, bool replace)
 bool CopyPath(const char* from, const char* to, bool failIfExists)
 {
     if (BadPath(from) || BadPath(to)) return Fail(kErrorPathNotFound);
+    if (uint32_t fault = kErrorNone; TakeFileFault(FileFaultPoint::Copy, &fault)) return Fail(fault);
     const FileHandle in = OpenFile(from, kAccessRead, kShareRead | kShareWrite, FileCreation::OpenExisting,
                                    kFileSequential);
     if (in == kInvalidFile) return false;

@@ -4,6 +4,8 @@
 #include "data/storage/StoragePack.h"
 #include "data/storage/StorageSystem.h"
 #include "data/storage/tests/TestPack.h"
+#include "host/file/FileError.h"
+#include "host/file/FileFaults.h"
 #include "host/file/FileSystem.h"
 #include "platform/memory/MallocAllocator.h"
 
@@ -164,6 +166,43 @@ TEST_F(StorageSystemTest, WriteKeepingOldReplacesWholeAndRestoresOnFailure)
     EXPECT_FALSE(std::filesystem::exists(m_storage->GetFolderPath(StorageFolder::UserData) + "new.bin.tmp"));
     // A target folder that is missing is a failure, not a crash.
     EXPECT_TRUE(Failed(m_storage->WriteKeepingOld("no/such/folder.bin", first.data(), first.size())));
+}
+
+// A failure at any step of the replacement leaves either the old or the new content whole under the
+// file's own name, and no temporary or ".old" file behind.
+TEST_F(StorageSystemTest, WriteKeepingOldFailingAtEachStepKeepsOneWholeFile)
+{
+    MakeStorage(false);
+    const std::string full = m_storage->GetFolderPath(StorageFolder::UserData) + "profile.bin";
+    const auto before = Bytes(4000, 21), after = Bytes(6000, 22);
+    const struct {
+        host::FileFaultPoint point;
+        uint32_t nth;
+        bool existed;
+        const char* step;
+    } cases[] = {
+        {host::FileFaultPoint::Write, 1, true, "writing the new bytes"},
+        {host::FileFaultPoint::Flush, 1, true, "flushing the new bytes"},
+        {host::FileFaultPoint::Copy, 1, true, "keeping the old copy"},
+        {host::FileFaultPoint::Write, 2, true, "writing the old copy"},
+        {host::FileFaultPoint::Move, 1, true, "renaming over the old file"},
+        {host::FileFaultPoint::Write, 1, false, "writing a new file"},
+        {host::FileFaultPoint::Flush, 1, false, "flushing a new file"},
+        {host::FileFaultPoint::Move, 1, false, "renaming a new file into place"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.step);
+        std::filesystem::remove(full);
+        if (c.existed) WriteBytes(full, before);
+        host::FailNthFileOperation(c.point, c.nth, host::kErrorDiskFull);
+        EXPECT_TRUE(Failed(m_storage->WriteKeepingOld("profile.bin", after.data(), after.size())));
+        host::ClearFileFaults();
+        // Every step fails before the rename has happened, so the old content is the whole one.
+        if (c.existed) EXPECT_EQ(ReadBytes(full), before);
+        else EXPECT_FALSE(std::filesystem::exists(full));
+        EXPECT_FALSE(std::filesystem::exists(full + ".tmp"));
+        EXPECT_FALSE(std::filesystem::exists(full + ".old"));
+    }
 }
 
 TEST_F(StorageSystemTest, UserFilesReadAndDelete)
