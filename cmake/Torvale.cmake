@@ -3,6 +3,9 @@
 #   torvale_library(<target> SOURCES ... [DEPS ...] [PRIVATE_DEPS ...])
 #       A static library. Includes are rooted at the repository: #include "platform/core/Result.h".
 #       DEPS are public (headers of ours include theirs); PRIVATE_DEPS are for .cpp files only.
+#       Every library whose headers a file of the library includes is declared, directly.
+#   torvale_interface(<target> [DEPS ...])
+#       A header-only library: nothing to compile, its DEPS pass on to whoever uses it.
 #   torvale_tests(<target> SOURCES ... [DEPS ...])
 #       One GoogleTest binary per library (gtest_main linked), discovered into CTest.
 #   torvale_bench(<target> SOURCES ... [DEPS ...])
@@ -21,6 +24,15 @@ function(torvale_library target)
   endif()
   if(ARG_PRIVATE_DEPS)
     target_link_libraries(${target} PRIVATE ${ARG_PRIVATE_DEPS})
+  endif()
+endfunction()
+
+function(torvale_interface target)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  add_library(${target} INTERFACE)
+  target_include_directories(${target} INTERFACE "${TORVALE_ROOT}")
+  if(ARG_DEPS)
+    target_link_libraries(${target} INTERFACE ${ARG_DEPS})
   endif()
 endfunction()
 

@@ -1,5 +1,5 @@
 // TORVALE: the game's entry point. Everything it does is started by the platform layer.
-#include "game/GameApplication.h"
+#include "game/app/GameApplication.h"
 #include "platform/app/PlatformEntry.h"
 
 int main(int argumentCount, char** arguments)

@@ -7,7 +7,7 @@
 #include "game/jobs/JoinJob.h"
 #include "game/loop/FrameSchedule.h"
 #include "game/loop/FrameStepRegistry.h"
-#include "game/loop/GameLoop.h"
+#include "game/app/GameLoop.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "game/world/WorldSystemBuilder.h"
+#include "game/app/WorldSystemBuilder.h"
 
 #include <new>
 
@@ -6,7 +6,7 @@
 #include "data/resource/ResourceFactory.h"
 #include "data/resource/ResourceManager.h"
 #include "data/resource/MoviePlayerList.h"
-#include "game/loop/GameLoop.h"
+#include "game/app/GameLoop.h"
 #include "game/world/WorldObject.h"
 #include "platform/memory/HeapAllocator.h"
 #include "platform/memory/MemoryManager.h"
@@ -26,15 +26,15 @@
 #include "entity/core/EntityManager.h"
 #include "entity/model/ModelExtensionSystem.h"
 #include "entity/model/ModelSetSystem.h"
-#include "game/services/AddOnContentManager.h"
-#include "game/services/BlockingTaskGate.h"
+#include "game/app/AddOnContentManager.h"
+#include "game/app/BlockingTaskGate.h"
 #include "game/services/CharacterSkinSystem.h"
 #include "game/services/CommandSequenceSystem.h"
 #include "game/services/EquipmentManager.h"
 #include "game/services/GraphicsPresetSystem.h"
 #include "game/services/PracticeStageSystem.h"
 #include "game/services/TargetPointManager.h"
-#include "game/world/ReservedWorldSystem.h"
+#include "game/app/ReservedWorldSystem.h"
 #include "gameplay/AbilityLevels.h"
 #include "gameplay/AttachedObjectSystem.h"
 #include "gameplay/BattleParameterSystemA.h"

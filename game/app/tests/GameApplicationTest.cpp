@@ -1,10 +1,10 @@
-#include "game/GameApplication.h"
+#include "game/app/GameApplication.h"
 
 #include <gtest/gtest.h>
 
 #include "data/tables/DataTableManager.h"
 #include "game/jobs/GameJobSystem.h"
-#include "game/loop/GameLoop.h"
+#include "game/app/GameLoop.h"
 
 namespace {
 

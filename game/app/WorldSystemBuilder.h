@@ -13,7 +13,7 @@
 #include <cstdint>
 
 #include "game/loop/WorldObjectBuilder.h"
-#include "game/services/AddOnContentManager.h"
+#include "game/app/AddOnContentManager.h"
 
 class GameLoop;
 class WorldSystem;

@@ -1,10 +1,10 @@
-#include "game/GameApplication.h"
+#include "game/app/GameApplication.h"
 
 #include <new>
 
-#include "game/loop/GameLoop.h"
-#include "game/loop/GameLoopHooks.h"
-#include "game/world/WorldSystemBuilder.h"
+#include "game/app/GameLoop.h"
+#include "game/app/GameLoopHooks.h"
+#include "game/app/WorldSystemBuilder.h"
 #include "gpu/WindowDescription.h"
 #include "platform/app/PlatformApplication.h"
 #include "platform/core/DeltaTimer.h"

@@ -1,4 +1,4 @@
-#include "game/loop/GameLoopHooks.h"
+#include "game/app/GameLoopHooks.h"
 
 void GameLoopHooks::Update(DeltaTimer& timer)
 {

@@ -1,4 +1,4 @@
-#include "game/services/BlockingTaskGate.h"
+#include "game/app/BlockingTaskGate.h"
 
 #include "game/loop/GameFrameClock.h"
 #include "ui/UiFlowManager.h"

@@ -1,4 +1,4 @@
-#include "game/loop/GameLoop.h"
+#include "game/app/GameLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 
 #include "game/jobs/JobTable.h"
 #include "game/loop/FrameStepRegistry.h"
-#include "game/loop/GameLoopHooks.h"
+#include "game/app/GameLoopHooks.h"
 #include "game/loop/WorldSystem.h"
 #include "platform/core/DeltaTimer.h"
 

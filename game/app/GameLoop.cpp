@@ -1,10 +1,10 @@
-#include "game/loop/GameLoop.h"
+#include "game/app/GameLoop.h"
 
 #include <new>
 
 #include "game/jobs/GameJobSystem.h"
 #include "game/jobs/JobTable.h"
-#include "game/loop/GameLoopHooks.h"
+#include "game/app/GameLoopHooks.h"
 #include "game/loop/WorldObjectBuilder.h"
 #include "game/loop/WorldSystem.h"
 #include "data/tables/DataTableManager.h"

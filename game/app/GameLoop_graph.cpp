@@ -4,8 +4,8 @@
 #include "game/jobs/ParallelJob.h"
 #include "game/loop/FrameSchedule.h"
 #include "game/loop/FrameStepRegistry.h"
-#include "game/loop/GameLoop.h"
-#include "game/loop/GameLoopHooks.h"
+#include "game/app/GameLoop.h"
+#include "game/app/GameLoopHooks.h"
 
 namespace {
 

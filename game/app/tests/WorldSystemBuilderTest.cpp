@@ -1,4 +1,4 @@
-#include "game/world/WorldSystemBuilder.h"
+#include "game/app/WorldSystemBuilder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,10 +14,10 @@
 #include "data/resource/MoviePlayerList.h"
 #include "data/resource/ResourceManager.h"
 #include "data/resource/ResourceResults.h"
-#include "game/loop/GameLoop.h"
+#include "game/app/GameLoop.h"
 #include "platform/core/DeltaTimer.h"
 #include "game/services/GraphicsPresetSystem.h"
-#include "game/world/ReservedWorldSystem.h"
+#include "game/app/ReservedWorldSystem.h"
 #include "game/world/WorldObject.h"
 #include "gameplay/CombatSupportSystem.h"
 #include "save/GameData.h"

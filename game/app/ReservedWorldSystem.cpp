@@ -1,4 +1,4 @@
-#include "game/world/ReservedWorldSystem.h"
+#include "game/app/ReservedWorldSystem.h"
 
 ReservedWorldSystem* g_reservedWorldSystem = nullptr;
 

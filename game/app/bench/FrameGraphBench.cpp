@@ -3,7 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "game/loop/FrameStepRegistry.h"
-#include "game/loop/GameLoop.h"
+#include "game/app/GameLoop.h"
 #include "platform/core/DeltaTimer.h"
 
 namespace {

@@ -3,8 +3,8 @@
 
 #include "game/jobs/GameJobSystem.h"
 #include "game/jobs/JobTable.h"
-#include "game/loop/GameLoop.h"
-#include "game/loop/GameLoopHooks.h"
+#include "game/app/GameLoop.h"
+#include "game/app/GameLoopHooks.h"
 #include "game/loop/WorldObjectBuilder.h"
 #include "game/loop/WorldSystem.h"
 #include "data/tables/DataTableManager.h"

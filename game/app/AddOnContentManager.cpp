@@ -1,4 +1,4 @@
-#include "game/services/AddOnContentManager.h"
+#include "game/app/AddOnContentManager.h"
 
 #include <algorithm>
 #include <cstring>
