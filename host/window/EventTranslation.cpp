@@ -210,18 +210,27 @@ int EventTranslator::Translate(const SDL_Event& event, WindowHandle window, uint
             m_buttons |= mask;
         else
             m_buttons &= ~mask;
+        // The second press of a double click (SDL counts clicks) is a double-click message,
+        // as on the desktop platform; a third press is a plain press again.
+        const bool doubleClick = down && event.button.clicks >= 2 && event.button.clicks % 2 == 0;
         uint32_t number;
         uint64_t extra = 0;
         switch (event.button.button) {
-        case SDL_BUTTON_LEFT: number = down ? kMsgLeftButtonDown : kMsgLeftButtonUp; break;
-        case SDL_BUTTON_RIGHT: number = down ? kMsgRightButtonDown : kMsgRightButtonUp; break;
-        case SDL_BUTTON_MIDDLE: number = down ? kMsgMiddleButtonDown : kMsgMiddleButtonUp; break;
+        case SDL_BUTTON_LEFT:
+            number = doubleClick ? kMsgLeftButtonDoubleClick : down ? kMsgLeftButtonDown : kMsgLeftButtonUp;
+            break;
+        case SDL_BUTTON_RIGHT:
+            number = doubleClick ? kMsgRightButtonDoubleClick : down ? kMsgRightButtonDown : kMsgRightButtonUp;
+            break;
+        case SDL_BUTTON_MIDDLE:
+            number = doubleClick ? kMsgMiddleButtonDoubleClick : down ? kMsgMiddleButtonDown : kMsgMiddleButtonUp;
+            break;
         case SDL_BUTTON_X1:
-            number = down ? kMsgExtraButtonDown : kMsgExtraButtonUp;
+            number = doubleClick ? kMsgExtraButtonDoubleClick : down ? kMsgExtraButtonDown : kMsgExtraButtonUp;
             extra = 1ull << 16;
             break;
         case SDL_BUTTON_X2:
-            number = down ? kMsgExtraButtonDown : kMsgExtraButtonUp;
+            number = doubleClick ? kMsgExtraButtonDoubleClick : down ? kMsgExtraButtonDown : kMsgExtraButtonUp;
             extra = 2ull << 16;
             break;
         default: return 0;

@@ -31,8 +31,11 @@ constexpr uint32_t kMsgClose = 0x0010;
 constexpr uint32_t kMsgQuit = 0x0012;
 constexpr uint32_t kMsgShowWindow = 0x0018;
 constexpr uint32_t kMsgSetCursor = 0x0020;
+constexpr uint32_t kMsgSettingChange = 0x001A;
 constexpr uint32_t kMsgGetMinMaxInfo = 0x0024;
+constexpr uint32_t kMsgInputLanguageChange = 0x0051;
 constexpr uint32_t kMsgNcDestroy = 0x0082;
+constexpr uint32_t kMsgNcRightButtonDown = 0x00A4;
 constexpr uint32_t kMsgKeyDown = 0x0100;
 constexpr uint32_t kMsgKeyUp = 0x0101;
 constexpr uint32_t kMsgChar = 0x0102;
@@ -45,14 +48,19 @@ constexpr uint32_t kMsgExitMenuLoop = 0x0212;
 constexpr uint32_t kMsgMouseMove = 0x0200;
 constexpr uint32_t kMsgLeftButtonDown = 0x0201;
 constexpr uint32_t kMsgLeftButtonUp = 0x0202;
+constexpr uint32_t kMsgLeftButtonDoubleClick = 0x0203;
 constexpr uint32_t kMsgRightButtonDown = 0x0204;
 constexpr uint32_t kMsgRightButtonUp = 0x0205;
+constexpr uint32_t kMsgRightButtonDoubleClick = 0x0206;
 constexpr uint32_t kMsgMiddleButtonDown = 0x0207;
 constexpr uint32_t kMsgMiddleButtonUp = 0x0208;
+constexpr uint32_t kMsgMiddleButtonDoubleClick = 0x0209;
 constexpr uint32_t kMsgMouseWheel = 0x020A;
 constexpr uint32_t kMsgExtraButtonDown = 0x020B;
 constexpr uint32_t kMsgExtraButtonUp = 0x020C;
+constexpr uint32_t kMsgExtraButtonDoubleClick = 0x020D;
 constexpr uint32_t kMsgMouseHorizontalWheel = 0x020E;
+constexpr uint32_t kMsgDeviceChange = 0x0219;
 constexpr uint32_t kMsgEnterSizeMove = 0x0231;
 constexpr uint32_t kMsgExitSizeMove = 0x0232;
 
@@ -71,6 +79,13 @@ constexpr uint64_t kMouseMiddle = 0x0010;
 constexpr uint64_t kMouseExtra1 = 0x0020;
 constexpr uint64_t kMouseExtra2 = 0x0040;
 constexpr int32_t kWheelDelta = 120;
+// Hit-test code of the client area (low word of WM_SETCURSOR's lParam).
+constexpr int64_t kHitClient = 1;
+// WM_DEVICECHANGE: the set of device nodes changed.
+constexpr uint64_t kDeviceNodesChanged = 0x0007;
+// WM_SYSCOMMAND commands.
+constexpr uint64_t kSysCommandKeyMenu = 0xF100;
+constexpr uint64_t kSysCommandScreenSave = 0xF140;
 
 // Virtual-key codes.
 constexpr uint32_t kKeyBack = 0x08;

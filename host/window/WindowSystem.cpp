@@ -1,6 +1,7 @@
 #include "host/window/WindowSystem.h"
 
 #include "host/window/EventTranslation.h"
+#include "host/window/VideoWindow.h"
 
 #include <SDL.h>
 
@@ -180,6 +181,12 @@ void PumpVideoEvents()
             g_quitSignalled.store(true, std::memory_order_relaxed);
             continue;
         }
+        if (event.type == SDL_CONTROLLERDEVICEADDED || event.type == SDL_CONTROLLERDEVICEREMOVED) {
+            // A pad came or went: every window hears that the device nodes changed.
+            for (const auto& entry : state.windows)
+                QueueMessage(Message{entry.first, kMsgDeviceChange, kDeviceNodesChanged, 0, PumpTime()});
+            continue;
+        }
         uint32_t videoId = 0;
         switch (event.type) {
         case SDL_WINDOWEVENT: videoId = event.window.windowID; break;
@@ -208,6 +215,8 @@ void PumpVideoEvents()
                 }
             }
         }
+        if (event.type == SDL_MOUSEMOTION)
+            NoteCursorMoved(window, event.motion.x, event.motion.y);
         Message messages[EventTranslator::kMaxMessages];
         const int count = state.translator.Translate(event, window, PumpTime(), messages);
         for (int i = 0; i < count; ++i)
@@ -530,11 +539,18 @@ void RemoveQuitSignalHandlers()
     g_handlersInstalled = false;
 }
 
+SDL_Window* VideoWindowOf(WindowHandle window)
+{
+    auto record = FindWindow(window);
+    return record != nullptr ? record->video : nullptr;
+}
+
 void ShutdownWindowing()
 {
     WindowSystemState& state = State();
     while (!state.windows.empty())
         DestroyHostWindow(state.windows.begin()->first);
+    ResetCursorState();
     state.timers.clear();
     state.translator = EventTranslator{};
     {

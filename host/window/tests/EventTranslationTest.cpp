@@ -173,3 +173,39 @@ TEST(EventTranslationTest, WindowEvents)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(EventTranslationDoubleClickTest, EverySecondPressIsADoubleClick)
+{
+    using namespace host;
+    struct Case {
+        uint8_t button;
+        uint8_t clicks;
+        uint32_t expected;
+    };
+    const Case cases[] = {
+        {SDL_BUTTON_LEFT, 1, kMsgLeftButtonDown},
+        {SDL_BUTTON_LEFT, 2, kMsgLeftButtonDoubleClick},
+        {SDL_BUTTON_LEFT, 3, kMsgLeftButtonDown},
+        {SDL_BUTTON_RIGHT, 2, kMsgRightButtonDoubleClick},
+        {SDL_BUTTON_MIDDLE, 2, kMsgMiddleButtonDoubleClick},
+        {SDL_BUTTON_X1, 2, kMsgExtraButtonDoubleClick},
+    };
+    for (const Case& c : cases) {
+        EventTranslator translator;
+        Message out[EventTranslator::kMaxMessages];
+        SDL_Event event{};
+        event.type = SDL_MOUSEBUTTONDOWN;
+        event.button.button = c.button;
+        event.button.clicks = c.clicks;
+        ASSERT_EQ(translator.Translate(event, 3, 0, out), 1);
+        EXPECT_EQ(out[0].message, c.expected) << int(c.button) << " x" << int(c.clicks);
+        // The release of a double click is a plain release.
+        event.type = SDL_MOUSEBUTTONUP;
+        ASSERT_EQ(translator.Translate(event, 3, 0, out), 1);
+        EXPECT_NE(out[0].message, c.expected);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,16 @@
+#pragma once
+// Internal to host/window: what the cursor and message-box code needs of the window records.
+#include "host/window/WindowMessages.h"
+
+#include <SDL.h>
+
+namespace host {
+
+// The SDL window behind a window handle, or null (no window, or no video driver).
+SDL_Window* VideoWindowOf(WindowHandle window);
+// Called by the pump for every mouse motion: the cursor's client position in `window`.
+void NoteCursorMoved(WindowHandle window, int32_t x, int32_t y);
+// Called when the pump or the program drops every window: cursors and clip start afresh.
+void ResetCursorState();
+
+}  // namespace host
