@@ -1,7 +1,7 @@
 #include "platform/app/PlatformApplication.h"
 
 #include "gpu/GpuDevice.h"
-#include "gpu/GpuResource.h"
+#include "gpu/GpuResourceCreation.h"
 #include "gpu/GpuWorkerHolder.h"
 #include "gpu/WindowDescription.h"
 #include "data/resource/ResourceManager.h"

@@ -1,7 +1,7 @@
 #include "platform/app/PlatformApplication.h"
 
 #include "gpu/GpuDevice.h"
-#include "gpu/GpuResource.h"
+#include "gpu/GpuResourceCreation.h"
 #include "data/resource/ResourceManager.h"
 #include "data/storage/StorageSystem.h"
 #include "gpu/GpuWorkerHolder.h"
