@@ -1,9 +1,11 @@
 // TORVALE: the game's entry point. Everything it does is started by the platform layer.
 #include "game/app/GameApplication.h"
+#include "host/process/Process.h"
 #include "platform/app/PlatformEntry.h"
 
 int main(int argumentCount, char** arguments)
 {
     GameApplication game;
-    return RunPlatformMain(argumentCount, arguments, &game);
+    // Only a status's low byte reaches the parent: a failing code must not read as 0.
+    return host::ExitStatusOfResult(RunPlatformMain(argumentCount, arguments, &game));
 }

@@ -89,4 +89,12 @@ void SetOsVersionAnswer(const OsVersion& version)
     g_osVersion = version;
 }
 
+int ExitStatusOfResult(int32_t code)
+{
+    const int lowByte = static_cast<int>(static_cast<uint32_t>(code) & 0xFF);
+    if (code < 0 && lowByte == 0)
+        return 255;
+    return lowByte;
+}
+
 }  // namespace host

@@ -34,4 +34,9 @@ OsVersion GetOsVersion();
 // Sets the answer of GetOsVersion (default: version 10.0 build 22631, the newer kind).
 void SetOsVersionAnswer(const OsVersion& version);
 
+// The process exit status for the program's 32-bit result code. Only the low byte of a status
+// reaches the parent here, so a failing code (negative) keeps its low byte when that is not 0
+// and becomes 255 when it is: a failure never exits 0. A success code keeps its low byte.
+int ExitStatusOfResult(int32_t code);
+
 }  // namespace host

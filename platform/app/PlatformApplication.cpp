@@ -22,6 +22,7 @@
 #include "platform/core/Language.h"
 #include "platform/core/MemorySavingMode.h"
 #include "platform/core/ResultLog.h"
+#include "platform/core/StderrResultLogHost.h"
 #include "platform/jobs/DeferredReleaseQueue.h"
 #include "platform/jobs/JobWorkerPool.h"
 #include "platform/jobs/CpuTopology.h"
@@ -311,7 +312,8 @@ Result PlatformApplication::RunStartupSteps(const StartupOptions& startupOptions
     demoBuild = true;
 
     Announce(StartupStep::kResultLog);
-    Result result = InitializeResultLog();
+    // Its host prints each new error record on stderr, so failures reach the person running.
+    Result result = InitializeResultLogWithHost(MakeStderrResultLogHost());
     if (result < 0)
         return result;
 

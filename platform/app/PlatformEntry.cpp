@@ -2,6 +2,7 @@
 
 #include "data/resource/ResourceManager.h"
 #include "host/file/FileSystem.h"
+#include "host/memory/VirtualMemory.h"
 #include "host/process/Process.h"
 #include "host/window/WindowSystem.h"
 #include "platform/app/GameApplicationBase.h"
@@ -10,6 +11,7 @@
 #include "platform/core/Clock.h"
 #include "platform/core/ResultLog.h"
 #include "platform/core/StartupOptions.h"
+#include "platform/core/StderrResultLogHost.h"
 #include "platform/core/StringFormat.h"
 #include "platform/memory/AllocationCalls.h"
 #include "platform/memory/HeapAllocator.h"
@@ -56,15 +58,28 @@ public:
 };
 PageManagerStatus g_pageManagerStatus;
 
+// A start-up failure met while no result log exists: said on stderr, since nothing records it.
+Result PrintStartupFailure(Result code, const char* message, const char* detail)
+{
+    PrintResultLine(nullptr, kLevelError, code, message, "CreatePlatformApplication", detail);
+    return code;
+}
+
 // The memory system and its manager: everything else allocates from them.
 Result StartMemorySystem(const StartupOptions& options)
 {
-    if (InitializeMemorySystem(options.memoryLimit) < 0)
-        return -1;
-    const Result result = InitializeMemoryManager();
+    Result result = InitializeMemorySystem(options.memoryLimit);
+    if (result < 0) {
+        char detail[160];
+        FormatString(detail, sizeof(detail),
+                     "reserving %llu GiB of address space failed or fell short of 16 GiB (TORVALE_RESERVE_GIB, ulimit -v)",
+                     static_cast<unsigned long long>(host::GetReserveSize() >> 30));
+        return PrintStartupFailure(result, "the memory system could not start", detail);
+    }
+    result = InitializeMemoryManager();
     if (result < 0) {
         ShutdownMemorySystem();
-        return result;
+        return PrintStartupFailure(result, "the memory manager could not start", "");
     }
     return kResultOk;
 }
@@ -135,12 +150,19 @@ void SelectWorkingFolderFor(const char* executableFolder)
 PlatformApplication* CreatePlatformApplication(const StartupOptions& options, GameApplicationBase* game,
                                                Result* startupResult)
 {
-    if (startupResult != nullptr)
-        *startupResult = kResultOk;
-    if (StartMemorySystem(options) < 0)
+    Result ignored = kResultOk;
+    Result& failure = startupResult != nullptr ? *startupResult : ignored;
+    failure = kResultOk;
+    // Every way out below that returns null leaves a failing code here: a start-up that did
+    // not happen must never end the program with status 0.
+    Result result = StartMemorySystem(options);
+    if (result < 0) {
+        failure = result;
         return nullptr;
-    if (StartClock() < 0) {
+    }
+    if ((result = StartClock()) < 0) {
         StopMemorySystem();
+        failure = PrintStartupFailure(result, "the clock could not start", "");
         return nullptr;
     }
     // Background trimming runs once the clock measures idleness.
@@ -155,19 +177,23 @@ PlatformApplication* CreatePlatformApplication(const StartupOptions& options, Ga
     if (storage == nullptr) {
         StopClock();
         StopMemorySystem();
+        failure = PrintStartupFailure(kResultSystemObjectExists, "the application object could not be allocated", "");
         return nullptr;
     }
     PlatformApplication* application = new (storage) PlatformApplication();
     application->game = game;
     application->SetMemoryStatusSource(&g_pageManagerStatus);
-    const Result result = application->Initialize(options);
+    result = application->Initialize(options);
     if (result >= 0)
         return application;
 
     ReportResult("", nullptr, result, kLevelError);
-    // Taken while the log still exists: the failed application's Shutdown destroys it.
-    if (startupResult != nullptr)
-        *startupResult = GetFirstRecordedResult();
+    // Taken while the log still exists: the failed application's Shutdown destroys it. With no
+    // log (its own creation failed) or no failure recorded, the step's own code ends the run.
+    if (GetResultLog() == nullptr)
+        PrintStartupFailure(result, "the application could not start", "");
+    const Result first = GetFirstRecordedResult();
+    failure = Failed(first) ? first : result;
     DestroyPlatformApplication(application);
     return nullptr;
 }
@@ -189,6 +215,11 @@ Result DestroyPlatformApplication(PlatformApplication*& application)
 int32_t RunPlatformMain(int32_t argumentCount, char** arguments, GameApplicationBase* game)
 {
     SelectWorkingFolder();
+    if (!IsFolder("data")) {
+        PrintResultLine(nullptr, kLevelWarning, ResultCode(0xA1000003u) /* system error: path not found */,
+                        "no data folder in the working folder or beside the program", "RunPlatformMain",
+                        "running without content");
+    }
 
     StartupOptions options;
     options.argumentCount = argumentCount;

@@ -124,6 +124,7 @@ void ResultLog::Write(const char* context, Result code, int32_t level, const cha
     char message[kMessageSize];
     GetMessageText(record, message);
 
+    bool recorded = false;
     {
         std::lock_guard<host::CriticalSection> guard(slot->lock);
         if (slot->records.size() < kRecordsPerSlot) {
@@ -134,10 +135,12 @@ void ResultLog::Write(const char* context, Result code, int32_t level, const cha
                          static_cast<uint32_t>(code), message, record.detail);
             const uint32_t hash = HashReportLine(line);
             if (slot->records.size() < kRecordsPerSlot)
-                slot->records.emplace(hash, record);
+                recorded = slot->records.emplace(hash, record).second;
         }
     }
 
+    if (recorded)
+        m_host->OnNewRecord(record, message);
     m_host->AfterReport(record, message);
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 // The result log: where ReportResult and its siblings record failures. One slot per thread
 // (at most kSlotCount threads over the program's life), each a de-duplicated set of at most
-// kRecordsPerSlot records ordered by the 32-bit hash of the record's formatted line. Nothing is
-// printed while the program runs: the log is read when the program ends (the first recorded
-// code becomes the exit code) and when it crashes (DumpAll).
+// kRecordsPerSlot records ordered by the 32-bit hash of the record's formatted line. The log is
+// read when the program ends (the first recorded code becomes the exit code) and when it
+// crashes (DumpAll); its host sees every new record as it is made (the program's host prints
+// them on stderr, StderrResultLogHost.h).
 //
 // Created by InitializeResultLog (Result.h) as the first start-up step, destroyed as the last
 // shutdown step. Thread-safety: each thread writes only its own slot, under that slot's
@@ -26,12 +27,15 @@ struct ReportRecord {
 };
 
 // Creates and serves the log. The report hooks do nothing by default; they are where a
-// console or file sink would attach.
+// console or file sink attaches. BeforeReport and AfterReport see every report; OnNewRecord
+// sees only a report the log recorded (not a repeat of a recorded line, not past a full slot),
+// so a sink that prints there prints a failure repeated every frame once.
 class ResultLogHost {
 public:
     virtual ~ResultLogHost() = default;
     virtual void OnAttach() {}
     virtual void BeforeReport(const ReportRecord&) {}
+    virtual void OnNewRecord(const ReportRecord&, const char* /*messageText*/) {}
     virtual void AfterReport(const ReportRecord&, const char* /*messageText*/) {}
     // Hands out thread slot indices: returns the counter's previous value.
     virtual uint32_t NextThreadSlot(std::atomic<uint32_t>& counter)

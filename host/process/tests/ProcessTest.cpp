@@ -61,3 +61,23 @@ TEST(ProcessTest, NamesAndOsVersionSetting)
 }
 
 }  // namespace
+
+TEST(ExitStatusTest, FailingCodesNeverExitZero)
+{
+    struct {
+        uint32_t code;
+        int status;
+    } const cases[] = {
+        {0x00000000u, 0},    // a normal quit
+        {0x00000001u, 1},    // a success code keeps its low byte
+        {0x96080000u, 255},  // out of memory for a resource: low byte 0
+        {0x96040004u, 4},    // the window step
+        {0xA1000005u, 5},    // access denied
+        {0xA1000000u, 255},
+        {0xFFFFFFFFu, 255},  // -1
+        {0x96000100u, 255},
+        {0x80000000u, 255},
+    };
+    for (const auto& entry : cases)
+        EXPECT_EQ(host::ExitStatusOfResult(static_cast<int32_t>(entry.code)), entry.status) << std::hex << entry.code;
+}

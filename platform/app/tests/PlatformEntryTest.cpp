@@ -3,6 +3,7 @@
 #include "TestGame.h"
 #include "gpu/GpuDevice.h"
 #include "host/file/FileSystem.h"
+#include "host/memory/VirtualMemory.h"
 #include "host/process/Process.h"
 #include "host/window/WindowSystem.h"
 #include "online/OnlineServices.h"
@@ -118,6 +119,20 @@ TEST_F(PlatformEntryTest, EachFailingStandInGivesItsCode)
         ASSERT_FALSE(steps.startup.empty());
         EXPECT_EQ(steps.startup.back(), c.lastStep);
         EXPECT_EQ(OnlineServices::Get(), nullptr);
+    }
+}
+
+TEST_F(PlatformEntryTest, MemorySystemThatCannotStartEndsTheRunWithAFailure)
+{
+    // Below the least the memory system accepts, and beyond what any address space holds.
+    for (const uint64_t reserve : {8ull << 30, 1ull << 50}) {
+        host::SetReserveSize(reserve);
+        const int32_t code = Run();
+        host::SetReserveSize(0);
+        EXPECT_LT(code, 0) << reserve;
+        EXPECT_NE(host::ExitStatusOfResult(code), 0) << reserve;
+        EXPECT_TRUE(steps.startup.empty());
+        EXPECT_EQ(GetPlatformApplication(), nullptr);
     }
 }
 
