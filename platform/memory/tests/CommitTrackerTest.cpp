@@ -12,8 +12,9 @@ namespace {
 
 constexpr uint64_t kUnit = 0x4000;
 
-// A tracker over a reserved range of 64 units.
-class CommitTrackerTest : public AllocatorFixture {
+// A tracker over a reserved range of `Units` units.
+template <uint64_t Units>
+class TrackerFixture : public AllocatorFixture {
 protected:
     void SetUp() override
     {
@@ -35,11 +36,15 @@ protected:
     uint64_t Address(uint64_t units) const { return reinterpret_cast<uint64_t>(m_base) + units * kUnit; }
     bool Committed(uint64_t unit) const { return host::IsCommitted(m_base + unit * kUnit); }
 
-    static constexpr uint64_t kSize = 64 * kUnit;
+    static constexpr uint64_t kSize = Units * kUnit;
     uint8_t* m_base = nullptr;
     CommitTracker m_tracker;
     uint64_t m_committedAtStart = 0;
 };
+
+using CommitTrackerTest = TrackerFixture<64>;
+// 16 MiB: the cache limit is 4 MiB (256 units), so ranges of either side of it fit the region.
+using LargeCommitTrackerTest = TrackerFixture<1024>;
 
 }  // namespace
 
@@ -176,4 +181,35 @@ TEST_F(CommitTrackerTest, CommittedRangeAllocatorDecommitsTheLastBlockAtOnce)
     range->Free(c, 0);
     range->Release();
     host::ReleaseAddressSpace(region, nullptr);
+}
+
+TEST_F(LargeCommitTrackerTest, GiveBackRefusedForOnePieceDecommitsOnlyThatPiece)
+{
+    // Units 0-399 cached, then unit 300 committed out of the middle: the piece above (301-399)
+    // goes back to the cache; the piece below (0-299) reaches the limit under memory pressure and
+    // is refused, so only it is decommitted.
+    ASSERT_EQ(m_tracker.CommitBlock(Address(0), 400 * kUnit), kResultOk);
+    ASSERT_EQ(m_tracker.ReleaseBlock(Address(0), 400 * kUnit, false), kResultOk);
+    DecommitCache* cache = m_tracker.GetCache();
+    ASSERT_EQ(cache->GetCachedBytes(), 400 * kUnit);
+    const uint64_t before = GetCommittedBytes();
+    ExchangeMemorySavingMode(1);
+    ASSERT_EQ(m_tracker.Commit(Address(300), kUnit), kResultOk);
+    ExchangeMemorySavingMode(0);
+
+    ASSERT_EQ(cache->GetCount(), 1u);
+    EXPECT_EQ(cache->GetRange(0).address, Address(301));
+    EXPECT_EQ(cache->GetCachedBytes(), 99 * kUnit);
+    EXPECT_TRUE(Committed(300) && Committed(301) && Committed(399)) << "the accepted piece stays committed";
+    EXPECT_FALSE(Committed(0) || Committed(299));
+    EXPECT_EQ(before - GetCommittedBytes(), 300 * kUnit) << "each decommitted byte counted once";
+    EXPECT_EQ(m_tracker.GetCommittedHere(), 100 * kUnit);
+
+    // The cached piece is decommitted once more by the flush, and counted down only then.
+    ASSERT_EQ(m_tracker.Flush(nullptr), kResultOk);
+    EXPECT_EQ(before - GetCommittedBytes(), 399 * kUnit);
+    EXPECT_EQ(m_tracker.GetCommittedHere(), kUnit);
+    const MemoryRange last{Address(300), kUnit};
+    ASSERT_EQ(m_tracker.Flush(&last), kResultOk);
+    EXPECT_EQ(m_tracker.GetCommittedHere(), 0u);
 }

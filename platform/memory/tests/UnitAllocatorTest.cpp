@@ -73,6 +73,23 @@ TEST_F(UnitAllocatorTest, FreedRunsSplitIntoSmallerRunsAndScatteredUnitsDoNotFor
     a->Release();
 }
 
+TEST_F(UnitAllocatorTest, ANewExpansionThatCannotServeTheRequestIsReleased)
+{
+    UnitAllocator* a = Make(8);
+    const uint64_t outstanding = m_backing.GetOutstandingBytes();
+    // One unit more than a run can hold: every expansion, however large, refuses it.
+    const uint64_t tooLong = (uint64_t(kUnitRunMask) + 1) * 512;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        EXPECT_EQ(a->Allocate(tooLong, 8, nullptr), nullptr);
+        EXPECT_EQ(a->GetExpansionCount(), 0u) << "attempt " << attempt;
+        EXPECT_EQ(m_backing.GetOutstandingBytes(), outstanding) << "the expansion's region and object went back";
+    }
+    void* fits = a->Allocate(512, 8, nullptr);
+    EXPECT_NE(fits, nullptr);
+    a->Free(fits, 0);
+    a->Release();
+}
+
 TEST_F(UnitAllocatorTest, ForeignAndRepeatedFreesChangeNothing)
 {
     UnitAllocator* a = Make();
