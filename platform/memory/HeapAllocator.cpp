@@ -161,6 +161,21 @@ uint32_t HeapAllocator::GetCachedBlockCount() const
     return total;
 }
 
+uint64_t HeapAllocator::CountLiveBlocks()
+{
+    uint64_t live = GetUsedCount();
+    ForEachExpansion([&live](Allocator* e) { live += static_cast<RangeAllocator*>(e)->GetUsedCount(); });
+    std::shared_lock<host::SlimReaderWriterLock> lock(m_classLock);
+    for (uint32_t k = 0; k < m_classCount; ++k) {
+        BlockAllocator* c = m_classes[k];
+        if (!c)
+            continue;
+        live += c->GetBlocksInUse();
+        c->ForEachExpansion([&live](Allocator* e) { live += static_cast<BlockAllocator*>(e)->GetBlocksInUse(); });
+    }
+    return live - GetCachedBlockCount();
+}
+
 bool HeapAllocator::InCache(uint64_t blockSize, const void* pointer) const
 {
     if (!m_ownerCache.lists || blockSize > m_ownerCache.classLimit)

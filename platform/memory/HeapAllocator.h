@@ -84,6 +84,11 @@ public:
     bool IsOwnedByCallingThread() const;
     // Blocks held in the owner's cache. Read on the owner thread, or while no thread uses the heap.
     uint32_t GetCachedBlockCount() const;
+    // Blocks in use in the range part and the classes, expansions included, less the owner's
+    // cached blocks: for leak checks. The heap's own bookkeeping (its small-block area, class
+    // objects) counts too, so compare two readings each taken after a forced trim, while no other
+    // thread uses the heap.
+    uint64_t CountLiveBlocks();
 
 protected:
     Result SetupClasses(uint64_t classUnit, uint32_t unitCount, uint64_t granularity, uint64_t classLimit);

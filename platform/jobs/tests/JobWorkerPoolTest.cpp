@@ -16,6 +16,7 @@
 #include "platform/jobs/JobWorker.h"
 #include "platform/jobs/WakeEventSet.h"
 #include "platform/memory/AllocationCalls.h"
+#include "platform/memory/HeapAllocator.h"
 #include "platform/memory/MemoryManager.h"
 #include "platform/memory/MemorySystem.h"
 
@@ -664,10 +665,16 @@ TEST(JobWorkerPoolMemoryTest, BookkeepingUsesTheSharedHeapAndReturnsIt) {
     ASSERT_EQ(InitializeMemoryManager(), kResultOk);
     MemoryManager* memory = GetMemoryManager();
     ASSERT_NE(memory, nullptr);
+    HeapAllocator* small = memory->GetSmallSharedAllocator();
+    auto live = [small] {
+        small->Trim(true, false);
+        return small->CountLiveBlocks();
+    };
+    const uint64_t before = live();
     {
         JobWorkerPool pool;
         ASSERT_TRUE(pool.Start(host::kThreadPriorityNormal, 2, 0));
-        EXPECT_NE(FindOwningAllocator(pool.GetWorker(0)), nullptr) << "the worker lives in the shared heap";
+        EXPECT_TRUE(small->Owns(pool.GetWorker(0))) << "the worker lives in the shared heap";
         ProbeJob top, left, right, bottom;
         ASSERT_TRUE(left.AddPrerequisite(&top));
         ASSERT_TRUE(right.AddPrerequisite(&top));
@@ -677,8 +684,10 @@ TEST(JobWorkerPoolMemoryTest, BookkeepingUsesTheSharedHeapAndReturnsIt) {
             ASSERT_TRUE(pool.Push(job));
         }
         bottom.WaitUntilDone();
+        EXPECT_GT(live(), before);
         pool.Stop();
     }
+    EXPECT_EQ(live(), before) << "everything went back";
     EXPECT_EQ(memory->Terminate(), 0);
     DestroyMemoryManager();
     ShutdownMemorySystem();

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "host/thread/HostThread.h"
 #include "platform/jobs/DeferredReleaseQueue.h"
 #include "platform/jobs/JobWorkerPool.h"
 #include "platform/memory/AllocationCalls.h"
+#include "platform/memory/HeapAllocator.h"
 #include "platform/memory/MemoryManager.h"
 #include "platform/memory/MemorySystem.h"
 #include "platform/scene/SceneNode.h"
@@ -110,23 +112,37 @@ TEST_F(SceneNodePoolTest, ReleasedNodesWaitForTheDeferredReleaseQueue) {
 namespace {
 
 // With the memory manager running, the pool, its node array and its bit words live on the
-// device channel and all go back when the pool is destroyed.
+// device channel (the block allocator's bookkeeping on the small shared heap), and all go back
+// when the pool is destroyed.
 TEST(SceneNodePoolMemoryTest, StorageComesFromTheDeviceChannel) {
     ASSERT_EQ(InitializeMemorySystem(0), kResultOk);
     ASSERT_EQ(InitializeMemoryManager(), kResultOk);
     MemoryManager* memory = GetMemoryManager();
+    HeapAllocator* device = MemoryManager::GetThreadDeviceAllocator();
+    HeapAllocator* small = memory->GetSmallSharedAllocator();
+    ASSERT_NE(device, nullptr);
+    auto live = [&] {
+        device->Trim(true, false);
+        small->Trim(true, false);
+        return std::make_pair(device->CountLiveBlocks(), small->CountLiveBlocks());
+    };
+    const auto before = live();
     SceneNodePoolParameters parameters;
     parameters.capacity = 2048;
     ASSERT_TRUE(SceneNodePool::Create(parameters));
     SceneNodePool* pool = SceneNodePool::Get();
-    EXPECT_NE(FindOwningAllocator(pool), nullptr);
+    EXPECT_EQ(FindOwningAllocator(pool), device);
     SceneNode* node = pool->CreateNode(0);
     ASSERT_NE(node, nullptr);
-    EXPECT_NE(FindOwningAllocator(node), nullptr);
-    EXPECT_NE(FindOwningAllocator(pool->GetDirtySet().Words()), nullptr);
+    EXPECT_EQ(FindOwningAllocator(node), device);
+    EXPECT_EQ(FindOwningAllocator(pool->GetDirtySet().Words()), device);
+    const auto during = live();
+    EXPECT_GT(during.first, before.first);
+    EXPECT_GT(during.second, before.second);
     node->Release();
     SceneNodePool::Destroy();
-    EXPECT_EQ(memory->Terminate(), 0) << "everything went back";
+    EXPECT_EQ(live(), before) << "everything went back";
+    EXPECT_EQ(memory->Terminate(), 0);
     DestroyMemoryManager();
     ShutdownMemorySystem();
 }
