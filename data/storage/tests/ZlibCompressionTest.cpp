@@ -102,10 +102,7 @@ TEST(ZlibCompressionTest, DamagedContainersAreRejected)
         std::vector<uint8_t> out(in.size() + 64, 0xEE);
         uint64_t size = in.size();
         const Result r = DecompressContainer(out.data(), &size, bad.data(), bad.size(), 12, nullptr, 0);
-        EXPECT_TRUE(Failed(r));
-        if (c.expected == kZlibBufferError) {
-            EXPECT_EQ(r, kZlibBufferError);
-        }
+        EXPECT_EQ(r, c.expected);
         for (size_t i = in.size(); i < out.size(); ++i) ASSERT_EQ(out[i], 0xEE);  // nothing past the room
     }
     // Too little room for the stated size.

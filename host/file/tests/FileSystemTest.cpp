@@ -100,8 +100,20 @@ TEST(FileSystemTest, FoldersAndSpace)
     ASSERT_TRUE(GetFreeSpace(folder.Path().c_str(), &space));
     EXPECT_GT(space.total, 0u);
     EXPECT_LE(space.availableToCaller, space.total);
+    // The answer depends on the machine; either way it is one of the documented ones.
     DriveKind kind;
-    GetDriveKind(folder.Path().c_str(), &kind);  // best effort: the answer depends on the machine
+    kind.seekPenalty = 7;
+    kind.nvme = true;
+    if (GetDriveKind(folder.Path().c_str(), &kind)) {
+        EXPECT_TRUE(kind.seekPenalty == 0 || kind.seekPenalty == 1) << kind.seekPenalty;
+    } else {
+        EXPECT_EQ(GetLastFileError(), kErrorGeneralFailure);  // no block device found behind the folder
+        EXPECT_EQ(kind.seekPenalty, -1);
+    }
+    EXPECT_FALSE(GetDriveKind(folder.Path("missing").c_str(), &kind));
+    EXPECT_EQ(GetLastFileError(), kErrorFileNotFound);
+    EXPECT_FALSE(GetDriveKind(folder.Path().c_str(), nullptr));
+    EXPECT_EQ(GetLastFileError(), kErrorInvalidParameter);
 }
 
 TEST(DirectoryTest, ListsMatchingEntriesThenNoMoreFiles)

@@ -1,6 +1,7 @@
 #include "host/process/Process.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -45,19 +46,26 @@ TEST(ProcessTest, WorkingFolderRoundTrip)
     rmdir(temp);
 }
 
-TEST(ProcessTest, NamesAndOsVersionSetting)
+TEST(ProcessTest, NamesAreTheSystemsAndTooSmallRoomIsRefused)
 {
-    char name[256];
-    EXPECT_TRUE(host::GetComputerName(name, sizeof(name)));
-    EXPECT_TRUE(host::GetUserName(name, sizeof(name)));
-    EXPECT_GT(std::strlen(name), 0u);
-
-    const host::OsVersion original = host::GetOsVersion();
-    EXPECT_EQ(original.kind, host::OsKind::kDesktop11);
-    host::SetOsVersionAnswer({host::OsKind::kUnsupported, 6, 1, 7601});
-    EXPECT_EQ(host::GetOsVersion().kind, host::OsKind::kUnsupported);
-    EXPECT_EQ(host::GetOsVersion().build, 7601u);
-    host::SetOsVersionAnswer(original);
+    char host[256] = {};
+    ASSERT_EQ(gethostname(host, sizeof(host) - 1), 0);
+    const passwd* user = getpwuid(getuid());
+    ASSERT_NE(user, nullptr);
+    const struct {
+        bool (*get)(char*, size_t);
+        std::string expected;
+    } cases[] = {{host::GetComputerName, host}, {host::GetUserName, user->pw_name}};
+    for (const auto& c : cases) {
+        char name[256];
+        ASSERT_TRUE(c.get(name, sizeof(name)));
+        EXPECT_EQ(std::string(name), c.expected);
+        // Room for all but the terminating zero: refused, and the text is left empty.
+        std::string cut(c.expected.size(), 'x');
+        EXPECT_FALSE(c.get(cut.data(), cut.size()));
+        EXPECT_EQ(cut[0], '\0');
+        EXPECT_FALSE(c.get(nullptr, 16));
+    }
 }
 
 }  // namespace

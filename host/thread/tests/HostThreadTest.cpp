@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
+#include <sys/resource.h>
+#include <unistd.h>
 
 using namespace host;
 
@@ -99,13 +102,34 @@ TEST(HostThreadTest, AffinityMasksAreSixtyFourBit)
     CloseThread(thread);
 }
 
-TEST(HostThreadTest, NicenessTable)
+uint32_t ReadOwnNiceness(void*)
 {
-    struct Case {
+    errno = 0;
+    const int nice = getpriority(PRIO_PROCESS, 0);  // the calling thread's own niceness
+    return errno == 0 ? static_cast<uint32_t>(nice + 100) : 0;
+}
+
+// A thread started at a level runs at that level's niceness. Only lowering urgency is allowed
+// without privileges, so a level more urgent than the test's own stays at the test's own.
+TEST(HostThreadTest, ThreadsRunAtTheirLevelsNiceness)
+{
+    errno = 0;
+    const int base = getpriority(PRIO_PROCESS, 0);
+    ASSERT_EQ(errno, 0);
+    const bool privileged = geteuid() == 0;
+    const struct {
         int32_t priority, nice;
     } cases[] = {{kThreadPriorityIdle, 19},   {kThreadPriorityLowest, 10},       {kThreadPriorityBelowNormal, 5},
-                 {kThreadPriorityNormal, 0},  {kThreadPriorityAboveNormal, -5},  {kThreadPriorityHighest, -10},
+                 {kThreadPriorityNormal, 0},  {kThreadPriorityAboveNormal, -5},  {-7, 10},
                  {kThreadPriorityTimeCritical, -15}};
-    for (const Case& c : cases)
-        EXPECT_EQ(NicenessForPriority(c.priority), c.nice) << c.priority;
+    for (const auto& c : cases) {
+        NativeThread* thread = CreateSuspendedThread(ReadOwnNiceness, nullptr, 0, nullptr);
+        ASSERT_NE(thread, nullptr);
+        SetThreadPriority(thread, c.priority);
+        EXPECT_EQ(GetThreadPriority(thread), c.priority);
+        ResumeThread(thread);
+        const int expected = privileged || c.nice >= base ? c.nice : base;
+        EXPECT_EQ(static_cast<int>(WaitForExit(thread)) - 100, expected) << "level " << c.priority;
+        CloseThread(thread);
+    }
 }

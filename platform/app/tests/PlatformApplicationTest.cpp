@@ -2,6 +2,7 @@
 
 #include "TestGame.h"
 #include "gpu/GpuDevice.h"
+#include "host/process/Process.h"
 #include "host/window/WindowSystem.h"
 #include "gpu/GpuWorkerHolder.h"
 #include "online/AchievementService.h"
@@ -61,6 +62,20 @@ TEST_F(PlatformApplicationTest, ExistingSingletonsAreNeverCreatedTwice)
     EXPECT_EQ(Create(&result), nullptr);
     EXPECT_EQ(result, ResultCode(0x960a0000));
     AchievementService::Destroy();
+}
+
+TEST_F(PlatformApplicationTest, TheSystemsKindIsTakenFromItsAnswer)
+{
+    const host::OsVersion original = host::GetOsVersion();
+    host::SetOsVersionAnswer({host::OsKind::kDesktop10, 10, 0, 19045});
+    ASSERT_NE(Create(), nullptr);
+    EXPECT_EQ(app->osKind, 0u);
+    DestroyPlatformApplication(app);
+    app = nullptr;
+    host::ShutdownWindowing();
+    host::SetOsVersionAnswer(original);
+    ASSERT_NE(Create(), nullptr);
+    EXPECT_EQ(app->osKind, static_cast<uint32_t>(original.kind));
 }
 
 TEST_F(PlatformApplicationTest, ShutdownAfterFailedStartUpDestroysOnlyWhatWasCreated)

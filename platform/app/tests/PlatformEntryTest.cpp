@@ -10,6 +10,7 @@
 #include "platform/core/ResultLog.h"
 #include "save/SaveManager.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -255,9 +256,22 @@ TEST_F(WorkingFolderTest, DataInTheWorkingFolderKeepsIt)
 
 TEST_F(WorkingFolderTest, TooLongExecutableFolderLeavesTheFolderUnchanged)
 {
-    const std::string longFolder(400, 'x');
-    SelectWorkingFolderFor(longFolder.c_str());
+    // A folder tree whose path is exactly 299 bytes, the most the "<folder>/data" text may hold,
+    // and an executable folder inside it. That folder's "/data" text is cut to the tree's path,
+    // which exists: only the length guard keeps the cut text from passing for the data folder.
+    std::string tree = m_root + "/program";
+    while (tree.size() < 299) {
+        const size_t left = 299 - tree.size();
+        const size_t part = left > 101 ? 100 : left > 50 ? left / 2 : left - 1;
+        tree += "/" + std::string(part, 'p');
+    }
+    ASSERT_EQ(tree.size(), 299u);
+    const std::string executable = tree + "/bin";
+    std::error_code error;
+    ASSERT_TRUE(std::filesystem::create_directories(executable, error)) << error.message();
+    SelectWorkingFolderFor(executable.c_str());
     EXPECT_EQ(Now(), m_root + "/work");
+    std::filesystem::remove_all(m_root + "/program", error);
 }
 
 }  // namespace

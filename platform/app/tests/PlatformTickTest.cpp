@@ -11,6 +11,7 @@
 #include "platform/core/Clock.h"
 #include "platform/core/MemorySavingMode.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -291,16 +292,50 @@ TEST_F(PlatformTickTest, ActivationListenersHearSwitchesAwayAndBack)
     EXPECT_EQ(g_activations.size(), 3u);
 }
 
+std::vector<intptr_t> g_heard;
+
+void RecordListener(void* context, void*, const PlatformHost::ActivationEvent*)
+{
+    g_heard.push_back(reinterpret_cast<intptr_t>(context));
+}
+
 TEST_F(PlatformTickTest, ListenersBeyondThePreallocatedEightStillWork)
 {
+    const host::WindowHandle gameWindow = GpuDevice::Get()->GetWindowHandle();
+    g_activeWindow = gameWindow;
+    app->SetActiveWindowQuery(ActiveWindow);
+    g_heard.clear();
     std::vector<void*> listeners;
-    for (int i = 0; i < 12; ++i)
-        listeners.push_back(app->AddActivationListener(RecordActivation, nullptr, nullptr, 0));
-    for (void* listener : listeners)
-        EXPECT_NE(listener, nullptr);
-    for (void* listener : listeners)
-        app->RemoveActivationListener(listener);
-    EXPECT_EQ(app->AddActivationListener(RecordActivation, nullptr, nullptr, 17), nullptr);
+    std::vector<intptr_t> all;
+    for (intptr_t i = 0; i < 12; ++i) {
+        listeners.push_back(app->AddActivationListener(RecordListener, reinterpret_cast<void*>(i), nullptr, 0));
+        ASSERT_NE(listeners.back(), nullptr) << i;
+        all.push_back(i);
+    }
+    app->Tick();  // the activation reaches every listener, the four past the first eight too
+    std::vector<intptr_t> heard = g_heard;
+    std::sort(heard.begin(), heard.end());
+    EXPECT_EQ(heard, all);
+
+    // Removing one of the first eight and one past them leaves the others listening.
+    app->RemoveActivationListener(listeners[3]);
+    app->RemoveActivationListener(listeners[10]);
+    g_heard.clear();
+    g_activeWindow = 0xDEAD;
+    app->Tick();
+    heard = g_heard;
+    std::sort(heard.begin(), heard.end());
+    all.erase(std::find(all.begin(), all.end(), 10));
+    all.erase(std::find(all.begin(), all.end(), 3));
+    EXPECT_EQ(heard, all);
+
+    for (size_t i = 0; i < listeners.size(); ++i)
+        if (i != 3 && i != 10) app->RemoveActivationListener(listeners[i]);
+    g_heard.clear();
+    g_activeWindow = gameWindow;
+    app->Tick();
+    EXPECT_TRUE(g_heard.empty());
+    EXPECT_EQ(app->AddActivationListener(RecordListener, nullptr, nullptr, 17), nullptr);
 }
 
 TEST_F(PlatformTickTest, AchievementBackEndIsToldOfChangesOnce)

@@ -2,6 +2,7 @@
 #include "platform/memory/Allocator.h"
 #include "platform/memory/MallocAllocator.h"
 #include "platform/memory/MemoryResults.h"
+#include "platform/memory/MemorySystem.h"
 
 #include <gtest/gtest.h>
 
@@ -72,9 +73,25 @@ TEST(AllocationCallsTest, AlignmentFloorIsEight)
 
 TEST(AllocationCallsTest, FreeWithoutAllocatorOfUnknownAddressIsIgnored)
 {
+    ASSERT_EQ(InitializeMemorySystem(0), kResultOk);
+    Allocator* system = GetSystemAllocator();
+    ASSERT_NE(system, nullptr);
+    void* held = AllocateMemory(4096, system, 16);
+    ASSERT_NE(held, nullptr);
+    const uint64_t freeBytes = system->GetFreeBytes();
     int local = 0;
-    FreeMemory(&local, 4, nullptr);  // nobody owns a stack address: nothing happens
-    SUCCEED();
+    static uint8_t global[64];
+    for (void* unknown : {static_cast<void*>(&local), static_cast<void*>(global)}) {
+        ASSERT_EQ(FindOwningAllocator(unknown), nullptr);
+        FreeMemory(unknown, 4, nullptr);  // nobody owns it: nothing happens
+    }
+    EXPECT_EQ(system->GetFreeBytes(), freeBytes) << "no allocator took the address for one of its blocks";
+    EXPECT_EQ(FindOwningAllocator(held), system);
+    void* next = AllocateMemory(4096, system, 16);
+    EXPECT_NE(next, held) << "the held block is still in use";
+    FreeMemory(next, 4096, system);
+    FreeMemory(held, 4096, system);
+    ShutdownMemorySystem();
 }
 
 TEST(AllocationCallsTest, CheckOwnerFlagRedirectsOnlyForeignPointers)
