@@ -109,3 +109,56 @@ void Matrix44::InverseWithDeterminantCopy(Matrix44* matrix, float determinant) {
         matrix->m[3][col] = t[col];
     }
 }
+
+namespace {
+
+// The determinant of the 3 x 3 matrix left after deleting row `skipRow` and column `skipCol`.
+float Minor(const float m[4][4], int skipRow, int skipCol) {
+    int rows[3];
+    int cols[3];
+    for (int i = 0, r = 0, c = 0; i < 4; ++i) {
+        if (i != skipRow) {
+            rows[r++] = i;
+        }
+        if (i != skipCol) {
+            cols[c++] = i;
+        }
+    }
+    auto at = [&](int r, int c) { return m[rows[r]][cols[c]]; };
+    return at(0, 0) * (at(1, 1) * at(2, 2) - at(1, 2) * at(2, 1)) - at(0, 1) * (at(1, 0) * at(2, 2) - at(1, 2) * at(2, 0)) +
+           at(0, 2) * (at(1, 0) * at(2, 1) - at(1, 1) * at(2, 0));
+}
+
+}  // namespace
+
+float Matrix44::Determinant4x4(const Matrix44& matrix) {
+    float result = 0.0f;
+    for (int col = 0; col < 4; ++col) {
+        const float sign = (col & 1) == 0 ? 1.0f : -1.0f;
+        result += sign * matrix.m[0][col] * Minor(matrix.m, 0, col);
+    }
+    return result;
+}
+
+void Matrix44::InverseWithDeterminant(Matrix44* matrix, float determinant) {
+    if (!(std::fabs(determinant) > 1.1920929e-7f)) {
+        // Scaling by 1 / ~0 would spread infinities through every transform built from it.
+        *matrix = Identity();
+        ReportResult("Matrix44::InverseWithDeterminant", nullptr, kResultSingularMatrix, kLevelWarning);
+        return;
+    }
+    const float inverse = 1.0f / determinant;
+    float adjugate[4][4];
+    for (int row = 0; row < 4; ++row) {
+        for (int col = 0; col < 4; ++col) {
+            // Transposed cofactor: the minor of (col, row).
+            const float sign = ((row + col) & 1) == 0 ? 1.0f : -1.0f;
+            adjugate[row][col] = sign * Minor(matrix->m, col, row);
+        }
+    }
+    for (int row = 0; row < 4; ++row) {
+        for (int col = 0; col < 4; ++col) {
+            matrix->m[row][col] = adjugate[row][col] * inverse;
+        }
+    }
+}

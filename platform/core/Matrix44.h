@@ -5,6 +5,11 @@
 // (the scene nodes) keep other data in the fourth lanes.
 #include <cstdint>
 
+#include "platform/core/Result.h"
+
+// Reported when a matrix without an inverse is asked to invert.
+constexpr Result kResultSingularMatrix = ResultCode(0x96000010);
+
 struct alignas(16) Matrix44 {
     float m[4][4];
 
@@ -22,4 +27,12 @@ struct alignas(16) Matrix44 {
     static float Determinant3x3(const Matrix44& matrix);
     // Replaces the matrix by its affine inverse; the determinant must not be zero.
     static void InverseWithDeterminantCopy(Matrix44* matrix, float determinant);
+    // The full 4 x 4 inverse: every element becomes the matching element of the adjugate (all
+    // sixteen cofactors taken from the matrix as it was) times 1 / determinant, the caller's
+    // determinant of all four rows. A determinant within 1.1920929e-7 of zero (an entity scaled
+    // to 0) has no inverse: the matrix becomes the identity and kResultSingularMatrix is
+    // reported as a warning.
+    static void InverseWithDeterminant(Matrix44* matrix, float determinant);
+    // The determinant of all sixteen elements.
+    static float Determinant4x4(const Matrix44& matrix);
 };

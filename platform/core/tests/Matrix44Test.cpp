@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 void ExpectAffineNear(const Matrix44& a, const Matrix44& b, float tolerance = 1e-5f) {
@@ -68,6 +70,55 @@ TEST(Matrix44Test, MultiplyAffineLeavesFourthLanesAndAllowsAliasing) {
     EXPECT_FLOAT_EQ(a.m[3][0], 11.0f);
     EXPECT_FLOAT_EQ(a.m[0][0], 2.0f);
     EXPECT_EQ(a.m[0][3], 42.0f);
+}
+
+}  // namespace
+
+namespace {
+
+void Multiply4(const Matrix44& a, const Matrix44& b, Matrix44* out) {
+    for (int r = 0; r < 4; ++r) {
+        for (int c = 0; c < 4; ++c) {
+            float sum = 0;
+            for (int k = 0; k < 4; ++k) {
+                sum += a.m[r][k] * b.m[k][c];
+            }
+            out->m[r][c] = sum;
+        }
+    }
+}
+
+TEST(Matrix44Test, FullInverseUndoesAProjectionLikeMatrix) {
+    // Fourth lanes in use, as in a projection: the affine inverse would be wrong here.
+    Matrix44 m{{{2, 0.5f, 0, 0.1f}, {0, 1.5f, 0.3f, 0}, {0.2f, 0, 1, 1}, {3, -2, 4, 0.5f}}};
+    const Matrix44 original = m;
+    const float determinant = Matrix44::Determinant4x4(m);
+    ASSERT_GT(std::fabs(determinant), 1e-3f);
+    Matrix44::InverseWithDeterminant(&m, determinant);
+    Matrix44 product;
+    Multiply4(original, m, &product);
+    for (int r = 0; r < 4; ++r) {
+        for (int c = 0; c < 4; ++c) {
+            EXPECT_NEAR(product.m[r][c], r == c ? 1.0f : 0.0f, 1e-5f) << r << ", " << c;
+        }
+    }
+}
+
+TEST(Matrix44Test, FullInverseOfASingularMatrixIsTheIdentity) {
+    // An entity scaled to 0: every basis row is zero, the determinant is 0. Dividing by it
+    // spread infinities and NaNs into every matrix built from the result.
+    for (float determinant : {0.0f, 1e-8f, -1.1920929e-7f, NAN}) {
+        const float position[3] = {1, 2, 3};
+        const float angles[3] = {0.1f, 0.2f, 0.3f};
+        Matrix44 m = Matrix44::Identity();
+        Matrix44::FromTranslationRotationScale(&m, position, angles, 0.0f);
+        Matrix44::InverseWithDeterminant(&m, determinant);
+        for (int r = 0; r < 4; ++r) {
+            for (int c = 0; c < 4; ++c) {
+                EXPECT_EQ(m.m[r][c], r == c ? 1.0f : 0.0f) << determinant << ": " << r << ", " << c;
+            }
+        }
+    }
 }
 
 }  // namespace

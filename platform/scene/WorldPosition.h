@@ -1,0 +1,30 @@
+#pragma once
+// WorldPosition: a point in the sectored world: the sector's scene node and the offset inside
+// it. A position without a sector node is its offset in world space. A plain value; reading a
+// position's world point reads the sector node's cached world matrix, which the scene-node pool
+// refreshes once per frame on the main thread.
+#include <cstdint>
+
+#include "platform/core/Vector3.h"
+
+class SceneNode;
+
+struct WorldPosition {
+    SceneNode* sector = nullptr;
+    Vector3 local;
+    // Carried with the position wherever it is copied; its meaning belongs to the sector grid.
+    uint32_t sectorWord = 0;
+
+    // The local offset transformed by the sector node's world matrix; the offset itself when
+    // there is no sector node.
+    static void GetAbsolutePosition(const WorldPosition& position, Vector3* out);
+    Vector3 GetAbsolutePosition() const;
+    // The sector node's world translation plus the local offset (no rotation): the frame the
+    // horizontal geometry of gameplay code works in.
+    Vector3 GetSectorOriginPlusOffset() const;
+    // Unit direction from `from` to `to` in world space, sector origins included; (0, 0, 0)
+    // when the two points coincide.
+    static void DirectionTo(Vector3* out, const WorldPosition& from, const WorldPosition& to);
+    // Moves the position along the up axis so that its world height is `height`.
+    static void SetWorldHeight(WorldPosition* position, float height);
+};
