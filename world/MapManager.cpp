@@ -1,8 +1,33 @@
 #include "world/MapManager.h"
 
+#include <algorithm>
+
+#include "world/StageListener.h"
+
 MapManager* g_mapManager = nullptr;
 
 MapManager::~MapManager()
 {
     g_mapManager = nullptr;
+}
+
+void MapManager::AddListener(StageListener* listener)
+{
+    if (listener != nullptr) {
+        m_listeners.push_back(listener);
+    }
+}
+
+void MapManager::RemoveListener(StageListener* listener)
+{
+    m_listeners.erase(std::remove(m_listeners.begin(), m_listeners.end(), listener), m_listeners.end());
+}
+
+void MapManager::NotifyStageLeft()
+{
+    // A listener may remove itself while it is told: walk a copy.
+    const std::vector<StageListener*> listeners = m_listeners;
+    for (StageListener* listener : listeners) {
+        listener->OnStageLeft();
+    }
 }

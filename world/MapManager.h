@@ -1,13 +1,36 @@
 #pragma once
 // MapManager: map changes. One instance, created by the world-system builder and reached through
-// g_mapManager from then until the builder's destroy pass; its world-system operations do nothing
-// yet. Main thread only.
+// g_mapManager from then until the builder's destroy pass. So far it keeps its state word and
+// its stage listeners; its world-system operations do nothing yet. Main thread only.
+#include <cstdint>
+#include <vector>
+
 #include "game/world/WorldObject.h"
+
+class StageListener;
 
 class MapManager : public WorldObject<MapManager> {
 public:
     MapManager() = default;
     ~MapManager() override;
+
+    // 0, 4 and 5: no map change (load) is in progress.
+    int32_t GetState() const { return m_state; }
+    void SetState(int32_t state) { m_state = state; }
+    bool IsMapLoadInProgress() const { return m_state != 0 && m_state != 4 && m_state != 5; }
+
+    // Appends the listener (a listener added twice hears everything twice).
+    void AddListener(StageListener* listener);
+    // Removes every entry equal to the listener.
+    void RemoveListener(StageListener* listener);
+    const std::vector<StageListener*>& GetListeners() const { return m_listeners; }
+
+    // Tells every listener, in registration order, that the stage was left.
+    void NotifyStageLeft();
+
+private:
+    int32_t m_state = 0;
+    std::vector<StageListener*> m_listeners;
 };
 
 extern MapManager* g_mapManager;

@@ -1,0 +1,75 @@
+#include "platform/jobs/TimedCallbackJobs.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "host/thread/HostThread.h"
+#include "platform/jobs/JobWorkerPool.h"
+
+namespace {
+
+struct Calls {
+    std::atomic<int> count{0};
+    void* arguments = nullptr;
+    uint32_t value = 0;
+};
+
+void Record(void* userData, void* arguments, uint32_t value)
+{
+    auto* calls = static_cast<Calls*>(userData);
+    calls->arguments = arguments;
+    calls->value = value;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    calls->count.fetch_add(1);
+}
+
+TEST(TimedCallbackJobTest, RunPassesItsArgumentsCountsAndCompletes) {
+    Calls calls;
+    int block = 0;
+    TimedCallbackJob job;
+    job.SetCallback(&Record, &calls, &block, 77);
+    ASSERT_TRUE(job.MarkQueued());
+    job.Run();
+    EXPECT_EQ(calls.count.load(), 1);
+    EXPECT_EQ(calls.arguments, &block);
+    EXPECT_EQ(calls.value, 77u);
+    EXPECT_TRUE(job.IsDone());
+    EXPECT_EQ(job.GetRunCount(), 1u);
+    EXPECT_GT(job.GetRunTicks(), 0u) << "2 ms of callback counted";
+
+    TimedCallbackJob empty;  // no callback: completes without counting
+    ASSERT_TRUE(empty.MarkQueued());
+    empty.Run();
+    EXPECT_TRUE(empty.IsDone());
+    EXPECT_EQ(empty.GetRunCount(), 0u);
+}
+
+TEST(TimedEventCallbackJobTest, DestructionWaitsForTheRunningJob) {
+    JobWorkerPool pool;
+    ASSERT_TRUE(pool.Start(host::kThreadPriorityNormal, 2, 0));
+    Calls calls;
+    {
+        TimedEventCallbackJob job;
+        job.SetCallback(&Record, &calls, nullptr, 3);
+        ASSERT_TRUE(pool.Push(&job));
+        // Leaving the scope waits on the completion event: the run is over afterwards.
+    }
+    EXPECT_EQ(calls.count.load(), 1);
+
+    TimedEventCallbackJob again;
+    again.SetCallback(&Record, &calls, nullptr, 4);
+    for (int round = 0; round < 3; ++round) {
+        again.Rearm();
+        ASSERT_TRUE(pool.Push(&again));
+        again.Wait();
+        EXPECT_TRUE(again.IsDone());
+    }
+    EXPECT_EQ(calls.count.load(), 4);
+    EXPECT_EQ(again.GetRunCount(), 3u);
+    pool.Stop();
+}
+
+}  // namespace
