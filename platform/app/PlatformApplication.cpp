@@ -23,6 +23,7 @@
 #include "platform/core/MemorySavingMode.h"
 #include "platform/core/ResultLog.h"
 #include "platform/core/StderrResultLogHost.h"
+#include "platform/input/InputSystem.h"
 #include "platform/jobs/DeferredReleaseQueue.h"
 #include "platform/jobs/JobWorkerPool.h"
 #include "platform/jobs/CpuTopology.h"
@@ -290,8 +291,23 @@ void PlatformApplication::SetOverlayActive(bool activeOverlay)
     if (activeOverlay == overlayActive)
         return;
     overlayActive = activeOverlay;
-    // The input system's overlay callback (which hides input from the game while the overlay
-    // shows) and its release of held inputs join here once the input system exists.
+    InputSystem* input = InputSystem::Get();
+    if (input == nullptr)
+        return;
+    // While the overlay shows, the game sees no input: slot 1 empties each frame's snapshot.
+    InputCallbackSlot& slot = input->CallbackSlot(InputSystem::kOverlaySlot);
+    if (activeOverlay) {
+        slot.invoker = [](void*, void*, RawInputSnapshot* snapshot) {
+            const host::WindowHandle window = snapshot->window;
+            snapshot->Clear();
+            snapshot->window = window;
+        };
+        slot.user = this;
+        slot.function = nullptr;
+    } else {
+        slot = InputCallbackSlot{};
+    }
+    input->ReleaseAll();
 }
 
 Result PlatformApplication::OpenStorePage()
@@ -409,7 +425,8 @@ Result PlatformApplication::RunStartupSteps(const StartupOptions& startupOptions
     if (GpuDevice* device = GpuDevice::Get())
         device->SetFrameValues(5994, 100);
     initialised = true;
-    // The input system's start-up flag is cleared here once the input system exists.
+    if (InputSystem* input = InputSystem::Get())
+        input->backgroundInput = false;
     return gameResult;
 }
 
@@ -682,7 +699,10 @@ Result PlatformApplication::StartStorageAndResources()
 
 Result PlatformApplication::CreateInputSystem()
 {
-    // The input system joins here (0x96040003 when it cannot be started).
+    const GpuDevice* device = GpuDevice::Get();
+    const host::WindowHandle window = device != nullptr ? device->GetWindowHandle() : host::kNoWindow;
+    if (InputSystem::Get() != nullptr || !InputSystem::Create(window))
+        return ReportResult("", nullptr, kResultInputSystemFailed, kLevelError);
     return kResultOk;
 }
 

@@ -13,6 +13,7 @@
 #include "platform/app/PlatformObserver.h"
 #include "platform/core/Language.h"
 #include "platform/core/ResultLog.h"
+#include "platform/input/InputSystem.h"
 #include "platform/jobs/DeferredReleaseQueue.h"
 #include "platform/jobs/JobWorkerPool.h"
 #include "platform/scene/SceneNodePool.h"
@@ -54,11 +55,12 @@ Result PlatformApplication::RunShutdownSteps()
     OnlineValueFactory::Destroy();
 
     Announce(ShutdownStep::kGameServices);
-    // Text template engine, pad vibration player and input system leave here once they exist.
+    // The text template engine and the pad vibration player leave here once they exist.
     if (SoundManager* sound = SoundManager::Get()) {
         sound->Shutdown();
         SoundManager::Destroy();
     }
+    InputSystem::Destroy();
     SaveManager::Destroy();
 
     Announce(ShutdownStep::kStorageThread);

@@ -8,6 +8,7 @@
 #include "platform/app/GameApplicationBase.h"
 #include "platform/core/Clock.h"
 #include "platform/core/MemorySavingMode.h"
+#include "platform/input/InputSystem.h"
 #include "platform/jobs/DeferredReleaseQueue.h"
 #include "platform/jobs/JobWorkerPool.h"
 #include "save/SaveManager.h"
@@ -53,8 +54,14 @@ bool PlatformApplication::Tick()
         lastOverlayState = overlayActive;
     }
 
-    // The input system's update (with the frame time in seconds) and its ten callback slots
-    // run here once the input system exists.
+    if (InputSystem* input = InputSystem::Get()) {
+        input->applicationMinimised = minimised;
+        input->applicationActive = active;
+        const double seconds =
+            frameTimer != nullptr ? static_cast<double>(frameTimer->delta) * frameTimer->timeScale / 300000.0 : 0.0;
+        input->Update(static_cast<float>(seconds));
+        input->RunCallbacks();
+    }
 
     if (game != nullptr)
         game->Update();
