@@ -140,14 +140,17 @@ bool ParseFloatLiteral(const char* text, size_t length, float* value)
         bool expNegative = false;
         if (i < length && (text[i] == '+' || text[i] == '-')) expNegative = text[i++] == '-';
         size_t expDigits = 0;
+        // Saturates: past a float's range every exponent gives infinity or zero all the same,
+        // and the digits may be more than 32 bits hold.
         for (; i < length && text[i] >= '0' && text[i] <= '9'; ++i, ++expDigits)
-            exponent = exponent * 10 + (text[i] - '0');
+            exponent = exponent < 100000 ? exponent * 10 + (text[i] - '0') : exponent;
         if (expDigits == 0) return false;
         if (expNegative) exponent = -exponent;
     }
     if (i != length) return false;
-    float v = (static_cast<float>(static_cast<int32_t>(integer)) + fraction) *
-              std::pow(10.0f, static_cast<float>(exponent));
+    const float mantissa = static_cast<float>(static_cast<int32_t>(integer)) + fraction;
+    // A zero mantissa is zero whatever the exponent: zero times an infinite power would not be.
+    const float v = mantissa == 0.0f ? 0.0f : mantissa * std::pow(10.0f, static_cast<float>(exponent));
     *value = negative ? -v : v;
     return true;
 }

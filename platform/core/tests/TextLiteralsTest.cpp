@@ -1,5 +1,6 @@
 #include "platform/core/TextLiterals.h"
 
+#include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
@@ -63,6 +64,23 @@ TEST(TextLiteralsTest, FloatLiterals)
         float v = 99.0f;
         EXPECT_FALSE(ParseFloatLiteral(text, std::strlen(text), &v)) << text;
         EXPECT_EQ(v, 99.0f);
+    }
+}
+
+TEST(TextLiteralsTest, FloatExponentsBeyondRangeSaturate)
+{
+    // Exponents with more digits than 32 bits hold: too large is infinite, too small is zero,
+    // never a wrapped exponent of the other sign.
+    const std::pair<const char*, float> cases[] = {{"1e3000000000", INFINITY},
+                                                   {"-1e44444444444444444444", -INFINITY},
+                                                   {"1e-3000000000", 0.0f},
+                                                   {".4e-44444444444444421", 0.0f},
+                                                   {"0e99", 0.0f},
+                                                   {"0.0e3000000000", 0.0f}};
+    for (const auto& [text, expected] : cases) {
+        float v = 99.0f;
+        EXPECT_TRUE(ParseFloatLiteral(text, std::strlen(text), &v)) << text;
+        EXPECT_EQ(v, expected) << text;
     }
 }
 
