@@ -2,7 +2,7 @@
 """Holds the tree's includes against its declared library graph.
 
 Every folder with a CMakeLists.txt that calls torvale_library / torvale_interface is one library;
-torvale_tests and torvale_bench targets own the tests/, bench/ and fuzz/ folders beside it. A file
+torvale_tests, torvale_bench and torvale_fuzz targets own the tests/, bench/ and fuzz/ folders beside it. A file
 belongs to the library of the nearest folder above it that declares one. For every
 `#include "a/b/c.h"` that names a file of another library, that library must be among the including
 target's declared dependencies, directly or through theirs. The declared graph of libraries must
@@ -20,10 +20,10 @@ import os
 import re
 import sys
 
-CALL_RE = re.compile(r"\b(torvale_library|torvale_interface|torvale_tests|torvale_bench)\s*\(([^)]*)\)",
+CALL_RE = re.compile(r"\b(torvale_library|torvale_interface|torvale_tests|torvale_bench|torvale_fuzz)\s*\(([^)]*)\)",
                      re.S)
 INCLUDE_RE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)
-KEYWORDS = {"SOURCES", "DEPS", "PRIVATE_DEPS"}
+KEYWORDS = {"SOURCES", "DEPS", "PRIVATE_DEPS", "SEEDS", "DICT"}
 SOURCE_ENDINGS = (".h", ".hpp", ".inl", ".cpp", ".cc", ".c")
 # Folders beside a library's sources that belong to its test, benchmark or fuzz targets.
 SIDE_FOLDERS = ("tests", "bench", "fuzz")
@@ -65,7 +65,8 @@ def parse_lists(root):
             if not body:
                 continue
             name, section = body[0], None
-            lists = {"SOURCES": [], "DEPS": [], "PRIVATE_DEPS": []}
+            # A fuzz target's seed writer is compiled with its DEPS like its sources; DICT names a data file.
+            lists = {"SOURCES": [], "DEPS": [], "PRIVATE_DEPS": [], "SEEDS": [], "DICT": []}
             for word in body[1:]:
                 if word in KEYWORDS:
                     section = word
@@ -73,7 +74,8 @@ def parse_lists(root):
                     lists[section].append(word)
             if name in targets:
                 raise ValueError(f"{rel}/CMakeLists.txt: target {name} is declared twice")
-            targets[name] = Target(name, kind, rel, lists["SOURCES"], lists["DEPS"], lists["PRIVATE_DEPS"])
+            targets[name] = Target(name, kind, rel, lists["SOURCES"] + lists["SEEDS"], lists["DEPS"],
+                                   lists["PRIVATE_DEPS"])
     return targets
 
 
