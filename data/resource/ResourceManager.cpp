@@ -328,6 +328,15 @@ Result ResourceManager::RegisterKind(const ResourceFactory& factory, const char*
     return 0;
 }
 
+std::vector<std::string> ResourceManager::GetKindExtensions()
+{
+    std::shared_lock lock(m_kindsLock);
+    std::vector<std::string> extensions;
+    for (const ResourceKind& kind : m_kinds)
+        extensions.emplace_back(kind.extension);
+    return extensions;
+}
+
 Result ResourceManager::RegisterFileGroup(const char* name, const FileGroupEntry* entries, uint32_t count)
 {
     host::CriticalSectionScope scope(m_fileGroupLock);

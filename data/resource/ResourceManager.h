@@ -80,6 +80,8 @@ public:
                           const ResourceFactory& parameters, void* userData);
     Resource* LoadFromMemory(const char* path, const void* data, uint64_t size, const ResourceFactory& parameters = {});
     Result RegisterKind(const ResourceFactory& factory, const char* extension);
+    // The registered kinds' extensions, in registration order.
+    std::vector<std::string> GetKindExtensions();
     Result RegisterFileGroup(const char* name, const FileGroupEntry* entries, uint32_t count);
     const FileGroup* FindFileGroup(const char* name);
     void DestroyIfUnused(Resource* resource);

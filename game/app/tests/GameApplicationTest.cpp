@@ -35,7 +35,7 @@ TEST(GameApplicationTest, BuildFailureThatReportsNothingStillFailsTheStartUp)
     // A job system left over makes the builder refuse without reporting anything.
     GameJobSystem leftOver;
     GameApplication game;
-    EXPECT_LT(game.Initialize(), 0);
+    EXPECT_EQ(game.Initialize(), ResultCode(0x96040020));
     game.Shutdown();
 }
 

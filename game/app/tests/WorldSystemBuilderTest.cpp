@@ -299,14 +299,18 @@ TEST_F(WorldSystemBuilderTest, ResourceKindsRegisterOnceInOrder)
 {
     ResourceManager* manager = ResourceManager::Create(1);
     ASSERT_NE(manager, nullptr);
+    ASSERT_EQ(manager->RegisterKind(ResourceFactory{}, "dds"), kResultOk);  // someone else's kind first
+    const std::vector<std::string> expected = {"dds", "mpb", "vatb", "ssb", "tnb", "vglb", "veb",
+                                               "epb", "srb", "psb", "mgb", "emcb"};
     WorldSystemBuilder::RegisterResourceKinds();
-    // Every kind is taken now: registering any of them again is refused by the manager.
+    EXPECT_EQ(manager->GetKindExtensions(), expected);
+    // A second build's registrations are each refused by the manager and leave the kinds as they are.
+    WorldSystemBuilder::RegisterResourceKinds();
+    EXPECT_EQ(manager->GetKindExtensions(), expected);
     for (uint32_t i = 0; i < WorldSystemBuilder::kResourceKindCount; ++i) {
         const char* extension = WorldSystemBuilder::ResourceKindExtensions()[i];
         EXPECT_EQ(manager->RegisterKind(ResourceFactory{}, extension), kResultResourceKindExists) << extension;
     }
-    // A second build's registrations are refused the same way and ignored.
-    WorldSystemBuilder::RegisterResourceKinds();
     manager->Shutdown();
     ResourceManager::Destroy();
 }
