@@ -179,6 +179,17 @@ Result StoragePack::Attach(const char* packFileName, uint8_t* header)
     return kResultOk;
 }
 
+namespace {
+StoragePack::ChunkCopyHook g_chunkCopyHook = nullptr;
+void* g_chunkCopyContext = nullptr;
+}  // namespace
+
+void StoragePack::SetChunkCopyHook(ChunkCopyHook hook, void* context)
+{
+    g_chunkCopyHook = hook;
+    g_chunkCopyContext = context;
+}
+
 void StoragePack::FreeChunkData(PackChunkState* state)
 {
     if (uint8_t* data = state->data.exchange(nullptr, std::memory_order_acq_rel))
@@ -303,6 +314,7 @@ Result StoragePack::ReadMember(StorageFile* file, void* destination, uint64_t of
     if (Failed(r)) return r;
     const PackChunkEntry* chunk = ChunkOf(entry);
     PackChunkState& s = m_chunks[chunk->index];
+    if (g_chunkCopyHook) g_chunkCopyHook(this, chunk->index, g_chunkCopyContext);
     std::memcpy(destination, s.data.load(std::memory_order_acquire) + entry->dataOffset + offset, count);
     ReleaseChunkUse(chunk->index);
     return kResultOk;
@@ -479,6 +491,7 @@ Result StoragePack::CopyFromChunk(StorageFile* file, void* destination, uint64_t
             Pause();
         }
     }
+    if (g_chunkCopyHook) g_chunkCopyHook(this, chunk->index, g_chunkCopyContext);
     if (offset <= entry->fileSize) {
         const uint64_t n = std::min(count, entry->fileSize - offset);
         std::memcpy(destination, s.data.load(std::memory_order_acquire) + entry->dataOffset + offset, n);

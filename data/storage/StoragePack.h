@@ -91,6 +91,11 @@ public:
     // Gives back one use of a chunk.
     void ReleaseChunkUse(uint32_t chunk);
     bool TrimChunks(float idleSeconds, bool lowMemory);
+    // Test hook: called by every reader once it holds its chunk in use and before it copies
+    // from it, so that a test can run the trim or another reader at exactly that point. Null in
+    // the program; set it only while no member is being read.
+    using ChunkCopyHook = void (*)(StoragePack* pack, uint32_t chunk, void* context);
+    static void SetChunkCopyHook(ChunkCopyHook hook, void* context);
     uint32_t ChunkStateOf(uint32_t chunk) const { return m_chunks[chunk].state.load(); }
 
     // Block geometry of a storage-kind-2 entry.

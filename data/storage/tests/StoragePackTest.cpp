@@ -4,6 +4,7 @@
 #include "data/storage/tests/TestPack.h"
 
 #include <atomic>
+#include <functional>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -392,6 +393,80 @@ TEST_F(StoragePackTest, IdleTrimTakesOneChunkPerPassUnlessMemoryIsLow)
     EXPECT_EQ(pack->CachedChunkCount(), 2u);
     EXPECT_TRUE(pack->TrimChunks(0.0f, true));
     EXPECT_EQ(pack->CachedChunkCount(), 0u);
+}
+
+// The interleaving the storage thread can produce at any time, made deterministic: the trim runs
+// (with low memory, long after the chunk's last use) and another reader reads and lets go of the
+// same chunk, all between a reader's lookup of its chunk and its copy from it.
+TEST_F(StoragePackTest, TheTrimBetweenAReadersLookupAndCopyLeavesTheChunkItHolds)
+{
+    TestPackBuilder builder("t");
+    for (int i = 0; i < 4; ++i) builder.Chunk("f" + std::to_string(i), Bytes(2000 + i, 60 + i), i / 2);
+    StoragePack* pack = Mount(builder, "0010.pac");
+    ASSERT_EQ(pack->ChunkCount(), 2u);
+    EXPECT_EQ(ReadMember("t/f2"), Bytes(2002, 62));  // chunk 1 cached and idle
+
+    struct Interleaving {
+        std::function<std::vector<uint8_t>()> readOther;
+        int calls = 0;
+        bool otherChunkEvicted = false;
+        std::vector<uint32_t> statesAfterTrim;
+        std::vector<uint8_t> otherRead;
+    } at{[this] { return ReadMember("t/f1"); }};
+    StoragePack::SetChunkCopyHook(
+        [](StoragePack* p, uint32_t chunk, void* context) {
+            auto* at = static_cast<Interleaving*>(context);
+            if (at->calls++ != 0) return;  // the nested reader below passes here too
+            TestTime::now += 10 * kClockUnitsPerSecond;
+            if (p->TrimChunks(0.0f, true)) at->otherChunkEvicted = true;
+            at->statesAfterTrim.push_back(p->ChunkStateOf(chunk));
+            at->otherRead = at->readOther();  // same chunk: uses it and lets go
+            TestTime::now += 10 * kClockUnitsPerSecond;
+            p->TrimChunks(0.0f, true);
+            at->statesAfterTrim.push_back(p->ChunkStateOf(chunk));
+        },
+        &at);
+    // Through a storage file (plan, then copy) and through the pack's own member read.
+    const std::vector<uint8_t> first = ReadMember("t/f0");
+    at.calls = 0;
+    std::vector<uint8_t> second(2000);
+    StoragePack* found = nullptr;
+    const PackEntry* entry = m_storage->FindInPacks(Content("t/f0").c_str(), &found);
+    ASSERT_EQ(found, pack);
+    const Result r = pack->ReadFile(second.data(), second.size(), 0, entry);
+    StoragePack::SetChunkCopyHook(nullptr, nullptr);
+
+    EXPECT_EQ(first, Bytes(2000, 60));
+    EXPECT_EQ(r, kResultOk);
+    EXPECT_EQ(second, Bytes(2000, 60));
+    EXPECT_TRUE(at.otherChunkEvicted) << "the idle chunk 1 went";
+    EXPECT_EQ(at.otherRead, Bytes(2001, 61));
+    EXPECT_EQ(at.statesAfterTrim, (std::vector<uint32_t>{kChunkInUse, kChunkInUse, kChunkInUse, kChunkInUse}));
+    // Let go of, the chunk is the trim's like any other.
+    TestTime::now += 10 * kClockUnitsPerSecond;
+    EXPECT_TRUE(pack->TrimChunks(0.0f, true));
+    EXPECT_EQ(pack->CachedChunkCount(), 0u);
+}
+
+// A reader that finds a chunk still being loaded by another gets no bytes to copy from: they are
+// not there yet, and a failed load frees them.
+TEST_F(StoragePackTest, AReaderFindingAChunkBeingLoadedGetsNoBytes)
+{
+    TestPackBuilder builder("l");
+    builder.Chunk("f", Bytes(3000, 70), 0);
+    StoragePack* pack = Mount(builder, "0011.pac");
+    uint8_t* loading = nullptr;
+    uint8_t* waiting = reinterpret_cast<uint8_t*>(1);
+    ASSERT_TRUE(pack->AcquireChunk(0, &loading));
+    ASSERT_NE(loading, nullptr);
+    EXPECT_FALSE(pack->AcquireChunk(0, &waiting));
+    EXPECT_EQ(waiting, nullptr);
+    EXPECT_EQ(pack->ChunkStateOf(0), kChunkClaimed);
+    pack->AbandonChunk(0);  // the load failed
+    pack->ReleaseChunkUse(0);
+    pack->ReleaseChunkUse(0);
+    EXPECT_EQ(pack->ChunkStateOf(0), kChunkEmpty);
+    EXPECT_EQ(ReadMember("l/f"), Bytes(3000, 70));  // the next reader loads it
 }
 
 TEST_F(StoragePackTest, AFailedChunkLoadLeavesTheChunkEmpty)
