@@ -4,22 +4,25 @@
 
 #include "platform/jobs/CallableJobs.h"
 #include "platform/jobs/JobWorkerPool.h"
+#include "platform/memory/MemoryManager.h"
 
 GameJobSystem* g_gameJobSystem = nullptr;
 
 namespace {
 
-// Thread kinds the workers present to the memory manager when it binds their allocator
-// channels: the game pool shares the main thread's channels, the background pool gets its own
-// default channel.
-constexpr int32_t kGameWorkerThreadKind = 6;
-constexpr int32_t kBackgroundWorkerThreadKind = 7;
+// The game pool's workers share the main thread's heap in every allocator channel; the
+// background workers each get their own heap of the default channel (so their allocations do not
+// contend with the main thread's) and share the other three.
+constexpr uint32_t kGameWorkerThreadKind = kThreadKindSharedOnly;
+constexpr uint32_t kBackgroundWorkerThreadKind = kThreadKindGameWorker;
 
-void PrepareWorker(int32_t threadKind)
+void PrepareWorker(uint32_t threadKind)
 {
-    // Per-thread allocator channels are bound here once the memory manager offers them; until
-    // then every worker allocates through the shared allocators.
-    (void)threadKind;
+    // Without a running memory manager there are no channels: the worker allocates through the
+    // shared allocators.
+    if (MemoryManager* memory = GetMemoryManager()) {
+        memory->SetupThread(threadKind);
+    }
 }
 
 }  // namespace
@@ -46,7 +49,7 @@ GameJobSystem::~GameJobSystem()
     }
 }
 
-JobWorkerPool* GameJobSystem::StartPool(uint32_t count, uint32_t cap, int32_t threadKind)
+JobWorkerPool* GameJobSystem::StartPool(uint32_t count, uint32_t cap, uint32_t threadKind)
 {
     JobWorkerPool* pool = new (std::nothrow) JobWorkerPool();
     if (pool == nullptr) {
@@ -59,7 +62,7 @@ JobWorkerPool* GameJobSystem::StartPool(uint32_t count, uint32_t cap, int32_t th
     pool->SetAffinity(kProcessorSetAll);
     // One start-up job per worker, each waited for, so every worker is prepared before use.
     struct Prepare {
-        int32_t kind;
+        uint32_t kind;
         void operator()() const { PrepareWorker(kind); }
     };
     EventJob startup(Callable<void()>::FromFunctor(Prepare{threadKind}));

@@ -23,8 +23,11 @@ public:
     GameJobSystem();
     virtual ~GameJobSystem();
 
-    // Creates and starts both pools and prepares their workers; false when either fails (what
-    // was made stays for the destructor). `gameWorkers` 0 chooses the count automatically.
+    // Creates and starts both pools and prepares their workers: each worker runs one start-up job
+    // that binds its allocator channels (game workers as thread kind 6, sharing the main
+    // thread's heaps; background workers as kind 7, with their own default-channel heap). False
+    // when either pool fails (what was made stays for the destructor). `gameWorkers` 0 chooses
+    // the count automatically.
     bool Start(uint32_t gameWorkers = 0);
 
     // Pushes the job to the background worker of the lane (lane modulo worker count) and wakes it.
@@ -34,7 +37,7 @@ public:
     JobWorkerPool* BackgroundPool() const { return m_backgroundPool; }
 
 private:
-    static JobWorkerPool* StartPool(uint32_t count, uint32_t cap, int32_t threadKind);
+    static JobWorkerPool* StartPool(uint32_t count, uint32_t cap, uint32_t threadKind);
 
     JobWorkerPool* m_gamePool = nullptr;
     JobWorkerPool* m_backgroundPool = nullptr;
