@@ -2,6 +2,7 @@
 
 #include "data/path/PathHash.h"
 #include "data/resource/ResourceManager.h"
+#include "data/resource/ResourceMemory.h"
 #include "data/resource/ResourceResults.h"
 #include "data/storage/PackFormat.h"
 #include "data/storage/StoragePack.h"
@@ -46,7 +47,7 @@ int32_t ContentPack::Update()
     case kLoadReading: {
         const int32_t r = ReadAll();
         if (Failed(r))
-            return r == kResultResourceNoMemory && !m_data ? kStepRetry : r;
+            return r == kResultResourceNoMemory && !m_data && ResourceMemoryCouldHold(GetDataSize()) ? kStepRetry : r;
         SetLoadState(kStepParse);
         return kStepNext;
     }
@@ -89,8 +90,9 @@ Result ContentPack::ParseContentPack()
         return kResultPackBadIndex;
     if (PackRead64(m_data + kPackOffTotalSize) != size)
         return kResultPackBadIndex;
-    // Attach checks every entry, name and table against the header size.
-    if (PackRead32(m_data + kPackOffHeaderSize) > size || Failed(m_pack->Attach(GetName(), m_data)))
+    // Attach checks every entry, name and table against the header size, and every member's
+    // bytes against the content pack's own.
+    if (Failed(m_pack->Attach(GetName(), m_data, size)))
         return kResultPackBadIndex;
     const uint32_t count = m_pack->EntryCount();
     if (count == 0)

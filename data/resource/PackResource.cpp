@@ -97,10 +97,18 @@ int32_t PackResource::Update()
             return ReportResult(GetName(), nullptr, kResultPackBadHeader, kLevelError);
         const uint64_t fileSize = GetDataSize();
         const uint64_t headerSize = PackRead32(m_header + kPackOffHeaderSize);
-        // The header size decides how much is read next: it must cover the fixed header and
-        // lie inside the file.
-        if (headerSize < kFixedHeaderSize || headerSize > fileSize)
-            return ReportResult(GetName(), nullptr, kResultPackBadHeader, kLevelError);
+        // The header size decides how much is read next: it must cover the fixed header, lie
+        // inside the file and be no more than its entries and chunks can need (a sparse file
+        // may be far larger than its bytes on disk).
+        const uint64_t entryCount = PackRead32(m_header + kPackOffEntryCount);
+        const uint64_t chunkCount = PackRead16(m_header + kPackOffChunkCount);
+        if (headerSize < kFixedHeaderSize || headerSize > fileSize ||
+            headerSize > PackMaxHeaderSize(entryCount, chunkCount))
+            return ReportResultFormat(GetName(), nullptr, kResultPackBadHeader, kLevelError,
+                                      "header of %llu bytes for %llu entries in a file of %llu bytes",
+                                      static_cast<unsigned long long>(headerSize),
+                                      static_cast<unsigned long long>(entryCount),
+                                      static_cast<unsigned long long>(fileSize));
         FreeResourceMemory(GetDataAllocator(), m_header);
         m_header = static_cast<uint8_t*>(AllocateResourceMemory(GetDataAllocator(), headerSize, 16));
         m_headerAllocated = m_header ? headerSize : 0;
@@ -116,7 +124,8 @@ int32_t PackResource::Update()
         return Failed(closed) ? closed : kStepNext;
     }
     case kStepRegister: {
-        if (Failed(m_pack->Attach(GetName(), m_header)))
+        // Checked against the file: every member's and chunk's bytes must lie inside it.
+        if (Failed(m_pack->Attach(GetName(), m_header, GetDataSize())))
             return ReportResult(GetName(), nullptr, kResultPackBadIndex, kLevelError);
         StorageSystem* storage = StorageSystem::Get();
         if (!storage)

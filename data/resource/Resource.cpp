@@ -224,7 +224,9 @@ int32_t Resource::Update()
         return kStepIdle;
     const int32_t r = ReadAll();
     if (Failed(r)) {
-        if ((GetFlags() & kFlagRetryNoMemory) && r == kResultResourceNoMemory && !m_data)
+        // Waiting for memory helps only when the block could ever be had.
+        if ((GetFlags() & kFlagRetryNoMemory) && r == kResultResourceNoMemory && !m_data &&
+            ResourceMemoryCouldHold(m_dataSize))
             return kStepRetry;
         return r;
     }

@@ -3,6 +3,7 @@
 #include "data/resource/LoaderThreads.h"
 #include "data/resource/Resource.h"
 #include "data/resource/ResourceManager.h"
+#include "data/resource/ResourceMemory.h"
 #include "data/resource/ResourceReadRequest.h"
 #include "data/resource/ResourceResults.h"
 #include "platform/core/Clock.h"
@@ -185,7 +186,8 @@ void ResourceManager::RunResource(uint32_t index, Resource* resource)
         const int32_t answer = resource->Update();
         if (Failed(answer)) {
             ResourceReadRequest* request = resource->GetRequest();
-            if (request && IsOutOfMemory(answer)) {
+            // Waiting for memory is for a block that could be had once others let theirs go.
+            if (request && IsOutOfMemory(answer) && ResourceMemoryCouldHold(resource->GetDataSize())) {
                 const int64_t now = GetClockTime();
                 if (request->m_firstFailureTime == 0) {
                     request->m_firstFailureTime = now != 0 ? now : 1;

@@ -80,6 +80,31 @@ inline void UnscramblePackRegion(uint8_t* bytes, size_t length, uint64_t key = k
     if (i < length) bytes[i] ^= static_cast<uint8_t>(key);
 }
 
+// Limits a reader holds a pack's index to before it trusts a size, so that a damaged or hostile
+// pack is refused at mount instead of asking for memory it cannot have.
+// Members and chunks are at most 4 GiB - 1 decompressed (their stored sizes are 32-bit).
+constexpr uint64_t kPackMaxMemberSize = 0xFFFFFFFFull;
+// Deflate turns a stored byte into at most about 1032 bytes; one block of slack on top.
+constexpr uint64_t kPackMaxExpansion = 1100;
+// Member names are resource paths; this is far above the longest one.
+constexpr uint64_t kPackMaxNameBytes = 1024;
+
+// The most a member of `storedSize` compressed bytes can decompress to.
+inline uint64_t PackMaxDecompressedSize(uint64_t storedSize)
+{
+    return storedSize * kPackMaxExpansion + kPackBaseBlockSize;
+}
+
+// The largest header block `entryCount` entries and `chunkCount` chunks can need: each entry
+// with its name and the block table of a largest member in the smallest blocks, alignment
+// included, and the chunk table.
+inline uint64_t PackMaxHeaderSize(uint64_t entryCount, uint64_t chunkCount)
+{
+    const uint64_t blockTable = 8 + 8 + 4 * ((kPackMaxMemberSize + kPackBaseBlockSize - 1) / kPackBaseBlockSize);
+    const uint64_t perEntry = kPackEntrySize + blockTable + kPackMaxNameBytes;
+    return kPackHeaderFixedSize + entryCount * perEntry + 8 + chunkCount * kPackChunkEntrySize + 16;
+}
+
 // Block table of a storage-kind-2 entry: count at 0, word at 4 (low 24 bits: size of the last
 // block, 0 = full; byte 7: block shift s, blocks of 0x10000 << s bytes), offsets from byte 8.
 inline uint64_t PackBlockSize(uint32_t word) { return kPackBaseBlockSize << ((word >> 24) & 63); }

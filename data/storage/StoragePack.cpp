@@ -80,13 +80,32 @@ void StoragePack::BlockStoredRange(const PackEntry* entry, uint32_t block, uint6
     *end = block + 1 < count ? PackRead32(table + 8 + 4 * uint64_t(block + 1)) : entry->storedSize;
 }
 
-Result StoragePack::Attach(const char* packFileName, uint8_t* header)
+namespace {
+
+// The stored bytes of one member or chunk: inside the container, and a decompressed size that
+// the stored bytes can give and memory can hold.
+bool StoredBytesFit(uint64_t offset, uint64_t storedSize, uint64_t decompressedSize, bool compressed,
+                    uint64_t containerSize)
+{
+    if (decompressedSize > kPackMaxMemberSize)
+        return false;
+    if (!compressed)
+        return InRange(offset, decompressedSize, containerSize);
+    return InRange(offset, storedSize, containerSize) && decompressedSize <= PackMaxDecompressedSize(storedSize);
+}
+
+}  // namespace
+
+Result StoragePack::Attach(const char* packFileName, uint8_t* header, uint64_t containerSize)
 {
     if (m_header != nullptr) return Report("StoragePack::Attach", kIndexRejected);
     if (header == nullptr || PackRead32(header) != kPackMagic) return Report("StoragePack::Attach", kIndexRejected);
     const uint64_t headerSize = PackRead32(header + kPackOffHeaderSize);
     const uint64_t entryCount = PackRead32(header + kPackOffEntryCount);
     if (headerSize < kPackHeaderFixedSize || entryCount > (headerSize - kPackHeaderFixedSize) / kPackEntrySize)
+        return Report("StoragePack::Attach", kIndexRejected);
+    if (headerSize > containerSize ||
+        headerSize > PackMaxHeaderSize(entryCount, PackRead16(header + kPackOffChunkCount)))
         return Report("StoragePack::Attach", kIndexRejected);
 
     if (header[kPackOffFlags] & kPackFlagScrambled) {
@@ -110,9 +129,12 @@ Result StoragePack::Attach(const char* packFileName, uint8_t* header)
     const auto* chunks = hasChunks ? reinterpret_cast<const PackChunkEntry*>(header + chunkTable) : nullptr;
     for (uint64_t c = 0; hasChunks && c < chunkCount; ++c) {
         if (chunks[c].index != c) return Report("StoragePack::Attach", kIndexRejected);
+        // Every chunk, used or not: its stored bytes in the file and its decompressed size.
+        if (!StoredBytesFit(chunks[c].fileOffset, chunks[c].storedSize, chunks[c].decompressedSize, true, containerSize))
+            return Report("StoragePack::Attach", kIndexRejected);
     }
 
-    // Every entry's name and table must lie inside the header block.
+    // Every entry's name and table must lie inside the header block, its data inside the file.
     const bool withTables = header[kPackOffIndexKind] == kPackIndexWithTables;
     const auto* entries = reinterpret_cast<const PackEntry*>(header + kPackHeaderFixedSize);
     for (uint64_t i = 0; i < entryCount; ++i) {
@@ -120,6 +142,9 @@ Result StoragePack::Attach(const char* packFileName, uint8_t* header)
         if (!NameInside(header, headerSize, e.nameOffset)) return Report("StoragePack::Attach", kIndexRejected);
         if (e.flags & kPackEntryListedOnly) continue;
         if (e.compression > kPackCompressionGDeflateAligned) return Report("StoragePack::Attach", kIndexRejected);
+        if (e.storageKind != kPackStorageChunk &&
+            !StoredBytesFit(e.dataOffset, e.storedSize, e.fileSize, e.compression != kPackCompressionNone, containerSize))
+            return Report("StoragePack::Attach", kIndexRejected);
         if (e.storageKind == kPackStorageBlocks && e.compression != kPackCompressionNone) {
             if (!withTables || !InRange(e.tableOffset, kPackBlockTableHeader, headerSize) || e.tableOffset < kPackHeaderFixedSize)
                 return Report("StoragePack::Attach", kIndexRejected);

@@ -55,7 +55,12 @@ public:
     // Checks the header block against its own header size and prepares the pack: every entry,
     // name, block table and chunk table must lie inside the block. Restores a scrambled prefix
     // and region in place. Fails when already attached or the index is malformed.
-    Result Attach(const char* packFileName, uint8_t* header);
+    // With the size of the container the pack lies in (its file, or the bytes of a content
+    // pack), the header and every member's and chunk's stored bytes must lie inside it and no
+    // decompressed size may exceed what its stored bytes can give; kContainerSizeUnknown checks
+    // the index alone.
+    static constexpr uint64_t kContainerSizeUnknown = ~0ull;
+    Result Attach(const char* packFileName, uint8_t* header, uint64_t containerSize = kContainerSizeUnknown);
     void Detach();
     bool IsAttached() const { return m_header != nullptr; }
 

@@ -7,6 +7,7 @@
 #include "data/storage/PackFormat.h"
 #include "data/storage/StoragePack.h"
 #include "data/storage/StorageSystem.h"
+#include "host/memory/VirtualMemory.h"
 #include "tools/content/PackWriter.h"
 #include "tools/content/TableWriter.h"
 
@@ -183,6 +184,141 @@ TEST_F(PackMountTest, BadPacksAreRefused)
         pack->Release();
     }
     EXPECT_EQ(manager->MountedPackCount(), 0u);
+}
+
+// Entry `index` of a built pack.
+PackEntry* EntryOf(std::vector<uint8_t>& pack, uint32_t index)
+{
+    return reinterpret_cast<PackEntry*>(pack.data() + kPackHeaderFixedSize) + index;
+}
+
+PackChunkEntry* ChunkOf(std::vector<uint8_t>& pack, uint32_t index)
+{
+    return reinterpret_cast<PackChunkEntry*>(pack.data() + PackRead64(pack.data() + kPackOffChunkTable)) + index;
+}
+
+TEST_F(PackMountTest, SizesAndOffsetsBeyondTheFileAreRefusedAtMount)
+{
+    // Entries: 0 stored, 1 one compressed stream, 2 blocks, 3 in chunk 0.
+    PackWriter writer("x");
+    writer.AddStored("stored.bin", Pattern(3000, 1));
+    writer.AddCompressed("stream.bin", Pattern(5000, 2));
+    writer.AddBlocks("blocks.bin", Pattern(70000, 3));
+    writer.AddToChunk("chunked.bin", Pattern(4000, 4));
+    const std::vector<uint8_t> valid = writer.Build();
+    const uint64_t fileSize = valid.size();
+    struct Case
+    {
+        const char* what;
+        void (*damage)(std::vector<uint8_t>&, uint64_t fileSize);
+    };
+    const Case cases[] = {
+        {"stored member claims 1 TiB", [](std::vector<uint8_t>& p, uint64_t) { EntryOf(p, 0)->fileSize = 1ull << 40; }},
+        {"stored member runs past the end",
+         [](std::vector<uint8_t>& p, uint64_t size) { EntryOf(p, 0)->dataOffset = size - 100; }},
+        {"stored member starts past the end",
+         [](std::vector<uint8_t>& p, uint64_t size) { EntryOf(p, 0)->dataOffset = size * 4; }},
+        {"stream stored bytes past the end",
+         [](std::vector<uint8_t>& p, uint64_t size) { EntryOf(p, 1)->storedSize = static_cast<uint32_t>(size); }},
+        {"stream decompresses to more than its bytes can give",
+         [](std::vector<uint8_t>& p, uint64_t) { EntryOf(p, 1)->fileSize = uint64_t(EntryOf(p, 1)->storedSize) * 5000; }},
+        {"blocks stored bytes past the end",
+         [](std::vector<uint8_t>& p, uint64_t size) { EntryOf(p, 2)->dataOffset = size - 10; }},
+        {"chunk stored bytes past the end",
+         [](std::vector<uint8_t>& p, uint64_t size) { ChunkOf(p, 0)->fileOffset = size; }},
+        {"chunk stored size past the end",
+         [](std::vector<uint8_t>& p, uint64_t size) { ChunkOf(p, 0)->storedSize = static_cast<uint32_t>(size); }},
+        {"chunk decompressed size beyond its bytes",
+         [](std::vector<uint8_t>& p, uint64_t) { ChunkOf(p, 0)->decompressedSize = 0xFFFFFFF0u; }},
+        {"header size beyond what one entry needs",
+         [](std::vector<uint8_t>& p, uint64_t) {
+             PackWrite32(p.data() + kPackOffEntryCount, 1);
+             PackWrite32(p.data() + kPackOffHeaderSize, static_cast<uint32_t>(PackMaxHeaderSize(1, 1) + 16));
+             p.resize(PackMaxHeaderSize(1, 1) + 4096);
+         }},
+    };
+    const char* const names[] = {"0101.pac", "0102.pac", "0103.pac", "0106.pac", "0107.pac",
+                                 "0108.pac", "0109.pac", "0112.pac", "0113.pac", "0114.pac"};
+    static_assert(std::size(names) == std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        std::vector<uint8_t> bytes = valid;
+        cases[i].damage(bytes, fileSize);
+        ASSERT_TRUE(WriteBytesToFile(DataPath(names[i]), bytes));
+        EXPECT_EQ(manager->MountPack(names[i]), kResultPackMountFailed);
+        Resource* pack = manager->Load(names[i], HashResourcePath(names[i]), false,
+                                       ResourceFactory::Make(&PackResource::CreateMounted), nullptr);
+        ASSERT_NE(pack, nullptr);
+        ASSERT_TRUE(WaitFinished(pack));
+        EXPECT_EQ(pack->GetResultState(), Resource::kResultFailed);
+        const Result expected = i + 1 == std::size(cases) ? kResultPackBadHeader : kResultPackBadIndex;
+        EXPECT_EQ(pack->GetLastError(), expected);
+        pack->Release();
+    }
+    EXPECT_EQ(manager->MountedPackCount(), 0u);
+
+    // The undamaged pack still mounts and serves every member.
+    ASSERT_TRUE(WriteBytesToFile(DataPath("0000.pac"), valid));
+    ASSERT_EQ(manager->MountPack("0000.pac"), 0);
+    Resource* member = LoadAsync("x/chunked.bin");
+    ASSERT_TRUE(WaitFinished(member));
+    EXPECT_EQ(member->GetResultState(), Resource::kResultLoaded);
+    member->Release();
+}
+
+TEST_F(PackMountTest, SparseFileWithAHugeHeaderIsRefusedWithoutReadingIt)
+{
+    // 4 KiB of bytes in a file of more than 4 GiB: the header claims almost all of it.
+    PackWriter writer("x");
+    writer.AddStored("a.bin", Text("a"));
+    std::vector<uint8_t> bytes = writer.Build();
+    PackWrite32(bytes.data() + kPackOffHeaderSize, 0xFFFFFF00u);
+    bytes.resize(4096);
+    ASSERT_TRUE(WriteBytesToFile(DataPath("0101.pac"), bytes));
+    std::error_code error;
+    std::filesystem::resize_file(DataPath("0101.pac"), (4ull << 30) + 4096, error);
+    if (error)
+        GTEST_SKIP() << "this file system holds no sparse file: " << error.message();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(manager->MountPack("0101.pac"), kResultPackMountFailed);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+}
+
+TEST_F(PackMountTest, ContentPackMemberBeyondItsBytesIsRefused)
+{
+    PackWriter content("cut/timeline");
+    content.AddStored("one.bin", Text("first"));
+    content.AddStored("two.bin", Text("second"));
+    std::vector<uint8_t> bytes = content.Build();
+    EntryOf(bytes, 1)->fileSize = 1ull << 40;
+    ASSERT_TRUE(WriteBytesToFile(DataPath("timeline.pac"), bytes));
+    Resource* pack = LoadAsync("timeline.pac");
+    ASSERT_TRUE(WaitFinished(pack));
+    EXPECT_EQ(pack->GetResultState(), Resource::kResultFailed);
+    EXPECT_EQ(pack->GetLastError(), kResultPackBadIndex);
+    pack->Release();
+}
+
+TEST_F(PackMountTest, LoadLargerThanTheMachineFailsOnceInsteadOfWaitingForMemory)
+{
+    PackWriter content("cut/big");
+    content.AddStored("one.bin", Pattern(6000, 1));
+    ASSERT_TRUE(content.WriteFile(DataPath("big.pac")));
+    // A machine of 2 KiB: the content pack's 6 KiB can never be had, however much is free.
+    host::PhysicalMemoryStatus tiny;
+    tiny.totalBytes = 2048;
+    tiny.availableBytes = 1ull << 30;
+    host::SetPhysicalMemoryOverride(&tiny);
+    const auto start = std::chrono::steady_clock::now();
+    Resource* pack = LoadAsync("big.pac");
+    const bool finished = WaitFinished(pack);
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    host::SetPhysicalMemoryOverride(nullptr);
+    ASSERT_TRUE(finished);
+    EXPECT_LT(elapsed, std::chrono::milliseconds(900));  // no second of waiting for memory
+    EXPECT_EQ(pack->GetResultState(), Resource::kResultFailed);
+    EXPECT_EQ(pack->GetLastError(), kResultResourceNoMemory);
+    pack->Release();
 }
 
 TEST_F(PackMountTest, MountOrderStopsAtTheFirstMissingPack)
