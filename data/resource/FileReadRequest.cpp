@@ -46,6 +46,14 @@ Result FileReadRequest::Resolve(std::string* name, uint64_t* size, const char* p
     m_packNumber = file->Pack() ? static_cast<int32_t>(file->Pack()->RegistrationNumber()) : -1;
     if (Failed(r))
         return r;
+    if (file->Pack() == nullptr && file->Access() == StorageAccess::Win32 && !file->IsOpen()) {
+        // Found but not opened on lookup: the file is there and refuses to open (no rights, or
+        // not a regular file). Its own code, not an empty or missing file.
+        r = file->OpenWin32(resolved.c_str(), StorageOpenMode::Read);
+        if (Failed(r))
+            return r;
+        file->QuerySize();
+    }
     if (size)
         *size = file->Size();
     m_prefetchLimit = file->Size() <= kPrefetchLimit ? file->Size() : 0;

@@ -9,6 +9,7 @@
 #include "data/storage/PackFormat.h"
 #include "data/storage/StorageFile.h"
 #include "data/storage/StoragePack.h"
+#include "data/storage/StorageResults.h"
 #include "data/storage/StorageSystem.h"
 #include "platform/core/StringFormat.h"
 
@@ -51,6 +52,10 @@ int32_t PackResource::ResolveFile()
 {
     const char* folder = m_folder[0] ? m_folder : nullptr;
     Result r = Resolve(folder, nullptr);
+    // A pack that is there but cannot be read keeps its own code: the language form is looked
+    // for only when the plain name is missing.
+    if (Failed(r) && r != kStorageNotFound)
+        return r;
     if (Failed(r)) {
         // The plain name may exist only in its language form ("0000.en.pac"); such a pack has
         // no companions of its own.

@@ -51,16 +51,19 @@ FileHandle OpenFile(const char* path, uint32_t access, uint32_t share, FileCreat
     const bool truncate = (oflags & O_TRUNC) != 0;
     oflags &= ~O_TRUNC;
     const mode_t mode = (flags & kFileReadOnlyAttribute) ? 0444 : 0666;
+    // Opened without blocking: a FIFO in place of a file would otherwise hold the caller in
+    // open() until a writer came. Only regular files are files here; a FIFO, device, socket or
+    // directory is refused as access denied. Reads and writes block as usual afterwards.
     int fd;
     do {
-        fd = ::open(path, oflags, mode);
+        fd = ::open(path, oflags | O_NONBLOCK, mode);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         SetLastFileError(ErrorFromPathErrno(errno, path));
         return kInvalidFile;
     }
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
         ::close(fd);
         SetLastFileError(kErrorAccessDenied);
         return kInvalidFile;

@@ -7,7 +7,9 @@
 #include "data/storage/PackFormat.h"
 #include "data/storage/StoragePack.h"
 #include "data/storage/StorageSystem.h"
+#include "host/file/tests/UnreadableFile.h"
 #include "host/memory/VirtualMemory.h"
+#include "platform/core/ResultLog.h"
 #include "tools/content/PackWriter.h"
 #include "tools/content/TableWriter.h"
 
@@ -18,6 +20,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -319,6 +322,40 @@ TEST_F(PackMountTest, LoadLargerThanTheMachineFailsOnceInsteadOfWaitingForMemory
     EXPECT_EQ(pack->GetResultState(), Resource::kResultFailed);
     EXPECT_EQ(pack->GetLastError(), kResultResourceNoMemory);
     pack->Release();
+}
+
+TEST_F(PackMountTest, PackThatIsThereButCannotBeReadIsRefusedWithItsOwnCode)
+{
+    PackWriter writer("x");
+    writer.AddStored("a.bin", Text("a"));
+    struct Case
+    {
+        const char* name;
+        const char* what;
+    };
+    const Case cases[] = {{"0101.pac", "FIFO"}, {"0102.pac", "device"}, {"0103.pac", "no read rights"}};
+    ASSERT_EQ(::mkfifo(DataPath("0101.pac").c_str(), 0644), 0);
+    std::filesystem::create_symlink("/dev/zero", DataPath("0102.pac"));
+    ASSERT_TRUE(writer.WriteFile(DataPath("0103.pac")));
+    host::test::UnreadableFile locked(DataPath("0103.pac"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (std::strcmp(c.what, "no read rights") == 0 && !locked.IsRefused())
+            continue;  // said below
+        ASSERT_EQ(InitializeResultLog(), kResultOk);
+        // Mounting runs on this thread: a blocking open would never return.
+        EXPECT_EQ(manager->MountPack(c.name), kResultPackMountFailed);
+        char dump[ResultLog::kDumpSize];
+        GetResultLog()->DumpAll(dump);
+        DestroyResultLog();
+        // The pack's own failure is access denied, never "not found" or "empty".
+        const std::string packLine = std::string(c.name) + ": error MAROV: 0xa1000005";
+        EXPECT_NE(std::strstr(dump, packLine.c_str()), nullptr) << dump;
+        EXPECT_EQ(std::strstr(dump, "0x96050015"), nullptr) << dump;
+    }
+    EXPECT_EQ(manager->MountedPackCount(), 0u);
+    if (!locked.IsRefused())
+        GTEST_SKIP() << "this process reads files whatever their permissions: the no-rights case was not run";
 }
 
 TEST_F(PackMountTest, MountOrderStopsAtTheFirstMissingPack)

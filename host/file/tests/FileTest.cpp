@@ -1,10 +1,12 @@
 #include "host/file/File.h"
 #include "host/file/FileError.h"
 #include "host/file/tests/TempFolder.h"
+#include "host/file/tests/UnreadableFile.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
 
 namespace host {
 namespace {
@@ -46,6 +48,47 @@ TEST_F(FileTest, OpenFailuresMapToPlatformErrorNumbers)
         EXPECT_EQ(OpenFile(c.path.c_str(), c.access, kShareRead, c.creation, 0), kInvalidFile);
         EXPECT_EQ(GetLastFileError(), c.error);
     }
+}
+
+TEST_F(FileTest, OnlyRegularFilesOpenAndNothingBlocks)
+{
+    // A FIFO with no writer would hold a blocking open for ever; a device is no file either.
+    const std::string fifo = m_folder.Path("pipe.pac");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    struct Case {
+        std::string path;
+        uint32_t access;
+    };
+    const Case cases[] = {
+        {fifo, kAccessRead},
+        {"/dev/null", kAccessRead},
+        {"/dev/zero", kAccessRead},
+        {m_folder.Path(), kAccessRead},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(OpenFile(c.path.c_str(), c.access, kShareRead, FileCreation::OpenExisting, 0), kInvalidFile);
+        EXPECT_EQ(GetLastFileError(), kErrorAccessDenied);
+    }
+    // A regular file still reads, and its reads wait for their bytes as before.
+    const std::string plain = Make("plain.bin", "abc");
+    FileHandle f = OpenFile(plain.c_str(), kAccessRead, kShareRead, FileCreation::OpenExisting, 0);
+    ASSERT_NE(f, kInvalidFile);
+    char bytes[4] = {};
+    size_t read = 0;
+    EXPECT_TRUE(ReadFileAt(f, bytes, 3, 0, &read));
+    EXPECT_EQ(std::string(bytes, read), "abc");
+    CloseFile(f);
+}
+
+TEST_F(FileTest, FileWithoutReadRightsIsAccessDeniedNotMissing)
+{
+    const std::string path = Make("locked.pac", "abc");
+    test::UnreadableFile locked(path);
+    if (!locked.IsRefused())
+        GTEST_SKIP() << "this process reads files whatever their permissions and cannot give that up";
+    EXPECT_EQ(OpenFile(path.c_str(), kAccessRead, kShareRead, FileCreation::OpenExisting, 0), kInvalidFile);
+    EXPECT_EQ(GetLastFileError(), kErrorAccessDenied);
 }
 
 TEST_F(FileTest, ShareModesRefuseConflictingOpensWithSharingViolation)
