@@ -1,0 +1,82 @@
+#include "host/gpu/CommandQueue.h"
+
+#include "host/gpu/CommandAllocator.h"
+#include "host/gpu/CommandList.h"
+#include "host/gpu/Device.h"
+#include "host/gpu/Fence.h"
+#include "host/gpu/Resource.h"
+#include "host/gpu/Scheduler.h"
+
+namespace host::gpu {
+
+CommandQueue::CommandQueue(Device* device, const CommandQueueDesc& desc) : DeviceObject(device), m_desc(desc)
+{
+    device->GetScheduler().AddQueue(this);
+}
+
+CommandQueue::~CommandQueue()
+{
+    GetDevice()->GetScheduler().RemoveQueue(this);
+}
+
+void CommandQueue::ExecuteCommandLists(uint32_t count, CommandList* const* lists)
+{
+    for (uint32_t i = 0; i < count; ++i) {
+        CommandList* list = lists[i];
+        if (!list->IsClosed()) {
+            GetDevice()->GetValidator().Report("command list '" + list->Name() + "' executed without Close");
+            continue;
+        }
+        if (list->GetType() != m_desc.type) {
+            GetDevice()->GetValidator().Report("command list '" + list->Name() + "' executed on a queue of another type");
+            continue;
+        }
+        QueueItem item;
+        item.kind = QueueItem::Kind::kExecute;
+        item.batch = list->Snapshot();
+        {
+            std::lock_guard<std::mutex> lock(GetDevice()->GetScheduler().Mutex());
+            for (Resource* resource : item.batch.resources)
+                resource->BeginUse();
+            if (item.batch.allocator != nullptr)
+                item.batch.allocator->BeginUse();
+        }
+        GetDevice()->GetScheduler().Submit(this, std::move(item));
+    }
+}
+
+HResult CommandQueue::Signal(Fence* fence, uint64_t value)
+{
+    if (fence == nullptr)
+        return kInvalidArg;
+    QueueItem item;
+    item.kind = QueueItem::Kind::kSignal;
+    item.fence = fence;
+    item.value = value;
+    fence->AddRef();
+    GetDevice()->GetScheduler().Submit(this, std::move(item));
+    return kOk;
+}
+
+HResult CommandQueue::Wait(Fence* fence, uint64_t value)
+{
+    if (fence == nullptr)
+        return kInvalidArg;
+    QueueItem item;
+    item.kind = QueueItem::Kind::kWait;
+    item.fence = fence;
+    item.value = value;
+    fence->AddRef();
+    GetDevice()->GetScheduler().Submit(this, std::move(item));
+    return kOk;
+}
+
+HResult CommandQueue::GetTimestampFrequency(uint64_t* frequency) const
+{
+    if (frequency == nullptr)
+        return kInvalidArg;
+    *frequency = GetDevice()->Profile().timestampFrequency;
+    return kOk;
+}
+
+}  // namespace host::gpu

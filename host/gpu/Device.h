@@ -1,0 +1,97 @@
+#pragma once
+// Device: the software GPU device. Creates every device object (each create call can be made to
+// fail through Faults()), owns the validator and the queue scheduler, and answers the layout and
+// descriptor questions of the layer above. Create calls take an out pointer that receives the
+// object with one reference. Thread-safe like the platform device: creates and descriptor writes
+// from any thread.
+#include "host/gpu/AdapterProfile.h"
+#include "host/gpu/FaultInjection.h"
+#include "host/gpu/GpuTypes.h"
+#include "host/gpu/Validator.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+namespace host::gpu {
+
+class CommandAllocator;
+class CommandList;
+class CommandQueue;
+class DescriptorHeap;
+class Fence;
+class Heap;
+class QueryHeap;
+class Resource;
+class Scheduler;
+struct ViewDesc;
+struct SamplerDesc;
+
+class Device {
+public:
+    static Device* Create(const AdapterProfile& profile = AdapterProfile());
+
+    uint32_t AddRef() { return m_references.fetch_add(1, std::memory_order_relaxed) + 1; }
+    uint32_t Release();
+
+    HResult CreateCommittedResource(HeapType heapType, const ResourceDesc& desc, uint32_t initialState,
+                                    const ClearValue* clearValue, Resource** resource);
+    HResult CreateHeap(const HeapDesc& desc, Heap** heap);
+    HResult CreatePlacedResource(Heap* heap, uint64_t heapOffset, const ResourceDesc& desc, uint32_t initialState,
+                                 const ClearValue* clearValue, Resource** resource);
+    HResult CreateCommandQueue(const CommandQueueDesc& desc, CommandQueue** queue);
+    HResult CreateCommandAllocator(CommandListType type, CommandAllocator** allocator);
+    HResult CreateCommandList(uint32_t nodeMask, CommandListType type, CommandAllocator* allocator,
+                              void* initialState, CommandList** list);
+    HResult CreateFence(uint64_t initialValue, uint32_t flags, Fence** fence);
+    HResult CreateDescriptorHeap(const DescriptorHeapDesc& desc, DescriptorHeap** heap);
+    HResult CreateQueryHeap(const QueryHeapDesc& desc, QueryHeap** heap);
+
+    uint32_t GetDescriptorHandleIncrementSize(DescriptorHeapType type) const;
+    void CreateShaderResourceView(Resource* resource, const ViewDesc* desc, CpuDescriptorHandle destination);
+    void CreateUnorderedAccessView(Resource* resource, Resource* counter, const ViewDesc* desc,
+                                   CpuDescriptorHandle destination);
+    void CreateRenderTargetView(Resource* resource, const ViewDesc* desc, CpuDescriptorHandle destination);
+    void CreateDepthStencilView(Resource* resource, const ViewDesc* desc, CpuDescriptorHandle destination);
+    void CreateConstantBufferView(uint64_t gpuAddress, uint32_t size, CpuDescriptorHandle destination);
+    void CreateSampler(const SamplerDesc& desc, CpuDescriptorHandle destination);
+    void CopyDescriptorsSimple(uint32_t count, CpuDescriptorHandle destination, CpuDescriptorHandle source,
+                               DescriptorHeapType type);
+
+    // Placed footprints of subresources [first, first + count) for copies between a buffer and a
+    // texture (256-byte row pitch, 512-byte placement); any out pointer may be null.
+    void GetCopyableFootprints(const ResourceDesc& desc, uint32_t first, uint32_t count, uint64_t baseOffset,
+                               PlacedSubresourceFootprint* layouts, uint32_t* numRows, uint64_t* rowSizes,
+                               uint64_t* totalBytes) const;
+    // Size and alignment placed memory needs for the description (64 KiB aligned).
+    uint64_t GetResourceAllocationSize(const ResourceDesc& desc) const;
+
+    const AdapterProfile& Profile() const { return m_profile; }
+    AdapterProfile& EditProfile() { return m_profile; }
+    Validator& GetValidator() { return m_validator; }
+    FaultInjection& Faults() { return m_faults; }
+    Scheduler& GetScheduler() { return *m_scheduler; }
+    // Device objects alive now (resources, queues, lists, fences, heaps ...).
+    uint32_t LiveObjectCount() const { return m_liveObjects.load(std::memory_order_relaxed); }
+    // The GPU clock that timestamp queries read, in Profile().timestampFrequency ticks.
+    uint64_t ReadTimestamp();
+
+    // Bookkeeping of DeviceObject.
+    void OnObjectCreated() { m_liveObjects.fetch_add(1, std::memory_order_relaxed); }
+    void OnObjectDestroyed() { m_liveObjects.fetch_sub(1, std::memory_order_relaxed); }
+
+private:
+    explicit Device(const AdapterProfile& profile);
+    ~Device();
+    HResult ValidateResourceDesc(const ResourceDesc& desc) const;
+
+    std::atomic<uint32_t> m_references{1};
+    std::atomic<uint32_t> m_liveObjects{0};
+    std::atomic<uint64_t> m_timestamp{0};
+    AdapterProfile m_profile;
+    Validator m_validator;
+    FaultInjection m_faults;
+    std::unique_ptr<Scheduler> m_scheduler;
+};
+
+}  // namespace host::gpu

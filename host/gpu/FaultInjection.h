@@ -1,0 +1,45 @@
+#pragma once
+// FaultInjection: makes chosen create calls of the software device fail, so that every
+// creator's failure path can be driven by tests. Thread-safe.
+#include "host/gpu/GpuTypes.h"
+
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+namespace host::gpu {
+
+enum class CreateCall : uint32_t {
+    kAny,
+    kCommittedResource,
+    kPlacedResource,
+    kHeap,
+    kCommandQueue,
+    kCommandAllocator,
+    kCommandList,
+    kFence,
+    kDescriptorHeap,
+    kQueryHeap,
+    kAllocatorResource,
+};
+
+class FaultInjection {
+public:
+    // The create call of this kind after `skip` successful ones fails with `result`, `count` times.
+    void FailCreate(CreateCall call, HResult result = kOutOfMemory, uint32_t skip = 0, uint32_t count = 1);
+    void Clear();
+    // Called by every create: kOk, or the injected failure.
+    HResult Check(CreateCall call);
+
+private:
+    struct Rule {
+        CreateCall call;
+        HResult result;
+        uint32_t skip;
+        uint32_t count;
+    };
+    std::mutex m_mutex;
+    std::vector<Rule> m_rules;
+};
+
+}  // namespace host::gpu
