@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <unordered_set>
 
 namespace {
 
@@ -172,6 +173,8 @@ Result DataTableManager::ParseRootListBytes(const uint8_t* data, uint64_t size, 
     m_tableCount = count;
 
     ResourceManager* resources = ResourceManager::Get();
+    std::unordered_set<const Resource*> claimed;
+    claimed.reserve(static_cast<size_t>(count));
     uint64_t index = 0;
     for (LineReader reader(begin, end); reader.Next(&line);) {
         if (IsComment(line))
@@ -205,9 +208,10 @@ Result DataTableManager::ParseRootListBytes(const uint8_t* data, uint64_t size, 
         // A path named twice gives the first entry's resource back, whose hooks only ever
         // report to that entry: this one would stay loading for ever, so it fails instead.
         // So does a path some other kind loaded first.
+        // The resources entries hold are kept in a set: a list of many lines stays linear.
         bool shared = resource && !dynamic_cast<DataTableResource*>(resource);
-        for (uint64_t k = 0; resource && k + 1 < index; ++k)
-            shared = shared || m_tables[k].m_resource == resource;
+        if (resource && !shared)
+            shared = !claimed.insert(resource).second;
         if (!resource || shared) {
             if (resource)
                 resource->Release();

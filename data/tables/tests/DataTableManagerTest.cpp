@@ -143,6 +143,22 @@ TEST_F(DataTableManagerTest, SamePathTwiceFailsTheSecondEntry)
     EXPECT_EQ(tables->FindTable(2), nullptr);
 }
 
+TEST_F(DataTableManagerTest, LongRootListOfRepeatedPathsParsesInLinearTime)
+{
+    // 100,000 lines naming one table: each later line must be found out as a repeat without
+    // looking at every line before it (that took minutes).
+    RootListWriter list;
+    for (int32_t id = 1; id <= 100000; ++id)
+        list.AddTable("items", id);
+    const auto start = std::chrono::steady_clock::now();
+    Parse(list.Build());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    ASSERT_EQ(tables->GetTableCount(), 100000u);
+    EXPECT_NE(tables->FindTable(1), nullptr);
+    EXPECT_EQ(tables->GetTables()[99999].m_state, DataTable::kStateFailed);
+    EXPECT_EQ(tables->FindTable(100000), nullptr);
+}
+
 TEST_F(DataTableManagerTest, LongNamesAreCut)
 {
     const std::string name(200, 'n');
