@@ -97,7 +97,10 @@ public:
     void Tick();
     void Shutdown();
 
-    // Packs.
+    // Packs. MountPacks asks the stop query before each pack: when it answers true (a quit
+    // asked for during start-up) the mounting ends there with kResultResourceCancelled.
+    using StopQuery = bool (*)();
+    void SetStopQuery(StopQuery query) { m_stopQuery = query; }
     Result MountPacks(bool reducedContent);
     Result MountPack(const char* path);
     uint32_t MountedPackCount();
@@ -158,6 +161,7 @@ private:
     std::vector<Resource*> m_mounted;
     host::CriticalSection m_mountLock;
     std::atomic<uint8_t> m_shuttingDown{0};
+    StopQuery m_stopQuery = nullptr;
     MemoryProbe m_memoryProbe = nullptr;
     std::thread::id m_mainThread;
 };

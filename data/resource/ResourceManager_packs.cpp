@@ -51,6 +51,8 @@ Result ResourceManager::MountPacks(bool reducedContent)
     uint32_t count = 0;
     const char* const* packs = PackList(reducedContent, &count);
     for (uint32_t i = 0; i < count; ++i) {
+        if (m_stopQuery != nullptr && m_stopQuery())
+            return ReportResult("ResourceManager::MountPacks", nullptr, kResultResourceCancelled, kLevelInfo);
         const Result r = MountPack(packs[i]);
         if (Failed(r))
             return r;

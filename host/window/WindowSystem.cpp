@@ -81,6 +81,7 @@ std::atomic<bool> g_quitSignalled{false};
 bool g_handlersInstalled = false;
 struct sigaction g_previousInt;
 struct sigaction g_previousTerm;
+struct sigaction g_previousHup;
 
 thread_local std::vector<ChainFrame> t_chain;
 
@@ -527,7 +528,14 @@ void InstallQuitSignalHandlers()
     action.sa_flags = SA_RESTART;
     sigaction(SIGINT, &action, &g_previousInt);
     sigaction(SIGTERM, &action, &g_previousTerm);
+    // A closed terminal ends the run through the same shutdown path.
+    sigaction(SIGHUP, &action, &g_previousHup);
     g_handlersInstalled = true;
+}
+
+bool IsQuitSignalPending()
+{
+    return g_quitSignalled.load(std::memory_order_relaxed);
 }
 
 void RemoveQuitSignalHandlers()
@@ -536,6 +544,7 @@ void RemoveQuitSignalHandlers()
         return;
     sigaction(SIGINT, &g_previousInt, nullptr);
     sigaction(SIGTERM, &g_previousTerm, nullptr);
+    sigaction(SIGHUP, &g_previousHup, nullptr);
     g_handlersInstalled = false;
 }
 

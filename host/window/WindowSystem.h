@@ -11,8 +11,8 @@
 // Headless machines get SDL's offscreen video driver (or its dummy driver). Windows exist
 // even when no video driver can start: they then receive only the messages the program posts.
 //
-// SIGINT and SIGTERM, once InstallQuitSignalHandlers ran, end the run as closing the windows
-// would: every window is sent a close message through the queue (a quit message when there
+// SIGINT, SIGTERM and SIGHUP, once InstallQuitSignalHandlers ran, end the run as closing the
+// windows would: every window is sent a close message through the queue (a quit message when there
 // is no window).
 //
 // Threading: windows are created, pumped and dispatched on one thread (the main thread);
@@ -89,9 +89,12 @@ int64_t DispatchWindowMessage(const Message& message);
 uintptr_t SetWindowTimer(WindowHandle window, uintptr_t timerId, uint32_t milliseconds, TimerProcedure procedure);
 bool KillWindowTimer(WindowHandle window, uintptr_t timerId);
 
-// SIGINT and SIGTERM close the windows (see above). Idempotent.
+// SIGINT, SIGTERM and SIGHUP close the windows (see above). Idempotent.
 void InstallQuitSignalHandlers();
 void RemoveQuitSignalHandlers();
+// True from a quit signal (or the video driver's quit) until the pump has turned it into
+// close messages: long work outside the pump (start-up loads) asks here to stop early.
+bool IsQuitSignalPending();
 
 // Drops every window, timer and queued message and stops the video driver (end of the run and
 // tests).

@@ -690,6 +690,8 @@ Result PlatformApplication::StartStorageAndResources()
     if (result < 0)
         return ReportResult("", nullptr, result, kLevelError);
     if (DataFolderExists()) {
+        // A quit signal while the packs mount ends the start-up between two packs.
+        resources->SetStopQuery(&host::IsQuitSignalPending);
         result = resources->MountPacks(false);
         if (result < 0)
             return result;

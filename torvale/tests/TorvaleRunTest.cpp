@@ -28,6 +28,7 @@ struct RunSettings {
     uint64_t addressSpaceLimit = 0;  // 0: none
     std::vector<std::pair<const char*, const char*>> environment;  // null value: unset
     int quitAfterSeconds = 0;  // 0: the run must end by itself
+    int quitSignal = SIGTERM;  // sent after quitAfterSeconds
 };
 
 // Runs the program in an empty temporary folder; gives it 60 s before it is killed.
@@ -74,7 +75,7 @@ RunOutcome RunProgram(const RunSettings& settings)
             break;
         const auto elapsed = std::chrono::steady_clock::now() - start;
         if (settings.quitAfterSeconds != 0 && !quitSent && elapsed > std::chrono::seconds(settings.quitAfterSeconds)) {
-            kill(child, SIGTERM);
+            kill(child, settings.quitSignal);
             quitSent = true;
         }
         if (elapsed > std::chrono::seconds(60)) {
@@ -101,6 +102,25 @@ struct FailingRun {
     int status;
     const char* line;  // a text the stderr output must hold
 };
+
+TEST(TorvaleQuitTest, HangUpEndsTheRunThroughTheShutdownPathAsTerminateDoes)
+{
+    // Without content the run records the missing root list, so its status is not 0; what
+    // matters is that every quit signal ends the run the same way, never by the signal itself.
+    int statuses[3] = {};
+    const int signals[3] = {SIGTERM, SIGINT, SIGHUP};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(signals[i]);
+        RunSettings settings;
+        settings.quitAfterSeconds = 1;
+        settings.quitSignal = signals[i];
+        const RunOutcome outcome = RunProgram(settings);
+        ASSERT_TRUE(outcome.exited) << outcome.errors;
+        statuses[i] = outcome.status;
+    }
+    EXPECT_EQ(statuses[1], statuses[0]);
+    EXPECT_EQ(statuses[2], statuses[0]);
+}
 
 void PrintTo(const FailingRun& run, std::ostream* out)
 {

@@ -377,6 +377,20 @@ TEST_F(PackMountTest, MountOrderStopsAtTheFirstMissingPack)
     EXPECT_EQ(manager->MountedPackCount(), 3u);
 }
 
+TEST_F(PackMountTest, QuitAskedForWhilePacksMountStopsBetweenTwoPacks)
+{
+    PackWriter empty("p");
+    for (const char* name : {"0000.pac", "0001.pac", "0003.pac"})
+        ASSERT_TRUE(empty.WriteFile(DataPath(name)));
+    static int asked = 0;
+    asked = 0;
+    // The quit comes while the second pack mounts.
+    manager->SetStopQuery([] { return ++asked > 2; });
+    EXPECT_EQ(manager->MountPacks(true), kResultResourceCancelled);
+    EXPECT_EQ(manager->MountedPackCount(), 2u);
+    manager->SetStopQuery(nullptr);
+}
+
 TEST_F(PackMountTest, ContentPackMembersBecomeResources)
 {
     PackWriter content("cut/timeline");

@@ -132,16 +132,24 @@ TEST_F(WindowSystemTest, CloseDestroysTheWindowAndItsProcedurePostsQuit)
 
 TEST_F(WindowSystemTest, SignalClosesWindowsLikeAClose)
 {
-    const WindowHandle window = MakeWindow();
-    InstallQuitSignalHandlers();
-    ASSERT_EQ(std::raise(SIGTERM), 0);
-    Message message;
-    ASSERT_TRUE(NextMessage(&message));
-    EXPECT_EQ(message.message, kMsgClose);
-    EXPECT_EQ(message.window, window);
-    DispatchWindowMessage(message);
-    ASSERT_TRUE(NextMessage(&message));
-    EXPECT_EQ(message.message, kMsgQuit);
+    // A closed terminal (SIGHUP) takes the same path as SIGTERM and SIGINT.
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        const WindowHandle window = MakeWindow();
+        InstallQuitSignalHandlers();
+        ASSERT_EQ(std::raise(signal), 0);
+        EXPECT_TRUE(IsQuitSignalPending());
+        Message message;
+        ASSERT_TRUE(NextMessage(&message));
+        EXPECT_FALSE(IsQuitSignalPending());
+        EXPECT_EQ(message.message, kMsgClose);
+        EXPECT_EQ(message.window, window);
+        DispatchWindowMessage(message);
+        ASSERT_TRUE(NextMessage(&message));
+        EXPECT_EQ(message.message, kMsgQuit);
+        ShutdownWindowing();
+        RemoveQuitSignalHandlers();
+    }
 }
 
 TEST_F(WindowSystemTest, SignalWithoutWindowsPostsQuit)
