@@ -211,10 +211,13 @@ float SafeDivide(float a, float b)
 
 QsTransform QsTransform::MulInverse(const QsTransform& a, const QsTransform& b)
 {
+    // The conjugate inverts only a unit rotation: normalise, or local-model round trips would
+    // grow the rotation's length (and with it every rotated translation) each time.
+    Quat inverse = a.rotation.Normalized().Conjugate();
     QsTransform out;
-    out.translation = a.rotation.InverseRotate(b.translation - a.translation);
+    out.translation = inverse.Rotate(b.translation - a.translation);
     out.translation.w = 0.0f;
-    out.rotation = a.rotation.Conjugate() * b.rotation;
+    out.rotation = (inverse * b.rotation).Normalized();
     out.scale = {SafeDivide(b.scale.x, a.scale.x), SafeDivide(b.scale.y, a.scale.y),
                  SafeDivide(b.scale.z, a.scale.z), 0.0f};
     return out;

@@ -100,7 +100,8 @@ struct alignas(16) QsTransform {
     }
     // parent composed with local.
     static QsTransform Mul(const QsTransform& parent, const QsTransform& local);
-    // inverse(a) composed with b: the local transform of b under parent a.
+    // inverse(a) composed with b: the local transform of b under parent a. Its rotation comes
+    // out normalised.
     static QsTransform MulInverse(const QsTransform& a, const QsTransform& b);
     // Lerp of translation and scale, slerp of rotation.
     static QsTransform Interpolate(const QsTransform& a, const QsTransform& b, float t);
