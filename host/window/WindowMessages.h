@@ -142,6 +142,12 @@ constexpr uint32_t kKeyRightBracket = 0xDD;
 constexpr uint32_t kKeyQuote = 0xDE;
 constexpr uint32_t kKeyOem102 = 0xE2;
 
+// What WM_GETMINMAXINFO's lParam points to.
+struct MinMaxInfo {
+    int32_t maxTrackWidth = 0;
+    int32_t maxTrackHeight = 0;
+};
+
 // lParam of keyboard messages.
 constexpr int64_t KeyLParam(uint32_t scanCode, bool extended, bool altDown, bool wasDown, bool released)
 {

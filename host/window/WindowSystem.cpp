@@ -268,6 +268,10 @@ WindowHandle CreateHostWindow(const WindowCreateInfo& info)
         uint32_t flags = info.visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
         if (info.resizable)
             flags |= SDL_WINDOW_RESIZABLE;
+        if (info.borderless)
+            flags |= SDL_WINDOW_BORDERLESS;
+        if (info.toolWindow)
+            flags |= SDL_WINDOW_SKIP_TASKBAR;
         const int x = info.x == WindowCreateInfo::kWindowPositionDefault ? static_cast<int>(SDL_WINDOWPOS_UNDEFINED) : info.x;
         const int y = info.y == WindowCreateInfo::kWindowPositionDefault ? static_cast<int>(SDL_WINDOWPOS_UNDEFINED) : info.y;
         record->video = SDL_CreateWindow(info.title != nullptr ? info.title : "", x, y, info.width, info.height, flags);
@@ -336,6 +340,38 @@ bool ShowHostWindow(WindowHandle window, bool visible)
     return true;
 }
 
+bool IsHostWindowVisible(WindowHandle window)
+{
+    auto record = FindWindow(window);
+    return record != nullptr && record->visible;
+}
+
+void GetPrimaryScreenSize(int32_t* width, int32_t* height)
+{
+    *width = 1920;
+    *height = 1080;
+    SDL_DisplayMode mode;
+    if (State().videoRunning && SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.w > 0 && mode.h > 0) {
+        *width = mode.w;
+        *height = mode.h;
+    }
+}
+
+bool PaintWindowImage(WindowHandle window, const uint8_t* rgb, int32_t width, int32_t height, int32_t pitch)
+{
+    auto record = FindWindow(window);
+    if (record == nullptr || record->video == nullptr || rgb == nullptr || width <= 0 || height <= 0)
+        return false;
+    SDL_Surface* target = SDL_GetWindowSurface(record->video);
+    SDL_Surface* image = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgb), width, height, 24, pitch,
+                                                            SDL_PIXELFORMAT_RGB24);
+    const bool painted = target != nullptr && image != nullptr && SDL_BlitSurface(image, nullptr, target, nullptr) == 0 &&
+                         SDL_UpdateWindowSurface(record->video) == 0;
+    if (image != nullptr)
+        SDL_FreeSurface(image);
+    return painted;
+}
+
 bool GetWindowClientSize(WindowHandle window, int32_t* width, int32_t* height)
 {
     auto record = FindWindow(window);
@@ -371,6 +407,21 @@ uintptr_t GetWindowUserData(WindowHandle window)
 WindowHandle GetActiveHostWindow()
 {
     return State().active;
+}
+
+bool SetActiveHostWindow(WindowHandle window)
+{
+    if (window == kNoWindow) {
+        State().active = kNoWindow;
+        return true;
+    }
+    auto record = FindWindow(window);
+    if (record == nullptr)
+        return false;
+    if (record->video != nullptr)
+        SDL_RaiseWindow(record->video);
+    State().active = window;
+    return true;
 }
 
 bool AttachSubclassProcedure(WindowHandle window, SubclassProcedure procedure, uintptr_t subclassId, uintptr_t referenceData)

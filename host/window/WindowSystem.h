@@ -36,6 +36,8 @@ struct WindowCreateInfo {
     int32_t height = 480;
     bool visible = true;
     bool resizable = false;
+    bool borderless = false;  // no frame (a popup)
+    bool toolWindow = false;  // kept off the task bar
     WindowProcedure procedure = nullptr;
     uintptr_t userData = 0;
 
@@ -53,11 +55,20 @@ bool HasVideoWindow(WindowHandle window);
 uint32_t WindowCount();
 
 bool ShowHostWindow(WindowHandle window, bool visible);
+bool IsHostWindowVisible(WindowHandle window);
+// The size of the primary screen (1920 x 1080 without a video driver).
+void GetPrimaryScreenSize(int32_t* width, int32_t* height);
+// Draws 24-bit RGB pixels (rows top first, `pitch` bytes apart) at the window's top left and
+// shows them; false without a video window.
+bool PaintWindowImage(WindowHandle window, const uint8_t* rgb, int32_t width, int32_t height, int32_t pitch);
 bool GetWindowClientSize(WindowHandle window, int32_t* width, int32_t* height);
 bool SetWindowUserData(WindowHandle window, uintptr_t data);
 uintptr_t GetWindowUserData(WindowHandle window);
 // The window that has the keyboard focus, or kNoWindow.
 WindowHandle GetActiveHostWindow();
+// Brings `window` to the front and records it as the focused window until the machine reports
+// another focus (kNoWindow: none). Sends no messages. False for an unknown window.
+bool SetActiveHostWindow(WindowHandle window);
 
 // Subclassing: (procedure, id) names one entry of the window's chain.
 bool AttachSubclassProcedure(WindowHandle window, SubclassProcedure procedure, uintptr_t subclassId,

@@ -1,7 +1,11 @@
 #pragma once
 // Lives on the stack of RunPlatformMain from before the application exists to the very end;
-// published through a global pointer for the window procedures. Holds the exit code taken
-// from the quit message and the cursor-clip switch. Main thread only.
+// published through a global pointer for the window procedures. Holds the splash window, the
+// exit code taken from the quit message and the cursor-clip switch (turned on and off by the
+// UI's cursor system). Its destruction closes the splash window. Main thread only.
+#include "platform/app/SplashWindow.h"
+#include "platform/core/Result.h"
+
 #include <cstdint>
 
 class MainWindowHolder {
@@ -13,6 +17,12 @@ public:
 
     static MainWindowHolder* Get();
 
+    // Keeps the pointer inside the game window's client area while the switch is on and the
+    // window is active and in front; releases it otherwise. -1 for an empty client area (a
+    // minimised window), after releasing the clip.
+    Result UpdateCursorClip();
+
+    SplashWindow splash;
     int32_t exitCode = 0;
     uint8_t reserved = 0;
     bool cursorClip = false;

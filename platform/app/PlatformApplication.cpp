@@ -16,8 +16,11 @@
 #include "online/OnlineServices.h"
 #include "online/OnlineValueFactory.h"
 #include "online/Storefront.h"
+#include "platform/app/ErrorBoxHost.h"
 #include "platform/app/GameApplicationBase.h"
+#include "platform/app/MainWindowHolder.h"
 #include "platform/app/MainWindowProc.h"
+#include "platform/app/PadVibrationSoundPlayer.h"
 #include "platform/app/PlatformObserver.h"
 #include "platform/core/Language.h"
 #include "platform/core/MemorySavingMode.h"
@@ -475,7 +478,9 @@ Result PlatformApplication::RunProcessSetup()
 
 void PlatformApplication::OpenSplashWindow()
 {
-    // The splash window joins here; its result never stops the start-up.
+    // Its result never stops the start-up.
+    if (MainWindowHolder* holder = MainWindowHolder::Get())
+        holder->splash.Open(1, SplashWindow::kBitmapResource);
 }
 
 Result PlatformApplication::StartLocale()
@@ -485,8 +490,7 @@ Result PlatformApplication::StartLocale()
 
 Result PlatformApplication::CreateErrorBoxHost()
 {
-    // The error-box host (title "TORVALE DEMO") joins here.
-    return kResultOk;
+    return ErrorBoxHost::Create();
 }
 
 void PlatformApplication::ComputeAffinityMasks()
@@ -619,12 +623,17 @@ bool PlatformApplication::CreateGpuDeviceAndWindow()
 
     const Result result = device->Initialize(description);
     if (result < 0) {
-        // The unsupported-graphics message for 0x96100009 joins here with the error boxes.
+        if (result == kResultGraphicsCardNotSupported)
+            ShowGraphicsErrorBox(result);
         DestroyGpuDevice();
         return false;
     }
-    // A result of 1 (driver not supported) shows the unsupported-driver message with the error
-    // boxes, unless a developer byte asks not to; start-up continues either way.
+    // A driver that is not supported is told (unless on a handheld or a developer byte asks not
+    // to); start-up continues either way.
+    const uint8_t* developer = options.developerFlags;
+    if (result == 1 && !IsSteamRunningOnSteamDeck() && developer[0] == 0 && developer[1] == 0 && developer[2] == 0 &&
+        developer[3] == 0)
+        ShowGraphicsErrorBox(result);
 
     m_vertexBuffer = CreateGpuVertexBuffer(224, 257);
     m_constantBuffer = CreateGpuConstantBuffer(96, 1025, 2);
@@ -717,7 +726,9 @@ Result PlatformApplication::StartSoundServices()
         if (SoundManager* manager = SoundManager::Get())
             manager->SetDisabled(true);
     }
-    // The pad vibration sound player joins here with the input system.
+    m_vibrationPlayer = new (std::nothrow) PadVibrationSoundPlayer();
+    if (InputSystem* input = InputSystem::Get())
+        input->GetRumbleMixer().sink = m_vibrationPlayer;
     return result;
 }
 

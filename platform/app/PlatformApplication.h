@@ -19,6 +19,7 @@
 class GameApplicationBase;
 class GpuResource;
 class JobWorkerPool;
+class PadVibrationSoundPlayer;
 
 // Storefront, processor, window and activation state shared with the process set-up, the
 // storefront layers and the main window procedure.
@@ -218,6 +219,7 @@ private:
     host::WindowHandle (*m_activeWindowQuery)() = nullptr;
     GpuResource* m_vertexBuffer = nullptr;
     GpuResource* m_constantBuffer = nullptr;
+    PadVibrationSoundPlayer* m_vibrationPlayer = nullptr;  // owned; the rumble mixer's sink
 };
 
 PlatformApplication* GetPlatformApplication();

@@ -9,7 +9,9 @@
 #include "online/OnlineServices.h"
 #include "online/OnlineValueFactory.h"
 #include "online/Storefront.h"
+#include "platform/app/ErrorBoxHost.h"
 #include "platform/app/GameApplicationBase.h"
+#include "platform/app/PadVibrationSoundPlayer.h"
 #include "platform/app/PlatformObserver.h"
 #include "platform/core/Language.h"
 #include "platform/core/ResultLog.h"
@@ -55,7 +57,13 @@ Result PlatformApplication::RunShutdownSteps()
     OnlineValueFactory::Destroy();
 
     Announce(ShutdownStep::kGameServices);
-    // The text template engine and the pad vibration player leave here once they exist.
+    // The text template engine leaves here once it exists.
+    if (m_vibrationPlayer != nullptr) {
+        if (InputSystem* input = InputSystem::Get())
+            input->GetRumbleMixer().sink = nullptr;
+        delete m_vibrationPlayer;
+        m_vibrationPlayer = nullptr;
+    }
     if (SoundManager* sound = SoundManager::Get()) {
         sound->Shutdown();
         SoundManager::Destroy();
@@ -110,6 +118,7 @@ Result PlatformApplication::RunShutdownSteps()
     }
 
     Announce(ShutdownStep::kErrorBoxAndLocale);
+    ErrorBoxHost::Destroy();
     LanguageSettings::Destroy();
     LocaleHolder::Destroy();
 

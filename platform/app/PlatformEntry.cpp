@@ -7,6 +7,7 @@
 #include "host/window/WindowSystem.h"
 #include "platform/app/GameApplicationBase.h"
 #include "platform/app/MainWindowHolder.h"
+#include "platform/app/ModalLoopTimer.h"
 #include "platform/app/PlatformApplication.h"
 #include "platform/core/Clock.h"
 #include "platform/core/ResultLog.h"
@@ -237,11 +238,11 @@ int32_t RunPlatformMain(int32_t argumentCount, char** arguments, GameApplication
         if (application == nullptr) {
             exitCode = startupResult;
         } else {
-            // The modal-loop timer is created here once the window parts exist.
+            CreateModalLoopTimer(&holder);
             for (;;) {
                 if (!application->Tick())
                     break;
-                // The cursor clip is refreshed here once the window parts exist.
+                holder.UpdateCursorClip();
                 if (!PumpMessages(holder))
                     break;
             }
@@ -256,6 +257,8 @@ int32_t RunPlatformMain(int32_t argumentCount, char** arguments, GameApplication
                     break;
             }
 
+            StopModalLoopTimer();
+            ModalLoopTimer::Destroy();
             const Result shutdownResult = DestroyPlatformApplication(application);
             exitCode = holder.exitCode < 0 ? holder.exitCode : shutdownResult;
         }
