@@ -1,18 +1,18 @@
 #include "online/OnlineServices.h"
 
 namespace {
-Result g_nextStartResult = kResultOk;
+Result g_nextServicesStartResult = kResultOk;
 }
 
 void OnlineServices::SetNextStartResult(Result result)
 {
-    g_nextStartResult = result;
+    g_nextServicesStartResult = result;
 }
 
 Result OnlineServices::Start(int32_t)
 {
-    const Result result = g_nextStartResult;
-    g_nextStartResult = kResultOk;
+    const Result result = g_nextServicesStartResult;
+    g_nextServicesStartResult = kResultOk;
     m_started = result >= 0;
     return result;
 }

@@ -3,15 +3,12 @@
 #include "data/path/PathMemory.h"
 #include "data/storage/PackFormat.h"
 #include "data/storage/StoragePack.h"
+#include "data/storage/StorageReport.h"
 #include "data/storage/StorageResults.h"
 #include "data/storage/StorageSystem.h"
 
 #include <cstring>
 #include <new>
-
-namespace {
-Result Report(const char* context, Result code) { return ReportResult(context, nullptr, code, kLevelError); }
-}  // namespace
 
 Result CreateFileReader(FileReader** reader)
 {

@@ -5,6 +5,7 @@
 #include "data/storage/DirectStorage.h"
 #include "data/storage/PackFormat.h"
 #include "data/storage/StoragePack.h"
+#include "data/storage/StorageReport.h"
 #include "data/storage/StorageResults.h"
 #include "data/storage/StorageSystem.h"
 #include "host/codec/GDeflate.h"
@@ -16,7 +17,6 @@
 
 namespace {
 
-Result Report(const char* context, Result code) { return ReportResult(context, nullptr, code, kLevelError); }
 // Damaged stored data: the request cannot be served.
 constexpr Result kStorageDamaged = kStorageBadArgument;
 

@@ -4,6 +4,7 @@
 #include "data/path/PathHash.h"
 #include "data/path/PathMemory.h"
 #include "data/storage/StorageFile.h"
+#include "data/storage/StorageReport.h"
 #include "data/storage/StorageResults.h"
 #include "host/codec/GDeflate.h"
 #include "host/file/FileError.h"
@@ -16,7 +17,6 @@
 
 namespace {
 
-Result Report(const char* context, Result code) { return ReportResult(context, nullptr, code, kLevelError); }
 constexpr Result kIndexRejected = kStorageBadArgument;
 constexpr uint32_t kMaxBlockShift = 16;
 

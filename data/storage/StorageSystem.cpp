@@ -6,6 +6,7 @@
 #include "data/storage/FileReader.h"
 #include "data/storage/StorageFile.h"
 #include "data/storage/StoragePack.h"
+#include "data/storage/StorageReport.h"
 #include "host/file/File.h"
 #include "host/file/FileError.h"
 #include "host/file/FileSystem.h"
@@ -20,8 +21,6 @@ namespace {
 StorageSystem* g_storage = nullptr;
 Allocator* g_storageAllocator = nullptr;
 const std::string kEmpty;
-
-Result Report(const char* context, Result code) { return ReportResult(context, nullptr, code, kLevelError); }
 
 // Absolute folders keep their case: the host file system is case-sensitive. Only separators
 // are normalised and a trailing '/' ensured.

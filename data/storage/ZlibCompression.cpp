@@ -1,6 +1,7 @@
 #include "data/storage/ZlibCompression.h"
 
 #include "data/path/PathMemory.h"
+#include "data/storage/StorageReport.h"
 
 #include <algorithm>
 #include <cstring>
@@ -19,8 +20,6 @@ void ZlibFree(voidpf opaque, voidpf address)
     // The allocator finds a block's size itself; a size of 0 asks it to.
     FreePathMemory(address, 0, static_cast<Allocator*>(opaque));
 }
-
-Result Report(const char* context, Result code) { return ReportResult(context, nullptr, code, kLevelError); }
 
 uint32_t Load32(const uint8_t* p)
 {

@@ -1,5 +1,6 @@
 #include "host/file/File.h"
 
+#include "host/file/FileCallFailure.h"
 #include "host/file/FileError.h"
 #include "host/file/FileFaults.h"
 #include "host/file/FileShareTable.h"
@@ -10,16 +11,6 @@
 #include <unistd.h>
 
 namespace host {
-
-namespace {
-
-bool Fail(uint32_t error)
-{
-    SetLastFileError(error);
-    return false;
-}
-
-}  // namespace
 
 FileHandle OpenFile(const char* path, uint32_t access, uint32_t share, FileCreation creation,
                     uint32_t flags)

@@ -1,6 +1,7 @@
 #include "host/file/FileSystem.h"
 
 #include "host/file/File.h"
+#include "host/file/FileCallFailure.h"
 #include "host/file/FileError.h"
 #include "host/file/FileFaults.h"
 #include "host/file/FileShareTable.h"
@@ -18,12 +19,6 @@
 namespace host {
 
 namespace {
-
-bool Fail(uint32_t error)
-{
-    SetLastFileError(error);
-    return false;
-}
 
 bool BadPath(const char* path) { return path == nullptr || path[0] == '\0'; }
 

@@ -5,19 +5,16 @@
 //
 // The size the memory system reserves at start-up is a setting: a run under a debugger-like tool
 // or a small address-space limit lowers it ("TORVALE_RESERVE_GIB" in the environment, or
-// SetReserveSize). Functions that fail return false / null and give a host error number.
+// SetReserveSize). Functions that fail return false / null and give a host error number
+// (kErrorNotEnoughMemory, kErrorInvalidParameter, kErrorInvalidAddress, kErrorCommitmentLimit).
 #include <cstdint>
+
+#include "host/error/ErrorNumbers.h"
 
 namespace host {
 
 // Granularity of reservations that callers may rely on.
 constexpr uint64_t kAllocationGranularity = 0x10000;
-
-// Host error numbers of the memory calls.
-constexpr uint32_t kErrorNotEnoughMemory = 8;
-constexpr uint32_t kErrorInvalidParameter = 87;
-constexpr uint32_t kErrorInvalidAddress = 487;
-constexpr uint32_t kErrorCommitmentLimit = 1455;
 
 uint64_t GetPageSize();
 

@@ -43,6 +43,10 @@ constexpr uint32_t kAllocatorCheckOwner = 0x200000;
 // Expansions double their size up to this many times.
 constexpr uint32_t kMaxExpansionDoublings = 12;
 
+// A Trim without force gives back an allocator's cached blocks only once the cache has been left
+// alone this long (clock units).
+constexpr int64_t kIdleClockUnits = 299999;
+
 class Allocator : public RefCountedObject {
 public:
     TORVALE_DECLARE_RUNTIME_TYPE();

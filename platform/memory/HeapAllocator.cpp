@@ -6,13 +6,12 @@
 #include <shared_mutex>
 
 #include "platform/core/Clock.h"
+#include "platform/core/RoundUp.h"
 #include "platform/memory/AllocationCalls.h"
 #include "platform/memory/MemoryResults.h"
 #include "platform/memory/MemorySystem.h"
 
 namespace {
-constexpr uint64_t RoundUp(uint64_t v, uint64_t a) { return (v + a - 1) / a * a; }
-constexpr int64_t kIdleClockUnits = 299999;
 
 // Owner cache sizing: classes up to kCachedBlockLimit bytes are cached, each holding up to
 // kCacheBytesPerClass bytes (at least kMinCachedBlocks and at most kMaxCachedBlocks blocks).

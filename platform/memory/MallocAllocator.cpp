@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstdlib>
 
+#include "platform/core/RoundUp.h"
 #include "platform/memory/MemorySystem.h"
 
 namespace {
@@ -12,9 +13,7 @@ struct MallocHeader {
     uint64_t total;
 };
 
-uint64_t RoundUp(uint64_t value, uint64_t alignment) { return (value + alignment - 1) / alignment * alignment; }
-
-MallocHeader* HeaderOf(void* pointer) { return reinterpret_cast<MallocHeader*>(static_cast<uint8_t*>(pointer) - 16); }
+MallocHeader* MallocHeaderOf(void* pointer) { return reinterpret_cast<MallocHeader*>(static_cast<uint8_t*>(pointer) - 16); }
 
 }  // namespace
 
@@ -62,7 +61,7 @@ void* MallocAllocator::Allocate(uint64_t size, uint64_t alignment, void**)
         m_section.Enter();
         Cache& cache = m_caches[k];
         for (uint32_t i = cache.count; i-- > 0;) {
-            MallocHeader* header = HeaderOf(cache.blocks[i]);
+            MallocHeader* header = MallocHeaderOf(cache.blocks[i]);
             if (header->total >= total) {
                 raw = header->raw;
                 total = header->total;
@@ -78,7 +77,7 @@ void* MallocAllocator::Allocate(uint64_t size, uint64_t alignment, void**)
             return nullptr;
     }
     auto user = reinterpret_cast<uint8_t*>(RoundUp(reinterpret_cast<uintptr_t>(raw) + 16, alignment));
-    MallocHeader* header = HeaderOf(user);
+    MallocHeader* header = MallocHeaderOf(user);
     header->raw = raw;
     header->total = total;
     m_outstanding.fetch_add(total, std::memory_order_relaxed);
@@ -89,7 +88,7 @@ void MallocAllocator::Free(void* pointer, uint64_t)
 {
     if (!pointer)
         return;
-    MallocHeader* header = HeaderOf(pointer);
+    MallocHeader* header = MallocHeaderOf(pointer);
     uint64_t total = header->total;
     m_outstanding.fetch_sub(total, std::memory_order_relaxed);
     uint32_t k = CacheIndex(total);
@@ -111,7 +110,7 @@ void MallocAllocator::ReleaseCaches()
     m_section.Enter();
     for (Cache& cache : m_caches) {
         for (uint32_t i = 0; i < cache.count; ++i)
-            std::free(HeaderOf(cache.blocks[i])->raw);
+            std::free(MallocHeaderOf(cache.blocks[i])->raw);
         cache.count = 0;
     }
     m_section.Leave();

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "platform/core/Clock.h"
+#include "platform/core/RoundUp.h"
 #include "platform/memory/AllocationCalls.h"
 #include "platform/memory/MemoryResults.h"
 #include "platform/memory/MemorySystem.h"
@@ -11,9 +12,6 @@
 
 namespace {
 
-constexpr uint64_t RoundUp(uint64_t v, uint64_t a) { return (v + a - 1) / a * a; }
-constexpr uint64_t RoundDown(uint64_t v, uint64_t a) { return v / a * a; }
-constexpr int64_t kIdleClockUnits = 299999;
 
 struct BlockHeader {
     RangeDescriptor* descriptor;

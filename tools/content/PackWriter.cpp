@@ -3,17 +3,13 @@
 #include "data/path/PathHash.h"
 #include "data/storage/PackFormat.h"
 #include "host/codec/GDeflate.h"
+#include "platform/core/RoundUp.h"
 #include "tools/content/TableWriter.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace {
-
-uint64_t Align(uint64_t value, uint64_t alignment)
-{
-    return (value + alignment - 1) / alignment * alignment;
-}
 
 std::vector<uint8_t> GDeflate(const uint8_t* bytes, size_t size)
 {
@@ -103,7 +99,7 @@ std::vector<uint8_t> PackWriter::Build() const
                                           (static_cast<uint32_t>(m.blockShift) << 24));
         for (uint64_t b = 0; b < blocks; ++b) {
             if (m.compression == kPackCompressionGDeflateAligned)
-                stored[i].resize(Align(stored[i].size(), 16), 0);
+                stored[i].resize(RoundUp(stored[i].size(), 16), 0);
             PackWrite32(table.data() + kPackBlockTableHeader + 4 * b, static_cast<uint32_t>(stored[i].size()));
             const uint64_t at = b * blockSize;
             const uint64_t size = std::min<uint64_t>(blockSize, m.bytes.size() - at);
@@ -121,11 +117,11 @@ std::vector<uint8_t> PackWriter::Build() const
     for (size_t i = 0; i < count; ++i) {
         if (blockTables[i].empty())
             continue;
-        at = Align(at, 8);
+        at = RoundUp(at, 8);
         tableAt[i] = at;
         at += blockTables[i].size();
     }
-    at = Align(at, 8);
+    at = RoundUp(at, 8);
     const uint64_t chunkTableAt = m_chunks.empty() ? 0 : at;
     at += kPackChunkEntrySize * m_chunks.size();
     const uint64_t namesAt = at;
@@ -135,7 +131,7 @@ std::vector<uint8_t> PackWriter::Build() const
         at += m_members[i].name.size() + 1;
     }
     const uint64_t namesSize = at - namesAt;
-    const uint64_t headerSize = Align(at, 16);
+    const uint64_t headerSize = RoundUp(at, 16);
 
     // Data layout.
     at = headerSize;
@@ -143,13 +139,13 @@ std::vector<uint8_t> PackWriter::Build() const
     for (size_t i = 0; i < count; ++i) {
         if (stored[i].empty())
             continue;
-        at = Align(at, 16);
+        at = RoundUp(at, 16);
         dataAt[i] = at;
         at += stored[i].size();
     }
     std::vector<uint64_t> chunkAt(m_chunks.size());
     for (size_t c = 0; c < m_chunks.size(); ++c) {
-        at = Align(at, 16);
+        at = RoundUp(at, 16);
         chunkAt[c] = at;
         at += chunkStored[c].size();
     }

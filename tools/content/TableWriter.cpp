@@ -1,6 +1,7 @@
 #include "tools/content/TableWriter.h"
 
 #include "data/tables/DataTableFormat.h"
+#include "platform/core/RoundUp.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -14,11 +15,6 @@ void Put32(std::vector<uint8_t>& out, uint64_t at, uint32_t value)
 }
 
 constexpr uint32_t kHeaderBytes = 64;
-
-uint64_t Align(uint64_t value, uint64_t alignment)
-{
-    return (value + alignment - 1) / alignment * alignment;
-}
 
 } // namespace
 
@@ -98,12 +94,12 @@ std::vector<uint8_t> TableWriter::Build() const
     at += rows.size() * entrySize;
     std::vector<uint64_t> recordAt(rows.size());
     for (size_t j = 0; j < rows.size(); ++j) {
-        at = Align(at, 4);
+        at = RoundUp(at, 4);
         recordAt[j] = at;
-        at += std::max<size_t>(Align(rows[j].record.size(), 4), 4);
+        at += std::max<size_t>(RoundUp(rows[j].record.size(), 4), 4);
     }
 
-    std::vector<uint8_t> out(Align(at, 8), 0);
+    std::vector<uint8_t> out(RoundUp(at, 8), 0);
     std::memcpy(out.data(), "DTBX", 4);
     Put32(out, 4, 1);
     out[dtbx::kKeyKindOffset] = static_cast<uint8_t>(m_keyKind);
