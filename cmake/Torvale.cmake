@@ -33,6 +33,10 @@ function(_torvale_build_speed target pch)
   if(TORVALE_UNITY_BUILD)
     set_target_properties(${target} PROPERTIES
       UNITY_BUILD ON UNITY_BUILD_MODE BATCH UNITY_BUILD_BATCH_SIZE ${TORVALE_UNITY_BATCH_SIZE})
+    # That warning is about a header's class deriving from an anonymous-namespace type; in a
+    # unity batch every source is an included file, so a test fixture in an anonymous namespace
+    # would set it off. Builds without unity batches keep it.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   endif()
   if(TORVALE_PCH AND TARGET ${pch})
     target_precompile_headers(${target} REUSE_FROM ${pch})
