@@ -28,7 +28,7 @@ void ExpectVecNear(Vec4 a, Vec4 b, float tolerance)
     EXPECT_NEAR(a.z, b.z, tolerance);
 }
 
-QsTransform RandomTransform(std::mt19937& rng, bool unitScale)
+QsTransform RandomQsTransform(std::mt19937& rng, bool unitScale)
 {
     std::uniform_real_distribution<float> d(-2.0f, 2.0f);
     std::uniform_real_distribution<float> s(0.5f, 1.5f);
@@ -93,7 +93,7 @@ TEST(QuatTest, MatrixRoundTripAndRefusals)
 {
     std::mt19937 rng(11);
     for (int i = 0; i < 50; ++i) {
-        Quat q = RandomTransform(rng, true).rotation;
+        Quat q = RandomQsTransform(rng, true).rotation;
         Quat back;
         ASSERT_TRUE(Quat::FromMatrix(Mat44::FromRotation(q), 1e-4f, &back));
         ExpectQuatNear(back, q, 1e-5f);
@@ -111,8 +111,8 @@ TEST(QsTransformTest, CompositionInverseAndMatricesAgree)
 {
     std::mt19937 rng(5);
     for (int i = 0; i < 50; ++i) {
-        QsTransform a = RandomTransform(rng, false);
-        QsTransform b = RandomTransform(rng, false);
+        QsTransform a = RandomQsTransform(rng, false);
+        QsTransform b = RandomQsTransform(rng, false);
         QsTransform ab = QsTransform::Mul(a, b);
         // The parent's scale does not act on the child's translation.
         Vec4 expected = a.translation + a.rotation.Rotate(b.translation);
@@ -127,8 +127,8 @@ TEST(QsTransformTest, CompositionInverseAndMatricesAgree)
         ExpectVecNear(identity.scale, {1, 1, 1}, 1e-5f);
         ExpectQuatNear(identity.rotation, Quat::Identity(), 1e-6f);
         // With unit scale the transform composes like its matrices (child, then parent).
-        QsTransform ua = RandomTransform(rng, true);
-        QsTransform ub = RandomTransform(rng, true);
+        QsTransform ua = RandomQsTransform(rng, true);
+        QsTransform ub = RandomQsTransform(rng, true);
         Mat44 product = Mat44::FromTransform(ub) * Mat44::FromTransform(ua);
         Vec4 p{0.3f, -1.2f, 0.7f, 1.0f};
         ExpectVecNear(product.TransformPoint(p), QsTransform::Mul(ua, ub).TransformPoint(p), 1e-4f);
@@ -151,7 +151,7 @@ TEST(QsTransformTest, ValidityIsFiniteWithAUnitRotation)
 TEST(Mat44Test, InverseWithinToleranceAndSingularRefused)
 {
     std::mt19937 rng(3);
-    QsTransform t = RandomTransform(rng, false);
+    QsTransform t = RandomQsTransform(rng, false);
     Mat44 m = Mat44::FromTransform(t);
     Mat44 inverse;
     ASSERT_TRUE(m.Inverse(1.1920929e-7f, &inverse));
