@@ -1,0 +1,38 @@
+// Fuzz target: the GDeflate decoder over a damaged stream. The destination is exactly as large
+// as the stream announces (or smaller, for the too-little-room path), so that a write outside
+// it is caught; a decode that succeeds must stay within the room it was given.
+#include "host/codec/GDeflate.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+// Larger announced sizes are valid headers too, but allocating them would only measure memory.
+constexpr uint64_t kLargestDestination = 8u << 20;
+
+void Check(bool condition)
+{
+    if (!condition)
+        std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    auto stream = std::make_unique<uint8_t[]>(size == 0 ? 1 : size);
+    std::memcpy(stream.get(), data, size);
+    uint64_t announced = 0;
+    if (!host::GDeflateDecompressedSize(stream.get(), size, &announced) || announced > kLargestDestination)
+        return 0;
+    for (uint64_t room : {announced, announced / 2}) {
+        auto out = std::make_unique<uint8_t[]>(room == 0 ? 1 : room);
+        size_t written = 0;
+        if (host::GDeflateDecompress(out.get(), room, stream.get(), size, &written))
+            Check(written <= room && written == announced);
+    }
+    return 0;
+}
