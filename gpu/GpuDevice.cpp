@@ -18,7 +18,7 @@ void GpuDevice::SetPresentPacing(bool enabled)
     g_presentPacing = enabled;
 }
 
-Result GpuDevice::Initialize(const WindowDescription& description)
+Result GpuDevice::Initialize(const GpuDeviceDesc& description)
 {
     const Result injected = g_nextInitializeResult;
     g_nextInitializeResult = kResultOk;
@@ -26,13 +26,14 @@ Result GpuDevice::Initialize(const WindowDescription& description)
         return injected;
 
     host::WindowCreateInfo info;
-    info.title = description.title;
-    info.width = description.clientWidth;
-    info.height = description.clientHeight;
+    info.title = description.windowTitle;
+    info.width = static_cast<int32_t>(description.width);
+    info.height = static_cast<int32_t>(description.height);
     info.x = description.x;
     info.y = description.y;
-    info.procedure = description.procedure;
-    info.visible = (description.style & 0x10000000u) != 0;
+    info.procedure = description.windowProcedure;
+    info.visible = (description.windowStyle & kWindowStyleVisible) != 0;
+    info.borderless = (description.windowStyle & kWindowStylePopup) != 0;
     m_window = host::CreateHostWindow(info);
     if (m_window == host::kNoWindow)
         return kResultGraphicsCardNotSupported;

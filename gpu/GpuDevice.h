@@ -4,7 +4,7 @@
 // shutdown and the window handle. Presenting waits for the next 1/60 s boundary, as a
 // synchronised present would. Singleton on the main thread, created and destroyed by the
 // platform application.
-#include "gpu/WindowDescription.h"
+#include "gpu/GpuDeviceDesc.h"
 #include "platform/core/PlatformSingleton.h"
 #include "platform/core/Result.h"
 
@@ -17,7 +17,7 @@ class GpuDevice : public PlatformSingleton<GpuDevice> {
 public:
     // Creates the game window. 0 success, 1 success with a driver that is not supported,
     // negative on failure.
-    Result Initialize(const WindowDescription& description);
+    Result Initialize(const GpuDeviceDesc& description);
     void ShutdownFirstStep();
     void ShutdownSecondStep();
 

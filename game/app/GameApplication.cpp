@@ -2,10 +2,13 @@
 
 #include <new>
 
+#include "game/app/GameCursors.h"
 #include "game/app/GameLoop.h"
 #include "game/app/GameLoopHooks.h"
 #include "game/app/WorldSystemBuilder.h"
-#include "gpu/WindowDescription.h"
+#include "gpu/GpuDeviceDesc.h"
+#include "online/Storefront.h"
+#include "save/SystemConfiguration.h"
 #include "platform/app/PlatformApplication.h"
 #include "platform/core/DeltaTimer.h"
 #include "platform/core/StartupOptions.h"
@@ -13,13 +16,22 @@
 #include "render/GraphicsModule.h"
 
 namespace {
-constexpr uint32_t kTopmostExtendedStyle = 0x00000008;
-constexpr uint32_t kFixedCaptionedStyle = 0x10CA0000;  // visible, captioned, system menu, minimise box
-constexpr int32_t kMinimisedPositionBelow = -31999;
+constexpr uint32_t kCommandMemorySize = 0x6000000;
+constexpr uint32_t kUploadMemorySize = 0x3000000;
+constexpr uint32_t kDeviceFlags = 0x81450;
+constexpr uint32_t kIconResource = 108;
+// The program's number with the GPU vendors' libraries (none is registered).
+constexpr uint32_t kFrameworkApplicationValue = 0;
+// Takes WS_VISIBLE, WS_THICKFRAME and WS_MAXIMIZEBOX away from the overlapped window.
+constexpr uint32_t kRemovedStyleBits = 0x10050000;
+constexpr int32_t kMinimisedPositionBelow = -32000;
+constexpr uint32_t kHandheldWidth = 1280;
+constexpr uint32_t kHandheldHeight = 800;
 }  // namespace
 
 Result GameApplication::Initialize()
 {
+    LoadGameCursors();
     // The graphics module's start-up creates the data-table manager before any world system.
     const Result graphics = GraphicsModule::Initialize();
     if (graphics < 0)
@@ -45,32 +57,82 @@ Result GameApplication::Initialize()
     return kResultOk;
 }
 
-void GameApplication::ReadStartupConfig(WindowDescription& description)
+void GameApplication::ReadStartupConfig(GpuDeviceDesc& description)
 {
-    // The system save's configuration (unless the options ask to ignore it) is read here with
-    // the save data; until then the window keeps its defaults.
-    description.className = "MAROVGame";
-    description.windowName = "TORVALE DEMO";
-    description.title = "TORVALE";
-    description.iconResource = 108;
-
+    SystemConfiguration configuration;
+    configuration.ResetToDefaults();
     const PlatformApplication* application = GetPlatformApplication();
-    if (application == nullptr)
-        return;
-    const StartupOptions& options = application->options;
+    StartupOptions defaults;
+    const StartupOptions& options = application != nullptr ? application->options : defaults;
+    // The system save ("SYSTEM": "system-save-data", then "config.xml") is read here, unless the
+    // options say "/ignore_config", once the save manager can read containers; until then the
+    // settings stay at their defaults.
+    const bool settingsAreDefaults = true;
+    FillDeviceDescription(configuration, options, IsSteamRunningOnSteamDeck() && settingsAreDefaults, description);
+}
+
+void FillDeviceDescription(const SystemConfiguration& configuration, const StartupOptions& options, bool handheldDefaults,
+                           GpuDeviceDesc& description)
+{
+    const DisplaySettings& display = configuration.display;
+    description.adapterKey = display.adapterId;
+    description.fullscreenOutput = display.fullscreenOutputId;
+    description.commandMemorySize = kCommandMemorySize;
+    description.uploadMemorySize = kUploadMemorySize;
+    description.deviceFlags = kDeviceFlags;
+    switch (display.windowType) {
+    case kWindowTypeWindowed: description.windowMode = 0; break;
+    case kWindowTypeBorderless: description.windowMode = 1; break;
+    case kWindowTypeFullscreen: description.windowMode = 2; break;
+    default: description.windowMode = 0; break;
+    }
+    description.vsync = display.isDisableVSync ? 0 : 1;
+    description.frameRateNumerator = configuration.graphics.frameRateNumerator;
+    description.frameRateDenominator = configuration.graphics.frameRateDenominator;
+    description.windowClassName = "MAROVGame";
+    description.windowTitle = "TORVALE DEMO";
+    description.icon = kIconResource;
+    description.applicationName = "TORVALE";
+    description.applicationVersion = 1;
+    description.frameworkApplicationValue = kFrameworkApplicationValue;
+
+    uint32_t style = kWindowStyleOverlappedVisible ^ kRemovedStyleBits;
+    // The game window stays visible from its creation: the loading and title screens that would
+    // show it (by closing the splash) do not exist yet.
+    style |= kWindowStyleVisible;
+    const bool positionGiven = options.windowX != StartupOptions::kNotSet && options.windowY != StartupOptions::kNotSet;
+    if (positionGiven) {
+        if (options.windowX > kMinimisedPositionBelow && options.windowY > kMinimisedPositionBelow) {
+            description.x = options.windowX;
+            description.y = options.windowY;
+        } else {
+            style |= kWindowStyleMinimize;
+        }
+    }
     if (options.windowWidth != StartupOptions::kNotSet)
-        description.clientWidth = options.windowWidth;
+        description.width = static_cast<uint32_t>(options.windowWidth);
     if (options.windowHeight != StartupOptions::kNotSet)
-        description.clientHeight = options.windowHeight;
-    if (options.windowX != StartupOptions::kNotSet)
-        description.x = options.windowX;
-    if (options.windowY != StartupOptions::kNotSet)
-        description.y = options.windowY;
-    description.minimised = (options.windowX != StartupOptions::kNotSet && options.windowX < kMinimisedPositionBelow) ||
-                            (options.windowY != StartupOptions::kNotSet && options.windowY < kMinimisedPositionBelow);
+        description.height = static_cast<uint32_t>(options.windowHeight);
+    if (display.width != 0 && display.height != 0) {
+        description.width = display.width;
+        description.height = display.height;
+        description.displayMode.width = display.width;
+        description.displayMode.height = display.height;
+        description.displayMode.refreshNumerator = display.refreshRateNumerator;
+        description.displayMode.refreshDenominator = display.refreshRateDenominator;
+        description.displayMode.hdr = display.isFullscreenHdr ? 1 : 0;
+        description.displayMode.stereo = display.isFullscreenStereo ? 1 : 0;
+    }
     if (options.windowTopmost != 0)
-        description.extendedStyle |= kTopmostExtendedStyle;
-    description.style = kFixedCaptionedStyle;
+        description.extendedStyle |= kWindowExStyleTopmost;
+    description.windowStyle = style;
+
+    if (handheldDefaults) {
+        description.width = kHandheldWidth;
+        description.height = kHandheldHeight;
+        description.windowMode = 0;
+        description.windowStyle = kWindowStylePopup | kWindowStyleVisible;
+    }
 }
 
 void GameApplication::ConfigureSceneNodePool(SceneNodePoolParameters& parameters)

@@ -9,13 +9,20 @@
 class GameLoop;
 class GameLoopHooks;
 class WorldSystemBuilder;
+struct StartupOptions;
+struct SystemConfiguration;
+
+// Completes the device description from a system configuration and the start-up options;
+// `handheldDefaults` (default settings on a handheld) gives a 1280 x 800 popup window.
+void FillDeviceDescription(const SystemConfiguration& configuration, const StartupOptions& options, bool handheldDefaults,
+                           GpuDeviceDesc& description);
 
 class GameApplication : public GameApplicationBase {
 public:
     static constexpr uint32_t kSceneNodeCapacity = 393216;
 
     Result Initialize() override;
-    void ReadStartupConfig(WindowDescription& description) override;
+    void ReadStartupConfig(GpuDeviceDesc& description) override;
     void ConfigureSceneNodePool(SceneNodePoolParameters& parameters) override;
     void Shutdown() override;
     void Update() override;

@@ -9,6 +9,8 @@
 #include "game/loop/WorldSystem.h"
 #include "data/tables/DataTableManager.h"
 #include "platform/core/DeltaTimer.h"
+#include "platform/input/InputSystem.h"
+#include "ui/UiFlowManager.h"
 
 GameLoop* g_gameLoop = nullptr;
 
@@ -220,7 +222,18 @@ void GameLoop::OnFocusChanged(bool minimised, bool inactive, const char* activit
         } else {
             m_clock.requested.ClearHoldFlag(1);
         }
-        // Sound, movie players, UI flow and input are told here as those systems come to exist.
+        // Sound and movie players are told here as those systems come to exist.
+        if (g_uiFlowManager != nullptr) {
+            // The game takes no input while its window is away; it gets back what it had.
+            InputSystem* input = InputSystem::Get();
+            uint8_t enabled = m_savedInputEnabled;
+            if (lost) {
+                m_savedInputEnabled = input != nullptr ? input->InputEnabled() : 1;
+                enabled = 0;
+            }
+            if (input != nullptr)
+                input->SetInputEnabled(enabled);
+        }
         m_focusLost = lost;
     }
 }

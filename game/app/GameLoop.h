@@ -119,6 +119,7 @@ private:
     std::vector<WorldSystem*> m_worldSystems;
     uint8_t m_startupState = kConstructed;
     bool m_focusLost = false;
+    uint8_t m_savedInputEnabled = 1;  // the input switch from before the focus went
     bool m_uiUpdated = false;
     uint8_t m_savedInputEnable = 0;
     bool m_ownsJobSystem = false;

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-struct WindowDescription;
+struct GpuDeviceDesc;
 struct SceneNodePoolParameters;
 struct CrashRecord;
 
@@ -19,7 +19,7 @@ public:
     // Called before the platform application exists; answers 0.
     virtual Result Prepare() { return kResultOk; }
     // Completes the window description from the saved configuration and the start-up options.
-    virtual void ReadStartupConfig(WindowDescription& description) = 0;
+    virtual void ReadStartupConfig(GpuDeviceDesc& description) = 0;
     // Offered the scene-node pool parameters before the pool is created.
     virtual void ConfigureSceneNodePool(SceneNodePoolParameters&) {}
     virtual void Shutdown() = 0;

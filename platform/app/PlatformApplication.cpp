@@ -3,7 +3,7 @@
 #include "gpu/GpuDevice.h"
 #include "gpu/GpuResourceCreation.h"
 #include "gpu/GpuWorkerHolder.h"
-#include "gpu/WindowDescription.h"
+#include "gpu/GpuDeviceDesc.h"
 #include "data/resource/ResourceManager.h"
 #include "data/resource/ResourceResults.h"
 #include "data/storage/StorageSystem.h"
@@ -606,18 +606,22 @@ bool PlatformApplication::CreateGpuDeviceAndWindow()
         return false;
     }
 
-    WindowDescription description;
-    description.className = "MarovClassName";
-    description.windowName = "MarovWindowName";
-    description.title = "Marov";
-    description.procedure = MainWindowProc;
-    description.clientWidth = 1920;
-    description.clientHeight = 1080;
-    description.style = 0x10CF0000;
-    std::memcpy(description.deviceSettings, options.deviceSettings, sizeof(description.deviceSettings));
+    GpuDeviceDesc description;
+    description.windowClassName = "MarovClassName";
+    description.windowTitle = "MarovWindowName";
+    description.applicationName = "Marov";
+    description.windowProcedure = MainWindowProc;
+    description.width = 1920;
+    description.height = 1080;
+    description.windowStyle = kWindowStyleOverlappedVisible;
+    description.graphicsApi = options.deviceSettings[0];
+    description.platformByte0 = options.deviceSettings[1];
+    description.upscalerFrameworkOff = options.deviceSettings[2];
+    description.platformByte1 = options.deviceSettings[3];
+    description.pipelineCacheFlag = options.deviceSettings[4];
     description.scale = 1.0f;
-    description.refreshNumerator = 0;
-    description.refreshDenominator = 60;
+    description.frameRateNumerator = 0;
+    description.frameRateDenominator = 60;
     if (game != nullptr)
         game->ReadStartupConfig(description);
 

@@ -205,6 +205,13 @@ void InputSystem::ReleaseAll()
     m_pads.ClearState();
 }
 
+void InputSystem::SetInputEnabled(uint8_t enabled)
+{
+    m_inputEnabled = enabled;
+    if (Pad* pad = m_pads.ActivePad())
+        pad->SetOutputEnabled(enabled != 0);
+}
+
 void InputSystem::Update(float frameSeconds)
 {
     const float milliseconds = frameSeconds * 1000.0f;

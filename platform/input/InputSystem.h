@@ -65,6 +65,10 @@ public:
     void StoreWindowHandle(RawInputSnapshot* snapshot) const;
     // Releases every key, button and pad button (a change of focus).
     void ReleaseAll();
+    // The game's input switch (0 while its window has lost focus); every change goes to the
+    // active pad.
+    void SetInputEnabled(uint8_t enabled);
+    uint8_t InputEnabled() const { return m_inputEnabled; }
 
     InputCallbackSlot& CallbackSlot(uint32_t index) { return m_callbacks[index]; }
     const RawInputSnapshot& Published() const { return m_published; }
@@ -90,4 +94,5 @@ private:
     KeyboardInput m_defaultKeyboard;
     PadManager m_pads;
     RumbleMixer m_rumble;
+    uint8_t m_inputEnabled = 1;
 };

@@ -24,7 +24,7 @@ public:
         calls.push_back("prepare");
         return kResultOk;
     }
-    void ReadStartupConfig(WindowDescription&) override { calls.push_back("config"); }
+    void ReadStartupConfig(GpuDeviceDesc&) override { calls.push_back("config"); }
     void Shutdown() override { calls.push_back("shutdown"); }
     void PreUpdate() override { ++preUpdates; }
     void Update() override
