@@ -57,9 +57,9 @@ public:
     GpuObject* OlderInList() const { return m_prev; }
 
     // Frees the storage of an object made by NewGpuObject; the destructor has run.
-    static void FreeStorage(void* storage, uint32_t size, Allocator* allocator);
+    static void FreeStorage(void* storage, uint32_t size, ::Allocator* allocator);
     // Storage for a new object: the thread's device allocator channel, else the C++ heap.
-    static void* AllocateStorage(uint32_t size, Allocator** allocator);
+    static void* AllocateStorage(uint32_t size, ::Allocator** allocator);
 
 protected:
     ~GpuObject() override = default;
@@ -82,7 +82,7 @@ private:
     GpuObject* m_next = nullptr;
     GpuObject* m_prev = nullptr;
     DeferredReleasable* m_releaseNext = nullptr;
-    Allocator* m_allocator = nullptr;
+    ::Allocator* m_allocator = nullptr;
     uint32_t m_storageSize = 0;
 };
 
@@ -90,7 +90,7 @@ private:
 template <class T, class... Args>
 T* NewGpuObject(Args&&... args)
 {
-    Allocator* allocator = nullptr;
+    ::Allocator* allocator = nullptr;
     void* storage = GpuObject::AllocateStorage(sizeof(T), &allocator);
     if (storage == nullptr)
         return nullptr;
