@@ -1,5 +1,9 @@
 #include "data/resource/ResourceRequestList.h"
 
+#include <new>
+
+#include "data/resource/ResourceKindRequest.h"
+
 ResourceRequestList* g_resourceRequestList = nullptr;
 
 ResourceRequest::~ResourceRequest()
@@ -96,4 +100,17 @@ uint32_t ResourceRequestList::Count() const
         ++count;
     }
     return count;
+}
+
+ResourceKindRequest* ResourceRequestList::CreateKindRequest(uint32_t kind)
+{
+    if (m_closed) {
+        return nullptr;
+    }
+    auto* request = new (std::nothrow) ResourceKindRequest(kind);
+    if (request != nullptr && !Add(request)) {
+        request->Release();
+        return nullptr;
+    }
+    return request;
 }

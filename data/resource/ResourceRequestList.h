@@ -12,6 +12,8 @@
 #include "game/world/WorldObject.h"
 #include "host/sync/CriticalSection.h"
 
+class ResourceKindRequest;
+
 class ResourceRequestList : public WorldObject<ResourceRequestList> {
 public:
     ResourceRequestList();
@@ -22,6 +24,9 @@ public:
     bool Add(ResourceRequest* request);
     // Takes the request out of the list; false when it was not listed.
     bool Remove(ResourceRequest* request);
+    // A new request of `kind` without paths, listed, with one reference for the caller; null
+    // while the list is closed.
+    ResourceKindRequest* CreateKindRequest(uint32_t kind);
 
     // Closes the list, then, under its lock, takes every request out one by one and cancels it
     // with its position.

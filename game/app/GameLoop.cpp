@@ -8,6 +8,7 @@
 #include "game/loop/WorldObjectBuilder.h"
 #include "game/loop/WorldSystem.h"
 #include "data/tables/DataTableManager.h"
+#include "entity/core/EntityManager.h"
 #include "platform/core/DeltaTimer.h"
 #include "platform/input/InputSystem.h"
 #include "ui/UiFlowManager.h"
@@ -244,6 +245,11 @@ void GameLoop::Shutdown()
     SettleRendererFrameJob();
     if (g_jobTable != nullptr) {
         g_jobTable->WaitAll();
+    }
+    // Every entity goes before any system stops, so that component and listener callbacks still
+    // find the systems they talk to; the id state starts over.
+    if (g_entityManager != nullptr) {
+        g_entityManager->DestroyAllEntities();
     }
     if (m_hooks != nullptr) {
         m_hooks->BeginShutdown();

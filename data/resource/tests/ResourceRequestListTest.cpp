@@ -1,5 +1,7 @@
 #include "data/resource/ResourceRequestList.h"
 
+#include "data/resource/ResourceKindRequest.h"
+
 #include <atomic>
 #include <memory>
 #include <string>
@@ -104,6 +106,29 @@ TEST_F(ResourceRequestListTest, ShutdownWhileAnotherThreadAddsLeavesEveryRequest
     adder.join();
     EXPECT_EQ(g_resourceRequestList->Count(), 0u) << "nothing joins after the close";
     EXPECT_EQ(static_cast<int>(cancelled.size()), accepted.load()) << "every request that joined was cancelled";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ResourceRequestListTest, KindRequestsAreListedUntilTheirLastRelease)
+{
+    ResourceKindRequest* request = g_resourceRequestList->CreateKindRequest(4);
+    ASSERT_NE(request, nullptr);
+    EXPECT_EQ(request->GetKind(), 4u);
+    EXPECT_EQ(request->GetPathCount(), 0u);
+    EXPECT_FALSE(request->IsLoaded());
+    EXPECT_TRUE(request->IsLinked());
+    EXPECT_EQ(g_resourceRequestList->Count(), 1u);
+    request->AddRef();
+    request->Release();
+    EXPECT_EQ(g_resourceRequestList->Count(), 1u);
+    request->Release();
+    EXPECT_EQ(g_resourceRequestList->Count(), 0u);
+
+    g_resourceRequestList->Shutdown();
+    EXPECT_EQ(g_resourceRequestList->CreateKindRequest(4), nullptr) << "a closed list makes none";
 }
 
 }  // namespace

@@ -1,0 +1,76 @@
+#include "entity/core/EntityBlockPool.h"
+
+#include <new>
+
+#include "platform/memory/HeapAllocator.h"
+#include "platform/memory/MallocAllocator.h"
+#include "platform/memory/MemoryManager.h"
+
+namespace {
+
+constexpr std::align_val_t kRegionAlignment{64};
+
+}  // namespace
+
+bool EntityBlockPool::Initialize(uint64_t blockSize, uint32_t count)
+{
+    Terminate();
+    if (blockSize == 0 || count == 0) {
+        return false;
+    }
+    m_blockSize = (blockSize + 15) & ~uint64_t(15);
+    m_count = count;
+    m_region = ::operator new(static_cast<size_t>(m_blockSize * count), kRegionAlignment, std::nothrow);
+    if (m_region == nullptr) {
+        return false;
+    }
+    MemoryManager* memory = GetMemoryManager();
+    Allocator* backing = memory != nullptr ? memory->GetSmallSharedAllocator() : nullptr;
+    if (backing == nullptr) {
+        m_fallbackBacking = new (std::nothrow) MallocAllocator();
+        if (m_fallbackBacking == nullptr || m_fallbackBacking->Initialize(nullptr, kLockOwned, nullptr, nullptr) < 0) {
+            Terminate();
+            return false;
+        }
+        backing = m_fallbackBacking;
+    }
+    if (m_blocks.Initialize(nullptr, kLockOwned, nullptr, backing) < 0) {
+        Terminate();
+        return false;
+    }
+    m_ready = true;
+    if (m_blocks.Configure(m_blockSize * count, m_blockSize, m_region, 0) < 0) {
+        Terminate();
+        return false;
+    }
+    return true;
+}
+
+void EntityBlockPool::Terminate()
+{
+    if (m_ready) {
+        m_blocks.Terminate();
+        m_ready = false;
+    }
+    if (m_fallbackBacking != nullptr) {
+        m_fallbackBacking->Release();  // the creator's reference: destroys it
+        m_fallbackBacking = nullptr;
+    }
+    if (m_region != nullptr) {
+        ::operator delete(m_region, kRegionAlignment);
+        m_region = nullptr;
+    }
+    m_count = 0;
+}
+
+void* EntityBlockPool::Allocate()
+{
+    return m_ready ? m_blocks.Allocate(m_blockSize, 16, nullptr) : nullptr;
+}
+
+void EntityBlockPool::Free(void* block)
+{
+    if (m_ready && block != nullptr) {
+        m_blocks.Free(block, m_blockSize);
+    }
+}

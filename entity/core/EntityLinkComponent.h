@@ -1,0 +1,22 @@
+#pragma once
+// EntityLinkComponent (type 23): the links of an entity to other objects, kept in an ordered
+// map by key. Each entry has a pending byte and a target object whose flag bit 0 marks it live.
+// Made with an empty map; destroying it empties the map. Main thread.
+#include <cstdint>
+#include <map>
+
+#include "entity/core/Component.h"
+
+struct EntityLinkEntry {
+    uint8_t pending = 0;
+    void* target = nullptr;
+};
+
+class EntityLinkComponent final : public TypedComponent<EntityLinkComponent> {
+public:
+    EntityLinkComponent() = default;
+    ~EntityLinkComponent() override { links.clear(); }
+
+    std::map<uint32_t, EntityLinkEntry> links;
+    uint32_t linkCount = 0;
+};

@@ -1,0 +1,121 @@
+#include "entity/core/OriginRows.h"
+
+#include <cstring>
+
+#include "data/tables/DataRow.h"
+#include "data/tables/DataTable.h"
+#include "data/tables/DataTableManager.h"
+
+const OriginKindInfo kOriginKinds[kOriginKindCount] = {
+    {40, kRowTable40, -1, -1},   // the whole origin id is the row id
+    {26, kRowTable26, 3, 4},     // character rows
+    {37, kRowTable37, 2, 3},     // character model rows
+    {28, kRowTable28, 1, 2},
+    {38, kRowTable38, -1, -1},
+    {251, kRowTable251, -1, -1},
+    {0, -1, -1, -1},             // no row needed
+    {368, kRowTable368, 1, 2},
+    {457, kRowTable457, 1, 2},
+    {540, kRowTable540, 1, 2},
+};
+
+const DataRow* OriginRows::OriginRow(uint32_t kind) const
+{
+    if (kind >= kOriginKindCount || kOriginKinds[kind].slot < 0) {
+        return nullptr;
+    }
+    return rows[kOriginKinds[kind].slot];
+}
+
+const DataRow* FindTableRow(uint32_t tableId, uint32_t id)
+{
+    DataTableManager* tables = DataTableManager::Get();
+    if (tables == nullptr || id == 0) {
+        return nullptr;
+    }
+    const DataTable* table = tables->FindTable(tableId);
+    if (table == nullptr || !table->IsUsable()) {
+        return nullptr;
+    }
+    const DataRow* row = table->FindRow(id);
+    return row != nullptr && !row->IsEmpty() && !row->IsDisabled() ? row : nullptr;
+}
+
+const DataRow* FindCharacterVariantRow(uint32_t characterId, uint32_t variant)
+{
+    DataTableManager* tables = DataTableManager::Get();
+    if (tables == nullptr || characterId == 0) {
+        return nullptr;
+    }
+    const DataTable* table = tables->FindTable(kCharacterVariantTable);
+    if (table == nullptr || !table->IsUsable()) {
+        return nullptr;
+    }
+    const DataRow* row = table->FindRowByPair(characterId, variant);
+    return row != nullptr && !row->IsEmpty() && !row->IsDisabled() ? row : nullptr;
+}
+
+uint32_t RowWord(const DataRow* row, uint32_t column)
+{
+    const void* data = row != nullptr ? row->GetData() : nullptr;
+    if (data == nullptr) {
+        return 0;
+    }
+    uint32_t word;
+    std::memcpy(&word, static_cast<const uint8_t*>(data) + 4 * column, sizeof(word));
+    return word;
+}
+
+float RowFloat(const DataRow* row, uint32_t column)
+{
+    const uint32_t word = RowWord(row, column);
+    float value;
+    std::memcpy(&value, &word, sizeof(value));
+    return value;
+}
+
+bool ResolveOriginRows(uint32_t originId, OriginRows* out)
+{
+    *out = OriginRows();
+    const uint32_t kind = originId >> 24;
+    if (kind >= kOriginKindCount) {
+        return false;
+    }
+    const OriginKindInfo& info = kOriginKinds[kind];
+    if (info.slot < 0) {
+        return true;
+    }
+    const uint32_t rowId = kind == 0 ? originId : (originId & 0x00FFFFFFu);
+    const DataRow* row = FindTableRow(info.tableId, rowId);
+    if (row == nullptr || row->GetData() == nullptr) {
+        return false;
+    }
+    out->rows[info.slot] = row;
+    if (info.characterColumn >= 0) {
+        const uint32_t characterId = RowWord(row, static_cast<uint32_t>(info.characterColumn));
+        if (characterId != 0) {
+            out->rows[kRowCharacterVariant] =
+                FindCharacterVariantRow(characterId, RowWord(row, static_cast<uint32_t>(info.variantColumn)));
+        }
+    }
+    return true;
+}
+
+float GetOriginRowScale(uint32_t originId)
+{
+    const uint32_t kind = originId >> 24;
+    if (kind >= kOriginKindCount || kOriginKinds[kind].characterColumn < 0) {
+        return 1.0f;
+    }
+    OriginRows rows;
+    if (!ResolveOriginRows(originId, &rows)) {
+        return 1.0f;
+    }
+    const DataRow* origin = rows.OriginRow(kind);
+    const float base = kind == 2 ? RowFloat(origin, 16) : 1.0f;
+    const DataRow* variant = rows.Get(kRowCharacterVariant);
+    if (variant != nullptr && variant->GetData() != nullptr) {
+        return base * RowFloat(variant, 3);
+    }
+    return base;
+}

@@ -1,0 +1,62 @@
+#pragma once
+// The data rows an entity is built from. Each origin kind (the top byte of the origin id, 0 to
+// 9) names the data table of its origin row and, for character-like kinds, the two 32-bit
+// columns of that row that key its character variant row (data table 482). The rows are handed
+// to component managers and components while the entity is built. Main thread (the tables are
+// read without locks once loaded).
+#include <cstdint>
+
+struct DataRow;
+
+// Positions in OriginRows::rows.
+enum OriginRowSlot : uint32_t {
+    kRowTable40,
+    kRowTable26,
+    kRowTable37,
+    kRowTable28,
+    kRowTable38,
+    kRowTable251,
+    kRowTable368,
+    kRowTable457,
+    kRowTable540,
+    kRowCharacterVariant,
+    kOriginRowSlotCount,
+};
+
+struct OriginKindInfo {
+    uint32_t tableId;        // 0: no row
+    int32_t slot;            // position in OriginRows::rows, -1 for none
+    int32_t characterColumn; // -1: no variant row
+    int32_t variantColumn;
+};
+
+constexpr uint32_t kOriginKindCount = 10;
+constexpr uint32_t kCharacterVariantTable = 482;
+
+extern const OriginKindInfo kOriginKinds[kOriginKindCount];
+
+struct OriginRows {
+    const DataRow* rows[kOriginRowSlotCount] = {};
+
+    const DataRow* Get(OriginRowSlot slot) const { return rows[slot]; }
+    // The origin row of the kind's table, or null.
+    const DataRow* OriginRow(uint32_t kind) const;
+};
+
+// The row of `tableId` with key `id`, or null (missing table, missing or disabled row, id 0).
+const DataRow* FindTableRow(uint32_t tableId, uint32_t id);
+// The row of data table 482 keyed by (character id, variant), or null.
+const DataRow* FindCharacterVariantRow(uint32_t characterId, uint32_t variant);
+// 32-bit word `column` of a row's data record; 0 for a row without data.
+uint32_t RowWord(const DataRow* row, uint32_t column);
+float RowFloat(const DataRow* row, uint32_t column);
+
+// Fills `out` with the origin row of the origin id's kind and, when the row keys a character
+// id other than 0, the character variant row. False when the kind is above 9, when a kind that
+// needs a row has none (or one without data), or for kind 0 with origin id 0. Kind 6 needs no
+// row.
+bool ResolveOriginRows(uint32_t originId, OriginRows* out);
+// The entity scale the origin brings: 1.0 for kinds 0, 4, 5, 6, above 9 and missing rows;
+// otherwise the base (kind 2: the row's float column 16, else 1.0) times the character variant
+// row's float column 3 when that row exists with data.
+float GetOriginRowScale(uint32_t originId);

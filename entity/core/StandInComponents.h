@@ -1,0 +1,63 @@
+#pragma once
+// The component classes whose payloads their own subsystems fill in (character components,
+// models, attachments and behaviour modules): so far each is an empty component that its
+// pooled manager can make, find and destroy, so that entities get their full component sets.
+// A subsystem that gives a class its payload moves it into a header of its own.
+#include "entity/core/Component.h"
+
+#define TORVALE_STAND_IN_COMPONENT(Name) \
+    class Name final : public TypedComponent<Name> {};
+
+TORVALE_STAND_IN_COMPONENT(ComponentType1)
+TORVALE_STAND_IN_COMPONENT(FadeComponent)
+TORVALE_STAND_IN_COMPONENT(ModelComponent)
+TORVALE_STAND_IN_COMPONENT(AnimationComponent)
+TORVALE_STAND_IN_COMPONENT(ComponentType5)
+TORVALE_STAND_IN_COMPONENT(EffectComponent)
+TORVALE_STAND_IN_COMPONENT(AttachedObjectComponent)
+TORVALE_STAND_IN_COMPONENT(ComponentType8)
+TORVALE_STAND_IN_COMPONENT(ComponentType9)
+TORVALE_STAND_IN_COMPONENT(CharacterBodyComponent)
+TORVALE_STAND_IN_COMPONENT(ComponentType13)
+TORVALE_STAND_IN_COMPONENT(CharacterComponent)
+TORVALE_STAND_IN_COMPONENT(AttachedRenderModelComponent)
+TORVALE_STAND_IN_COMPONENT(ComponentType16)
+TORVALE_STAND_IN_COMPONENT(ComponentType17)
+TORVALE_STAND_IN_COMPONENT(ComponentType18)
+TORVALE_STAND_IN_COMPONENT(NavigationAgentComponent)
+TORVALE_STAND_IN_COMPONENT(ComponentType20)
+TORVALE_STAND_IN_COMPONENT(ComponentType21)
+TORVALE_STAND_IN_COMPONENT(ComponentType22)
+TORVALE_STAND_IN_COMPONENT(ComponentType24)
+TORVALE_STAND_IN_COMPONENT(AccessPointComponent)
+TORVALE_STAND_IN_COMPONENT(ComponentType27)
+TORVALE_STAND_IN_COMPONENT(ComponentType28)
+TORVALE_STAND_IN_COMPONENT(ComponentType29)
+TORVALE_STAND_IN_COMPONENT(ComponentType30)
+TORVALE_STAND_IN_COMPONENT(AttachmentComponent)
+TORVALE_STAND_IN_COMPONENT(AiGroupComponent)
+TORVALE_STAND_IN_COMPONENT(AiCombatComponent)
+TORVALE_STAND_IN_COMPONENT(ComponentType34)
+TORVALE_STAND_IN_COMPONENT(BehaviourModuleComponent)
+TORVALE_STAND_IN_COMPONENT(CharacterStatusComponent)
+TORVALE_STAND_IN_COMPONENT(ComponentType37)
+TORVALE_STAND_IN_COMPONENT(CharacterSoundComponent)
+TORVALE_STAND_IN_COMPONENT(ComponentType39)
+TORVALE_STAND_IN_COMPONENT(ComponentType40)
+TORVALE_STAND_IN_COMPONENT(LocatorComponent)
+TORVALE_STAND_IN_COMPONENT(ComponentType42)
+TORVALE_STAND_IN_COMPONENT(ComponentType43)
+TORVALE_STAND_IN_COMPONENT(ComponentType44)
+TORVALE_STAND_IN_COMPONENT(MagicSlotComponent)
+TORVALE_STAND_IN_COMPONENT(ChildEntityComponent)
+TORVALE_STAND_IN_COMPONENT(ComponentType48)
+TORVALE_STAND_IN_COMPONENT(ComponentType49)
+TORVALE_STAND_IN_COMPONENT(ComponentType50)
+TORVALE_STAND_IN_COMPONENT(ComponentType51)
+TORVALE_STAND_IN_COMPONENT(ComponentType52)
+TORVALE_STAND_IN_COMPONENT(ComponentType53)
+TORVALE_STAND_IN_COMPONENT(ComponentType54)
+TORVALE_STAND_IN_COMPONENT(ComponentType55)
+TORVALE_STAND_IN_COMPONENT(ModelSetComponent)
+
+#undef TORVALE_STAND_IN_COMPONENT
