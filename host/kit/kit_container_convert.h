@@ -45,7 +45,7 @@ std::vector<T> ToStd(const flatbuffers::Vector<T>* vector)
 inline std::vector<QsTransform> ToTransforms(const flatbuffers::Vector<const schema::Transform*>* vector)
 {
     std::vector<QsTransform> out;
-    if (vector != nullptr) {
+    if (vector != nullptr && vector->size() > 0) {
         out.resize(vector->size());
         std::memcpy(static_cast<void*>(out.data()), vector->Data(), vector->size() * sizeof(QsTransform));
     }

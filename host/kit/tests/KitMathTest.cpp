@@ -8,7 +8,7 @@
 namespace kit {
 namespace {
 
-constexpr float kPi = 3.14159265f;
+constexpr float kMathPi = 3.14159265f;
 
 void ExpectQuatNear(Quat a, Quat b, float tolerance)
 {
@@ -45,17 +45,17 @@ TEST(QuatTest, EulerIsZThenYThenXAppliedXFirst)
                   Quat::FromAxisAngle({1, 0, 0}, 0.3f);
     ExpectQuatNear(q, manual, 1e-6f);
     // X first: rotating the Y axis by x = 90 degrees alone gives Z.
-    ExpectVecNear(Quat::FromEuler(kPi / 2, 0, 0).Rotate({0, 1, 0}), {0, 0, 1}, 1e-6f);
+    ExpectVecNear(Quat::FromEuler(kMathPi / 2, 0, 0).Rotate({0, 1, 0}), {0, 0, 1}, 1e-6f);
 }
 
 TEST(QuatTest, RotateInverseRotateAngleAndTwist)
 {
-    Quat q = Quat::FromAxisAngle({0, 0, 2}, kPi / 2);
+    Quat q = Quat::FromAxisAngle({0, 0, 2}, kMathPi / 2);
     ExpectVecNear(q.Rotate({1, 0, 0}), {0, 1, 0}, 1e-6f);
     ExpectVecNear(q.InverseRotate({0, 1, 0}), {1, 0, 0}, 1e-6f);
-    EXPECT_NEAR(q.Angle(), kPi / 2, 1e-5f);
+    EXPECT_NEAR(q.Angle(), kMathPi / 2, 1e-5f);
     Quat negated{-q.x, -q.y, -q.z, -q.w};
-    EXPECT_NEAR(negated.Angle(), kPi / 2, 1e-5f);  // |w|: the same rotation
+    EXPECT_NEAR(negated.Angle(), kMathPi / 2, 1e-5f);  // |w|: the same rotation
     // Twist about Z of a Z rotation followed by a swing about X.
     Quat swingTwist = Quat::FromAxisAngle({1, 0, 0}, 0.3f) * Quat::FromAxisAngle({0, 0, 1}, -0.8f);
     EXPECT_NEAR(swingTwist.TwistAngle({0, 0, 1}), -0.8f, 1e-5f);
@@ -183,16 +183,16 @@ TEST(Mat44Test, Orthonormality)
 
 TEST(LaneMathTest, LanesAndClampedArcsine)
 {
-    Vec4 s = Sin4({0, kPi / 2, kPi, -kPi / 6});
+    Vec4 s = Sin4({0, kMathPi / 2, kMathPi, -kMathPi / 6});
     EXPECT_NEAR(s.y, 1.0f, 1e-6f);
     EXPECT_NEAR(s.w, -0.5f, 1e-6f);
-    EXPECT_NEAR(Cos4({0, kPi, 0, 0}).y, -1.0f, 1e-6f);
+    EXPECT_NEAR(Cos4({0, kMathPi, 0, 0}).y, -1.0f, 1e-6f);
     Vec4 a = Asin4({1.0000001f, -2.0f, 0.5f, 0});
-    EXPECT_NEAR(a.x, kPi / 2, 1e-6f);
-    EXPECT_NEAR(a.y, -kPi / 2, 1e-6f);
-    EXPECT_NEAR(a.z, kPi / 6, 1e-6f);
+    EXPECT_NEAR(a.x, kMathPi / 2, 1e-6f);
+    EXPECT_NEAR(a.y, -kMathPi / 2, 1e-6f);
+    EXPECT_NEAR(a.z, kMathPi / 6, 1e-6f);
     EXPECT_EQ(Atan2(0.0f, 0.0f), 0.0f);
-    EXPECT_NEAR(Atan2(1.0f, -1.0f), 3 * kPi / 4, 1e-6f);
+    EXPECT_NEAR(Atan2(1.0f, -1.0f), 3 * kMathPi / 4, 1e-6f);
     EXPECT_EQ(Vec4(0, 0, 0).Normalized3().x, 0.0f);
 }
 
