@@ -1,0 +1,8 @@
+#include "entity/util/VectorChecks.h"
+
+#include <cmath>
+
+bool IsNonFiniteVector3(float x, float y, float z)
+{
+    return !std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z);
+}
