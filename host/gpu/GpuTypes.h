@@ -155,6 +155,17 @@ struct QueryHeapDesc {
     uint32_t nodeMask = 0;
 };
 
+// One input element of a pipeline's input layout (32 bytes).
+struct InputElementDesc {
+    const char* semanticName = nullptr;
+    uint32_t semanticIndex = 0;
+    uint32_t format = 0;
+    uint32_t inputSlot = 0;
+    uint32_t alignedByteOffset = 0;
+    uint32_t inputSlotClass = 0;  // 0 per-vertex data
+    uint32_t instanceDataStepRate = 0;
+};
+
 enum class PredicationOp : uint32_t { kEqualZero = 0, kNotEqualZero = 1 };
 
 }  // namespace host::gpu
