@@ -9,6 +9,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <map>
 #include <memory>
@@ -582,6 +583,22 @@ void InstallQuitSignalHandlers()
     // A closed terminal ends the run through the same shutdown path.
     sigaction(SIGHUP, &action, &g_previousHup);
     g_handlersInstalled = true;
+}
+
+bool HasVideoSurface(WindowHandle window)
+{
+    auto record = FindWindow(window);
+    return record != nullptr && record->video != nullptr;
+}
+
+const char* GetVideoDriverName()
+{
+    return State().videoRunning ? SDL_GetCurrentVideoDriver() : nullptr;
+}
+
+bool IsHeadlessVideoDriver(const char* name)
+{
+    return name != nullptr && (std::strcmp(name, "offscreen") == 0 || std::strcmp(name, "dummy") == 0);
 }
 
 bool IsQuitSignalPending()

@@ -50,6 +50,14 @@ WindowHandle CreateHostWindow(const WindowCreateInfo& info);
 // the window does not exist.
 bool DestroyHostWindow(WindowHandle window);
 bool IsHostWindow(WindowHandle window);
+// True when the window has a surface of the video driver (false for a window made while no
+// video driver could start: it only receives the messages the program posts).
+bool HasVideoSurface(WindowHandle window);
+// The running video driver's name ("x11", "wayland", "offscreen", "dummy"...); null when none
+// runs.
+const char* GetVideoDriverName();
+// True for the drivers that show nothing on a screen (offscreen, dummy).
+bool IsHeadlessVideoDriver(const char* name);
 // True when the window is backed by a real (or offscreen) video driver window.
 bool HasVideoWindow(WindowHandle window);
 uint32_t WindowCount();

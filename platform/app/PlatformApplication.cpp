@@ -41,6 +41,7 @@
 #include "sound/SoundManager.h"
 #include "sound/SoundStartUp.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <new>
@@ -638,6 +639,22 @@ bool PlatformApplication::CreateGpuDeviceAndWindow()
     if (result == 1 && !IsSteamRunningOnSteamDeck() && developer[0] == 0 && developer[1] == 0 && developer[2] == 0 &&
         developer[3] == 0)
         ShowGraphicsErrorBox(result);
+
+    // A window the video driver could not make (a driver that does not exist) would run
+    // unseen: the start-up fails at the window step instead.
+    if (!host::HasVideoSurface(device->GetWindowHandle())) {
+        const char* chosen = std::getenv("SDL_VIDEODRIVER");
+        ReportResultFormat("CreateGpuDeviceAndWindow", nullptr, kResultGpuDeviceFailed, kLevelError,
+                           "no video driver could make the main window (SDL_VIDEODRIVER=%s)",
+                           chosen != nullptr ? chosen : "not set");
+        DestroyGpuDevice();
+        return false;
+    }
+    const char* driver = host::GetVideoDriverName();
+    if (host::IsHeadlessVideoDriver(driver)) {
+        PrintResultLine(nullptr, kLevelWarning, kResultOk, "running on a video driver that shows nothing",
+                        "CreateGpuDeviceAndWindow", driver);
+    }
 
     m_vertexBuffer = CreateGpuVertexBuffer(224, 257);
     m_constantBuffer = CreateGpuConstantBuffer(96, 1025, 2);

@@ -122,6 +122,17 @@ TEST(TorvaleQuitTest, HangUpEndsTheRunThroughTheShutdownPathAsTerminateDoes)
     EXPECT_EQ(statuses[2], statuses[0]);
 }
 
+TEST(TorvaleQuitTest, DisplayWithoutAServerFallsBackToAHeadlessDriverAndSaysSo)
+{
+    RunSettings settings;
+    settings.environment = {{"SDL_VIDEODRIVER", nullptr}, {"DISPLAY", ":97"}, {"WAYLAND_DISPLAY", nullptr}};
+    settings.quitAfterSeconds = 1;
+    const RunOutcome outcome = RunProgram(settings);
+    ASSERT_TRUE(outcome.exited) << outcome.errors;
+    EXPECT_NE(outcome.errors.find("running on a video driver that shows nothing"), std::string::npos)
+        << outcome.errors;
+}
+
 void PrintTo(const FailingRun& run, std::ostream* out)
 {
     *out << run.name;
@@ -147,7 +158,10 @@ INSTANTIATE_TEST_SUITE_P(
         FailingRun{"ReserveBelowTheLeast", {0, {{"TORVALE_RESERVE_GIB", "8"}}, 0}, 255,
                    "the memory system could not start"},
         // Without a data folder the program says so.
-        FailingRun{"NoDataFolder", {0, {{"TORVALE_RESERVE_GIB", "8"}}, 0}, 255, "no data folder"}),
+        FailingRun{"NoDataFolder", {0, {{"TORVALE_RESERVE_GIB", "8"}}, 0}, 255, "no data folder"},
+        // A video driver that does not exist: the window step fails (0x96040004).
+        FailingRun{"BogusVideoDriver", {0, {{"SDL_VIDEODRIVER", "bogus"}, {"TORVALE_RESERVE_GIB", nullptr}}, 0}, 4,
+                   "torvale: error 0x96040004"}),
     [](const ::testing::TestParamInfo<FailingRun>& info) { return std::string(info.param.name); });
 
 }  // namespace
