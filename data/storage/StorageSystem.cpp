@@ -12,9 +12,14 @@
 #include "host/file/FileSystem.h"
 #include "host/file/UserFolders.h"
 #include "host/process/Process.h"
+#include "platform/core/StderrResultLogHost.h"
 
 #include <cstring>
 #include <new>
+
+namespace {
+Result CreateDirectoriesReporting(const char* path, bool report);
+}  // namespace
 
 namespace {
 
@@ -87,7 +92,10 @@ Result StorageSystem::Initialize(uint32_t layoutKind, bool packedMode, const Sto
     const std::string documents = options.documentsFolder.empty() ? host::GetUserFolder(host::UserFolder::Documents)
                                                                   : options.documentsFolder;
     m_userFolder = BuildUserGameFolder(documents, m_title.c_str(), true);
-    if (m_userFolder.empty()) return Report("StorageSystem::Initialize", kStorageFolderNotCreated);
+    // Saves live in the user folder: without it the start-up ends here.
+    if (m_userFolder.empty())
+        return ReportResultFormat("StorageSystem::Initialize", nullptr, kStorageFolderNotCreated, kLevelError,
+                                  "%s/My Games/%s", documents.c_str(), m_title.c_str());
     m_screenshotsFolder = m_userFolder + "Screenshots/";
     if (const Result r = CreateDirectories(m_screenshotsFolder.c_str()); Failed(r)) return r;
     m_demoUserFolder = BuildUserGameFolder(documents, "TORVALE DEMO", false);
@@ -105,12 +113,19 @@ Result StorageSystem::Initialize(uint32_t layoutKind, bool packedMode, const Sto
         m_demoUserFolder += part;
     }
 
-    // The application-data folders fail soft: an empty text.
+    // The application-data folders fail soft: an empty text, and the start-up goes on. So the
+    // failure is said on stderr but not recorded: recorded, it would end a normal quit with
+    // a failing status.
     auto appData = [&](const std::string& given, host::UserFolder kind) {
         const std::string base = given.empty() ? host::GetUserFolder(kind) : given;
         if (base.empty()) return std::string();
         const std::string folder = base + "/Vantorg/" + m_title;
-        if (Failed(CreateDirectories(folder.c_str()))) return std::string();
+        const Result created = CreateDirectoriesReporting(folder.c_str(), false);
+        if (Failed(created)) {
+            PrintResultLine(nullptr, kLevelWarning, created, "an application-data folder could not be created",
+                            "StorageSystem::Initialize", folder.c_str());
+            return std::string();
+        }
         return folder + "/";
     };
     m_roamingFolder = appData(options.roamingAppDataFolder, host::UserFolder::RoamingAppData);
@@ -381,7 +396,11 @@ Result CreateDirectoryByPath(const char* path)
     return path && host::CreateFolder(path) ? kResultOk : kStorageFolderNotCreated;
 }
 
-Result CreateDirectories(const char* path)
+namespace {
+
+// CreateDirectories with its reports made or not: a folder the caller may do without
+// (the application-data folders) must not leave a failure in the log.
+Result CreateDirectoriesReporting(const char* path, bool report)
 {
     if (path == nullptr) return kStorageBadArgument;
     const uint32_t attributes = host::GetPathAttributes(path);
@@ -392,12 +411,21 @@ Result CreateDirectories(const char* path)
     const size_t slash = text.find_last_of('/');
     if (slash == std::string::npos) return kResultOk;
     if (slash > 0) {
-        const Result r = CreateDirectories(text.substr(0, slash).c_str());
-        if (Failed(r)) return Report("CreateDirectories", r);
+        const Result r = CreateDirectoriesReporting(text.substr(0, slash).c_str(), report);
+        if (Failed(r)) return report ? Report("CreateDirectories", r) : r;
     }
     if (!host::CreateFolder(text.c_str()) && host::GetLastFileError() != host::kErrorAlreadyExists)
-        return Report("CreateDirectories", kStorageFolderNotCreated);
+        return report ? ReportResultFormat("CreateDirectories", nullptr, kStorageFolderNotCreated, kLevelError, "%s",
+                                           text.c_str())
+                      : kStorageFolderNotCreated;
     return kResultOk;
+}
+
+}  // namespace
+
+Result CreateDirectories(const char* path)
+{
+    return CreateDirectoriesReporting(path, true);
 }
 
 Result GetDriveInfo(const char* path, DriveInfo* out)

@@ -7,6 +7,7 @@
 #include "host/file/FileError.h"
 #include "host/file/FileFaults.h"
 #include "host/file/FileSystem.h"
+#include "platform/core/ResultLog.h"
 #include "platform/memory/MallocAllocator.h"
 
 #include <filesystem>
@@ -41,6 +42,52 @@ TEST_F(StorageSystemTest, FoldersKeepTheCaseOfAbsolutePaths)
 
     EXPECT_EQ(StorageSystem::Create(3, false, StorageStartOptions{}), kStorageExists);
     EXPECT_EQ(StorageSystem::Get(), m_storage);
+}
+
+TEST_F(StorageSystemTest, UnusableUserFoldersRefuseOrGoOnAsTheirRoleSays)
+{
+    // A folder under a plain file cannot be made by anyone, root included.
+    const std::string blocker = m_temp.Path("plain-file");
+    WriteBytes(blocker, {1});
+    const std::string unusable = blocker + "/below";
+    struct Case {
+        const char* what;
+        void (*spoil)(StorageStartOptions&, const std::string&);
+        Result result;
+        StorageFolder emptied;
+    };
+    const Case cases[] = {
+        {"documents: saves have nowhere to go", [](StorageStartOptions& o, const std::string& p) { o.documentsFolder = p; },
+         kStorageFolderNotCreated, StorageFolder::None},
+        {"roaming application data", [](StorageStartOptions& o, const std::string& p) { o.roamingAppDataFolder = p; },
+         kResultOk, StorageFolder::RoamingAppData},
+        {"local application data", [](StorageStartOptions& o, const std::string& p) { o.localAppDataFolder = p; },
+         kResultOk, StorageFolder::LocalAppData},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StorageSystem::Destroy();
+        StorageStartOptions options;
+        options.workingFolder = m_temp.Path("Work");
+        options.executableFolder = m_temp.Path("Bin");
+        options.documentsFolder = m_temp.Path("Docs");
+        options.roamingAppDataFolder = m_temp.Path("Config");
+        options.localAppDataFolder = m_temp.Path("Share");
+        c.spoil(options, unusable);
+        ASSERT_EQ(InitializeResultLog(), kResultOk);
+        EXPECT_EQ(StorageSystem::Create(3, false, options), c.result);
+        // A folder the start-up does without leaves no failure behind: a normal quit exits 0.
+        const Result recorded = GetFirstRecordedResult();
+        DestroyResultLog();
+        if (c.result == kResultOk) {
+            EXPECT_EQ(recorded, kResultOk);
+            ASSERT_NE(StorageSystem::Get(), nullptr);
+            EXPECT_EQ(StorageSystem::Get()->GetFolderPath(c.emptied), "");
+        } else {
+            EXPECT_EQ(recorded, c.result);
+            EXPECT_EQ(StorageSystem::Get(), nullptr);
+        }
+    }
 }
 
 TEST_F(StorageSystemTest, ContentRootByModeAndLayout)
