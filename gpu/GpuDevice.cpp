@@ -1,5 +1,7 @@
 #include "gpu/GpuDevice.h"
 
+#include "host/gpu/Device.h"
+
 #include <thread>
 
 namespace {
@@ -37,6 +39,7 @@ Result GpuDevice::Initialize(const GpuDeviceDesc& description)
     m_window = host::CreateHostWindow(info);
     if (m_window == host::kNoWindow)
         return kResultGraphicsCardNotSupported;
+    m_native = host::gpu::Device::Create();
     return injected;
 }
 
@@ -49,6 +52,10 @@ void GpuDevice::ShutdownFirstStep()
 
 void GpuDevice::ShutdownSecondStep()
 {
+    // Objects still alive keep the native device until their own release.
+    if (m_native != nullptr)
+        m_native->Release();
+    m_native = nullptr;
 }
 
 void GpuDevice::BeginFrame()

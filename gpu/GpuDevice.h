@@ -11,6 +11,10 @@
 #include <chrono>
 #include <cstdint>
 
+namespace host::gpu {
+class Device;
+}
+
 constexpr Result kResultGraphicsCardNotSupported = ResultCode(0x96100009);
 
 class GpuDevice : public PlatformSingleton<GpuDevice> {
@@ -26,6 +30,8 @@ public:
     void EndFrame();  // present
 
     host::WindowHandle GetWindowHandle() const { return m_window; }
+    // The native device the layer's objects live on; null before Initialize and after shutdown.
+    host::gpu::Device* GetNativeDevice() const { return m_native; }
     void SetFrameValues(uint32_t first, uint32_t second);
     uint64_t PresentedFrames() const { return m_presented; }
 
@@ -39,6 +45,7 @@ private:
     GpuDevice() = default;
 
     host::WindowHandle m_window = host::kNoWindow;
+    host::gpu::Device* m_native = nullptr;
     uint32_t m_frameValues[2] = {};
     uint64_t m_presented = 0;
     std::chrono::steady_clock::time_point m_nextPresent{};
