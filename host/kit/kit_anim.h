@@ -34,7 +34,7 @@ public:
         int32_t floatSlotCount = 0;
     };
 
-    Skeleton() = default;
+    Skeleton();
     Skeleton(const Skeleton& other);
     Skeleton& operator=(const Skeleton& other);
     Skeleton(Skeleton&&) noexcept;
@@ -185,7 +185,7 @@ private:
     PoseArray<QsTransform> m_local;
     PoseArray<QsTransform> m_model;
     PoseArray<uint32_t> m_flags;
-    uint8_t m_syncBytes[2] = {0, 0};
+    [[maybe_unused]] uint8_t m_syncBytes[2] = {0, 0};  // cleared at creation; kept for the layout
     PoseArray<float> m_floats;
     void* m_ownBlock = nullptr;
 };

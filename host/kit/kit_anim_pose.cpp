@@ -59,6 +59,7 @@ Skeleton& Skeleton::operator=(const Skeleton& other)
     return *this;
 }
 
+Skeleton::Skeleton() = default;
 Skeleton::Skeleton(Skeleton&& other) noexcept = default;
 Skeleton& Skeleton::operator=(Skeleton&& other) noexcept = default;
 Skeleton::~Skeleton() = default;
