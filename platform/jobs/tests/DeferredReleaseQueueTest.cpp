@@ -146,4 +146,25 @@ TEST_F(QueueFixture, WithoutAQueueObjectsDieAtOnceAndASecondQueueIsRefused) {
     EXPECT_EQ(tally.destroyed.load(), 2);
 }
 
+// A release job that the pool refuses (here a pool without workers) would leave its chain with
+// nobody to destroy it: the tick destroys the due objects itself, on schedule.
+TEST(DeferredReleaseQueueTest, ARefusedReleaseJobLeavesItsObjectsToTheTick) {
+    JobWorkerPool workerless;
+    ASSERT_TRUE(DeferredReleaseQueue::Create(&workerless));
+    DeferredReleaseQueue* queue = DeferredReleaseQueue::Get();
+    Tally tally;
+    for (int i = 0; i < 3; ++i) {
+        (new TestObject(&tally, i == 1))->Release();
+    }
+    for (int tick = 1; tick <= 3; ++tick) {
+        queue->Tick();
+        EXPECT_EQ(tally.destroyed.load(), 0) << "tick " << tick;
+    }
+    queue->Tick();
+    EXPECT_EQ(tally.destroyed.load(), 3) << "destroyed in the fourth tick, on this thread";
+    EXPECT_EQ(tally.prepared.load(), 1);
+    EXPECT_EQ(queue->CountNonEmptyChains(), 0u);
+    DeferredReleaseQueue::Destroy();
+}
+
 }  // namespace
