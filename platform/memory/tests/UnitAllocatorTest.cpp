@@ -98,8 +98,12 @@ TEST_F(UnitAllocatorTest, ForeignAndRepeatedFreesChangeNothing)
     a->Free(&local, 4);
     a->Free(static_cast<uint8_t*>(p) + 512, 0);  // second unit of the run: not a run start
     EXPECT_EQ(a->GetUsedBytes(), 1024u);
+    void* other = a->Allocate(512, 8, nullptr);  // a run still in use, so the second free meets a non-empty allocator
     a->Free(p, 0);
     a->Free(p, 0);
+    EXPECT_EQ(a->GetUsedBytes(), 512u);
+    EXPECT_EQ(a->GetFreeCount(), 15u);
+    a->Free(other, 0);
     EXPECT_EQ(a->GetUsedBytes(), 0u);
     EXPECT_EQ(a->GetFreeCount(), 16u);
     a->Release();
