@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -184,6 +185,33 @@ TEST_F(MemoryManagerTest, TableFullThreadsShareTheMainHeap)
         seen = MemoryManager::GetThreadDefaultAllocator();
     });
     EXPECT_EQ(seen, m_manager->GetMainInstance(kChannelDefault));
+}
+
+// A thread that lives across a restart of the memory manager must not keep using the heap it had
+// before: that heap went away with the old manager.
+TEST_F(MemoryManagerTest, AThreadLivingAcrossARestartLeavesItsOldHeap)
+{
+    std::atomic<int> step{0};
+    HeapAllocator* before = nullptr;
+    HeapAllocator* after = nullptr;
+    std::thread worker([&] {
+        GetMemoryManager()->SetupThread(kThreadKindGameWorker);  // an own default heap
+        before = MemoryManager::GetThreadDefaultAllocator();
+        step = 1;
+        while (step.load() != 2)
+            std::this_thread::yield();
+        after = MemoryManager::GetThreadDefaultAllocator();
+    });
+    while (step.load() != 1)
+        std::this_thread::yield();
+    ASSERT_EQ(m_manager->Terminate(), 0);
+    DestroyMemoryManager();
+    ASSERT_EQ(InitializeMemoryManager(), kResultOk);
+    m_manager = GetMemoryManager();
+    step = 2;
+    worker.join();
+    EXPECT_NE(before, m_manager->GetMainInstance(kChannelDefault)) << "the worker had a heap of its own";
+    EXPECT_EQ(after, m_manager->GetMainInstance(kChannelDefault)) << "after the restart it starts afresh";
 }
 
 TEST_F(MemoryManagerTest, SetupOutsideAStartedManagerIsRefused)
