@@ -1,5 +1,6 @@
 #include "platform/jobs/JobMemory.h"
 
+#include <atomic>
 #include <new>
 
 #include "platform/memory/AllocationCalls.h"
@@ -26,7 +27,19 @@ void FreeWithFallback(void* block, size_t size, size_t alignment) {
     ::operator delete(block, std::align_val_t(alignment));
 }
 
+namespace {
+std::atomic<unsigned> g_failCountdown{0};
+}  // namespace
+
+void FailNthJobAllocation(unsigned nth) { g_failCountdown.store(nth, std::memory_order_relaxed); }
+
 void* AllocateJobMemory(size_t size, size_t alignment) {
+    unsigned left = g_failCountdown.load(std::memory_order_relaxed);
+    while (left != 0 && !g_failCountdown.compare_exchange_weak(left, left - 1, std::memory_order_relaxed)) {
+    }
+    if (left == 1) {
+        return nullptr;
+    }
     MemoryManager* memory = GetMemoryManager();
     return AllocateWithFallback(memory != nullptr ? memory->GetSmallSharedAllocator() : nullptr, size, alignment);
 }

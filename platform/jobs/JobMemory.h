@@ -8,6 +8,9 @@ class HeapAllocator;
 
 void* AllocateJobMemory(size_t size, size_t alignment);
 void FreeJobMemory(void* block, size_t size, size_t alignment);
+// Test hook: the `nth` coming AllocateJobMemory call (1 = the next one) returns null, so that the
+// handling of a refused bookkeeping allocation can be exercised. 0 disarms it.
+void FailNthJobAllocation(unsigned nth);
 
 // The rule under both, for other platform objects that live on a given heap when the memory
 // manager runs: `heap` when it is given and can serve, the C++ heap otherwise. The free goes to

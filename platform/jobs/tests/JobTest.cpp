@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/jobs/CallableJobs.h"
+#include "platform/jobs/JobMemory.h"
 
 namespace {
 
@@ -75,6 +76,25 @@ TEST(JobTest, ChainReadiesOneLinkAtATime) {
         chain[i].Run();
     }
     EXPECT_TRUE(chain.back().IsDone());
+}
+
+// A link whose second half cannot be recorded is undone: otherwise the prerequisite would hand
+// over a dependent that does not count it, and lower that job's pending count below zero.
+TEST(JobTest, AHalfAddedPrerequisiteIsUndone) {
+    RecordingJob a, b;
+    FailNthJobAllocation(2);  // the first node is b's dependent entry, the second a's prerequisite entry
+    EXPECT_FALSE(a.AddPrerequisite(&b));
+    FailNthJobAllocation(0);
+    EXPECT_EQ(a.GetPrerequisiteCount(), 0u);
+    EXPECT_EQ(b.GetDependentCount(), 0u);
+    EXPECT_EQ(a.GetPendingPrerequisites(), 0u);
+    EXPECT_TRUE(a.IsReady());
+    // The link works when it can be recorded.
+    ASSERT_TRUE(a.AddPrerequisite(&b));
+    EXPECT_FALSE(a.IsReady());
+    b.Run();
+    EXPECT_TRUE(a.IsReady());
+    EXPECT_EQ(a.GetPendingPrerequisites(), 0u);
 }
 
 TEST(JobTest, AddPrerequisiteRefusals) {
