@@ -105,6 +105,15 @@ TEST(ZlibCompressionTest, DamagedContainersAreRejected)
         EXPECT_EQ(r, c.expected);
         for (size_t i = in.size(); i < out.size(); ++i) ASSERT_EQ(out[i], 0xEE);  // nothing past the room
     }
+    // A stated size above what the chunks hold, with room for it: the shortfall is caught, not
+    // passed off as a whole result.
+    {
+        auto bad = good;
+        Put32(bad, 8, static_cast<uint32_t>(in.size() + 10));
+        std::vector<uint8_t> out(in.size() + 64);
+        uint64_t size = out.size();
+        EXPECT_EQ(DecompressContainer(out.data(), &size, bad.data(), bad.size(), 12, nullptr, 0), kZlibDataError);
+    }
     // Too little room for the stated size.
     std::vector<uint8_t> out(in.size());
     uint64_t size = in.size() - 1;
