@@ -119,6 +119,14 @@ TEST_F(StoragePackTest, MalformedIndexesAreRefused)
         {"member beyond its chunk", [](std::vector<uint8_t>& h) { (*e)(h, 1)->fileSize = 5000; }},
         {"chunk table beyond the header", [](std::vector<uint8_t>& h) { PackWrite64(h.data() + kPackOffChunkTable, h.size()); }},
         {"unknown compression", [](std::vector<uint8_t>& h) { (*e)(h, 2)->compression = 9; }},
+        {"prefix not terminated", [](std::vector<uint8_t>& h) { std::memset(h.data() + kPackOffPrefix, 'x', kPackPrefixSize); }},
+        {"chunk numbered out of order", [](std::vector<uint8_t>& h) {
+             PackWrite32(h.data() + PackRead64(h.data() + kPackOffChunkTable) + kChunkOffIndex, 5); }},
+        {"block table inside the fixed part", [](std::vector<uint8_t>& h) { (*e)(h, 0)->tableOffset = 16; }},
+        {"block offsets going backwards", [](std::vector<uint8_t>& h) {
+             PackWrite32(h.data() + (*e)(h, 0)->tableOffset + 12, 0); PackWrite32(h.data() + (*e)(h, 0)->tableOffset + 8, 100); }},
+        {"compressed member of no compressed kind", [](std::vector<uint8_t>& h) {
+             (*e)(h, 2)->compression = kPackCompressionGDeflate; (*e)(h, 2)->storageKind = 0; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
