@@ -499,6 +499,15 @@ TEST_F(StoragePackTest, AFailedChunkLoadLeavesTheChunkEmpty)
         EXPECT_TRUE(Failed(file.Read(out.data(), out.size(), 0, true)));
         EXPECT_EQ(p.ChunkStateOf(0), kChunkEmpty);  // not left claimed: the next reader tries again
     }
+    // The same through the pack's own member read.
+    StoragePack* found = nullptr;
+    const PackEntry* entry = m_storage->FindInPacks(Content("d/f").c_str(), &found);
+    ASSERT_EQ(found, &p);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        std::vector<uint8_t> out(5000);
+        EXPECT_TRUE(Failed(p.ReadFile(out.data(), out.size(), 0, entry)));
+        EXPECT_EQ(p.ChunkStateOf(0), kChunkEmpty);
+    }
     m_storage->RemovePack(&p);
 }
 
