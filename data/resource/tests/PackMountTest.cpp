@@ -422,6 +422,41 @@ TEST_F(PackMountTest, ContentPackMembersBecomeResources)
     wrong->Release();
 }
 
+TEST_F(PackMountTest, DamagedContentPacksFailWithTheirCodes)
+{
+    PackWriter content("cut/damaged");
+    content.AddStored("one.bin", Text("first"));
+    const std::vector<uint8_t> good = content.Build();
+    const size_t member = kPackHeaderFixedSize;  // the first entry
+    const struct {
+        const char* name;
+        void (*damage)(std::vector<uint8_t>&);
+        Result expected;
+    } cases[] = {
+        {"shorter than the fixed header", [](std::vector<uint8_t>& b) { b.resize(kPackHeaderFixedSize - 1); },
+         kResultPackBadHeader},
+        {"wrong magic", [](std::vector<uint8_t>& b) { b[0] = 'X'; }, kResultPackBadHeader},
+        {"header size beyond the file", [](std::vector<uint8_t>& b) { PackWrite32(b.data() + kPackOffHeaderSize, uint32_t(b.size() + 4096)); },
+         kResultPackBadIndex},
+        {"member data beyond the file", [](std::vector<uint8_t>& b) { PackWrite64(b.data() + member + kEntryOffDataOffset, b.size() - 2); },
+         kResultPackBadIndex},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> bytes = good;
+        c.damage(bytes);
+        if (bytes.size() >= kPackHeaderFixedSize) PackWrite64(bytes.data() + kPackOffTotalSize, bytes.size());
+        const std::string name = "damaged" + std::to_string(n++) + ".pac";
+        ASSERT_TRUE(WriteBytesToFile(DataPath(name), bytes));
+        Resource* pack = LoadAsync(name.c_str());
+        ASSERT_TRUE(WaitFinished(pack));
+        EXPECT_EQ(pack->GetResultState(), Resource::kResultFailed);
+        EXPECT_EQ(pack->GetLastError(), c.expected);
+        pack->Release();
+    }
+}
+
 TEST_F(PackMountTest, PacksUnderAnUpperCaseFolderMountAndServeMembers)
 {
     ASSERT_NE(root.string().find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ"), std::string::npos);
