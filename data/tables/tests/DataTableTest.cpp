@@ -98,6 +98,17 @@ TEST(DataTableTest, SparseIdsGetNoDirectArray)
     EXPECT_EQ(Id(t.table.FindRow(0xF0000000u)), 0xF0000000u);
     EXPECT_EQ(t.table.FindRow(2), nullptr);
 
+    // A span within reach of memory but far above the rows it holds: still searched.
+    LoadedTable wide(26, OneKey({1, 200000}));
+    ASSERT_EQ(wide.result, kResultOk);
+    EXPECT_EQ(wide.table.m_directRows, nullptr);
+    EXPECT_EQ(Id(wide.table.FindRow(200000)), 200000u);
+    // Repeated ids: a direct array would answer only one of them.
+    LoadedTable repeated(26, OneKey({5, 5, 6}));
+    ASSERT_EQ(repeated.result, kResultOk);
+    EXPECT_EQ(repeated.table.m_directRows, nullptr);
+    EXPECT_EQ(Id(repeated.table.FindRow(6)), 6u);
+
     LoadedTable zeroLast(213, OneKey({0}));
     ASSERT_EQ(zeroLast.result, kResultOk);
     EXPECT_EQ(zeroLast.table.m_directRows, nullptr);
