@@ -1,5 +1,6 @@
 #include "gpu/GpuDevice.h"
 
+#include "host/gpu/Allocator.h"
 #include "host/gpu/Device.h"
 
 #include <thread>
@@ -27,6 +28,13 @@ Result GpuDevice::Initialize(const GpuDeviceDesc& description)
     if (injected < 0)
         return injected;
 
+    const uint16_t capacities[3] = {ShaderNameTable::kConstantBufferCapacity, ShaderNameTable::kTextureCapacity,
+                                    ShaderNameTable::kSamplerCapacity};
+    for (uint32_t i = 0; i < 3; ++i)
+        if (!m_names[i].Initialize(capacities[i]))
+            return kResultDeviceObjectNotCreated;
+    m_inputLayouts = std::make_unique<InputLayoutCache>();
+
     host::WindowCreateInfo info;
     info.title = description.windowTitle;
     info.width = static_cast<int32_t>(description.width);
@@ -39,12 +47,50 @@ Result GpuDevice::Initialize(const GpuDeviceDesc& description)
     m_window = host::CreateHostWindow(info);
     if (m_window == host::kNoWindow)
         return kResultGraphicsCardNotSupported;
-    m_native = host::gpu::Device::Create();
+    if (const Result created = CreateNativeObjects(); created < 0)
+        return created;
     return injected;
+}
+
+GpuDevice::~GpuDevice()
+{
+    ReleaseNativeObjects();
+}
+
+Result GpuDevice::CreateNativeObjects()
+{
+    m_native = host::gpu::Device::Create();
+    if (host::gpu::Failed(host::gpu::Allocator::Create(m_native, host::gpu::kAllocatorFlagDefaultPoolsNotZeroed, &m_allocator)))
+        return kResultDeviceObjectNotCreated;
+    for (uint32_t type = 0; type < 4; ++type)
+        m_descriptorPools[type] =
+            std::make_unique<CpuDescriptorPool>(m_native, static_cast<host::gpu::DescriptorHeapType>(type));
+    m_queryManager = std::make_unique<QueryManager>();
+    m_queryManager->Initialize(m_native, m_allocator);
+    return kResultOk;
+}
+
+void GpuDevice::ReleaseNativeObjects()
+{
+    m_queryManager.reset();
+    for (auto& pool : m_descriptorPools)
+        pool.reset();
+    if (m_allocator != nullptr)
+        m_allocator->Release();
+    m_allocator = nullptr;
+    // Objects still alive keep the native device until their own release.
+    if (m_native != nullptr)
+        m_native->Release();
+    m_native = nullptr;
 }
 
 void GpuDevice::ShutdownFirstStep()
 {
+    for (uint32_t i = 3; i-- > 0;)
+        m_names[i].Clear();
+    if (m_inputLayouts != nullptr)
+        m_inputLayouts->Clear();
+    m_inputLayouts.reset();
     if (m_window != host::kNoWindow && host::IsHostWindow(m_window))
         host::DestroyHostWindow(m_window);
     m_window = host::kNoWindow;
@@ -52,10 +98,7 @@ void GpuDevice::ShutdownFirstStep()
 
 void GpuDevice::ShutdownSecondStep()
 {
-    // Objects still alive keep the native device until their own release.
-    if (m_native != nullptr)
-        m_native->Release();
-    m_native = nullptr;
+    ReleaseNativeObjects();
 }
 
 void GpuDevice::BeginFrame()

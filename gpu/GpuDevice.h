@@ -5,15 +5,27 @@
 // synchronised present would. Singleton on the main thread, created and destroyed by the
 // platform application.
 #include "gpu/GpuDeviceDesc.h"
+#include "gpu/heap/CpuDescriptorPool.h"
+#include "gpu/heap/QueryManager.h"
+#include "gpu/input/InputLayoutCache.h"
+#include "gpu/names/ShaderNameTable.h"
 #include "platform/core/PlatformSingleton.h"
 #include "platform/core/Result.h"
 
 #include <chrono>
 #include <cstdint>
 
+#include <memory>
+
 namespace host::gpu {
+class Allocator;
 class Device;
 }
+
+constexpr Result kResultDeviceObjectNotCreated = ResultCode(0x96100001);
+
+// The device's three slot-name tables.
+enum class ShaderNameKind : uint32_t { kConstantBuffer = 0, kTexture = 1, kSampler = 2 };
 
 constexpr Result kResultGraphicsCardNotSupported = ResultCode(0x96100009);
 
@@ -32,6 +44,15 @@ public:
     host::WindowHandle GetWindowHandle() const { return m_window; }
     // The native device the layer's objects live on; null before Initialize and after shutdown.
     host::gpu::Device* GetNativeDevice() const { return m_native; }
+    host::gpu::Allocator* GetMemoryAllocator() const { return m_allocator; }
+    ShaderNameTable& GetShaderNameTable(ShaderNameKind kind) { return m_names[static_cast<uint32_t>(kind)]; }
+    InputLayoutCache* GetInputLayoutCache() const { return m_inputLayouts.get(); }
+    // The CPU descriptor pool of a native descriptor heap type (0 resource views ... 3 depth stencils).
+    CpuDescriptorPool* GetDescriptorPool(host::gpu::DescriptorHeapType type) const
+    {
+        return m_descriptorPools[static_cast<uint32_t>(type)].get();
+    }
+    QueryManager* GetQueryManager() const { return m_queryManager.get(); }
     void SetFrameValues(uint32_t first, uint32_t second);
     uint64_t PresentedFrames() const { return m_presented; }
 
@@ -43,9 +64,18 @@ public:
 private:
     friend class PlatformSingleton<GpuDevice>;
     GpuDevice() = default;
+    ~GpuDevice();
+    // The native device, its memory allocator, descriptor pools and query manager.
+    Result CreateNativeObjects();
+    void ReleaseNativeObjects();
 
     host::WindowHandle m_window = host::kNoWindow;
     host::gpu::Device* m_native = nullptr;
+    host::gpu::Allocator* m_allocator = nullptr;
+    ShaderNameTable m_names[3];
+    std::unique_ptr<InputLayoutCache> m_inputLayouts;
+    std::unique_ptr<CpuDescriptorPool> m_descriptorPools[4];
+    std::unique_ptr<QueryManager> m_queryManager;
     uint32_t m_frameValues[2] = {};
     uint64_t m_presented = 0;
     std::chrono::steady_clock::time_point m_nextPresent{};

@@ -51,3 +51,35 @@ TEST(GpuResourceCreationTest, BuffersLiveOnTheNativeDevice)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GpuDeviceTest, StartUpMakesTheTablesCachesAndPools)
+{
+    GpuDevice* device = GpuDevice::Create();
+    GpuDevice::SetPresentPacing(false);
+    ASSERT_GE(device->Initialize(GpuDeviceDesc()), 0);
+    EXPECT_EQ(device->GetShaderNameTable(ShaderNameKind::kConstantBuffer).Capacity(), 160);
+    EXPECT_EQ(device->GetShaderNameTable(ShaderNameKind::kTexture).Capacity(), 512);
+    EXPECT_EQ(device->GetShaderNameTable(ShaderNameKind::kSampler).Capacity(), 64);
+    EXPECT_EQ(device->GetShaderNameTable(ShaderNameKind::kSampler).GetId("g_Sampler"), 0);
+    ASSERT_NE(device->GetInputLayoutCache(), nullptr);
+    const VertexElement position[1] = {{0, 0, 0x23, 0}};
+    InputLayout* layout = device->GetInputLayoutCache()->Acquire(position, 1);
+    ASSERT_NE(layout, nullptr);
+    CpuDescriptorPool* views = device->GetDescriptorPool(host::gpu::DescriptorHeapType::kRtv);
+    ASSERT_NE(views, nullptr);
+    const int32_t slot = views->Allocate(1);
+    EXPECT_EQ(slot, 0);
+    EXPECT_EQ(device->GetQueryManager()->AllocateQuery(QueryManager::kTimestampPool), 0);
+    layout->Release();
+    views->Free(slot);
+    device->ShutdownFirstStep();
+    EXPECT_EQ(device->GetShaderNameTable(ShaderNameKind::kConstantBuffer).Capacity(), 0);
+    device->ShutdownSecondStep();
+    GpuDevice::Destroy();
+    GpuDevice::SetPresentPacing(true);
+    EXPECT_EQ(GpuLiveList::Tail(), nullptr);
+}
+
+}  // namespace
