@@ -177,8 +177,9 @@ private:
     friend class SkeletonMapper;
     void Lay(void* block);
     // Brings every local transform of `bone`'s descendants up to date (they must survive a
-    // change of their ancestors' model transforms) and marks the bone and them (bit 2).
-    void MarkSubtreeWithValidLocals(int32_t bone);
+    // change of their ancestors' model transforms), then marks their model transforms out of
+    // date. The bone's own flags are left to the caller.
+    void InvalidateDescendantModels(int32_t bone);
 
     // Kept in this order: it is the layout callers of the kit see.
     const Skeleton* m_skeleton;

@@ -80,6 +80,34 @@ T SampleKeys(const std::vector<float>& times, const std::vector<T>& values, uint
     return blend(values[k], values[k + 1], f);
 }
 
+// Lays per-track keys out flat: track i's keys are [start[i], start[i + 1]).
+template <typename Track, typename Value>
+void FlattenKeys(const std::vector<Track>& tracks, std::vector<uint32_t>& start, std::vector<float>& times,
+                 std::vector<Value>& values)
+{
+    start.push_back(0);
+    for (const Track& track : tracks) {
+        size_t keys = std::min(track.times.size(), track.values.size());
+        times.insert(times.end(), track.times.begin(), track.times.begin() + static_cast<long>(keys));
+        values.insert(values.end(), track.values.begin(), track.values.begin() + static_cast<long>(keys));
+        start.push_back(static_cast<uint32_t>(times.size()));
+    }
+}
+
+// The mapping that drives each bone of B (-1 for none); mappings naming bones out of range are
+// left out.
+std::vector<int32_t> MappingOfBones(const std::vector<SkeletonMapper::SimpleMapping>& mappings, int32_t boneCountA,
+                                    int32_t boneCountB)
+{
+    std::vector<int32_t> mappingOf(boneCountB, -1);
+    for (size_t m = 0; m < mappings.size(); ++m) {
+        const SkeletonMapper::SimpleMapping& mapping = mappings[m];
+        if (mapping.boneA >= 0 && mapping.boneA < boneCountA && mapping.boneB >= 0 && mapping.boneB < boneCountB)
+            mappingOf[mapping.boneB] = static_cast<int32_t>(m);
+    }
+    return mappingOf;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -154,20 +182,8 @@ Animation Animation::MakeSparse(float duration, const std::vector<SparseTrack>& 
     d.duration = duration;
     d.trackCount = static_cast<int32_t>(tracks.size());
     d.floatTrackCount = static_cast<int32_t>(floatTracks.size());
-    d.keyStart.push_back(0);
-    for (const SparseTrack& track : tracks) {
-        size_t keys = std::min(track.times.size(), track.values.size());
-        d.keyTimes.insert(d.keyTimes.end(), track.times.begin(), track.times.begin() + keys);
-        d.keyValues.insert(d.keyValues.end(), track.values.begin(), track.values.begin() + keys);
-        d.keyStart.push_back(static_cast<uint32_t>(d.keyTimes.size()));
-    }
-    d.floatKeyStart.push_back(0);
-    for (const SparseFloatTrack& track : floatTracks) {
-        size_t keys = std::min(track.times.size(), track.values.size());
-        d.floatKeyTimes.insert(d.floatKeyTimes.end(), track.times.begin(), track.times.begin() + keys);
-        d.floatKeyValues.insert(d.floatKeyValues.end(), track.values.begin(), track.values.begin() + keys);
-        d.floatKeyStart.push_back(static_cast<uint32_t>(d.floatKeyTimes.size()));
-    }
+    FlattenKeys(tracks, d.keyStart, d.keyTimes, d.keyValues);
+    FlattenKeys(floatTracks, d.floatKeyStart, d.floatKeyTimes, d.floatKeyValues);
     return animation;
 }
 
@@ -413,12 +429,7 @@ void SkeletonMapper::MapModel(const QsTransform* modelA, int32_t boneCountA, Pos
 {
     using namespace pose_flags;
     int32_t bones = poseB.BoneCount();
-    std::vector<int32_t> mappingOf(bones, -1);
-    for (size_t m = 0; m < mappings.size(); ++m) {
-        const SimpleMapping& mapping = mappings[m];
-        if (mapping.boneA >= 0 && mapping.boneA < boneCountA && mapping.boneB >= 0 && mapping.boneB < bones)
-            mappingOf[mapping.boneB] = static_cast<int32_t>(m);
-    }
+    std::vector<int32_t> mappingOf = MappingOfBones(mappings, boneCountA, bones);
     poseB.SyncLocalSpace();
     const int16_t* parents = poseB.GetSkeleton().Parents();
     QsTransform* local = poseB.m_local.data;
@@ -440,12 +451,7 @@ void SkeletonMapper::MapModel(const QsTransform* modelA, int32_t boneCountA, Pos
 void SkeletonMapper::MapLocal(const QsTransform* localA, int32_t boneCountA, Pose& poseB) const
 {
     int32_t bones = poseB.BoneCount();
-    std::vector<int32_t> mappingOf(bones, -1);
-    for (size_t m = 0; m < mappings.size(); ++m) {
-        const SimpleMapping& mapping = mappings[m];
-        if (mapping.boneA >= 0 && mapping.boneA < boneCountA && mapping.boneB >= 0 && mapping.boneB < bones)
-            mappingOf[mapping.boneB] = static_cast<int32_t>(m);
-    }
+    std::vector<int32_t> mappingOf = MappingOfBones(mappings, boneCountA, bones);
     const int16_t* parents = poseB.GetSkeleton().Parents();
     QsTransform* local = poseB.AccessLocalSpace();
     for (int32_t b = 0; b < bones; ++b) {

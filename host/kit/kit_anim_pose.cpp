@@ -365,9 +365,12 @@ const QsTransform& Pose::BoneLocalSpace(int32_t bone)
     return m_local.data[bone];
 }
 
-void Pose::MarkSubtreeWithValidLocals(int32_t bone)
+void Pose::InvalidateDescendantModels(int32_t bone)
 {
     const int16_t* parents = m_skeleton->Parents();
+    // Bones come parents first, so one forward pass reaches the whole subtree: first make every
+    // descendant's local current (reading the still valid model transforms), then mark their
+    // model transforms out of date.
     m_flags.data[bone] |= kMarked;
     for (int32_t j = bone + 1; j < m_local.size; ++j) {
         int16_t parent = parents[j];
@@ -376,16 +379,17 @@ void Pose::MarkSubtreeWithValidLocals(int32_t bone)
         BoneLocalSpace(j);
         m_flags.data[j] |= kMarked;
     }
+    for (int32_t j = bone + 1; j < m_local.size; ++j) {
+        if ((m_flags.data[j] & kMarked) != 0)
+            m_flags.data[j] = kModelDirty;
+    }
+    m_flags.data[bone] &= ~kMarked;
 }
 
 QsTransform& Pose::AccessBoneLocalSpace(int32_t bone)
 {
     BoneLocalSpace(bone);
-    MarkSubtreeWithValidLocals(bone);
-    for (int32_t j = bone + 1; j < m_local.size; ++j) {
-        if ((m_flags.data[j] & kMarked) != 0)
-            m_flags.data[j] = kModelDirty;
-    }
+    InvalidateDescendantModels(bone);
     m_flags.data[bone] = kModelDirty;
     return m_local.data[bone];
 }
@@ -395,11 +399,7 @@ QsTransform& Pose::AccessBoneModelSpace(int32_t bone, Propagate propagate)
     BoneModelSpace(bone);
     const int16_t* parents = m_skeleton->Parents();
     if (propagate == Propagate::Children) {
-        MarkSubtreeWithValidLocals(bone);
-        for (int32_t j = bone + 1; j < m_local.size; ++j) {
-            if ((m_flags.data[j] & kMarked) != 0)
-                m_flags.data[j] = kModelDirty;
-        }
+        InvalidateDescendantModels(bone);
     } else {
         // Children keep their model transforms; only their locals change. Deeper bones keep
         // both, relative to their own (unchanged) parents.

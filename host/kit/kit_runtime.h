@@ -374,7 +374,9 @@ public:
     static std::string FormatMessage(MessageType type, uint32_t id, const char* text,
                                      const char* file, int line, const char* section);
 
-    // Installs `handler` (the kit takes it) and deletes the one installed before.
+    // Installs `handler` (the kit takes it) and deletes the one installed before. Install while
+    // no other thread raises messages (at start-up and shutdown): the old handler is deleted at
+    // once.
     static void Install(std::unique_ptr<ErrorHandler> handler);
     // The installed handler, or null.
     static ErrorHandler* Current();

@@ -211,6 +211,17 @@ TEST(PoseTest, AChildWithAnOutdatedLocalKeepsItsPlacementUnderItsParentsOldModel
     EXPECT_NEAR(pose.BoneModelSpace(2).translation.x, 2.0f, 1e-6f);
 }
 
+TEST(PoseTest, ChainsDeeperThanTheWalkBufferStillResolve)
+{
+    Skeleton skeleton = ChainSkeleton(150, 0.5f);
+    Pose pose(skeleton);
+    EXPECT_NEAR(pose.BoneModelSpace(149).translation.x, 74.5f, 1e-3f);
+    pose.AccessBoneLocalSpace(10).rotation = Quat::FromAxisAngle({0, 0, 1}, 1.5707963f);
+    EXPECT_NEAR(pose.BoneModelSpace(149).translation.y, 69.5f, 1e-3f);
+    EXPECT_NEAR(pose.BoneModelSpace(149).translation.x, 5.0f, 1e-3f);
+    EXPECT_TRUE(pose.IsConsistent(1e-4f));
+}
+
 TEST(PoseTest, NaNIsCarriedNotRepaired)
 {
     Skeleton skeleton = ChainSkeleton(3, 1.0f);
