@@ -23,6 +23,10 @@ struct CursorSystem {
     SDL_Cursor* arrow = nullptr;
     int32_t x = 0;
     int32_t y = 0;
+    // The last motion the pump saw, in its window's coordinates; kNoWindow once taken.
+    WindowHandle movedIn = kNoWindow;
+    int32_t movedX = 0;
+    int32_t movedY = 0;
     bool clipped = false;
     ScreenRect clip;
     SDL_Window* grabbed = nullptr;
@@ -200,13 +204,24 @@ bool ScreenToClient(WindowHandle window, int32_t* x, int32_t* y)
 
 void GetCursorScreenPosition(int32_t* x, int32_t* y)
 {
-    *x = Cursors().x;
-    *y = Cursors().y;
+    CursorSystem& system = Cursors();
+    if (system.movedIn != kNoWindow) {
+        int32_t screenX = system.movedX;
+        int32_t screenY = system.movedY;
+        if (ClientToScreen(system.movedIn, &screenX, &screenY)) {
+            system.x = screenX;
+            system.y = screenY;
+        }
+        system.movedIn = kNoWindow;
+    }
+    *x = system.x;
+    *y = system.y;
 }
 
 void SetCursorScreenPosition(int32_t x, int32_t y)
 {
     CursorSystem& system = Cursors();
+    system.movedIn = kNoWindow;
     system.x = x;
     system.y = y;
     if (!VideoRunning())
@@ -261,10 +276,10 @@ bool GetCursorClip(ScreenRect* rect)
 
 void NoteCursorMoved(WindowHandle window, int32_t x, int32_t y)
 {
-    if (ClientToScreen(window, &x, &y)) {
-        Cursors().x = x;
-        Cursors().y = y;
-    }
+    CursorSystem& system = Cursors();
+    system.movedIn = window;
+    system.movedX = x;
+    system.movedY = y;
 }
 
 void ResetCursorState()

@@ -1,5 +1,7 @@
 #include "host/window/EventTranslation.h"
 
+#include <array>
+
 namespace host {
 namespace {
 
@@ -145,11 +147,19 @@ KeyCodes KeyCodesFromScancode(SDL_Scancode scancode)
         const int index = scancode - SDL_SCANCODE_F1;
         return {kKeyF1 + static_cast<uint32_t>(index), 0x3Bu + static_cast<uint32_t>(index), false};
     }
-    for (const ScancodeEntry& entry : kKeys) {
-        if (entry.scancode == scancode)
-            return {entry.virtualKey, entry.scanCode, entry.extended};
-    }
-    return {0, 0, false};
+    // The other keys through a table indexed by scan code, built once.
+    static const auto table = [] {
+        std::array<KeyCodes, SDL_NUM_SCANCODES> codes{};
+        for (const ScancodeEntry& entry : kKeys) {
+            // The first entry of a scan code counts.
+            if (entry.scancode >= 0 && entry.scancode < SDL_NUM_SCANCODES && codes[entry.scancode].virtualKey == 0)
+                codes[entry.scancode] = KeyCodes{entry.virtualKey, entry.scanCode, entry.extended};
+        }
+        return codes;
+    }();
+    if (scancode < 0 || scancode >= SDL_NUM_SCANCODES)
+        return {0, 0, false};
+    return table[scancode];
 }
 
 uint64_t EventTranslator::MouseKeyState() const

@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <cassert>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -35,6 +36,7 @@ struct WindowRecord {
     int32_t height = 0;
     bool visible = false;
     bool destroying = false;
+    uint32_t sending = 0;  // SendWindowMessage calls running on this record
 };
 
 struct Timer {
@@ -47,11 +49,13 @@ struct Timer {
 
 // Where a dispatch stands in a window's chain: the entry that comes below the one being run
 // (taken when it started), so that CallNextProcedure goes on there even when the running
-// entry removed itself meanwhile.
+// entry removed itself meanwhile. The record stays alive while its dispatch runs (the caller
+// of the chain holds it).
 struct ChainFrame {
-    WindowHandle window;
+    WindowRecord* record;
     SubclassProcedure below;  // null: the window's own procedure comes next (or ran already)
     uintptr_t belowId;
+    size_t belowIndex;  // where `below` stood when the entry started
     bool inOwnProcedure;
 };
 
@@ -62,6 +66,9 @@ struct WindowSystemState {
     WindowHandle nextHandle = 0x10000;
     WindowHandle active = kNoWindow;
     EventTranslator translator;
+    WindowRecord* lastFound = nullptr;  // the record FindWindowRecord answered last
+    // Windows destroyed while a message to them was being sent: freed when the send returns.
+    std::vector<std::shared_ptr<WindowRecord>> retired;
     bool videoTried = false;
     bool videoRunning = false;
 };
@@ -84,7 +91,21 @@ struct sigaction g_previousInt;
 struct sigaction g_previousTerm;
 struct sigaction g_previousHup;
 
-thread_local std::vector<ChainFrame> t_chain;
+// The dispatches running on this thread, innermost last. A plain array: thread-local objects
+// with constructors cost a guard on every access, and every message level touches this.
+constexpr size_t kMaxChainDepth = 256;
+struct ChainStack {
+    ChainFrame frames[kMaxChainDepth];
+    size_t depth;
+
+    ChainFrame& Push()
+    {
+        assert(depth < kMaxChainDepth && "window procedures nested too deep");
+        return frames[depth++];
+    }
+    void Pop() { --depth; }
+};
+thread_local ChainStack t_chain;
 
 const auto g_pumpStart = std::chrono::steady_clock::now();
 
@@ -127,6 +148,9 @@ bool StartVideo()
     return false;
 }
 
+// Without taking a reference: for the message path, which keeps the record alive itself.
+WindowRecord* FindWindowRecord(WindowHandle window);
+
 std::shared_ptr<WindowRecord> FindWindow(WindowHandle window)
 {
     WindowSystemState& state = State();
@@ -134,35 +158,51 @@ std::shared_ptr<WindowRecord> FindWindow(WindowHandle window)
     return found != state.windows.end() ? found->second : nullptr;
 }
 
-// Runs the chain of `record` from the entry below `frame` (or from the top when null).
-int64_t RunChainFrom(const std::shared_ptr<WindowRecord>& record, size_t index, uint32_t message,
-                     uint64_t wParam, int64_t lParam)
+WindowRecord* FindWindowRecord(WindowHandle window)
 {
-    // `index` counts entries from the bottom; index == size means the window's own procedure.
-    if (index < record->subclasses.size()) {
-        const SubclassEntry entry = record->subclasses[index];
-        ChainFrame frame{record->handle, nullptr, 0, false};
+    // Messages mostly go to the window of the message before.
+    WindowSystemState& state = State();
+    if (state.lastFound != nullptr && state.lastFound->handle == window)
+        return state.lastFound;
+    auto found = state.windows.find(window);
+    state.lastFound = found != state.windows.end() ? found->second.get() : nullptr;
+    return state.lastFound;
+}
+
+// Runs the chain of `record` from entry `index` (counted from the bottom; the number of
+// entries means the window's own procedure).
+int64_t RunChainFrom(WindowRecord& record, size_t index, uint32_t message, uint64_t wParam, int64_t lParam)
+{
+    if (index < record.subclasses.size()) {
+        const SubclassEntry entry = record.subclasses[index];
+        // Built in place: the frame is written once per message and level.
+        ChainFrame& frame = t_chain.Push();
+        frame.record = &record;
+        frame.inOwnProcedure = false;
         if (index > 0) {
-            frame.below = record->subclasses[index - 1].procedure;
-            frame.belowId = record->subclasses[index - 1].id;
+            frame.below = record.subclasses[index - 1].procedure;
+            frame.belowId = record.subclasses[index - 1].id;
+            frame.belowIndex = index - 1;
+        } else {
+            frame.below = nullptr;
+            frame.belowId = 0;
+            frame.belowIndex = 0;
         }
-        t_chain.push_back(frame);
-        const int64_t result = entry.procedure(record->handle, message, wParam, lParam, entry.id, entry.referenceData);
-        t_chain.pop_back();
+        const int64_t result = entry.procedure(record.handle, message, wParam, lParam, entry.id, entry.referenceData);
+        t_chain.Pop();
         return result;
     }
-    t_chain.push_back(ChainFrame{record->handle, nullptr, 0, true});
-    const int64_t result = record->procedure != nullptr
-                               ? record->procedure(record->handle, message, wParam, lParam)
-                               : DefaultWindowProcedure(record->handle, message, wParam, lParam);
-    t_chain.pop_back();
+    t_chain.Push() = ChainFrame{&record, nullptr, 0, 0, true};
+    const int64_t result = record.procedure != nullptr ? record.procedure(record.handle, message, wParam, lParam)
+                                                       : DefaultWindowProcedure(record.handle, message, wParam, lParam);
+    t_chain.Pop();
     return result;
 }
 
 int64_t RunChainTop(const std::shared_ptr<WindowRecord>& record, uint32_t message, uint64_t wParam, int64_t lParam)
 {
     const size_t size = record->subclasses.size();
-    return RunChainFrom(record, size == 0 ? 0 : size - 1, message, wParam, lParam);
+    return RunChainFrom(*record, size == 0 ? 0 : size - 1, message, wParam, lParam);
 }
 
 void QueueMessage(const Message& message)
@@ -177,8 +217,23 @@ void PumpVideoEvents()
     if (!state.videoRunning)
         return;
     SDL_PumpEvents();
-    SDL_Event event;
-    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+    const uint32_t time = PumpTime();
+    // The messages of one pass go into the queue under one taking of its lock, translated
+    // through a scratch area made once.
+    static Message scratch[EventTranslator::kMaxMessages];
+    std::lock_guard<std::mutex> guard(g_queueLock);
+    // Taken in batches: every take locks SDL's queue.
+    SDL_Event batch[32];
+    int batchCount = 0;
+    int batchNext = 0;
+    for (;;) {
+        if (batchNext == batchCount) {
+            batchCount = SDL_PeepEvents(batch, 32, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+            batchNext = 0;
+            if (batchCount <= 0)
+                break;
+        }
+        const SDL_Event& event = batch[batchNext++];
         if (event.type == SDL_QUIT) {
             g_quitSignalled.store(true, std::memory_order_relaxed);
             continue;
@@ -186,7 +241,7 @@ void PumpVideoEvents()
         if (event.type == SDL_CONTROLLERDEVICEADDED || event.type == SDL_CONTROLLERDEVICEREMOVED) {
             // A pad came or went: every window hears that the device nodes changed.
             for (const auto& entry : state.windows)
-                QueueMessage(Message{entry.first, kMsgDeviceChange, kDeviceNodesChanged, 0, PumpTime()});
+                g_queue.push_back(Message{entry.first, kMsgDeviceChange, kDeviceNodesChanged, 0, time});
             continue;
         }
         uint32_t videoId = 0;
@@ -219,10 +274,8 @@ void PumpVideoEvents()
         }
         if (event.type == SDL_MOUSEMOTION)
             NoteCursorMoved(window, event.motion.x, event.motion.y);
-        Message messages[EventTranslator::kMaxMessages];
-        const int count = state.translator.Translate(event, window, PumpTime(), messages);
-        for (int i = 0; i < count; ++i)
-            QueueMessage(messages[i]);
+        const int count = state.translator.Translate(event, window, time, scratch);
+        g_queue.insert(g_queue.end(), scratch, scratch + count);
     }
 }
 
@@ -242,6 +295,8 @@ void HandleQuitSignal()
 void QueueDueTimers()
 {
     WindowSystemState& state = State();
+    if (state.timers.empty())
+        return;
     const auto now = std::chrono::steady_clock::now();
     for (Timer& timer : state.timers) {
         if (now < timer.due)
@@ -306,6 +361,10 @@ bool DestroyHostWindow(WindowHandle window)
     }
     if (state.active == window)
         state.active = kNoWindow;
+    if (record->sending > 0)
+        state.retired.push_back(record);
+    if (state.lastFound == record.get())
+        state.lastFound = nullptr;
     state.windows.erase(window);
     return true;
 }
@@ -456,24 +515,30 @@ bool DetachSubclassProcedure(WindowHandle window, SubclassProcedure procedure, u
 
 int64_t CallNextProcedure(WindowHandle window, uint32_t message, uint64_t wParam, int64_t lParam)
 {
-    auto record = FindWindow(window);
-    if (record == nullptr)
-        return 0;
     // The innermost frame of this window says what comes below the running entry.
-    for (auto frame = t_chain.rbegin(); frame != t_chain.rend(); ++frame) {
-        if (frame->window != window)
+    for (size_t level = t_chain.depth; level-- > 0;) {
+        ChainFrame* frame = &t_chain.frames[level];
+        if (frame->record->handle != window)
             continue;
+        WindowRecord& record = *frame->record;
         if (frame->inOwnProcedure)
             return DefaultWindowProcedure(window, message, wParam, lParam);
         if (frame->below != nullptr) {
-            for (size_t i = 0; i < record->subclasses.size(); ++i) {
-                if (record->subclasses[i].procedure == frame->below && record->subclasses[i].id == frame->belowId)
+            const std::vector<SubclassEntry>& entries = record.subclasses;
+            const size_t at = frame->belowIndex;
+            // Usually the chain is unchanged and the entry is where it was.
+            if (at < entries.size() && entries[at].procedure == frame->below && entries[at].id == frame->belowId)
+                return RunChainFrom(record, at, message, wParam, lParam);
+            for (size_t i = 0; i < entries.size(); ++i) {
+                if (entries[i].procedure == frame->below && entries[i].id == frame->belowId)
                     return RunChainFrom(record, i, message, wParam, lParam);
             }
         }
-        break;  // nothing (left) below: the window's own procedure
+        return RunChainFrom(record, record.subclasses.size(), message, wParam, lParam);
     }
-    return RunChainFrom(record, record->subclasses.size(), message, wParam, lParam);
+    // Called outside a dispatch of this window: its own procedure.
+    auto record = FindWindow(window);
+    return record != nullptr ? RunChainFrom(*record, record->subclasses.size(), message, wParam, lParam) : 0;
 }
 
 int64_t DefaultWindowProcedure(WindowHandle window, uint32_t message, uint64_t, int64_t)
@@ -485,8 +550,24 @@ int64_t DefaultWindowProcedure(WindowHandle window, uint32_t message, uint64_t, 
 
 int64_t SendWindowMessage(WindowHandle window, uint32_t message, uint64_t wParam, int64_t lParam)
 {
-    auto record = FindWindow(window);
-    return record != nullptr ? RunChainTop(record, message, wParam, lParam) : 0;
+    // The hot path of every message: no reference is taken; a window destroyed meanwhile is
+    // kept (retired) until this send returns.
+    WindowRecord* record = FindWindowRecord(window);
+    if (record == nullptr)
+        return 0;
+    ++record->sending;
+    const size_t size = record->subclasses.size();
+    const int64_t result = RunChainFrom(*record, size == 0 ? 0 : size - 1, message, wParam, lParam);
+    if (--record->sending == 0 && record->destroying) {
+        std::vector<std::shared_ptr<WindowRecord>>& retired = State().retired;
+        for (auto it = retired.begin(); it != retired.end(); ++it) {
+            if (it->get() == record) {
+                retired.erase(it);
+                break;
+            }
+        }
+    }
+    return result;
 }
 
 bool PostWindowMessage(WindowHandle window, uint32_t message, uint64_t wParam, int64_t lParam)
@@ -504,6 +585,17 @@ void PostQuit(int32_t exitCode)
 
 bool PeekNextMessage(Message* out, bool remove)
 {
+    // What is queued comes first: the machine's events are fetched only when the queue has run
+    // dry (fetching once per message would cost more than the messages).
+    {
+        std::lock_guard<std::mutex> guard(g_queueLock);
+        if (!g_queue.empty() && !g_quitSignalled.load(std::memory_order_relaxed) && State().timers.empty()) {
+            *out = g_queue.front();
+            if (remove)
+                g_queue.pop_front();
+            return true;
+        }
+    }
     PumpVideoEvents();
     HandleQuitSignal();
     QueueDueTimers();

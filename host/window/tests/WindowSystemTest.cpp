@@ -192,3 +192,40 @@ TEST_F(WindowSystemTest, WindowsGetAVideoWindowHeadless)
 }
 
 }  // namespace
+
+namespace {
+
+int g_outerAfterDestroy = 0;
+
+int64_t DestroyingInner(host::WindowHandle window, uint32_t message, uint64_t wParam, int64_t lParam, uintptr_t,
+                        uintptr_t)
+{
+    if (message == 0x0405)
+        host::DestroyHostWindow(window);
+    return host::CallNextProcedure(window, message, wParam, lParam);
+}
+
+int64_t CountingOuter(host::WindowHandle window, uint32_t message, uint64_t wParam, int64_t lParam, uintptr_t,
+                      uintptr_t)
+{
+    const int64_t result = host::CallNextProcedure(window, message, wParam, lParam);
+    if (message == 0x0405)
+        ++g_outerAfterDestroy;
+    return result + 1;
+}
+
+TEST(WindowSystemDestroyTest, AWindowDestroyedInsideASendFinishesTheSend)
+{
+    host::WindowCreateInfo info;
+    info.visible = false;
+    const host::WindowHandle window = host::CreateHostWindow(info);
+    ASSERT_TRUE(host::AttachSubclassProcedure(window, DestroyingInner, 0, 0));
+    ASSERT_TRUE(host::AttachSubclassProcedure(window, CountingOuter, 0, 0));
+    EXPECT_EQ(host::SendWindowMessage(window, 0x0405, 0, 0), 1);
+    EXPECT_EQ(g_outerAfterDestroy, 1);
+    EXPECT_FALSE(host::IsHostWindow(window));
+    EXPECT_EQ(host::SendWindowMessage(window, 0x0405, 0, 0), 0);
+    host::ShutdownWindowing();
+}
+
+}  // namespace
