@@ -67,12 +67,16 @@ Result GpuDevice::CreateNativeObjects()
             std::make_unique<CpuDescriptorPool>(m_native, static_cast<host::gpu::DescriptorHeapType>(type));
     m_queryManager = std::make_unique<QueryManager>();
     m_queryManager->Initialize(m_native, m_allocator);
+    m_largePagePools[0] = std::make_unique<LargePageDescriptorPool>(m_native, host::gpu::DescriptorHeapType::kCbvSrvUav);
+    m_largePagePools[1] = std::make_unique<LargePageDescriptorPool>(m_native, host::gpu::DescriptorHeapType::kSampler);
     return kResultOk;
 }
 
 void GpuDevice::ReleaseNativeObjects()
 {
     m_queryManager.reset();
+    for (auto& pool : m_largePagePools)
+        pool.reset();
     for (auto& pool : m_descriptorPools)
         pool.reset();
     if (m_allocator != nullptr)
@@ -111,6 +115,9 @@ void GpuDevice::MidFrame()
 
 void GpuDevice::EndFrame()
 {
+    for (auto& pool : m_largePagePools)
+        if (pool != nullptr)
+            pool->AdvanceFrame();
     ++m_presented;
     if (!g_presentPacing)
         return;

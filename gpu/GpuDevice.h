@@ -6,6 +6,7 @@
 // platform application.
 #include "gpu/GpuDeviceDesc.h"
 #include "gpu/heap/CpuDescriptorPool.h"
+#include "gpu/heap/LargePageDescriptorPool.h"
 #include "gpu/heap/QueryManager.h"
 #include "gpu/input/InputLayoutCache.h"
 #include "gpu/names/ShaderNameTable.h"
@@ -53,6 +54,8 @@ public:
         return m_descriptorPools[static_cast<uint32_t>(type)].get();
     }
     QueryManager* GetQueryManager() const { return m_queryManager.get(); }
+    // The large-page pools of resource views (0) and samplers (1).
+    LargePageDescriptorPool* GetLargePagePool(uint32_t index) const { return m_largePagePools[index].get(); }
     void SetFrameValues(uint32_t first, uint32_t second);
     uint64_t PresentedFrames() const { return m_presented; }
 
@@ -76,6 +79,7 @@ private:
     std::unique_ptr<InputLayoutCache> m_inputLayouts;
     std::unique_ptr<CpuDescriptorPool> m_descriptorPools[4];
     std::unique_ptr<QueryManager> m_queryManager;
+    std::unique_ptr<LargePageDescriptorPool> m_largePagePools[2];
     uint32_t m_frameValues[2] = {};
     uint64_t m_presented = 0;
     std::chrono::steady_clock::time_point m_nextPresent{};

@@ -100,3 +100,35 @@ TEST_F(HeapPagePoolTest, ThreadsAllocatingAndFreeingNeverShareASlot)
 }
 
 }  // namespace
+
+#include "gpu/heap/LargePageDescriptorPool.h"
+
+namespace {
+
+using host::gpu::testing::DeviceFixture;
+
+class LargePageDescriptorPoolTest : public DeviceFixture {};
+
+TEST_F(LargePageDescriptorPoolTest, ListsRotateWithTheFrameAndPagesGoAtShutdown)
+{
+    const uint32_t before = device->LiveObjectCount();
+    {
+        LargePageDescriptorPool pool(device, host::gpu::DescriptorHeapType::kSampler);
+        EXPECT_EQ(pool.CurrentList(), 0u);
+        ASSERT_TRUE(pool.AddPage());
+        for (uint32_t frame = 1; frame <= 4; ++frame) {
+            pool.AdvanceFrame();
+            EXPECT_EQ(pool.CurrentList(), frame % 3);
+            EXPECT_EQ(pool.UsedDescriptors(), 0u);
+        }
+        ASSERT_TRUE(pool.AddPage());
+        EXPECT_EQ(pool.PageCount(0), 1u);
+        EXPECT_EQ(pool.PageCount(1), 1u);
+        EXPECT_EQ(device->LiveObjectCount(), before + 2);
+        device->Faults().FailCreate(host::gpu::CreateCall::kDescriptorHeap);
+        EXPECT_FALSE(pool.AddPage());
+    }
+    EXPECT_EQ(device->LiveObjectCount(), before);
+}
+
+}  // namespace
