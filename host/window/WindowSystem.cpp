@@ -307,6 +307,28 @@ void QueueDueTimers()
     }
 }
 
+// A window larger than the desktop is centred by the driver with its title bar above the top
+// of the screen, out of reach of the mouse: its top-left corner, borders included, is moved
+// back onto the display's usable area. Only for a position left to the driver.
+void KeepTitleBarOnScreen(SDL_Window* video)
+{
+    const int display = SDL_GetWindowDisplayIndex(video);
+    SDL_Rect usable;
+    if (display < 0 || SDL_GetDisplayUsableBounds(display, &usable) != 0)
+        return;
+    int top = 0;
+    int left = 0;
+    if (SDL_GetWindowBordersSize(video, &top, &left, nullptr, nullptr) != 0)
+        top = left = 0;
+    int x = 0;
+    int y = 0;
+    SDL_GetWindowPosition(video, &x, &y);
+    const int lowestX = usable.x + left;
+    const int lowestY = usable.y + top;
+    if (x < lowestX || y < lowestY)
+        SDL_SetWindowPosition(video, x < lowestX ? lowestX : x, y < lowestY ? lowestY : y);
+}
+
 }  // namespace
 
 WindowHandle CreateHostWindow(const WindowCreateInfo& info)
@@ -331,8 +353,11 @@ WindowHandle CreateHostWindow(const WindowCreateInfo& info)
         const int x = info.x == WindowCreateInfo::kWindowPositionDefault ? static_cast<int>(SDL_WINDOWPOS_UNDEFINED) : info.x;
         const int y = info.y == WindowCreateInfo::kWindowPositionDefault ? static_cast<int>(SDL_WINDOWPOS_UNDEFINED) : info.y;
         record->video = SDL_CreateWindow(info.title != nullptr ? info.title : "", x, y, info.width, info.height, flags);
-        if (record->video != nullptr)
+        if (record->video != nullptr) {
             state.byVideoId[SDL_GetWindowID(record->video)] = record->handle;
+            if (info.x == WindowCreateInfo::kWindowPositionDefault || info.y == WindowCreateInfo::kWindowPositionDefault)
+                KeepTitleBarOnScreen(record->video);
+        }
     }
     state.windows[record->handle] = record;
     if (RunChainTop(record, kMsgCreate, 0, 0) == -1) {

@@ -1,5 +1,7 @@
+#include "host/window/VideoWindow.h"
 #include "host/window/WindowSystem.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -150,6 +152,29 @@ TEST_F(WindowSystemTest, SignalClosesWindowsLikeAClose)
         ShutdownWindowing();
         RemoveQuitSignalHandlers();
     }
+}
+
+TEST_F(WindowSystemTest, WindowLargerThanTheDesktopKeepsItsTitleBarOnScreen)
+{
+    WindowCreateInfo info;
+    info.title = "large";
+    info.visible = false;
+    info.procedure = MainProcedure;
+    info.width = 8000;
+    info.height = 6000;
+    const WindowHandle window = CreateHostWindow(info);
+    ASSERT_NE(window, kNoWindow);
+    SDL_Window* video = VideoWindowOf(window);
+    if (video == nullptr)
+        GTEST_SKIP() << "no video driver runs here";
+    SDL_Rect usable;
+    ASSERT_EQ(SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(video), &usable), 0);
+    int x = 0;
+    int y = 0;
+    SDL_GetWindowPosition(video, &x, &y);
+    EXPECT_GE(x, usable.x);
+    EXPECT_GE(y, usable.y);
+    DestroyHostWindow(window);
 }
 
 TEST_F(WindowSystemTest, SignalWithoutWindowsPostsQuit)
