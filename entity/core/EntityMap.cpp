@@ -30,19 +30,19 @@ Entity* EntityMap::Find(EntityId id) const
             host::PauseProcessor();
             continue;
         }
+        // Slots are read with acquire: a slot written inside a change makes the odd count of
+        // that change visible to the second look below, which cannot move above these reads.
         Entity* found = nullptr;
         for (uint32_t i = home, probes = 0; probes <= m_mask; i = (i + 1) & m_mask, ++probes) {
-            const EntityId slotId = m_slots[i].id.load(std::memory_order_relaxed);
+            const EntityId slotId = m_slots[i].id.load(std::memory_order_acquire);
             if (slotId == id) {
-                found = m_slots[i].entity.load(std::memory_order_relaxed);
+                found = m_slots[i].entity.load(std::memory_order_acquire);
                 break;
             }
             if (slotId == kNoEntity) {
                 break;
             }
         }
-        // The slot reads must not move past the second look at the sequence.
-        std::atomic_thread_fence(std::memory_order_acquire);
         if (m_sequence.load(std::memory_order_relaxed) == before) {
             return found;
         }
@@ -51,9 +51,9 @@ Entity* EntityMap::Find(EntityId id) const
 
 void EntityMap::BeginChange()
 {
+    // Slot stores inside the change are release stores, so a reader that sees one of them also
+    // sees this odd count.
     m_sequence.store(m_sequence.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-    // The odd count must be visible before any slot changes.
-    std::atomic_thread_fence(std::memory_order_release);
 }
 
 void EntityMap::EndChange()
@@ -78,8 +78,8 @@ bool EntityMap::Insert(EntityId id, Entity* entity)
         i = (i + 1) & m_mask;
     }
     BeginChange();
-    m_slots[i].entity.store(entity, std::memory_order_relaxed);
-    m_slots[i].id.store(id, std::memory_order_relaxed);
+    m_slots[i].entity.store(entity, std::memory_order_release);
+    m_slots[i].id.store(id, std::memory_order_release);
     EndChange();
     ++m_size;
     return true;
@@ -114,13 +114,13 @@ bool EntityMap::Erase(EntityId id)
         // The entry at j may fill the hole when its home does not lie cyclically in (hole, j].
         const bool homeBetween = hole <= j ? (home > hole && home <= j) : (home > hole || home <= j);
         if (!homeBetween) {
-            m_slots[hole].entity.store(m_slots[j].entity.load(std::memory_order_relaxed), std::memory_order_relaxed);
-            m_slots[hole].id.store(movingId, std::memory_order_relaxed);
+            m_slots[hole].entity.store(m_slots[j].entity.load(std::memory_order_relaxed), std::memory_order_release);
+            m_slots[hole].id.store(movingId, std::memory_order_release);
             hole = j;
         }
     }
-    m_slots[hole].id.store(kNoEntity, std::memory_order_relaxed);
-    m_slots[hole].entity.store(nullptr, std::memory_order_relaxed);
+    m_slots[hole].id.store(kNoEntity, std::memory_order_release);
+    m_slots[hole].entity.store(nullptr, std::memory_order_release);
     EndChange();
     --m_size;
     return true;
@@ -130,8 +130,8 @@ void EntityMap::Clear()
 {
     BeginChange();
     for (uint32_t i = 0; i <= m_mask; ++i) {
-        m_slots[i].id.store(kNoEntity, std::memory_order_relaxed);
-        m_slots[i].entity.store(nullptr, std::memory_order_relaxed);
+        m_slots[i].id.store(kNoEntity, std::memory_order_release);
+        m_slots[i].entity.store(nullptr, std::memory_order_release);
     }
     EndChange();
     m_size = 0;

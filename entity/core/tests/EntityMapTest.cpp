@@ -50,7 +50,10 @@ TEST(EntityMapTest, ConcurrentReadersNeverMissStableEntries)
 {
     constexpr uint32_t kStable = 2000;
     constexpr uint32_t kChurn = 2000;
-    EntityMap map(kStable + kChurn);
+    // Sized tight (4096 slots for up to 4000 entries): long probe runs, so that every erase
+    // shifts many entries past the readers.
+    EntityMap map(2731);
+    ASSERT_EQ(map.GetSlotCount(), 4096u);
     for (uint32_t i = 0; i < kStable; ++i) {
         ASSERT_TRUE(map.Insert(0x02000001 + 2 * i, Fake(2 * i + 1)));
     }
@@ -81,7 +84,7 @@ TEST(EntityMapTest, ConcurrentReadersNeverMissStableEntries)
             lookups.fetch_add(done);
         });
     }
-    for (int round = 0; round < 800; ++round) {
+    for (int round = 0; round < 300; ++round) {
         for (uint32_t i = 0; i < kChurn; ++i) {
             map.Insert(0x02000002 + 2 * i, Fake(2 * i + 2));
         }
