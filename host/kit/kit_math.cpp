@@ -33,7 +33,12 @@ Vec4 Vec4::Normalized3() const
 
 bool Vec4::IsFinite() const
 {
-    return std::isfinite(x) && std::isfinite(y) && std::isfinite(z) && std::isfinite(w);
+    return IsFinite3() && std::isfinite(w);
+}
+
+bool Vec4::IsFinite3() const
+{
+    return std::isfinite(x) && std::isfinite(y) && std::isfinite(z);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -245,7 +250,7 @@ QsTransform QsTransform::Inverse() const
 
 bool QsTransform::IsValid() const
 {
-    return translation.IsFinite() && scale.IsFinite() && rotation.IsUnit(kValidRotationTolerance);
+    return translation.IsFinite3() && scale.IsFinite3() && rotation.IsUnit(kValidRotationTolerance);
 }
 
 Vec4 QsTransform::TransformPoint(Vec4 p) const

@@ -35,6 +35,7 @@ struct alignas(16) Vec4 {
     // Zero for a zero-length vector.
     Vec4 Normalized3() const;
     bool IsFinite() const;
+    bool IsFinite3() const;
     static Vec4 Lerp(Vec4 a, Vec4 b, float t) { return a + (b - a) * t; }
 };
 
@@ -106,7 +107,8 @@ struct alignas(16) QsTransform {
     // Lerp of translation and scale, slerp of rotation.
     static QsTransform Interpolate(const QsTransform& a, const QsTransform& b, float t);
     QsTransform Inverse() const;
-    // Finite everywhere and a unit rotation within 0.001.
+    // Translation and scale finite in x, y and z (w is not looked at) and a unit rotation
+    // within 0.001.
     bool IsValid() const;
     Vec4 TransformPoint(Vec4 p) const;
 };

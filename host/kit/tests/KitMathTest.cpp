@@ -146,6 +146,8 @@ TEST(QsTransformTest, ValidityIsFiniteWithAUnitRotation)
     EXPECT_FALSE(QsTransform::Make({}, Quat(0, 0, 0, 1.001f)).IsValid());
     EXPECT_FALSE(QsTransform::Make({std::numeric_limits<float>::infinity(), 0, 0}, {}).IsValid());
     EXPECT_FALSE(QsTransform::Make({}, {}, {std::numeric_limits<float>::quiet_NaN(), 1, 1}).IsValid());
+    // The fourth lane carries nothing.
+    EXPECT_TRUE(QsTransform::Make({0, 0, 0, std::numeric_limits<float>::quiet_NaN()}, {}).IsValid());
 }
 
 TEST(Mat44Test, InverseWithinToleranceAndSingularRefused)
