@@ -30,8 +30,8 @@ host::gpu::CpuDescriptorHandle CpuDescriptorPool::GetCpuHandle(int32_t index)
 {
     if (index < 0)
         return {};
-    const uint32_t page = (static_cast<uint32_t>(index) >> 6) & 0x3FFFFF;
-    const uint32_t slot = static_cast<uint32_t>(index) & 63;
+    const uint32_t page = PageOf(index);
+    const uint32_t slot = SlotOf(index);
     host::CriticalSectionScope lock(m_lock);
     if (page >= m_pages.size() || m_pages[page].heap == nullptr)
         return {};

@@ -98,8 +98,8 @@ void HeapPagePool::Free(int32_t index)
 {
     if (index < 0)
         return;
-    const uint32_t page = (static_cast<uint32_t>(index) >> 6) & 0x3FFFFF;
-    const uint32_t slot = static_cast<uint32_t>(index) & 63;
+    const uint32_t page = PageOf(index);
+    const uint32_t slot = SlotOf(index);
     host::CriticalSectionScope lock(m_lock);
     if (page >= m_pages.size() || m_pages[page].heap == nullptr || (m_pages[page].freeMask & (1ull << slot)) != 0)
         return;

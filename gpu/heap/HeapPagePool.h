@@ -18,6 +18,10 @@ public:
 
     virtual ~HeapPagePool();
 
+    // The page (bits 6-27) and the slot (bits 0-5) of an index.
+    static uint32_t PageOf(int32_t index) { return (static_cast<uint32_t>(index) >> 6) & 0x3FFFFF; }
+    static uint32_t SlotOf(int32_t index) { return static_cast<uint32_t>(index) & 63; }
+
     // An index of a free slot of the size (1 or 2); -1 for another size or when no heap can be made.
     int32_t Allocate(uint32_t slotSize);
     // Gives a slot back; negative indices (and slots already free) are ignored.

@@ -127,9 +127,9 @@ void QueryManager::QueryCommand(CommandList* list, uint32_t worker, uint32_t kin
     if (query < 0 || PoolOf(query) >= kPools || worker >= kWorkers)
         return;
     QueryPool& pool = *m_pools[PoolOf(query)];
-    const uint32_t index = static_cast<uint32_t>(query) & kIndexMask;
-    const uint32_t page = index >> 6;
-    const uint32_t slot = index & 63;
+    const int32_t index = static_cast<int32_t>(static_cast<uint32_t>(query) & kIndexMask);
+    const uint32_t page = HeapPagePool::PageOf(index);
+    const uint32_t slot = HeapPagePool::SlotOf(index);
     QueryHeap* heap = pool.HeapOfPage(page);
     if (heap == nullptr)
         return;

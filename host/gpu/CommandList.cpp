@@ -123,24 +123,24 @@ void CommandList::ResourceBarrier(uint32_t count, const host::gpu::ResourceBarri
     }
 }
 
-void CommandList::BeginQuery(QueryHeap* heap, QueryType type, uint32_t index)
+void CommandList::RecordQuery(CommandKind kind, const char* call, QueryHeap* heap, QueryType type, uint32_t index)
 {
-    if (RefuseWhenClosed("BeginQuery"))
+    if (RefuseWhenClosed(call))
         return;
-    RecordedCommand& command = Append(CommandKind::kBeginQuery);
+    RecordedCommand& command = Append(kind);
     command.queryHeap = heap;
     command.queryType = type;
     command.first = index;
 }
 
+void CommandList::BeginQuery(QueryHeap* heap, QueryType type, uint32_t index)
+{
+    RecordQuery(CommandKind::kBeginQuery, "BeginQuery", heap, type, index);
+}
+
 void CommandList::EndQuery(QueryHeap* heap, QueryType type, uint32_t index)
 {
-    if (RefuseWhenClosed("EndQuery"))
-        return;
-    RecordedCommand& command = Append(CommandKind::kEndQuery);
-    command.queryHeap = heap;
-    command.queryType = type;
-    command.first = index;
+    RecordQuery(CommandKind::kEndQuery, "EndQuery", heap, type, index);
 }
 
 void CommandList::ResolveQueryData(QueryHeap* heap, QueryType type, uint32_t start, uint32_t count,

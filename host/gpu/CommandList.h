@@ -49,6 +49,7 @@ public:
 
 private:
     RecordedCommand& Append(CommandKind kind);
+    void RecordQuery(CommandKind kind, const char* call, QueryHeap* heap, QueryType type, uint32_t index);
     void Uses(Resource* resource);
     bool RefuseWhenClosed(const char* call);
 

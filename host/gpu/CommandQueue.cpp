@@ -45,12 +45,12 @@ void CommandQueue::ExecuteCommandLists(uint32_t count, CommandList* const* lists
     }
 }
 
-HResult CommandQueue::Signal(Fence* fence, uint64_t value)
+HResult CommandQueue::SubmitFenceItem(QueueItem::Kind kind, Fence* fence, uint64_t value)
 {
     if (fence == nullptr)
         return kInvalidArg;
     QueueItem item;
-    item.kind = QueueItem::Kind::kSignal;
+    item.kind = kind;
     item.fence = fence;
     item.value = value;
     fence->AddRef();
@@ -58,17 +58,14 @@ HResult CommandQueue::Signal(Fence* fence, uint64_t value)
     return kOk;
 }
 
+HResult CommandQueue::Signal(Fence* fence, uint64_t value)
+{
+    return SubmitFenceItem(QueueItem::Kind::kSignal, fence, value);
+}
+
 HResult CommandQueue::Wait(Fence* fence, uint64_t value)
 {
-    if (fence == nullptr)
-        return kInvalidArg;
-    QueueItem item;
-    item.kind = QueueItem::Kind::kWait;
-    item.fence = fence;
-    item.value = value;
-    fence->AddRef();
-    GetDevice()->GetScheduler().Submit(this, std::move(item));
-    return kOk;
+    return SubmitFenceItem(QueueItem::Kind::kWait, fence, value);
 }
 
 HResult CommandQueue::GetTimestampFrequency(uint64_t* frequency) const

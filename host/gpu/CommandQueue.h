@@ -36,6 +36,8 @@ public:
     std::deque<QueueItem>& PendingLocked() { return m_pending; }
 
 private:
+    HResult SubmitFenceItem(QueueItem::Kind kind, Fence* fence, uint64_t value);
+
     CommandQueueDesc m_desc;
     std::deque<QueueItem> m_pending;
 };
