@@ -4,6 +4,8 @@
 #include "gpu/object/GpuResource.h"
 #include "gpu/object/GpuResourceImpl.h"
 #include "platform/jobs/DeferredReleaseQueue.h"
+#include "host/thread/HostThread.h"
+#include "platform/jobs/JobWorkerPool.h"
 
 #include <gtest/gtest.h>
 
@@ -102,6 +104,34 @@ TEST_F(GpuObjectTest, ReleasedHandlesDieOnTheFourthTick)
     queue->Tick();
     ASSERT_EQ(g_events.size(), 3u);
     EXPECT_EQ(GpuMemoryStatistics::Accounted(7, GpuObjectKind::kBuffer), before);
+}
+
+TEST_F(GpuObjectTest, HandlesAreDestroyedOnTheReleasePool)
+{
+    JobWorkerPool releasePool;
+    ASSERT_TRUE(releasePool.Start(host::kThreadPriorityLowest, 1, 0));
+    ASSERT_TRUE(DeferredReleaseQueue::Create(&releasePool));
+    DeferredReleaseQueue* queue = DeferredReleaseQueue::Get();
+    std::atomic<int> destroyed{0};
+    class CountedObject : public GpuObject {
+    public:
+        explicit CountedObject(std::atomic<int>* counter) : GpuObject(GpuObjectKind::kOther, 0), m_counter(counter) {}
+        ~CountedObject() override { m_counter->fetch_add(1); }
+        std::atomic<int>* m_counter;
+    };
+    auto* object = NewGpuObject<CountedObject>(&destroyed);
+    GpuObject::AddToLiveList(object);
+    object->Release();
+    for (int tick = 0; tick < 3; ++tick) {
+        queue->Tick();
+        releasePool.WaitIdle();
+        EXPECT_EQ(destroyed.load(), 0) << tick;
+    }
+    queue->Tick();
+    releasePool.WaitIdle();
+    EXPECT_EQ(destroyed.load(), 1);
+    queue->Flush();
+    DeferredReleaseQueue::Destroy();
 }
 
 TEST_F(GpuObjectTest, AfterTheQueueIsGoneReleasesDestroyAtOnce)

@@ -145,6 +145,35 @@ TEST_F(ResourceStateTrackerTest, TheThirtySecondTransitionFlushesTheBatch)
     Submit(lists);
 }
 
+TEST_F(ResourceStateTrackerTest, FrameBeginTakesTheLastWorkersSubresourceStates)
+{
+    Resource* texture = Texture("array", 2);
+    auto tracker = Track(texture);
+    std::vector<CommandList*> lists = FrameLists(2);
+    BarrierBatch first(lists[1], 1);
+    BarrierBatch second(lists[2], 2);
+    tracker->Transition(first, kAll, kStateRenderTarget);
+    tracker->Transition(second, kAll, kStateCopySource);
+    // A read request on top of a read state combines with it.
+    tracker->Transition(second, 1, kStatePixelShaderResource);
+    second.Flush();
+    constexpr uint32_t kBothReads = kStateCopySource | kStatePixelShaderResource;
+    first.HandOff(lists[0]);
+    second.HandOff(lists[1]);
+    Submit(lists);
+    tracker->BeginFrame();
+    EXPECT_FALSE(tracker->IsUniform(0));
+    EXPECT_EQ(tracker->State(0, 0), kStateCopySource);
+    EXPECT_EQ(tracker->State(0, 1), kBothReads);
+    for (uint32_t slot = 1; slot < ResourceStateTracker::kSlots; ++slot) {
+        EXPECT_FALSE(tracker->IsUniform(slot));
+        EXPECT_EQ(tracker->State(slot, 1), kBothReads);
+    }
+    // A frame nobody used it in keeps the states.
+    tracker->BeginFrame();
+    EXPECT_EQ(tracker->State(0, 1), kBothReads);
+}
+
 TEST_F(ResourceStateTrackerTest, PromotionNeedsNoBarrier)
 {
     std::vector<CommandList*> lists = FrameLists(1);
