@@ -1,5 +1,11 @@
 // Runs the program itself as a user would, with limits and settings that make it fail, and
 // checks that each failure reads as one: a non-zero status and a line on stderr.
+#include "data/storage/PackFormat.h"
+#include "tools/content/DemoContent.h"
+#include "tools/content/PackWriter.h"
+#include "tools/content/RootListWriter.h"
+#include "tools/content/TableWriter.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -7,9 +13,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
+#include <linux/capability.h>
 #include <ostream>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -29,7 +39,35 @@ struct RunSettings {
     std::vector<std::pair<const char*, const char*>> environment;  // null value: unset
     int quitAfterSeconds = 0;  // 0: the run must end by itself
     int quitSignal = SIGTERM;  // sent after quitAfterSeconds
+    // Fills the run's folder before the program starts (the folder's path is given).
+    void (*prepare)(const std::string& folder) = nullptr;
+    // The program runs without the rights that read files whatever their permissions.
+    bool withoutFileOverride = false;
 };
+
+// Gives up, for this process and what it starts, the rights that let root read any file.
+void DropFileOverride()
+{
+    prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0);
+    prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH, 0, 0, 0);
+}
+
+// True when a program started without those rights is refused `path`.
+bool ProgramIsRefused(const std::string& path)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        const int quiet = open("/dev/null", O_WRONLY);
+        dup2(quiet, 1);
+        dup2(quiet, 2);
+        DropFileOverride();
+        execl("/bin/cat", "cat", path.c_str(), static_cast<char*>(nullptr));
+        _exit(0);  // no cat to ask: the case is skipped
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) != 0;
+}
 
 // Runs the program in an empty temporary folder; gives it 60 s before it is killed.
 RunOutcome RunProgram(const RunSettings& settings)
@@ -38,11 +76,15 @@ RunOutcome RunProgram(const RunSettings& settings)
     char folder[] = "/tmp/torvale_run_XXXXXX";
     if (mkdtemp(folder) == nullptr)
         return outcome;
+    if (settings.prepare != nullptr)
+        settings.prepare(folder);
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0)
         return outcome;
     const pid_t child = fork();
     if (child == 0) {
+        if (settings.withoutFileOverride)
+            DropFileOverride();
         dup2(pipeEnds[1], 2);
         close(pipeEnds[0]);
         close(pipeEnds[1]);
@@ -90,7 +132,8 @@ RunOutcome RunProgram(const RunSettings& settings)
     while ((count = read(pipeEnds[0], buffer, sizeof(buffer))) > 0)
         outcome.errors.append(buffer, static_cast<size_t>(count));
     close(pipeEnds[0]);
-    rmdir(folder);
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
     outcome.exited = WIFEXITED(waitStatus);
     outcome.status = outcome.exited ? WEXITSTATUS(waitStatus) : -1;
     return outcome;
@@ -131,6 +174,143 @@ TEST(TorvaleQuitTest, DisplayWithoutAServerFallsBackToAHeadlessDriverAndSaysSo)
     ASSERT_TRUE(outcome.exited) << outcome.errors;
     EXPECT_NE(outcome.errors.find("running on a video driver that shows nothing"), std::string::npos)
         << outcome.errors;
+}
+
+// The demo content, as scripts/make-demo writes it.
+void WriteDemo(const std::string& folder)
+{
+    std::filesystem::create_directories(folder + "/data");
+    WriteDemoContent(folder + "/data");
+}
+
+// The demo content with 0002.pac (an empty pack of the mount order) replaced by `bytes`.
+void WriteDemoWithPack2(const std::string& folder, std::vector<uint8_t> bytes)
+{
+    WriteDemo(folder);
+    WriteBytesToFile(folder + "/data/0002.pac", bytes);
+}
+
+std::vector<uint8_t> OneMemberPack()
+{
+    PackWriter writer("pack0002");
+    writer.AddStored("a.bin", std::vector<uint8_t>(64, 7));
+    return writer.Build();
+}
+
+struct ContentRun {
+    const char* name;
+    void (*prepare)(const std::string& folder);
+    bool withoutFileOverride;
+    const char* line;  // the code the stderr output must name
+};
+
+void PrintTo(const ContentRun& run, std::ostream* out)
+{
+    *out << run.name;
+}
+
+class TorvaleContentRunTest : public ::testing::TestWithParam<ContentRun> {};
+
+TEST_P(TorvaleContentRunTest, DamagedContentEndsTheStartUpWithItsCodeOnStderr)
+{
+    RunSettings settings;
+    settings.environment = {{"SDL_VIDEODRIVER", nullptr}, {"TORVALE_RESERVE_GIB", nullptr}};
+    settings.prepare = GetParam().prepare;
+    settings.withoutFileOverride = GetParam().withoutFileOverride;
+    if (settings.withoutFileOverride) {
+        char folder[] = "/tmp/torvale_probe_XXXXXX";
+        ASSERT_NE(mkdtemp(folder), nullptr);
+        const std::string probe = std::string(folder) + "/probe";
+        WriteBytesToFile(probe, {1});
+        chmod(probe.c_str(), 0);
+        const bool refused = ProgramIsRefused(probe);
+        std::filesystem::remove_all(folder);
+        if (!refused)
+            GTEST_SKIP() << "a program started here reads files whatever their permissions";
+    }
+    const RunOutcome outcome = RunProgram(settings);
+    ASSERT_TRUE(outcome.exited) << outcome.errors;
+    EXPECT_NE(outcome.status, 0) << outcome.errors;
+    EXPECT_NE(outcome.errors.find(GetParam().line), std::string::npos) << outcome.errors;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Content, TorvaleContentRunTest,
+    ::testing::Values(
+        ContentRun{"MemberClaimingOneTebibyte",
+                   [](const std::string& folder) {
+                       std::vector<uint8_t> pack = OneMemberPack();
+                       reinterpret_cast<PackEntry*>(pack.data() + kPackHeaderFixedSize)->fileSize = 1ull << 40;
+                       WriteDemoWithPack2(folder, pack);
+                   },
+                   false, "torvale: error 0x9608000f"},
+        ContentRun{"HeaderLargerThanItsEntriesNeed",
+                   [](const std::string& folder) {
+                       std::vector<uint8_t> pack = OneMemberPack();
+                       PackWrite32(pack.data() + kPackOffHeaderSize, 0x7FFFFF00u);
+                       pack.resize(4096);
+                       WriteDemoWithPack2(folder, pack);
+                       std::filesystem::resize_file(folder + "/data/0002.pac", 0x80000000ull);
+                   },
+                   false, "torvale: error 0x9608000d"},
+        ContentRun{"ChunkBeyondTheFile",
+                   [](const std::string& folder) {
+                       WriteDemo(folder);
+                       PackWriter system("system");
+                       system.AddToChunk("chunk/a.txt", std::vector<uint8_t>(100, 'a'));
+                       std::vector<uint8_t> pack = system.Build();
+                       auto* chunk = reinterpret_cast<PackChunkEntry*>(pack.data() + PackRead64(pack.data() + kPackOffChunkTable));
+                       chunk->fileOffset = pack.size();
+                       WriteBytesToFile(folder + "/data/0001.pac", pack);
+                   },
+                   false, "torvale: error 0x9608000f"},
+        ContentRun{"FifoInPlaceOfAPack",
+                   [](const std::string& folder) {
+                       WriteDemo(folder);
+                       std::filesystem::remove(folder + "/data/0002.pac");
+                       mkfifo((folder + "/data/0002.pac").c_str(), 0644);
+                   },
+                   false, "torvale: error 0xa1000005"},
+        ContentRun{"PackWithoutReadRights",
+                   [](const std::string& folder) {
+                       WriteDemo(folder);
+                       chmod((folder + "/data/0002.pac").c_str(), 0);
+                   },
+                   true, "torvale: error 0xa1000005"}),
+    [](const ::testing::TestParamInfo<ContentRun>& info) { return std::string(info.param.name); });
+
+TEST(TorvaleQuitTest, DemoContentStillRunsAndQuitsWithStatusZero)
+{
+    RunSettings settings;
+    settings.environment = {{"SDL_VIDEODRIVER", nullptr}, {"TORVALE_RESERVE_GIB", nullptr}};
+    settings.prepare = &WriteDemo;
+    settings.quitAfterSeconds = 1;
+    const RunOutcome outcome = RunProgram(settings);
+    ASSERT_TRUE(outcome.exited) << outcome.errors;
+    EXPECT_EQ(outcome.status, 0) << outcome.errors;
+    EXPECT_EQ(outcome.errors.find("torvale: error"), std::string::npos) << outcome.errors;
+}
+
+TEST(TorvaleQuitTest, DamagedTableIsSaidAndTheRunEndsWithAFailingStatus)
+{
+    RunSettings settings;
+    settings.environment = {{"SDL_VIDEODRIVER", nullptr}, {"TORVALE_RESERVE_GIB", nullptr}};
+    // The item table cut to its first 10 bytes, with no patch pack to replace it.
+    settings.prepare = [](const std::string& folder) {
+        WriteDemo(folder);
+        std::filesystem::remove(folder + "/data/0000.diff.pac");
+        PackWriter tables("dtbx");
+        RootListWriter rootList;
+        rootList.AddTable("items", 95);
+        tables.AddStored("root.dtbl", rootList.Build());
+        tables.AddStored("items.dtbx", std::vector<uint8_t>(10, 0x42));
+        tables.WriteFile(folder + "/data/0000.pac");
+    };
+    settings.quitAfterSeconds = 1;
+    const RunOutcome outcome = RunProgram(settings);
+    ASSERT_TRUE(outcome.exited) << outcome.errors;
+    EXPECT_NE(outcome.status, 0) << outcome.errors;
+    EXPECT_NE(outcome.errors.find("items.dtbx"), std::string::npos) << outcome.errors;
 }
 
 void PrintTo(const FailingRun& run, std::ostream* out)
