@@ -48,7 +48,8 @@ void RefCounted::RemoveReference() const
 namespace {
 
 thread_local int32_t t_threadNumber = -1;
-thread_local ThreadData* t_threadData = nullptr;
+// Owned by the thread: a thread that ends without `Quit` does not leak its data.
+thread_local std::unique_ptr<ThreadData> t_threadData;
 std::atomic<int32_t> g_threadCounter{0};
 ThreadData::Entry g_entryTemplate[ThreadData::kEntryCount] = {};
 
@@ -60,15 +61,14 @@ void ThreadScope::Init(MemoryRouter* router, int32_t number)
         number = g_threadCounter.fetch_add(1) + 1;
     t_threadNumber = number;
     if (t_threadData == nullptr)
-        t_threadData = new ThreadData();
+        t_threadData = std::make_unique<ThreadData>();
     std::memcpy(t_threadData->entries, g_entryTemplate, sizeof(g_entryTemplate));
     t_threadData->router = router;
 }
 
 void ThreadScope::Quit()
 {
-    delete t_threadData;
-    t_threadData = nullptr;
+    t_threadData.reset();
     t_threadNumber = -1;
 }
 
@@ -79,7 +79,7 @@ int32_t ThreadScope::Number()
 
 ThreadData* ThreadScope::Data()
 {
-    return t_threadData;
+    return t_threadData.get();
 }
 
 void ThreadScope::SetEntryTemplate(const ThreadData::Entry (&entries)[ThreadData::kEntryCount])
