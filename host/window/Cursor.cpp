@@ -29,6 +29,7 @@ struct CursorSystem {
     int32_t movedY = 0;
     bool clipped = false;
     ScreenRect clip;
+    WindowHandle capture = kNoWindow;
     SDL_Window* grabbed = nullptr;
 };
 
@@ -235,6 +236,21 @@ void SetCursorScreenPosition(int32_t x, int32_t y)
     }
 }
 
+void CaptureMouse(WindowHandle window)
+{
+    CursorSystem& system = Cursors();
+    if (window != kNoWindow && !IsHostWindow(window))
+        return;
+    system.capture = window;
+    if (VideoRunning())
+        SDL_CaptureMouse(window != kNoWindow ? SDL_TRUE : SDL_FALSE);
+}
+
+WindowHandle MouseCaptureWindow()
+{
+    return Cursors().capture;
+}
+
 bool ClipCursorTo(const ScreenRect* rect)
 {
     CursorSystem& system = Cursors();
@@ -286,6 +302,8 @@ void ResetCursorState()
 {
     CursorSystem& system = Cursors();
     ReleaseGrab();
+    if (system.capture != kNoWindow && VideoRunning())
+        SDL_CaptureMouse(SDL_FALSE);
     for (auto& entry : system.cursors) {
         if (entry.second.video != nullptr)
             SDL_FreeCursor(entry.second.video);

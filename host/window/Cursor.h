@@ -45,6 +45,11 @@ void GetCursorScreenPosition(int32_t* x, int32_t* y);
 // Moves the pointer (a warp inside the program's window under it).
 void SetCursorScreenPosition(int32_t x, int32_t y);
 
+// Keeps the mouse reporting to `window` while a button is held outside it (SetCapture);
+// kNoWindow releases the capture.
+void CaptureMouse(WindowHandle window);
+WindowHandle MouseCaptureWindow();
+
 // Confines the pointer to `rect` (screen coordinates); null releases it. False for an empty
 // rectangle.
 bool ClipCursorTo(const ScreenRect* rect);

@@ -122,6 +122,18 @@ bool MouseInput::HandleMessage(uint32_t message, uint64_t wParam, int64_t)
 {
     auto doubleClick = [this](uint32_t bit) { state.held |= bit; state.doubleClicked |= bit; };
     switch (message) {
+    case host::kMsgLeftButtonDown:
+    case host::kMsgRightButtonDown:
+    case host::kMsgMiddleButtonDown:
+    case host::kMsgExtraButtonDown:
+        host::CaptureMouse(window);
+        return false;
+    case host::kMsgLeftButtonUp:
+    case host::kMsgRightButtonUp:
+    case host::kMsgMiddleButtonUp:
+    case host::kMsgExtraButtonUp:
+        host::CaptureMouse(host::kNoWindow);
+        return false;
     case host::kMsgLeftButtonDoubleClick: doubleClick(kMouseButtonLeft); return false;
     case host::kMsgMiddleButtonDoubleClick: doubleClick(kMouseButtonMiddle); return false;
     case host::kMsgRightButtonDoubleClick: doubleClick(kMouseButtonRight); return false;

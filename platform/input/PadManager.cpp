@@ -56,6 +56,12 @@ void PadManager::SetVibration(float large, float small)
         m_active->SetVibration(large, small);
 }
 
+void PadManager::SetTriggerEffects(const uint8_t (&parameters)[8])
+{
+    if (m_active != nullptr && m_active->IsConnected())
+        m_active->SetTriggerEffects(parameters);
+}
+
 int32_t PadManager::CountConnectedPads()
 {
     int32_t count = 0;

@@ -32,6 +32,8 @@ public:
     void ReleaseButtons();
     void ClearState();
     void SetVibration(float large, float small);
+    // Left kind and three parameters, then the right ones; to the active pad when connected.
+    void SetTriggerEffects(const uint8_t (&parameters)[8]);
 
     Pad* ActivePad() const { return m_active; }
     Pad* PadAt(uint32_t index) const { return index < kPadCount ? m_pads[index] : nullptr; }

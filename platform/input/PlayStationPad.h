@@ -3,6 +3,7 @@
 // program yet, so an opened pad answers "not connected", reads nothing and sends nothing; it
 // keeps its switches so the pad manager and the options treat it like any pad.
 #include "platform/input/Pad.h"
+#include "platform/input/TriggerEffectRequest.h"
 
 class PlayStationPad : public Pad {
 public:
@@ -17,18 +18,41 @@ public:
     bool IsConnected() override { return false; }
     int32_t GetDeviceKind() const override;
     bool IsOutputEnabled() const override { return m_outputEnabled; }
-    void SetOutputEnabled(bool on) override { m_outputEnabled = on; }
-    void SetTriggerVibrationEnabled(bool on) override { m_triggerVibrationEnabled = on; }
+    void SetOutputEnabled(bool on) override;
+    void SetTriggerVibrationEnabled(bool on) override;
+    void SetTriggerEffects(const uint8_t (&parameters)[8]) override;
+
+    // Trigger effects for the left (0), the right (1) or both (2) triggers; parameters out of
+    // range are brought into it.
+    void SetTriggerOff(int32_t which);
+    void SetTriggerFeedback(int32_t which, uint8_t strength, uint8_t position);
+    void SetTriggerWeapon(int32_t which, uint8_t strength, uint8_t start, uint8_t end);
+    void SetTriggerVibration(int32_t which, uint8_t position, uint8_t amplitude, uint8_t frequency);
+    // Kind 0..3 with its three parameters, in each kind's own order.
+    void SetTriggerEffect(int32_t which, int32_t kind, uint8_t a, uint8_t b, uint8_t c);
 
     int32_t Handle() const { return m_handle; }
     uint8_t VibrationMode() const { return m_vibrationMode; }
+    const TriggerEffectRequest& StoredRequest() const { return m_stored; }
+    // What went to the driver last, and how many requests went.
+    const TriggerEffectRequest& LastSent() const { return m_lastSent; }
+    uint32_t SentCount() const { return m_sentCount; }
 
 private:
     int32_t m_handle = -1;
     uint8_t m_lastConnectionCount = 0;
     char m_name[32] = {};
     uint8_t m_vibrationMode = 0;
+    void SendTriggerEffect(const TriggerEffectRequest& request);
+    void SendToDriver(const TriggerEffectRequest& request);
+    void StoreTriggerEffect(const TriggerEffectRequest& request);
+
     bool m_outputEnabled = true;
     bool m_triggerVibrationEnabled = true;
+    uint8_t m_effectBits = 0;  // bit 0: a left trigger vibration is remembered, bit 1: a right one
+    uint8_t m_rememberedVibration[2][3] = {};  // position, amplitude, frequency per trigger
+    TriggerEffectRequest m_stored;
+    TriggerEffectRequest m_lastSent;
+    uint32_t m_sentCount = 0;
     int32_t m_deviceClass = 0;  // 0 none, 1 DualShock 4 family, 2 DualSense family
 };

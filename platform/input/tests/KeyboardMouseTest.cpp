@@ -198,6 +198,14 @@ TEST_F(KeyboardMouseTest, DoubleClickShowsForOneSnapshot)
     EXPECT_EQ(state.doubleClicked, 0u);
 }
 
+TEST_F(KeyboardMouseTest, AButtonHeldCapturesTheMouse)
+{
+    Send(host::kMsgRightButtonDown);
+    EXPECT_EQ(host::MouseCaptureWindow(), window);
+    Send(host::kMsgRightButtonUp);
+    EXPECT_EQ(host::MouseCaptureWindow(), host::kNoWindow);
+}
+
 TEST_F(KeyboardMouseTest, MotionAndPositionComeWithTheDevice)
 {
     devices.MoveMouse(7, -3);

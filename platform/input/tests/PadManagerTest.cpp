@@ -186,3 +186,68 @@ TEST_F(PadManagerTest, VibrationGoesToTheActivePadOnly)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PlayStationPadTriggerTest, ParametersAreBroughtIntoRange)
+{
+    PlayStationPad pad;
+    ASSERT_TRUE(pad.Open(1, 0));
+    pad.SetTriggerWeapon(1, 20, 1, 1);
+    ASSERT_EQ(pad.SentCount(), 1u);
+    const TriggerEffectRequest& sent = pad.LastSent();
+    EXPECT_EQ(sent.targets, kTriggerRight);
+    EXPECT_EQ(sent.right.kind, kTriggerEffectWeapon);
+    EXPECT_EQ(sent.right.parameters[0], 2);  // start
+    EXPECT_EQ(sent.right.parameters[1], 3);  // end
+    EXPECT_EQ(sent.right.parameters[2], 8);  // strength
+    pad.SetTriggerWeapon(0, 3, 9, 9);
+    EXPECT_EQ(pad.LastSent().left.parameters[0], 7);
+    EXPECT_EQ(pad.LastSent().left.parameters[1], 8);
+    pad.SetTriggerFeedback(2, 12, 15);
+    EXPECT_EQ(pad.LastSent().targets, kTriggerLeft | kTriggerRight);
+    EXPECT_EQ(pad.LastSent().left.parameters[0], 9);
+    EXPECT_EQ(pad.LastSent().left.parameters[1], 8);
+    // The stored request keeps each trigger's latest part.
+    EXPECT_EQ(pad.StoredRequest().targets, kTriggerLeft | kTriggerRight);
+    EXPECT_EQ(pad.StoredRequest().right.kind, kTriggerEffectFeedback);
+}
+
+TEST(PlayStationPadTriggerTest, VibrationWaitsWhileItsSwitchIsOff)
+{
+    PlayStationPad pad;
+    ASSERT_TRUE(pad.Open(1, 0));
+    pad.SetTriggerVibrationEnabled(false);
+    pad.SetTriggerVibration(0, 4, 12, 30);
+    EXPECT_EQ(pad.LastSent().left.kind, kTriggerEffectOff);
+    EXPECT_EQ(pad.StoredRequest().left.kind, kTriggerEffectVibration);
+    EXPECT_EQ(pad.StoredRequest().left.parameters[1], 8);
+    pad.SetTriggerVibrationEnabled(true);
+    EXPECT_EQ(pad.LastSent().left.kind, kTriggerEffectVibration);
+    EXPECT_EQ(pad.LastSent().left.parameters[2], 30);
+    // Off sends the remembered vibration's trigger quiet and keeps it for later.
+    pad.SetTriggerVibrationEnabled(false);
+    EXPECT_EQ(pad.LastSent().left.kind, kTriggerEffectOff);
+    pad.SetTriggerVibrationEnabled(true);
+    EXPECT_EQ(pad.LastSent().left.kind, kTriggerEffectVibration);
+}
+
+TEST(PlayStationPadTriggerTest, OutputSwitchHoldsRequestsBack)
+{
+    PlayStationPad pad;
+    ASSERT_TRUE(pad.Open(1, 0));
+    pad.SetOutputEnabled(false);
+    const uint32_t sent = pad.SentCount();
+    EXPECT_EQ(pad.LastSent().targets, kTriggerLeft | kTriggerRight);  // both triggers off
+    pad.SetTriggerFeedback(0, 4, 2);
+    EXPECT_EQ(pad.SentCount(), sent);
+    EXPECT_EQ(pad.StoredRequest().left.kind, kTriggerEffectFeedback);
+    pad.SetOutputEnabled(true);
+    EXPECT_EQ(pad.SentCount(), sent + 1);
+    EXPECT_EQ(pad.LastSent().left.kind, kTriggerEffectFeedback);
+    pad.Close();
+    pad.SetTriggerOff(0);
+    EXPECT_EQ(pad.SentCount(), sent + 1);  // a closed pad sends nothing
+}
+
+}  // namespace
