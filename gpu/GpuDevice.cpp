@@ -1,5 +1,9 @@
 #include "gpu/GpuDevice.h"
 
+#include "gpu/heap/CpuDescriptorPool.h"
+#include "gpu/heap/LargePageDescriptorPool.h"
+#include "gpu/heap/QueryManager.h"
+#include "gpu/input/InputLayoutCache.h"
 #include "host/gpu/Allocator.h"
 #include "host/gpu/Device.h"
 

@@ -5,11 +5,8 @@
 // synchronised present would. Singleton on the main thread, created and destroyed by the
 // platform application.
 #include "gpu/GpuDeviceDesc.h"
-#include "gpu/heap/CpuDescriptorPool.h"
-#include "gpu/heap/LargePageDescriptorPool.h"
-#include "gpu/heap/QueryManager.h"
-#include "gpu/input/InputLayoutCache.h"
 #include "gpu/names/ShaderNameTable.h"
+#include "host/gpu/GpuTypes.h"
 #include "platform/core/PlatformSingleton.h"
 #include "platform/core/Result.h"
 
@@ -22,6 +19,10 @@ namespace host::gpu {
 class Allocator;
 class Device;
 }
+class CpuDescriptorPool;
+class InputLayoutCache;
+class LargePageDescriptorPool;
+class QueryManager;
 
 constexpr Result kResultDeviceObjectNotCreated = ResultCode(0x96100001);
 
