@@ -322,6 +322,12 @@ class TorvaleRunTest : public ::testing::TestWithParam<FailingRun> {};
 
 TEST_P(TorvaleRunTest, FailureEndsWithNonZeroStatusAndAStderrLine)
 {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // A sanitizer maps terabytes of shadow memory before main: no program of it starts under
+    // a small address-space limit.
+    if (GetParam().settings.addressSpaceLimit != 0)
+        GTEST_SKIP() << "a sanitizer build cannot start under an address-space limit";
+#endif
     const RunOutcome outcome = RunProgram(GetParam().settings);
     ASSERT_TRUE(outcome.exited) << outcome.errors;
     EXPECT_EQ(outcome.status, GetParam().status) << outcome.errors;

@@ -61,7 +61,7 @@ std::vector<std::string> MemberPaths(const uint8_t* pack, size_t size)
         return paths;
     std::vector<uint8_t> header(pack, pack + headerSize);
     StoragePack index;
-    if (Failed(index.Attach("index", header.data())))
+    if (Failed(index.Attach("index", header.data(), size)))
         return paths;
     const std::string prefix = index.Prefix();
     for (uint32_t i = 0; i < index.EntryCount() && i < kMembersRead; ++i) {
