@@ -56,6 +56,8 @@ Result GpuDevice::Initialize(const GpuDeviceDesc& description)
     return injected;
 }
 
+GpuDevice::GpuDevice() = default;
+
 GpuDevice::~GpuDevice()
 {
     ReleaseNativeObjects();

@@ -67,7 +67,7 @@ public:
 
 private:
     friend class PlatformSingleton<GpuDevice>;
-    GpuDevice() = default;
+    GpuDevice();
     ~GpuDevice();
     // The native device, its memory allocator, descriptor pools and query manager.
     Result CreateNativeObjects();
