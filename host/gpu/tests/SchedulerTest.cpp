@@ -88,7 +88,7 @@ TEST_F(SchedulerTest, EventsAreSetWhenTheirValueIsReached)
 
 TEST_F(SchedulerTest, LagModeShowsAMissingWait)
 {
-    device->GetScheduler().SetLag(std::chrono::milliseconds(20));
+    device->GetScheduler().SetLag(std::chrono::milliseconds(300));  // far longer than the test needs to look
     Resource* source = MakeResource(BufferDesc(64), HeapType::kUpload, kStateGenericRead, "source");
     Resource* target = MakeResource(BufferDesc(64), HeapType::kReadback, kStateCopyDest, "target");
     std::memset(source->Bytes(), 0x11, 64);
@@ -102,7 +102,7 @@ TEST_F(SchedulerTest, LagModeShowsAMissingWait)
 
 TEST_F(SchedulerTest, LagModeReportsAResourceDestroyedWhileAQueuedListUsesIt)
 {
-    device->GetScheduler().SetLag(std::chrono::milliseconds(20));
+    device->GetScheduler().SetLag(std::chrono::milliseconds(300));  // far longer than the test needs to look
     Resource* source = NewResource(BufferDesc(64), HeapType::kUpload, kStateGenericRead, "doomed");
     Resource* target = MakeResource(BufferDesc(64), HeapType::kReadback, kStateCopyDest, "target");
     std::memset(source->Bytes(), 0x22, 64);
