@@ -51,6 +51,11 @@ protected:
     bool IsReady(const CharacterResourceKey& key) override;
 
 private:
+    // Calls call(manager, context) for every component-manager listener that hears the key's
+    // kind; false as soon as a call answers false.
+    template <class Call>
+    bool ForEachConcerned(const CharacterResourceKey& key, Call call);
+
     EntityManager& m_owner;
 };
 

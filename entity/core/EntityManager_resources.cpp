@@ -63,6 +63,22 @@ bool Concerns(const ComponentManager& manager, uint32_t kind)
 
 }  // namespace
 
+template <class Call>
+bool EntityCharacterResourceCache::ForEachConcerned(const CharacterResourceKey& key, Call call)
+{
+    CharacterKeyContext context;
+    m_owner.ResolveKeyRows(key, &context);
+    const uint32_t kind = OriginKind(key.originId);
+    // By position: a manager may join or leave the list while it is asked.
+    for (size_t i = 0; i < m_owner.m_managerListeners.size(); ++i) {
+        ComponentManager* manager = m_owner.m_managerListeners[i];
+        if (Concerns(*manager, kind) && !call(*manager, context)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 ResourceKindRequest* EntityCharacterResourceCache::Create(const CharacterResourceKey& key)
 {
     if (g_resourceRequestList == nullptr) {
@@ -73,15 +89,10 @@ ResourceKindRequest* EntityCharacterResourceCache::Create(const CharacterResourc
         return nullptr;
     }
     request->SetBeingFilled(true);
-    CharacterKeyContext context;
-    m_owner.ResolveKeyRows(key, &context);
-    const uint32_t kind = OriginKind(key.originId);
-    for (size_t i = 0; i < m_owner.m_managerListeners.size(); ++i) {
-        ComponentManager* manager = m_owner.m_managerListeners[i];
-        if (Concerns(*manager, kind)) {
-            manager->CollectCharacterResources(key, context, request);
-        }
-    }
+    ForEachConcerned(key, [&](ComponentManager& manager, const CharacterKeyContext& context) {
+        manager.CollectCharacterResources(key, context, request);
+        return true;
+    });
     request->SetBeingFilled(false);
     if (request->GetPathCount() == 0) {
         request->Release();
@@ -92,27 +103,16 @@ ResourceKindRequest* EntityCharacterResourceCache::Create(const CharacterResourc
 
 void EntityCharacterResourceCache::OnReleased(const CharacterResourceKey& key, ResourceKindRequest*)
 {
-    CharacterKeyContext context;
-    m_owner.ResolveKeyRows(key, &context);
-    const uint32_t kind = OriginKind(key.originId);
-    for (size_t i = 0; i < m_owner.m_managerListeners.size(); ++i) {
-        ComponentManager* manager = m_owner.m_managerListeners[i];
-        if (Concerns(*manager, kind)) {
-            manager->ReleaseCharacterResources(key, context);
-        }
-    }
+    ForEachConcerned(key, [&](ComponentManager& manager, const CharacterKeyContext& context) {
+        manager.ReleaseCharacterResources(key, context);
+        return true;
+    });
 }
 
 bool EntityCharacterResourceCache::IsReady(const CharacterResourceKey& key)
 {
-    CharacterKeyContext context;
-    m_owner.ResolveKeyRows(key, &context);
-    const uint32_t kind = OriginKind(key.originId);
-    for (size_t i = 0; i < m_owner.m_managerListeners.size(); ++i) {
-        ComponentManager* manager = m_owner.m_managerListeners[i];
-        if (Concerns(*manager, kind) && !manager->AreCharacterResourcesReady(key, context)) {
-            return false;
-        }
-    }
-    return true;
+    // The first manager that is not ready ends the walk.
+    return ForEachConcerned(key, [&](ComponentManager& manager, const CharacterKeyContext& context) {
+        return manager.AreCharacterResourcesReady(key, context);
+    });
 }

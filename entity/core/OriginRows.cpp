@@ -27,32 +27,32 @@ const DataRow* OriginRows::OriginRow(uint32_t kind) const
     return rows[kOriginKinds[kind].slot];
 }
 
-const DataRow* FindTableRow(uint32_t tableId, uint32_t id)
+namespace {
+
+const DataTable* UsableTable(uint32_t tableId)
 {
     DataTableManager* tables = DataTableManager::Get();
-    if (tables == nullptr || id == 0) {
-        return nullptr;
-    }
-    const DataTable* table = tables->FindTable(tableId);
-    if (table == nullptr || !table->IsUsable()) {
-        return nullptr;
-    }
-    const DataRow* row = table->FindRow(id);
+    const DataTable* table = tables != nullptr ? tables->FindTable(tableId) : nullptr;
+    return table != nullptr && table->IsUsable() ? table : nullptr;
+}
+
+const DataRow* Present(const DataRow* row)
+{
     return row != nullptr && !row->IsEmpty() && !row->IsDisabled() ? row : nullptr;
+}
+
+}  // namespace
+
+const DataRow* FindTableRow(uint32_t tableId, uint32_t id)
+{
+    const DataTable* table = id != 0 ? UsableTable(tableId) : nullptr;
+    return table != nullptr ? Present(table->FindRow(id)) : nullptr;
 }
 
 const DataRow* FindCharacterVariantRow(uint32_t characterId, uint32_t variant)
 {
-    DataTableManager* tables = DataTableManager::Get();
-    if (tables == nullptr || characterId == 0) {
-        return nullptr;
-    }
-    const DataTable* table = tables->FindTable(kCharacterVariantTable);
-    if (table == nullptr || !table->IsUsable()) {
-        return nullptr;
-    }
-    const DataRow* row = table->FindRowByPair(characterId, variant);
-    return row != nullptr && !row->IsEmpty() && !row->IsDisabled() ? row : nullptr;
+    const DataTable* table = characterId != 0 ? UsableTable(kCharacterVariantTable) : nullptr;
+    return table != nullptr ? Present(table->FindRowByPair(characterId, variant)) : nullptr;
 }
 
 uint32_t RowWord(const DataRow* row, uint32_t column)

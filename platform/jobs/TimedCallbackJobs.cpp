@@ -2,9 +2,7 @@
 
 #include "platform/jobs/JobClock.h"
 
-namespace {
-
-uint64_t TimedCall(TimedJobCallback callback, void* userData, void* arguments, uint32_t value)
+uint64_t TimedJobTarget::RunTimed() const
 {
     const int64_t start = ReadJobClock();
     callback(userData, arguments, value);
@@ -12,36 +10,18 @@ uint64_t TimedCall(TimedJobCallback callback, void* userData, void* arguments, u
     return end > start ? static_cast<uint64_t>(end - start) : 0;
 }
 
-}  // namespace
-
-void TimedCallbackJob::SetCallback(TimedJobCallback callback, void* userData, void* arguments, uint32_t value)
-{
-    m_callback = callback;
-    m_userData = userData;
-    m_arguments = arguments;
-    m_value = value;
-}
-
 void TimedCallbackJob::Run()
 {
-    if (m_callback != nullptr) {
-        AddRunTicks(TimedCall(m_callback, m_userData, m_arguments, m_value));
+    if (m_target.callback != nullptr) {
+        AddRunTicks(m_target.RunTimed());
     }
     Complete();
 }
 
-void TimedEventCallbackJob::SetCallback(TimedJobCallback callback, void* userData, void* arguments, uint32_t value)
-{
-    m_callback = callback;
-    m_userData = userData;
-    m_arguments = arguments;
-    m_value = value;
-}
-
 void TimedEventCallbackJob::Run()
 {
-    if (m_callback != nullptr) {
-        AddRunTicks(TimedCall(m_callback, m_userData, m_arguments, m_value));
+    if (m_target.callback != nullptr) {
+        AddRunTicks(m_target.RunTimed());
     }
     Complete();
 }

@@ -13,19 +13,30 @@
 
 using TimedJobCallback = void (*)(void* userData, void* arguments, uint32_t value);
 
+// The callback and its arguments, as both jobs keep them.
+struct TimedJobTarget {
+    TimedJobCallback callback = nullptr;
+    void* userData = nullptr;
+    void* arguments = nullptr;
+    uint32_t value = 0;
+
+    // Calls the callback (which must be set) and answers the counter ticks it took.
+    uint64_t RunTimed() const;
+};
+
 class TimedCallbackJob : public Job {
 public:
     TimedCallbackJob() = default;
 
-    void SetCallback(TimedJobCallback callback, void* userData, void* arguments, uint32_t value);
+    void SetCallback(TimedJobCallback callback, void* userData, void* arguments, uint32_t value)
+    {
+        m_target = {callback, userData, arguments, value};
+    }
     // Without a callback the run only completes.
     void Run() override;
 
 private:
-    TimedJobCallback m_callback = nullptr;
-    void* m_userData = nullptr;
-    void* m_arguments = nullptr;
-    uint32_t m_value = 0;
+    TimedJobTarget m_target;
 };
 
 class TimedEventCallbackJob final : public EventJobBase {
@@ -33,12 +44,12 @@ public:
     TimedEventCallbackJob() = default;
     ~TimedEventCallbackJob() override { WaitIfRunning(); }
 
-    void SetCallback(TimedJobCallback callback, void* userData, void* arguments, uint32_t value);
+    void SetCallback(TimedJobCallback callback, void* userData, void* arguments, uint32_t value)
+    {
+        m_target = {callback, userData, arguments, value};
+    }
     void Run() override;
 
 private:
-    TimedJobCallback m_callback = nullptr;
-    void* m_userData = nullptr;
-    void* m_arguments = nullptr;
-    uint32_t m_value = 0;
+    TimedJobTarget m_target;
 };

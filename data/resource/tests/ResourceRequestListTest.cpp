@@ -1,7 +1,5 @@
 #include "data/resource/ResourceRequestList.h"
 
-#include "data/resource/ResourceKindRequest.h"
-
 #include <atomic>
 #include <memory>
 #include <string>
@@ -9,6 +7,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "data/resource/ResourceKindRequest.h"
 
 namespace {
 
