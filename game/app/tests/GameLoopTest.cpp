@@ -6,11 +6,14 @@
 #include <future>
 #include <vector>
 
+#include "entity/core/Entity.h"
+#include "entity/core/EntityManager.h"
 #include "game/jobs/JobTable.h"
 #include "game/loop/FrameStepRegistry.h"
 #include "game/app/GameLoopHooks.h"
 #include "game/loop/WorldSystem.h"
 #include "platform/core/DeltaTimer.h"
+#include "platform/scene/SceneNodePool.h"
 
 namespace {
 
@@ -262,6 +265,46 @@ TEST(GameLoopFrames, RegisteredStepsRunEveryFrameWithJobsCycling)
     EXPECT_EQ(bodyRuns, 5);
     EXPECT_EQ(callRuns, 5);
     loop.Shutdown();
+}
+
+}  // namespace
+
+namespace {
+
+// Records how many entities are left when the systems start to shut down.
+struct EntityCountingHooks : GameLoopHooks {
+    uint32_t entitiesAtShutdown = UINT32_MAX;
+    void BeginShutdown() override
+    {
+        entitiesAtShutdown = g_entityManager != nullptr ? g_entityManager->GetEntityCount() : UINT32_MAX;
+    }
+};
+
+TEST(GameLoopEntityTest, PhaseStepsRunTheEntityManagerAndShutdownDestroysEveryEntityFirst)
+{
+    SceneNodePoolParameters parameters;
+    parameters.capacity = 1024;
+    ASSERT_TRUE(SceneNodePool::Create(parameters));
+    EntityCountingHooks hooks;
+    GameLoop loop;
+    EntityManager* manager = CreateWorldObject<EntityManager>(256u);
+    g_entityManager = manager;
+    loop.AddWorldSystem(manager);
+    ASSERT_TRUE(loop.BuildWorldSystems(&hooks, 2));
+    EntityCreateInfo request;
+    request.originId = 6u << 24;  // no data row needed
+    g_entityManager->GetCharacterResourceCache().Acquire(CharacterResourceKey{request.originId, 0, 0});
+    ASSERT_NE(g_entityManager->CreateEntityNow(request), nullptr);
+    g_entityManager->QueueCreateEntity(request);
+    DeltaTimer timer;
+    timer.Start();
+    loop.Update(timer);  // phase 162 carries the queued creation out
+    loop.SubmitRendererFrameJob();
+    EXPECT_EQ(g_entityManager->GetEntityCount(), 2u);
+    loop.Shutdown();
+    EXPECT_EQ(hooks.entitiesAtShutdown, 0u);
+    DestroyWorldObject(manager);
+    SceneNodePool::Destroy();
 }
 
 }  // namespace
