@@ -113,6 +113,9 @@ void GpuDevice::ShutdownSecondStep()
 
 void GpuDevice::BeginFrame()
 {
+    // The query manager follows its pool's size and the frame parity.
+    if (m_queryManager != nullptr)
+        m_queryManager->BeginFrame(m_frameCounter);
 }
 
 void GpuDevice::MidFrame()
@@ -124,6 +127,7 @@ void GpuDevice::EndFrame()
     for (auto& pool : m_largePagePools)
         if (pool != nullptr)
             pool->AdvanceFrame();
+    ++m_frameCounter;
     ++m_presented;
     if (!g_presentPacing)
         return;

@@ -83,5 +83,6 @@ private:
     std::unique_ptr<LargePageDescriptorPool> m_largePagePools[2];
     uint32_t m_frameValues[2] = {};
     uint64_t m_presented = 0;
+    uint64_t m_frameCounter = 0;
     std::chrono::steady_clock::time_point m_nextPresent{};
 };

@@ -75,6 +75,15 @@ TEST(GpuDeviceTest, StartUpMakesTheTablesCachesAndPools)
     const int32_t slot = views->Allocate(1);
     EXPECT_EQ(slot, 0);
     EXPECT_EQ(device->GetQueryManager()->AllocateQuery(QueryManager::kTimestampPool), 0);
+    // A binary-occlusion query gives the frame's predication buffer a page.
+    const int32_t occlusion = device->GetQueryManager()->AllocateQuery(QueryManager::kBinaryOcclusionPool);
+    device->BeginFrame();
+    EXPECT_EQ(device->GetQueryManager()->Capacity(), 1u);
+    EXPECT_NE(device->GetQueryManager()->PredicationBuffer(0), nullptr);
+    device->EndFrame();
+    device->BeginFrame();
+    EXPECT_NE(device->GetQueryManager()->PredicationBuffer(1), nullptr);
+    device->GetQueryManager()->FreeQuery(occlusion);
     layout->Release();
     views->Free(slot);
     device->ShutdownFirstStep();
