@@ -48,6 +48,19 @@ uint32_t ButtonBit(uint32_t code)
 }
 
 
+void ChordButtons(uint32_t chord, uint32_t* a, uint32_t* b)
+{
+    *a = chord < InputActionState::kChordCount ? kChordButtons[chord][0] : 0;
+    *b = chord < InputActionState::kChordCount ? kChordButtons[chord][1] : 0;
+}
+
+uint32_t MouseSourceBit(uint32_t code)
+{
+    static constexpr uint32_t kMouseBits[] = {kMouseButtonLeft, kMouseButtonRight, kMouseButtonMiddle,
+                                              kMouseButtonExtra1, kMouseButtonExtra2};
+    return code >= kSourceMouseLeft && code <= kSourceMouseExtra2 ? kMouseBits[code - kSourceMouseLeft] : 0;
+}
+
 uint32_t LayerBaseCode(uint32_t code)
 {
     if (code >= 25 && code <= 28)
@@ -315,10 +328,7 @@ void InputActionState::UpdateKeyBinding(InputBinding& binding)
         if (code < kKeyCodeCount) {
             h = (raw.keyboard.keys[code] & kKeyHeld) != 0;
             p = (raw.keyboard.keys[code] & kKeyPressed) != 0;
-        } else if (code <= kSourceMouseExtra2) {
-            static constexpr uint32_t kMouseBits[] = {kMouseButtonLeft, kMouseButtonRight, kMouseButtonMiddle,
-                                                      kMouseButtonExtra1, kMouseButtonExtra2};
-            const uint32_t bit = kMouseBits[code - kSourceMouseLeft];
+        } else if (const uint32_t bit = MouseSourceBit(code)) {
             h = (raw.mouse.held & bit) != 0;
             p = (raw.mouse.pressed & bit) != 0;
         }

@@ -14,13 +14,8 @@ bool KeySourceSet(const RawInputSnapshot& raw, uint32_t code, bool pressed)
 {
     if (code < kKeyCodeCount)
         return (raw.keyboard.keys[code] & (pressed ? kKeyPressed : kKeyHeld)) != 0;
-    if (code >= kSourceMouseLeft && code <= kSourceMouseExtra2) {
-        static constexpr uint32_t kMouseBits[] = {kMouseButtonLeft, kMouseButtonRight, kMouseButtonMiddle,
-                                                  kMouseButtonExtra1, kMouseButtonExtra2};
-        const uint32_t bit = kMouseBits[code - kSourceMouseLeft];
-        return ((pressed ? raw.mouse.pressed : raw.mouse.held) & bit) != 0;
-    }
-    return false;
+    const uint32_t bit = MouseSourceBit(code);
+    return bit != 0 && ((pressed ? raw.mouse.pressed : raw.mouse.held) & bit) != 0;
 }
 
 // The codes that share a button with `code` (itself included).
@@ -141,13 +136,12 @@ bool InputActionState::IsActionHeldWithChords(uint32_t action) const
         return true;
     const uint32_t code = actions[action].bindings[InputAction::kPad].source & kBindingCodeMask;
     auto allHeld = [this](uint32_t a, uint32_t b) { return (raw.pad.held & a) != 0 && (raw.pad.held & b) != 0; };
-    static constexpr uint32_t kChords[7][2] = {
-        {kPadNorth, kPadEast},         {kPadSouth, kPadWest},          {kPadLeftShoulder, kPadLeftTrigger},
-        {kPadRightShoulder, kPadRightTrigger}, {kPadLeftThumb, kPadRightThumb}, {kPadLeftTrigger, kPadRightTrigger},
-        {kPadLeftShoulder, kPadRightShoulder},
-    };
-    if (code >= 37 && code <= 43)
-        return allHeld(kChords[code - 37][0], kChords[code - 37][1]);
+    if (code >= 37 && code <= 43) {
+        uint32_t a = 0;
+        uint32_t b = 0;
+        ChordButtons(code - 37, &a, &b);
+        return allHeld(a, b);
+    }
     if (code == 61)
         return allHeld(kPadLeftShoulder, kPadLeftThumb);
     if (code == 62)

@@ -267,6 +267,21 @@ TEST_F(InputActionStateTest, SharedButtonsFollowTheOverlapTable)
     EXPECT_TRUE(state->ActionsShareButton(103, 103));
 }
 
+TEST_F(InputActionStateTest, HeldWithChordsAsksForEveryMemberButton)
+{
+    BindPad(100, 38);  // south and west
+    BindPad(101, 65);  // d-pad left under the left shoulder
+    Frame(16, kPadSouth);
+    Frame(200, kPadSouth | kPadWest);  // too late for the chord itself
+    EXPECT_FALSE(state->IsHeld(100));
+    EXPECT_FALSE(state->IsActionHeldRaw(100));
+    EXPECT_TRUE(state->IsActionHeldWithChords(100));
+    Frame(16, kPadLeft);
+    EXPECT_FALSE(state->IsActionHeldWithChords(101));
+    Frame(16, kPadLeft | kPadLeftShoulder);
+    EXPECT_TRUE(state->IsActionHeldWithChords(101));
+}
+
 TEST_F(InputActionStateTest, DisabledActionsReadNothing)
 {
     BindPad(100, 14);
