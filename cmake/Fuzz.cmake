@@ -22,6 +22,8 @@ if(TORVALE_FUZZ)
   # the libraries it drives, and checked by the sanitizers.
   add_compile_options(-fsanitize=address,undefined,fuzzer-no-link -fno-omit-frame-pointer
                       -fno-sanitize-recover=undefined)
+  # The shared warning options name some that only g++ knows.
+  add_compile_options(-Wno-unknown-warning-option)
   add_link_options(-fsanitize=address,undefined)
   set(TORVALE_FUZZ_OUTPUT "${CMAKE_BINARY_DIR}/fuzz")
   add_custom_target(torvale_fuzz)

@@ -8,20 +8,39 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <thread>
 
 namespace {
 
-uint64_t NoMemory() { return 0; }
+// The resource manager holds every requested table as a pending load. Each so many inputs it is
+// let go (its loads may start, find no file and fail) and made anew, so that a long run does
+// not grow by what the earlier inputs requested.
+constexpr uint32_t kInputsPerManager = 4096;
+
+bool g_holdLoads = true;
+uint64_t Memory() { return g_holdLoads ? 0 : UINT64_MAX; }
 
 ResourceManager* Resources()
 {
-    static ResourceManager* resources = [] {
-        ResourceManager* manager = ResourceManager::Create(1);
-        manager->SetAvailableMemoryProbe(&NoMemory);
+    static ResourceManager* manager = nullptr;
+    static uint32_t inputs = 0;
+    if (manager && ++inputs % kInputsPerManager == 0) {
+        g_holdLoads = false;
+        for (int i = 0; i < 100000 && !manager->IsIdle(); ++i) {
+            manager->Tick();
+            std::this_thread::yield();
+        }
+        manager->Shutdown();
+        ResourceManager::Destroy();
+        manager = nullptr;
+    }
+    if (!manager) {
+        g_holdLoads = true;
+        manager = ResourceManager::Create(1);
+        manager->SetAvailableMemoryProbe(&Memory);
         manager->Initialize();
-        return manager;
-    }();
-    return resources;
+    }
+    return manager;
 }
 
 } // namespace
