@@ -3,6 +3,7 @@
 #include "entity/core/Entity.h"
 #include "entity/core/EntityPreparationStep.h"
 #include "game/loop/GameFrameClock.h"
+#include "platform/scene/SceneNode.h"
 
 namespace {
 
@@ -211,9 +212,12 @@ void EntityManager::ApplyDeferredTransforms(DeltaTimer&)
 {
     for (Entity* entity : m_deferredTransforms) {
         if (entity->HasFlag(kEntityTransformPending)) {
-            // Placement of the pending transform (with its rotation) belongs to entity
-            // placement; here the position is applied to the node.
+            // Characters are moved through their body components once those have payloads;
+            // until then the pending transform goes to the scene node.
             entity->SetWorldPosition(entity->pendingPosition);
+            if (SceneNode* node = entity->GetSceneNode()) {
+                node->SetRotation(entity->pendingRotation);
+            }
             entity->ClearFlags(kEntityTransformPending);
         }
     }

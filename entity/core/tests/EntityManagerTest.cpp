@@ -453,3 +453,33 @@ TEST_F(EntityManagerTest, RowListsSkipPositionZeroAndStageListenerRegisters)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EntityManagerTest, PendingTransformsApplyOnlyToFlaggedListMembers)
+{
+    EntityCreateInfo listed = FreeRequest();  // creation flag 5 is among the defaults
+    EntityCreateInfo unlisted = FreeRequest();
+    unlisted.creationFlags &= ~kCreateDeferredTransform;
+    Entity* a = manager->CreateEntityNow(listed);
+    Entity* b = manager->CreateEntityNow(unlisted);
+    ASSERT_EQ(manager->GetDeferredTransformList().size(), 1u);
+    EXPECT_TRUE(a->HasFlag(kEntityDeferredTransform));
+    EXPECT_FALSE(b->HasFlag(kEntityDeferredTransform));
+    for (Entity* entity : {a, b}) {
+        entity->pendingPosition.local = {3.0f, 4.0f, 5.0f};
+        entity->pendingRotation[1] = 0.5f;
+        entity->SetFlags(kEntityTransformPending);
+    }
+    DeltaTimer timer;
+    manager->ApplyDeferredTransforms(timer);
+    EXPECT_FLOAT_EQ(a->GetSceneNode()->GetPosition()[2], 5.0f);
+    EXPECT_FLOAT_EQ(a->GetSceneNode()->GetRotation()[1], 0.5f);
+    EXPECT_FALSE(a->HasFlag(kEntityTransformPending));
+    EXPECT_TRUE(b->HasFlag(kEntityTransformPending)) << "not on the list: left alone";
+    manager->DestroyEntity(a->GetId());
+    RunUpdate();
+    EXPECT_TRUE(manager->GetDeferredTransformList().empty());
+}
+
+}  // namespace
