@@ -4,6 +4,7 @@
 
 namespace {
 std::atomic<uint64_t> g_steamCallbackRuns{0};
+std::atomic<bool> g_onSteamDeck{false};
 }
 
 void RunSteamCallbacks()
@@ -22,7 +23,12 @@ void ShutdownSteam()
 
 bool IsSteamRunningOnSteamDeck()
 {
-    return false;
+    return g_onSteamDeck.load(std::memory_order_relaxed);
+}
+
+void SetSteamDeckAnswer(bool onSteamDeck)
+{
+    g_onSteamDeck.store(onSteamDeck, std::memory_order_relaxed);
 }
 
 void TickEpicPlatform(EpicPlatformHandle)

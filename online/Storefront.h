@@ -8,6 +8,8 @@ void RunSteamCallbacks();
 uint64_t SteamCallbackRuns();
 void ShutdownSteam();
 bool IsSteamRunningOnSteamDeck();
+// Test setting: the answer of IsSteamRunningOnSteamDeck (false by default).
+void SetSteamDeckAnswer(bool onSteamDeck);
 
 // Handle of the Epic Online Services platform (null when it was not started).
 using EpicPlatformHandle = void*;

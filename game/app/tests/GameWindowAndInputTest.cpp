@@ -6,6 +6,7 @@
 #include "gpu/GpuDeviceDesc.h"
 #include "host/input/FakeInputBackend.h"
 #include "host/window/WindowSystem.h"
+#include "online/Storefront.h"
 #include "platform/core/StartupOptions.h"
 #include "platform/input/InputSystem.h"
 #include "save/SystemConfiguration.h"
@@ -37,6 +38,20 @@ TEST(ReadStartupConfigTest, WithoutASavedConfigurationTheDefaultsFillTheDescript
     EXPECT_EQ(description.windowStyle, 0x10CA0000u);
     EXPECT_EQ(description.extendedStyle, 0u);
     EXPECT_EQ(description.x, GpuDeviceDesc::kPositionCentred);
+}
+
+TEST(ReadStartupConfigTest, OnTheStorefrontsHandheldTheWindowIsA1280By800Popup)
+{
+    SetSteamDeckAnswer(true);
+    GameApplication game;
+    GpuDeviceDesc description;
+    game.ReadStartupConfig(description);
+    SetSteamDeckAnswer(false);
+    EXPECT_EQ(description.width, 1280u);
+    EXPECT_EQ(description.height, 800u);
+    EXPECT_EQ(description.windowMode, 0);
+    EXPECT_EQ(description.windowStyle, 0x90000000u);
+    EXPECT_STREQ(description.windowTitle, "TORVALE DEMO");
 }
 
 TEST(ReadStartupConfigTest, HandheldDefaultsGiveA1280By800Popup)

@@ -10,6 +10,7 @@
 #include "platform/app/MainWindowProc.h"
 #include "platform/app/ModalLoopTimer.h"
 #include "platform/app/PadVibrationSoundPlayer.h"
+#include "online/Storefront.h"
 #include "platform/app/PlatformEntry.h"
 #include "platform/core/Language.h"
 #include "sound/SoundManager.h"
@@ -273,6 +274,25 @@ TEST_F(PlatformWindowTest, SplashOpensCentredAndItsCloseShowsTheGameWindowOnce)
     host::ShowHostWindow(game, false);
     holder.splash.Close();
     EXPECT_FALSE(host::IsHostWindowVisible(game));  // asked once only
+}
+
+TEST_F(PlatformWindowTest, NoSplashOnTheHandheldAndNoDriverBoxThere)
+{
+    SetSteamDeckAnswer(true);
+    GpuDevice::SetNextInitializeResult(1);
+    MainWindowHolder holder;
+    const PlatformApplication* started = Start();
+    SetSteamDeckAnswer(false);
+    ASSERT_NE(started, nullptr);
+    EXPECT_EQ(holder.splash.Window(), host::kNoWindow);
+    EXPECT_TRUE(g_boxes.empty());
+}
+
+TEST_F(PlatformWindowTest, TheStartUpOpensTheSplash)
+{
+    MainWindowHolder holder;
+    ASSERT_NE(Start(), nullptr);
+    EXPECT_NE(holder.splash.Window(), host::kNoWindow);
 }
 
 TEST(PadVibrationSoundPlayerTest, RefusesEmptyNamesAFullTableAndBadStops)
