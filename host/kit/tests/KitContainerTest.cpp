@@ -318,16 +318,8 @@ TEST(ContainerTest, ObjectsWhoseRangesDoNotHoldLoadNothing)
 {
     Container container;
     {
-        static const char* const names[] = {"aa", "bb"};
-        static const int16_t parents[] = {-1, 1};
-        static const QsTransform reference[2] = {};
-        Skeleton::Arrays arrays;
-        arrays.boneNames = names;
-        arrays.parents = parents;
-        arrays.referencePose = reference;
-        arrays.boneCount = 2;
         ContainerWriter writer;
-        writer.Add(Skeleton::View(arrays));
+        writer.Add(TwoBoneView(1));
         std::vector<uint8_t> bytes = writer.Finish();
         EXPECT_EQ(container.Load(bytes.data(), bytes.size()), ContainerResult::BadObject);
     }

@@ -31,25 +31,12 @@ TEST(SkeletonTest, OwnedNamesCarryTheTagBitAndViewsDoNot)
     EXPECT_STREQ(copy.BoneName(2), "head");
     EXPECT_NE(copy.BoneName(2), skeleton.BoneName(2));
 
-    // A view's names must start at even addresses: the low bit is the tag.
-    alignas(2) static const char nameA[] = "a";
-    alignas(2) static const char nameB[] = "b";
-    static const char* const names[] = {nameA, nameB};
-    static const int16_t parents[] = {-1, 0};
-    static const QsTransform reference[2] = {};
-    Skeleton::Arrays arrays;
-    arrays.boneNames = names;
-    arrays.parents = parents;
-    arrays.referencePose = reference;
-    arrays.boneCount = 2;
-    Skeleton view = Skeleton::View(arrays);
+    Skeleton view = TwoBoneView(0);
     EXPECT_FALSE(view.OwnsArrays());
-    EXPECT_EQ(view.BoneName(1), names[1]);
+    EXPECT_STREQ(view.BoneName(1), "b");
+    EXPECT_EQ(view.TaggedBoneName(1) & 1u, 0u);
     EXPECT_TRUE(view.IsValid());
-
-    static const int16_t badParents[] = {-1, 1};  // a bone its own parent
-    arrays.parents = badParents;
-    EXPECT_FALSE(Skeleton::View(arrays).IsValid());
+    EXPECT_FALSE(TwoBoneView(1).IsValid());  // a bone its own parent
 }
 
 TEST(PoseTest, BlockLayoutAndNotOwnedArrays)

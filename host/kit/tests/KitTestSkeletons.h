@@ -51,6 +51,24 @@ inline Skeleton ChainSkeleton(int bones, float length)
     return Skeleton::Make("chain", names, parents, reference);
 }
 
+// A two-bone skeleton viewing static arrays, with the given parent for bone 1 (0 is sound, 1
+// makes the bone its own parent). The names start at even addresses, as a view's must.
+inline Skeleton TwoBoneView(int16_t parentOfSecond)
+{
+    alignas(2) static const char nameA[] = "a";
+    alignas(2) static const char nameB[] = "b";
+    static const char* const names[] = {nameA, nameB};
+    static const int16_t sound[] = {-1, 0};
+    static const int16_t ownParent[] = {-1, 1};
+    static const QsTransform reference[2] = {};
+    Skeleton::Arrays arrays;
+    arrays.boneNames = names;
+    arrays.parents = parentOfSecond == 0 ? sound : ownParent;
+    arrays.referencePose = reference;
+    arrays.boneCount = 2;
+    return Skeleton::View(arrays);
+}
+
 inline float Distance(const QsTransform& a, const QsTransform& b)
 {
     float dt = (a.translation - b.translation).Length3();
