@@ -4,22 +4,12 @@
 #include "data/path/PathHash.h"
 #include "data/path/ResourcePath.h"
 #include "data/resource/ResourceManager.h"
+#include "tools/fuzz/FuzzCheck.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
-
-namespace {
-
-void Check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -37,26 +27,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     ResourcePath resource(path.get());
     const uint32_t hash = HashResourcePath(path.get());
-    Check(resource.IsEmpty() || HashResourcePath(resource.Text()) == hash);
-    Check(std::strlen(resource.Text()) == resource.Length());
+    FuzzCheck(resource.IsEmpty() || HashResourcePath(resource.Text()) == hash);
+    FuzzCheck(std::strlen(resource.Text()) == resource.Length());
 
     char normalised[ResourceManager::kMaxPathLength + 1];
     if (ResourceManager::NormalisePath(path.get(), normalised)) {
-        Check(HashResourcePath(normalised) == hash);
-        Check(resource.IsEmpty() == (normalised[0] == '\0'));
-        Check(resource.IsEmpty() || std::strcmp(normalised, resource.Text()) == 0);
-        Check(ResourceManager::NeedsNormalising(path.get()) == (std::strcmp(normalised, path.get()) != 0));
+        FuzzCheck(HashResourcePath(normalised) == hash);
+        FuzzCheck(resource.IsEmpty() == (normalised[0] == '\0'));
+        FuzzCheck(resource.IsEmpty() || std::strcmp(normalised, resource.Text()) == 0);
+        FuzzCheck(ResourceManager::NeedsNormalising(path.get()) == (std::strcmp(normalised, path.get()) != 0));
         if (const char* extension = ResourceManager::FindExtension(normalised))
-            Check(extension > normalised && extension <= normalised + std::strlen(normalised));
+            FuzzCheck(extension > normalised && extension <= normalised + std::strlen(normalised));
         char buffer[ResourceManager::kMaxPathLength + 1];
-        Check(ResourceManager::NormalisedOrNull(path.get(), buffer) != nullptr);
+        FuzzCheck(ResourceManager::NormalisedOrNull(path.get(), buffer) != nullptr);
     }
 
     // The parts of the path and the variants built from them.
     std::string parts = resource.Folder();
     parts += resource.FileName();
     parts += resource.Extension();
-    Check(std::strlen(resource.FileName()) == resource.FileNameLength());
+    FuzzCheck(std::strlen(resource.FileName()) == resource.FileNameLength());
     GetLanguageIndex(resource.Text());
     char variant[kVariantNameSize];
     InsertBeforeExtension(variant, resource.Text(), infix.get(), infixLength);
@@ -64,9 +54,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     resource.InsertInfix(infix.get());
     resource.RemoveInfix(infix.get());
     resource.InsertQualityInfix(static_cast<uint32_t>(infixLength % 3));
-    Check(std::strlen(resource.Text()) == resource.Length());
+    FuzzCheck(std::strlen(resource.Text()) == resource.Length());
     ResourcePath moved;
     moved.MoveFrom(resource);
-    Check(resource.IsEmpty());
+    FuzzCheck(resource.IsEmpty());
     return 0;
 }

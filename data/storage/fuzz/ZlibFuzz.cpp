@@ -3,9 +3,9 @@
 // as large as given, so that a write outside them is caught, and a success must report a size
 // within its room.
 #include "data/storage/ZlibCompression.h"
+#include "tools/fuzz/FuzzCheck.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -13,12 +13,6 @@ namespace {
 
 constexpr uint64_t kLargestDestination = 4u << 20;
 constexpr uint64_t kBareStreamRoom = 256u << 10;
-
-void Check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
 
 } // namespace
 
@@ -46,11 +40,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         uint64_t produced = given;
         if (Succeeded(DecompressContainer(out.get(), &produced, source.get(), sourceSize, windowBits, dictionary,
                                           dictionarySize)))
-            Check(produced <= given);
+            FuzzCheck(produced <= given);
         produced = given;
         if (Succeeded(Decompress(out.get(), &produced, source.get(), sourceSize, windowBits, dictionary,
                                  dictionarySize)))
-            Check(produced <= given);
+            FuzzCheck(produced <= given);
     }
     return 0;
 }

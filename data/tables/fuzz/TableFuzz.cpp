@@ -2,19 +2,13 @@
 // lookup on each row the table built. The bytes sit in an allocation of exactly their size, so
 // that a read beyond the file is caught. A table that builds must find each of its own rows.
 #include "data/tables/DataTable.h"
+#include "tools/fuzz/FuzzCheck.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 
 namespace {
-
-void Check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
 
 void Walk(DataTable& table)
 {
@@ -32,7 +26,7 @@ void Walk(DataTable& table)
         uint32_t position = 0;
         if (table.GetRowIndex(row, &position) && table.m_keyKind == 1) {
             const DataRow* again = table.GetRowAt(position);
-            Check(again != nullptr && again->KeyAt(0) == keys[0]);
+            FuzzCheck(again != nullptr && again->KeyAt(0) == keys[0]);
         }
         table.GetRowAt(i);
         table.FindRow(keys[0]);
@@ -41,7 +35,7 @@ void Walk(DataTable& table)
         table.FindGroupRow(keys[0], inGroup);
         table.FindGroupRow(keys[0], inGroup ? inGroup - 1 : 0);
         const DataRowSpan group = table.GetGroupRows(keys[0]);
-        Check(group.count == 0 || group.first != nullptr);
+        FuzzCheck(group.count == 0 || group.first != nullptr);
         const uint32_t inSubGroup = table.CountSubGroupRows(keys[0], keys[1]);
         table.FindSubGroupRow(keys[0], keys[1], inSubGroup ? inSubGroup - 1 : 0);
         table.GetSubGroupRows(keys[0], keys[1]);

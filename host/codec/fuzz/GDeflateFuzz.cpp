@@ -2,9 +2,9 @@
 // as the stream announces (or smaller, for the too-little-room path), so that a write outside
 // it is caught; a decode that succeeds must stay within the room it was given.
 #include "host/codec/GDeflate.h"
+#include "tools/fuzz/FuzzCheck.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -12,12 +12,6 @@ namespace {
 
 // Larger announced sizes are valid headers too, but allocating them would only measure memory.
 constexpr uint64_t kLargestDestination = 8u << 20;
-
-void Check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
 
 } // namespace
 
@@ -32,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         auto out = std::make_unique<uint8_t[]>(room == 0 ? 1 : room);
         size_t written = 0;
         if (host::GDeflateDecompress(out.get(), room, stream.get(), size, &written))
-            Check(written <= room && written == announced);
+            FuzzCheck(written <= room && written == announced);
     }
     return 0;
 }

@@ -4,19 +4,14 @@
 // encode and decode unchanged.
 #include "platform/core/TextLiterals.h"
 #include "platform/core/Utf8.h"
+#include "tools/fuzz/FuzzCheck.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 
 namespace {
-
-void Check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
 
 void Conversions(const char* text, size_t size)
 {
@@ -25,17 +20,17 @@ void Conversions(const char* text, size_t size)
     for (const char* p = text; p < end && *p != '\0';) {
         uint32_t codePoint = 0;
         const char* next = DecodeUtf8(p, &codePoint);
-        Check(next > p && next - p <= 6 && next <= end);
+        FuzzCheck(next > p && next - p <= 6 && next <= end);
         char encoded[6];
         const size_t length = EncodeUtf8(encoded, sizeof encoded, codePoint);
-        Check(length >= 1 && length <= 6);
+        FuzzCheck(length >= 1 && length <= 6);
         if (codePoint != 0) {
             uint32_t again = 0;
             char terminated[7] = {};
             std::memcpy(terminated, encoded, length);
-            Check(DecodeUtf8(terminated, &again) == terminated + length && again == codePoint);
+            FuzzCheck(DecodeUtf8(terminated, &again) == terminated + length && again == codePoint);
         }
-        Check(EncodeUtf8(encoded, length - 1, codePoint) == 0);
+        FuzzCheck(EncodeUtf8(encoded, length - 1, codePoint) == 0);
         p = next;
     }
 
@@ -43,11 +38,11 @@ void Conversions(const char* text, size_t size)
     for (size_t capacity : {size_t(1), size_t(2), size_t(3), size + 1, 2 * size + 2}) {
         auto wide = std::make_unique<char16_t[]>(capacity);
         const size_t units = Utf8ToWide(text, wide.get(), capacity);
-        Check(units < capacity && wide[units] == 0);
+        FuzzCheck(units < capacity && wide[units] == 0);
         for (size_t room : {size_t(1), size_t(4), 3 * units + 1}) {
             auto narrow = std::make_unique<char[]>(room);
             const size_t bytes = WideToUtf8(wide.get(), narrow.get(), room);
-            Check(bytes < room && narrow[bytes] == '\0');
+            FuzzCheck(bytes < room && narrow[bytes] == '\0');
         }
     }
 
@@ -59,7 +54,7 @@ void Conversions(const char* text, size_t size)
     const size_t room = 3 * units + 1;
     auto narrow = std::make_unique<char[]>(room);
     const size_t bytes = WideToUtf8(wide.get(), narrow.get(), room);
-    Check(bytes < room && narrow[bytes] == '\0');
+    FuzzCheck(bytes < room && narrow[bytes] == '\0');
 }
 
 void Literals(const char* text, size_t size)
@@ -70,13 +65,13 @@ void Literals(const char* text, size_t size)
     ParseBoolLiteral(text, size, &flag);
     int32_t value = 7;
     if (!ParseDecimalInteger(text, size, &value))
-        Check(value == 7);
+        FuzzCheck(value == 7);
     value = 7;
     if (!ParseIntegerLiteral(text, size, &value))
-        Check(value == 7);
+        FuzzCheck(value == 7);
     float number = 7.0f;
     if (!ParseFloatLiteral(text, size, &number))
-        Check(number == 7.0f);
+        FuzzCheck(number == 7.0f);
 }
 
 } // namespace
@@ -105,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         char buffer[kGroupedIntegerBufferSize];
         const std::string separator(terminated.get() + 9, std::strlen(terminated.get() + 9));
         const size_t length = FormatGroupedInteger(buffer, number, data[8] % 8, separator.c_str());
-        Check(length < kGroupedIntegerBufferSize && buffer[length] == '\0');
+        FuzzCheck(length < kGroupedIntegerBufferSize && buffer[length] == '\0');
     }
     return 0;
 }
