@@ -193,6 +193,27 @@ TEST_F(ResourceManagerTest, ReloadOfUnfinishedResourceIsRefused)
     r->Release();
 }
 
+// A reload asked for while the bytes are in but the load has not finished (it waits for the main
+// thread) is refused without touching them: the finished resource still has its bytes.
+TEST_F(ResourceManagerTest, RefusedReloadLeavesTheBytesOfAnUnfinishedLoad)
+{
+    Resource* r = LoadAsync("kept.main");
+    ASSERT_NE(r, nullptr);
+    // The loader publishes the bytes with the data-ready state; finishing waits for a tick.
+    for (int i = 0; i < 20000 && r->GetLoadState() != Resource::kLoadDataReady; ++i)
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    ASSERT_EQ(r->GetLoadState(), Resource::kLoadDataReady);
+    ASSERT_NE(r->GetData(), nullptr);
+    const uint8_t* bytes = r->GetData();
+    EXPECT_EQ(r->Reload(nullptr, 0), kResultResourceNotLoaded);
+    EXPECT_EQ(r->GetData(), bytes);
+    ASSERT_TRUE(WaitFinished(r));
+    EXPECT_EQ(r->GetResultState(), Resource::kResultLoaded);
+    ASSERT_EQ(r->GetDataSize(), std::strlen("kept.main"));
+    EXPECT_EQ(std::memcmp(r->GetData(), "kept.main", r->GetDataSize()), 0);
+    r->Release();
+}
+
 TEST_F(ResourceManagerTest, MainThreadKindsFinishInTick)
 {
     auto* onLoader = static_cast<EchoResource*>(LoadAsync("a.echo"));
