@@ -337,6 +337,33 @@ TEST_F(PoolFixture, WaitIdleReturnsWithEveryQueueEmptyAndEveryWorkerAsleep) {
     }
 }
 
+// A job its waiter frees as soon as it is done is never touched again by the worker that ran
+// it. The worker's after-run hook holds the worker back until the job has been freed, so a later
+// touch is a use after free that ASan reports at once.
+TEST_F(PoolFixture, AJobFreedByItsWaiterIsNotTouchedByItsWorker) {
+    StartPool(1);
+    static std::atomic<int> freed{0};
+    struct HoldUntilFreed {
+        void operator()(uint32_t, Job*) const {
+            const int target = freed.load() + 1;
+            for (int i = 0; i < 2000 && freed.load() < target; ++i) {
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
+            }
+        }
+    };
+    pool.SetRunHooks({}, Callable<void(uint32_t, Job*)>::FromFunctor(HoldUntilFreed{}));
+    for (int i = 0; i < 3; ++i) {
+        auto* job = new ProbeJob();
+        ASSERT_TRUE(pool.Push(job));
+        job->WaitUntilDone();
+        EXPECT_EQ(job->runs.load(), 1);
+        delete job;
+        freed.fetch_add(1);
+    }
+    pool.WaitIdle();
+    pool.SetRunHooks({}, {});
+}
+
 TEST_F(PoolFixture, ScopedJobWaitsForItselfWhenDestroyed) {
     StartPool(1);
     std::atomic<bool> finished{false};
