@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <string>
 #include <thread>
 
 namespace {
@@ -212,6 +213,23 @@ TEST_F(ResourceManagerTest, RefusedReloadLeavesTheBytesOfAnUnfinishedLoad)
     ASSERT_EQ(r->GetDataSize(), std::strlen("kept.main"));
     EXPECT_EQ(std::memcmp(r->GetData(), "kept.main", r->GetDataSize()), 0);
     r->Release();
+}
+
+// A load finished on a loader thread publishes "finished" after its last write: a thread that
+// sees the state may read the resource at once (TSan reports the race if the order slips).
+TEST_F(ResourceManagerTest, FinishedIsPublishedAfterTheLastWrite)
+{
+    for (int round = 0; round < 20; ++round) {
+        const std::string path = "published" + std::to_string(round) + ".echo";
+        Resource* r = LoadAsync(path.c_str());
+        ASSERT_NE(r, nullptr);
+        for (int i = 0; i < 200000 && r->GetLoadState() != Resource::kLoadFinished; ++i)
+            std::this_thread::yield();
+        ASSERT_EQ(r->GetLoadState(), Resource::kLoadFinished);
+        EXPECT_EQ(r->GetRequest(), nullptr);
+        EXPECT_EQ(r->GetResultState(), Resource::kResultLoaded);
+        r->Release();
+    }
 }
 
 TEST_F(ResourceManagerTest, MainThreadKindsFinishInTick)
