@@ -176,7 +176,7 @@ void EntityManager::RunCreationWalk(const FrameBudget& budget)
                 waits = true;
             }
         }
-        if (!waits && request->secondStep != nullptr) {
+        if (request->secondStep != nullptr) {
             if (earlierWaitsForSecond) {
                 waits = true;
             } else if (StepStarted(request->secondStep) && request->secondStep->IsPending(nullptr, *request)) {

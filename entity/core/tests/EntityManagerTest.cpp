@@ -153,10 +153,13 @@ public:
             request.originId = kPropRow;
             request.layoutId = 99;
             madeWhileCreating = g_entityManager->QueueCreateEntity(request);
+            // It sits in the second queue, which cancellation does not search.
+            cancelledWhileCreating = g_entityManager->CancelQueuedCreation(madeWhileCreating);
             queueWhileCreating = false;
         }
     }
     bool queueWhileCreating = true;
+    bool cancelledWhileCreating = true;
     uint32_t madeWhileCreating = 0;
     std::vector<uint32_t> order;
 };
@@ -173,7 +176,7 @@ TEST_F(EntityManagerTest, RequestsMadeWhileCreatingRunAfterTheFirstQueue)
     ASSERT_EQ(queueing.order.size(), 2u);
     EXPECT_EQ(queueing.order[1], 1u) << "queue A first, whole";
     EXPECT_EQ(manager->GetQueuedCreationCount(), 1u) << "made while creating: waits for the next frame";
-    EXPECT_FALSE(manager->CancelQueuedCreation(queueing.madeWhileCreating + 1000));
+    EXPECT_FALSE(queueing.cancelledWhileCreating);
     RunUpdate();
     ASSERT_EQ(queueing.order.size(), 3u);
     EXPECT_EQ(queueing.order[2], 99u);
@@ -480,6 +483,41 @@ TEST_F(EntityManagerTest, PendingTransformsApplyOnlyToFlaggedListMembers)
     manager->DestroyEntity(a->GetId());
     RunUpdate();
     EXPECT_TRUE(manager->GetDeferredTransformList().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// Asks for activation while the entity is still being built.
+class EarlyActivator final : public EntityListener {
+public:
+    void OnEntityCreated(Entity& entity, const EntityCreateInfo&) override { answer = entity.Activate(); }
+    bool answer = true;
+};
+
+TEST_F(EntityManagerTest, ActivationAskedBeforeReadyWaitsForTheEndOfConstruction)
+{
+    EarlyActivator early;
+    manager->AddEntityListener(&early);
+    EntityCreateInfo request = FreeRequest();
+    request.creationFlags &= ~kCreateActivate;
+    Entity* entity = manager->CreateEntityNow(request);
+    manager->RemoveEntityListener(&early);
+    ASSERT_NE(entity, nullptr);
+    EXPECT_FALSE(early.answer) << "not ready: only marked";
+    EXPECT_TRUE(entity->HasFlag(kEntityReady));
+    EXPECT_TRUE(entity->HasFlag(kEntityActive)) << "the end of construction activates it";
+    EXPECT_FALSE(entity->HasFlag(kEntityActivationPending));
+    EXPECT_FALSE(entity->Activate()) << "already active";
+
+    Entity* idle = manager->CreateEntityNow(request);
+    EXPECT_FALSE(idle->HasFlag(kEntityActive));
+    std::thread other([idle] { EXPECT_TRUE(idle->Activate()) << "queued from another thread"; });
+    other.join();
+    EXPECT_FALSE(idle->HasFlag(kEntityActive));
+    RunUpdate();
+    EXPECT_TRUE(idle->HasFlag(kEntityActive));
 }
 
 }  // namespace
