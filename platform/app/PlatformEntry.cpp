@@ -1,6 +1,7 @@
 #include "platform/app/PlatformEntry.h"
 
 #include "data/resource/ResourceManager.h"
+#include "data/resource/ResourceResults.h"
 #include "host/file/FileSystem.h"
 #include "host/memory/VirtualMemory.h"
 #include "host/process/Process.h"
@@ -236,7 +237,11 @@ int32_t RunPlatformMain(int32_t argumentCount, char** arguments, GameApplication
         Result startupResult = kResultOk;
         PlatformApplication* application = CreatePlatformApplication(options, game, &startupResult);
         if (application == nullptr) {
-            exitCode = startupResult;
+            // A quit asked for while the packs mounted stops the start-up on purpose: the player
+            // closed the game, which is no failure.
+            const bool quitDuringStartUp =
+                startupResult == kResultResourceCancelled && host::IsQuitSignalPending();
+            exitCode = quitDuringStartUp ? 0 : startupResult;
         } else {
             CreateModalLoopTimer(&holder);
             for (;;) {

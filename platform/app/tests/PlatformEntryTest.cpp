@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -170,6 +171,28 @@ TEST_F(PlatformEntryTest, SignalQuitsCleanly)
     };
     EXPECT_EQ(Run(), 0);
     EXPECT_EQ(game.updates, 1u + 1u);
+}
+
+// Asks to quit (as Ctrl+C would) when start-up reaches the packs, before the game ever ticks.
+class QuitAtResources : public StepRecorder {
+public:
+    void OnStartupStep(StartupStep step) override
+    {
+        StepRecorder::OnStartupStep(step);
+        if (step == StartupStep::kStorageAndResources)
+            std::raise(SIGTERM);
+    }
+};
+
+TEST_F(PlatformEntryTest, QuitDuringStartUpEndsTheRunCleanly)
+{
+    // With a data folder the packs mount, and the quit is seen before the first of them.
+    std::filesystem::create_directory("data");
+    QuitAtResources quitter;
+    EXPECT_EQ(Run(), 0);
+    std::filesystem::remove("data");
+    EXPECT_EQ(game.updates, 0u);
+    EXPECT_EQ(std::count(quitter.startup.begin(), quitter.startup.end(), StartupStep::kFinish), 0);
 }
 
 std::vector<uint64_t> g_dispatchedAtUpdate;
