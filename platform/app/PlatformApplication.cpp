@@ -26,6 +26,7 @@
 #include "platform/core/MemorySavingMode.h"
 #include "platform/core/ResultLog.h"
 #include "platform/core/StderrResultLogHost.h"
+#include "platform/core/TextTemplateEngine.h"
 #include "platform/input/InputSystem.h"
 #include "platform/jobs/DeferredReleaseQueue.h"
 #include "platform/jobs/JobWorkerPool.h"
@@ -755,7 +756,9 @@ Result PlatformApplication::StartSoundServices()
 
 Result PlatformApplication::CreateTextTemplateEngine()
 {
-    // The text template engine joins here (0x96010001 exists, 0x96010003 cannot be created).
+    Result result = TextTemplateEngine::CreateEngine();
+    if (result < 0)
+        return ReportResult("", nullptr, result, kLevelError);
     return kResultOk;
 }
 

@@ -15,6 +15,7 @@
 #include "platform/app/PlatformObserver.h"
 #include "platform/core/Language.h"
 #include "platform/core/ResultLog.h"
+#include "platform/core/TextTemplateEngine.h"
 #include "platform/input/InputSystem.h"
 #include "platform/jobs/DeferredReleaseQueue.h"
 #include "platform/jobs/JobWorkerPool.h"
@@ -57,7 +58,7 @@ Result PlatformApplication::RunShutdownSteps()
     OnlineValueFactory::Destroy();
 
     Announce(ShutdownStep::kGameServices);
-    // The text template engine leaves here once it exists.
+    TextTemplateEngine::Destroy();
     if (m_vibrationPlayer != nullptr) {
         if (InputSystem* input = InputSystem::Get())
             input->GetRumbleMixer().sink = nullptr;
