@@ -1,4 +1,5 @@
 #include "platform/core/TextTemplateEngine.h"
+#include "platform/core/TextLiterals.h"
 #include "platform/core/Utf8.h"
 
 #include <climits>
@@ -131,19 +132,6 @@ bool FixedPoint(const TemplateValue& value, int32_t* out)
 }
 
 } // namespace
-
-std::string FormatGroupedInteger(int32_t value, const char* separator)
-{
-    std::string digits = std::to_string(value < 0 ? -static_cast<int64_t>(value) : value);
-    std::string out = value < 0 ? "-" : "";
-    for (size_t i = 0; i < digits.size(); ++i) {
-        if (i != 0 && (digits.size() - i) % 3 == 0) {
-            out += separator;
-        }
-        out += digits[i];
-    }
-    return out;
-}
 
 TextTemplateEngine::TextTemplateEngine()
 {
@@ -359,7 +347,9 @@ Result TextTemplateEngine::CallBuiltIn(TemplateValue& result, uint8_t id,
         if (ungroupedSmall && value < 10000) {
             return text(std::to_string(value));
         }
-        return text(FormatGroupedInteger(value, separator));
+        char grouped[kFormatSize];
+        FormatGroupedInteger(grouped, value, 3, separator);
+        return text(grouped);
     }
     case 7:
         if (count < 3) {

@@ -77,6 +77,3 @@ private:
     int32_t m_italicDepth = 0;
     bool m_commentMode = false;
 };
-
-// Groups the digits of `value` by three with `separator` ("-1,234,567").
-std::string FormatGroupedInteger(int32_t value, const char* separator);

@@ -1,5 +1,6 @@
 // Compilation of templates into the byte program that TextTemplateProcessor::Execute runs.
 #include "platform/core/TextTemplateEngine.h"
+#include "platform/core/TextLiterals.h"
 #include "platform/core/Utf8.h"
 
 #include <cstring>
@@ -419,7 +420,7 @@ struct TemplateCompiler {
                 // A sign continues the token only inside a float (an exponent).
                 std::string trial = token + c + Peek(1);
                 float ignored;
-                if (!ParseFloatLiteral(trial.c_str(), &ignored)) {
+                if (!ParseFloatLiteral(trial.c_str(), trial.size(), &ignored)) {
                     break;
                 }
             } else if (c == '+' || c == '-') {
@@ -434,16 +435,16 @@ struct TemplateCompiler {
         int32_t integer;
         float real;
         bool boolean;
-        if (ParseIntegerLiteral(token.c_str(), &integer)) {
+        if (ParseIntegerLiteral(token.c_str(), token.size(), &integer)) {
             WriteInteger(program, integer);
-        } else if (ParseFloatLiteral(token.c_str(), &real)) {
+        } else if (ParseFloatLiteral(token.c_str(), token.size(), &real)) {
             uint32_t bits;
             std::memcpy(&bits, &real, 4);
             program += '\x07';
             for (int i = 0; i < 4; ++i) {
                 program += static_cast<char>((bits >> (8 * i)) & 0xFF);
             }
-        } else if (ParseBoolLiteral(token.c_str(), &boolean)) {
+        } else if (ParseBoolLiteral(token.c_str(), token.size(), &boolean)) {
             program += '\x08';
             program += static_cast<char>(boolean ? 1 : 0);
         } else if (int32_t index; ArgumentIndex(token, "lnum", &index)) {
@@ -468,7 +469,7 @@ struct TemplateCompiler {
                 return false;
             }
         }
-        return ParseIntegerLiteral(token.c_str() + 4, index) && *index <= 255;
+        return ParseDecimalInteger(token.c_str() + 4, token.size() - 4, index) && *index <= 255;
     }
 };
 

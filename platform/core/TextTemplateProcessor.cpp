@@ -1,4 +1,5 @@
 #include "platform/core/TextTemplateProcessor.h"
+#include "platform/core/TextLiterals.h"
 
 #include <cerrno>
 #include <climits>
@@ -8,58 +9,22 @@
 #include <cstring>
 #include <strings.h>
 
-bool ParseIntegerLiteral(const char* text, int32_t* value)
+namespace {
+
+bool TokenInteger(const char* text, int32_t* value)
 {
-    if (text == nullptr || *text == '\0') {
-        return false;
-    }
-    for (const char* p = (*text == '+' || *text == '-') ? text + 1 : text; *p != '\0'; ++p) {
-        if (*p < '0' || *p > '9') {
-            return false;
-        }
-    }
-    errno = 0;
-    char* end = nullptr;
-    long long parsed = std::strtoll(text, &end, 10);
-    if (end == text || *end != '\0' || errno != 0 || parsed < INT32_MIN || parsed > INT32_MAX) {
-        return false;
-    }
-    *value = static_cast<int32_t>(parsed);
-    return true;
+    return ParseIntegerLiteral(text, std::strlen(text), value);
+}
+bool TokenFloat(const char* text, float* value)
+{
+    return ParseFloatLiteral(text, std::strlen(text), value);
+}
+bool TokenBool(const char* text, bool* value)
+{
+    return ParseBoolLiteral(text, std::strlen(text), value);
 }
 
-bool ParseFloatLiteral(const char* text, float* value)
-{
-    if (text == nullptr || *text == '\0') {
-        return false;
-    }
-    // Digits, point, exponent and signs only: no "nan", "inf" or hexadecimal forms.
-    for (const char* p = text; *p != '\0'; ++p) {
-        if (std::strchr("0123456789.eE+-", *p) == nullptr) {
-            return false;
-        }
-    }
-    char* end = nullptr;
-    float parsed = std::strtof(text, &end);
-    if (end == text || *end != '\0') {
-        return false;
-    }
-    *value = parsed;
-    return true;
-}
-
-bool ParseBoolLiteral(const char* text, bool* value)
-{
-    if (text != nullptr && strcasecmp(text, "true") == 0) {
-        *value = true;
-        return true;
-    }
-    if (text != nullptr && strcasecmp(text, "false") == 0) {
-        *value = false;
-        return true;
-    }
-    return false;
-}
+} // namespace
 
 void TextTemplateProcessor::RegisterFunction(const char* name, uint8_t id, bool single)
 {
@@ -103,7 +68,7 @@ float TextTemplateProcessor::ToFloat(const TemplateValue& value)
     case TemplateValueKind::Integer: return static_cast<float>(value.integer);
     case TemplateValueKind::Float: return value.real;
     case TemplateValueKind::Bool: return value.boolean ? 1.0f : 0.0f;
-    case TemplateValueKind::Text: return value.text != nullptr && ParseFloatLiteral(value.text, &parsed) ? parsed : 0.0f;
+    case TemplateValueKind::Text: return value.text != nullptr && TokenFloat(value.text, &parsed) ? parsed : 0.0f;
     default: return 0.0f;
     }
 }
@@ -126,7 +91,7 @@ int32_t TextTemplateProcessor::ToInteger(const TemplateValue& value)
         }
         return static_cast<int32_t>(value.real);
     case TemplateValueKind::Bool: return value.boolean ? 1 : 0;
-    case TemplateValueKind::Text: return value.text != nullptr && ParseIntegerLiteral(value.text, &parsed) ? parsed : 0;
+    case TemplateValueKind::Text: return value.text != nullptr && TokenInteger(value.text, &parsed) ? parsed : 0;
     default: return 0;
     }
 }
@@ -138,7 +103,7 @@ bool TextTemplateProcessor::ToBool(const TemplateValue& value)
     case TemplateValueKind::Integer: return value.integer != 0;
     case TemplateValueKind::Float: return value.real != 0.0f;  // NaN compares unequal: true
     case TemplateValueKind::Bool: return value.boolean;
-    case TemplateValueKind::Text: return value.text != nullptr && ParseBoolLiteral(value.text, &parsed) && parsed;
+    case TemplateValueKind::Text: return value.text != nullptr && TokenBool(value.text, &parsed) && parsed;
     default: return false;
     }
 }
@@ -403,11 +368,11 @@ Result TextTemplateProcessor::ReadOperand(Run& run, TemplateValue& result)
             int32_t i;
             float f;
             bool b;
-            if (ParseIntegerLiteral(argument.text, &i)) {
+            if (TokenInteger(argument.text, &i)) {
                 result = TemplateValue::Integer(i);
-            } else if (ParseFloatLiteral(argument.text, &f)) {
+            } else if (TokenFloat(argument.text, &f)) {
                 result = TemplateValue::Float(f);
-            } else if (ParseBoolLiteral(argument.text, &b)) {
+            } else if (TokenBool(argument.text, &b)) {
                 result = TemplateValue::Bool(b);
             }
         }

@@ -91,8 +91,3 @@ private:
     Result EvaluateExpression(Run& run, TemplateValue& result);
     Result ReadOperand(Run& run, TemplateValue& result);
 };
-
-// The literal forms of template tokens: the whole text must match.
-bool ParseIntegerLiteral(const char* text, int32_t* value);
-bool ParseFloatLiteral(const char* text, float* value);
-bool ParseBoolLiteral(const char* text, bool* value);
