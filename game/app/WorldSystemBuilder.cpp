@@ -18,7 +18,7 @@
 #include "ai/CombatSlotManager.h"
 #include "ai/EqsSlotRegistry.h"
 #include "ai/EqsSystem.h"
-#include "data/resource/CharacterFileDescriptionCache.h"
+#include "data/resource/CharacterLoaderCache.h"
 #include "data/resource/ResourceCache.h"
 #include "data/resource/ResourceRequestList.h"
 #include "entity/core/EntityAnchor.h"
@@ -152,7 +152,7 @@ constexpr WorldObjectRow WorldRow(uint32_t row, const char* name)
 constexpr WorldObjectRow kSystemRows[] = {
     WorldRow<ResourceCache, &g_resourceCache>(4, "ResourceCache"),
     WorldRow<ResourceRequestList, &g_resourceRequestList>(5, "ResourceRequestList"),
-    WorldRow<CharacterFileDescriptionCache, &g_characterFileDescriptionCache>(6, "CharacterFileDescriptionCache"),
+    WorldRow<CharacterLoaderCache, &g_characterLoaderCache>(6, "CharacterLoaderCache"),
     WorldRow<BlockingTaskGate, &g_blockingTaskGate>(7, "BlockingTaskGate"),
     WorldRow<TimelineIdListRegistry, &g_timelineIdListRegistry>(8, "TimelineIdListRegistry"),
     WorldRow<SoundDirector, &g_soundDirector>(9, "SoundDirector"),

@@ -1,8 +1,0 @@
-#include "data/resource/CharacterFileDescriptionCache.h"
-
-CharacterFileDescriptionCache* g_characterFileDescriptionCache = nullptr;
-
-CharacterFileDescriptionCache::~CharacterFileDescriptionCache()
-{
-    g_characterFileDescriptionCache = nullptr;
-}
