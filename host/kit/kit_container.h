@@ -26,7 +26,7 @@ namespace kit {
 
 enum class ShapeKind : uint8_t { None = 0, Box = 1, Sphere = 2, Capsule = 3, ConvexHull = 4, Mesh = 5 };
 
-struct Shape {
+struct ShapeData {
     ShapeKind kind = ShapeKind::None;
     Vec4 halfExtents;  // box
     Vec4 a;            // capsule ends
@@ -37,7 +37,7 @@ struct Shape {
 };
 
 struct CompoundChild {
-    Shape shape;
+    ShapeData shape;
     QsTransform transform;
     uint64_t userData = 0;
     // The collision filter slot: the low 32 bits of the user data, 0 to 254.
@@ -50,7 +50,7 @@ struct CompoundShape {
 
 struct RagdollBody {
     int16_t bone = -1;
-    Shape shape;
+    ShapeData shape;
     float mass = 0.0f;
     QsTransform localFrame;
 };

@@ -62,9 +62,9 @@ inline std::vector<Vec4> ToPoints(const flatbuffers::Vector<const schema::Vec3*>
     return out;
 }
 
-inline Shape ToShape(schema::Shape type, const void* shape)
+inline ShapeData ToShape(schema::Shape type, const void* shape)
 {
-    Shape out;
+    ShapeData out;
     switch (type) {
     case schema::Shape::Box: {
         auto box = static_cast<const schema::Box*>(shape);

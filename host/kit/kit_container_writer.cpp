@@ -39,7 +39,7 @@ struct ContainerWriter::Impl {
         return builder.CreateVectorOfStructs(stored);
     }
 
-    std::pair<fb::Shape, flatbuffers::Offset<void>> MakeShape(const Shape& shape)
+    std::pair<fb::Shape, flatbuffers::Offset<void>> MakeShape(const ShapeData& shape)
     {
         switch (shape.kind) {
         case ShapeKind::Box: {

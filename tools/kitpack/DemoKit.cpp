@@ -62,9 +62,9 @@ int32_t IndexOf(const std::vector<std::string>& names, const std::string& name)
     return -1;
 }
 
-kit::Shape Capsule(Vec4 a, Vec4 b, float radius)
+kit::ShapeData Capsule(Vec4 a, Vec4 b, float radius)
 {
-    kit::Shape shape;
+    kit::ShapeData shape;
     shape.kind = kit::ShapeKind::Capsule;
     shape.a = a;
     shape.b = b;
@@ -72,9 +72,9 @@ kit::Shape Capsule(Vec4 a, Vec4 b, float radius)
     return shape;
 }
 
-kit::Shape Box(Vec4 half)
+kit::ShapeData Box(Vec4 half)
 {
-    kit::Shape shape;
+    kit::ShapeData shape;
     shape.kind = kit::ShapeKind::Box;
     shape.halfExtents = half;
     shape.radius = 0.01f;
@@ -226,7 +226,7 @@ kit::CompoundShape MakeCrate()
 
 kit::CompoundShape MakeRock()
 {
-    kit::Shape hull;
+    kit::ShapeData hull;
     hull.kind = kit::ShapeKind::ConvexHull;
     hull.radius = 0.02f;
     for (int i = 0; i < 24; ++i) {
@@ -236,7 +236,7 @@ kit::CompoundShape MakeRock()
     }
     kit::CompoundShape rock;
     rock.children.push_back({hull, QsTransform(), 7});
-    kit::Shape sphere;
+    kit::ShapeData sphere;
     sphere.kind = kit::ShapeKind::Sphere;
     sphere.radius = 0.4f;
     rock.children.push_back({sphere, QsTransform::Make({0.6f, 0.7f, 0}, {}), 7});
@@ -245,7 +245,7 @@ kit::CompoundShape MakeRock()
 
 kit::CompoundShape MakeRamp()
 {
-    kit::Shape mesh;
+    kit::ShapeData mesh;
     mesh.kind = kit::ShapeKind::Mesh;
     mesh.points = {{-1, 0, 0}, {1, 0, 0}, {-1, 0, 4}, {1, 0, 4}, {-1, 1, 4}, {1, 1, 4}};
     mesh.indices = {0, 2, 1, 1, 2, 3, 0, 4, 2, 1, 3, 5, 0, 1, 4, 1, 5, 4, 2, 4, 3, 3, 4, 5};

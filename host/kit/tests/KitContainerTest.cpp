@@ -10,36 +10,36 @@ namespace {
 
 using namespace kit::testing;
 
-Shape MakeBox()
+ShapeData MakeBoxData()
 {
-    Shape shape;
+    ShapeData shape;
     shape.kind = ShapeKind::Box;
     shape.halfExtents = {0.5f, 1.0f, 2.0f};
     shape.radius = 0.05f;
     return shape;
 }
 
-Shape MakeHull()
+ShapeData MakeHullData()
 {
-    Shape shape;
+    ShapeData shape;
     shape.kind = ShapeKind::ConvexHull;
     shape.points = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
     shape.radius = 0.01f;
     return shape;
 }
 
-Shape MakeMesh()
+ShapeData MakeMeshData()
 {
-    Shape shape;
+    ShapeData shape;
     shape.kind = ShapeKind::Mesh;
     shape.points = {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}, {1, 0, 1}};
     shape.indices = {0, 1, 2, 2, 1, 3};
     return shape;
 }
 
-Shape MakeCapsule()
+ShapeData MakeCapsuleData()
 {
-    Shape shape;
+    ShapeData shape;
     shape.kind = ShapeKind::Capsule;
     shape.a = {0, 0, 0};
     shape.b = {0, 0.4f, 0};
@@ -51,10 +51,10 @@ CompoundShape MakeCompound()
 {
     CompoundShape compound;
     std::mt19937 rng(2);
-    Shape sphere;
+    ShapeData sphere;
     sphere.kind = ShapeKind::Sphere;
     sphere.radius = 0.75f;
-    for (const Shape& shape : {MakeBox(), sphere, MakeCapsule(), MakeHull(), MakeMesh()})
+    for (const ShapeData& shape : {MakeBoxData(), sphere, MakeCapsuleData(), MakeHullData(), MakeMeshData()})
         compound.children.push_back(
             {shape, RandomTransform(rng), (uint64_t{0xABCD} << 32) | compound.children.size() * 50});
     return compound;
@@ -63,8 +63,8 @@ CompoundShape MakeCompound()
 RagdollData MakeRagdoll()
 {
     RagdollData ragdoll;
-    ragdoll.bodies.push_back({0, MakeCapsule(), 10.0f, QsTransform::Make({0, 0.1f, 0}, {})});
-    ragdoll.bodies.push_back({3, MakeCapsule(), 4.5f, QsTransform()});
+    ragdoll.bodies.push_back({0, MakeCapsuleData(), 10.0f, QsTransform::Make({0, 0.1f, 0}, {})});
+    ragdoll.bodies.push_back({3, MakeCapsuleData(), 4.5f, QsTransform()});
     RagdollJoint joint;
     joint.parent = 0;
     joint.child = 1;
@@ -89,7 +89,7 @@ Animation MakeRawAnimation(int tracks)
     return raw;
 }
 
-void ExpectSameShape(const Shape& a, const Shape& b)
+void ExpectSameShape(const ShapeData& a, const ShapeData& b)
 {
     EXPECT_EQ(a.kind, b.kind);
     EXPECT_EQ(a.radius, b.radius);
@@ -333,7 +333,7 @@ TEST(ContainerTest, ObjectsWhoseRangesDoNotHoldLoadNothing)
     }
     {
         CompoundShape compound;
-        Shape mesh = MakeMesh();
+        ShapeData mesh = MakeMeshData();
         mesh.indices.back() = 4;  // one past the vertices
         compound.children.push_back({mesh, QsTransform(), 0});
         ContainerWriter writer;

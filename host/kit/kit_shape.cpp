@@ -1,0 +1,457 @@
+#include "host/kit/kit_shape.h"
+
+#include "host/kit/kit_native.h"
+
+#include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
+#include <BulletCollision/CollisionShapes/btScaledBvhTriangleMeshShape.h>
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+namespace kit {
+
+struct ShapeFactory {
+    static Shape* Make(ShapeType type, uint32_t flags, ShapeNative* native)
+    {
+        Shape* s = new (std::nothrow) Shape(type, flags, native);
+        if (s == nullptr)
+            delete native;
+        return s;
+    }
+    static std::vector<Vec4>& Hull(Shape& s) { return s.m_hull; }
+};
+
+namespace {
+
+bool FiniteVec(Vec4 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool FinitePositive(float f) { return std::isfinite(f) && f > 0.0f; }
+
+// A height field whose samples come from the program's source; hole cells give no triangles.
+class SourceHeightField final : public btHeightfieldTerrainShape {
+public:
+    SourceHeightField(const HeightSource& source, float minHeight, float maxHeight)
+        : btHeightfieldTerrainShape(source.Columns(), source.Rows(), static_cast<const float*>(nullptr), minHeight,
+                                    maxHeight, 1, false),
+          m_source(source)
+    {
+    }
+
+    btScalar getRawHeightFieldValue(int x, int y) const override { return m_source.Height(x, y); }
+
+    void processAllTriangles(btTriangleCallback* callback, const btVector3& aabbMin,
+                             const btVector3& aabbMax) const override
+    {
+        HoleSkip skip(callback, m_source);
+        btHeightfieldTerrainShape::processAllTriangles(&skip, aabbMin, aabbMax);
+    }
+
+private:
+    struct HoleSkip final : btTriangleCallback {
+        HoleSkip(btTriangleCallback* inner, const HeightSource& source) : inner(inner), source(source) {}
+        void processTriangle(btVector3* triangle, int column, int row) override
+        {
+            if (!source.IsHole(column, row))
+                inner->processTriangle(triangle, column, row);
+        }
+        btTriangleCallback* inner;
+        const HeightSource& source;
+    };
+
+    const HeightSource& m_source;
+};
+
+Shape* MakeScaledCopy(const Shape& source, Vec4 scale);
+
+Shape* MakeBoxNative(Vec4 halfExtents)
+{
+    auto* n = new (std::nothrow) ShapeNative;
+    if (n == nullptr)
+        return nullptr;
+    n->halfExtents = halfExtents;
+    auto box = std::make_unique<btBoxShape>(ToNative(halfExtents));
+    box->setMargin(kBoxMargin);
+    n->shape = std::move(box);
+    return ShapeFactory::Make(ShapeType::Box, kShapeIsConvex, n);
+}
+
+Shape* MakeHull(const Vec4* points, int count, float radius, ShapeType type)
+{
+    auto* n = new (std::nothrow) ShapeNative;
+    if (n == nullptr)
+        return nullptr;
+    n->radius = radius;
+    auto hull = std::make_unique<btConvexHullShape>();
+    for (int i = 0; i < count; ++i)
+        hull->addPoint(ToNative(points[i]), false);
+    hull->recalcLocalAabb();
+    hull->setMargin(radius);
+    n->shape = std::move(hull);
+    Shape* s = ShapeFactory::Make(type, kShapeIsConvex, n);
+    if (s != nullptr)
+        ShapeFactory::Hull(*s).assign(points, points + count);
+    return s;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+ShapeRef ShapeRef::Share(Shape* shape)
+{
+    if (shape != nullptr)
+        shape->AddReference();
+    return Adopt(shape);
+}
+
+ShapeRef::ShapeRef(const ShapeRef& other) : m_shape(other.m_shape)
+{
+    if (m_shape != nullptr)
+        m_shape->AddReference();
+}
+
+ShapeRef::~ShapeRef()
+{
+    if (m_shape != nullptr)
+        m_shape->RemoveReference();
+}
+
+Shape::~Shape()
+{
+    delete m_native;
+}
+
+void Shape::SetProperty(uint32_t key, uint64_t value)
+{
+    for (auto& p : m_properties) {
+        if (p.first == key) {
+            p.second = value;
+            return;
+        }
+    }
+    m_properties.emplace_back(key, value);
+}
+
+bool Shape::GetProperty(uint32_t key, uint64_t* value) const
+{
+    for (const auto& p : m_properties) {
+        if (p.first == key) {
+            *value = p.second;
+            return true;
+        }
+    }
+    return false;
+}
+
+ShapeBounds Shape::Bounds(const QsTransform& transform) const
+{
+    btVector3 lo, hi;
+    m_native->shape->getAabb(PlaceNative(*m_native, ToNativeTransform(transform)), lo, hi);
+    return {FromNative(lo), FromNative(hi)};
+}
+
+int Shape::ChildCount() const
+{
+    return static_cast<int>(m_native->children.size());
+}
+
+const Shape* Shape::Child(int index) const
+{
+    if (index < 0 || index >= ChildCount())
+        return nullptr;
+    return m_native->children[static_cast<size_t>(index)].used.Get();
+}
+
+QsTransform Shape::ChildTransform(int index) const
+{
+    if (index < 0 || index >= ChildCount())
+        return QsTransform::Identity();
+    return m_native->children[static_cast<size_t>(index)].transform;
+}
+
+uint16_t Shape::ChildTag(int index) const
+{
+    if (index < 0 || index >= ChildCount())
+        return 0;
+    return m_native->children[static_cast<size_t>(index)].tag;
+}
+
+bool Shape::Rebuild()
+{
+    if (m_type != ShapeType::Compound)
+        return false;
+    auto compound = std::make_unique<btCompoundShape>(true, ChildCount());
+    for (CompoundSlot& child : m_native->children) {
+        const Vec4 s = child.transform.scale;
+        const bool scaled = s.x != 1.0f || s.y != 1.0f || s.z != 1.0f;
+        child.used = scaled ? ShapeRef::Adopt(MakeScaledCopy(*child.source.Get(), s)) : child.source;
+        if (!child.used)
+            return false;
+        const ShapeNative& cn = child.used->Native();
+        compound->addChildShape(PlaceNative(cn, ToNativeTransform(child.transform)), cn.shape.get());
+    }
+    m_native->shape = std::move(compound);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+Shape* MakeBox(Vec4 halfExtents)
+{
+    if (!FiniteVec(halfExtents) || !(halfExtents.x > 0.0f && halfExtents.y > 0.0f && halfExtents.z > 0.0f))
+        return nullptr;
+    return MakeBoxNative(halfExtents);
+}
+
+Shape* MakeSphere(float radius)
+{
+    if (!FinitePositive(radius))
+        return nullptr;
+    auto* n = new (std::nothrow) ShapeNative;
+    if (n == nullptr)
+        return nullptr;
+    n->radius = radius;
+    n->shape = std::make_unique<btSphereShape>(radius);
+    return ShapeFactory::Make(ShapeType::Sphere, kShapeIsConvex, n);
+}
+
+Shape* MakeCapsule(Vec4 a, Vec4 b, float radius)
+{
+    if (!FiniteVec(a) || !FiniteVec(b) || !FinitePositive(radius))
+        return nullptr;
+    auto* n = new (std::nothrow) ShapeNative;
+    if (n == nullptr)
+        return nullptr;
+    n->capsuleA = a;
+    n->capsuleB = b;
+    n->radius = radius;
+    const bool onAxis = a.x == 0.0f && a.z == 0.0f && b.x == 0.0f && b.z == 0.0f && a.y == -b.y && a.y != 0.0f;
+    if (onAxis) {
+        n->shape = std::make_unique<btCapsuleShape>(radius, std::fabs(a.y - b.y));
+        return ShapeFactory::Make(ShapeType::Capsule, kShapeIsConvex, n);
+    }
+    const btVector3 centres[2] = {ToNative(a), ToNative(b)};
+    const btScalar radii[2] = {radius, radius};
+    n->shape = std::make_unique<btMultiSphereShape>(centres, radii, 2);
+    return ShapeFactory::Make(ShapeType::MultiSphere, kShapeIsConvex, n);
+}
+
+Shape* MakeConvex(const Vec4* points, int count, float radius)
+{
+    if (points == nullptr || count < 1 || count > (1 << 16) || !std::isfinite(radius) || radius < 0.0f)
+        return nullptr;
+    for (int i = 0; i < count; ++i) {
+        if (!FiniteVec(points[i]))
+            return nullptr;
+    }
+    return MakeHull(points, count, radius, ShapeType::Convex);
+}
+
+Shape* MakeQuad(const Vec4 corners[4])
+{
+    if (corners == nullptr)
+        return nullptr;
+    for (int i = 0; i < 4; ++i) {
+        if (!FiniteVec(corners[i]))
+            return nullptr;
+    }
+    return MakeHull(corners, 4, kQuadRadius, ShapeType::Convex);
+}
+
+Shape* MakeMesh(const Vec4* vertices, int vertexCount, const int32_t* indices, int triangleCount)
+{
+    if (vertices == nullptr || indices == nullptr || vertexCount < 3 || triangleCount < 1 ||
+        triangleCount > kShapeKeyChildMask)
+        return nullptr;
+    for (int i = 0; i < vertexCount; ++i) {
+        if (!FiniteVec(vertices[i]))
+            return nullptr;
+    }
+    for (int i = 0; i < triangleCount * 3; ++i) {
+        if (indices[i] < 0 || indices[i] >= vertexCount)
+            return nullptr;
+    }
+    auto* n = new (std::nothrow) ShapeNative;
+    if (n == nullptr)
+        return nullptr;
+    n->meshVertices.reserve(static_cast<size_t>(vertexCount) * 3);
+    for (int i = 0; i < vertexCount; ++i) {
+        n->meshVertices.push_back(vertices[i].x);
+        n->meshVertices.push_back(vertices[i].y);
+        n->meshVertices.push_back(vertices[i].z);
+    }
+    n->meshIndices.assign(indices, indices + triangleCount * 3);
+    n->meshArrays = std::make_unique<btTriangleIndexVertexArray>(triangleCount, n->meshIndices.data(),
+                                                                 3 * static_cast<int>(sizeof(int32_t)), vertexCount,
+                                                                 n->meshVertices.data(), 3 * static_cast<int>(sizeof(float)));
+    n->shape = std::make_unique<btBvhTriangleMeshShape>(n->meshArrays.get(), true, true);
+    return ShapeFactory::Make(ShapeType::Mesh, kShapeIsComposite, n);
+}
+
+Shape* MakeCompound(const CompoundInstance* instances, int count)
+{
+    if (instances == nullptr || count < 1 || count > kMaxCompoundInstances)
+        return nullptr;
+    for (int i = 0; i < count; ++i) {
+        const CompoundInstance& in = instances[i];
+        if (in.shape == nullptr || in.shape->Type() == ShapeType::Compound || !in.transform.IsValid() ||
+            !in.transform.rotation.IsFinite() || in.transform.scale.x == 0.0f || in.transform.scale.y == 0.0f ||
+            in.transform.scale.z == 0.0f)
+            return nullptr;
+    }
+    auto* n = new (std::nothrow) ShapeNative;
+    if (n == nullptr)
+        return nullptr;
+    n->children.resize(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        CompoundSlot& c = n->children[static_cast<size_t>(i)];
+        c.source = ShapeRef::Share(instances[i].shape);
+        c.transform = instances[i].transform;
+        c.transform.rotation = c.transform.rotation.Normalized();
+        c.tag = instances[i].tag;
+    }
+    Shape* s = ShapeFactory::Make(ShapeType::Compound, kShapeIsComposite, n);
+    if (s != nullptr && !s->Rebuild()) {
+        s->RemoveReference();
+        return nullptr;
+    }
+    return s;
+}
+
+Shape* MakeHeightField(const HeightSource& source, Vec4 scale)
+{
+    const int columns = source.Columns();
+    const int rows = source.Rows();
+    if (columns < 2 || rows < 2 || static_cast<int64_t>(columns) * rows * 2 > kShapeKeyChildMask ||
+        !FiniteVec(scale) || !(scale.x > 0.0f && scale.y > 0.0f && scale.z > 0.0f))
+        return nullptr;
+    const float lo = source.MinHeight();
+    const float hi = source.MaxHeight();
+    if (!std::isfinite(lo) || !std::isfinite(hi) || lo > hi)
+        return nullptr;
+    auto* n = new (std::nothrow) ShapeNative;
+    if (n == nullptr)
+        return nullptr;
+    auto field = std::make_unique<SourceHeightField>(source, lo, hi);
+    field->setLocalScaling(ToNative(scale));
+    field->buildAccelerator(128);
+    n->shape = std::move(field);
+    n->heightSource = &source;
+    n->heightScale = scale;
+    n->hasOffset = true;
+    n->offset.setOrigin(btVector3(0.5f * static_cast<float>(columns - 1) * scale.x, 0.5f * (lo + hi) * scale.y,
+                                  0.5f * static_cast<float>(rows - 1) * scale.z));
+    return ShapeFactory::Make(ShapeType::HeightField, kShapeIsComposite, n);
+}
+
+ShapeKey HeightFieldKey(const ShapeNative& n, int column, int row, const btVector3& localPoint)
+{
+    // The cell's diagonal runs from (column, row) to (column + 1, row + 1); triangle 0 holds
+    // the corner (column, row + 1).
+    const float fx = localPoint.x() / n.heightScale.x - static_cast<float>(column);
+    const float fz = localPoint.z() / n.heightScale.z - static_cast<float>(row);
+    const int columns = n.heightSource->Columns();
+    return (row * columns + column) * 2 + (fz >= fx ? 0 : 1);
+}
+
+namespace {
+
+Shape* MakeScaledCopy(const Shape& source, Vec4 scale)
+{
+    const ShapeNative& sn = source.Native();
+    const float largest = std::max({std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)});
+    Shape* copy = nullptr;
+    switch (source.Type()) {
+    case ShapeType::Box:
+        copy = MakeBox(Vec4(sn.halfExtents.x * std::fabs(scale.x), sn.halfExtents.y * std::fabs(scale.y),
+                            sn.halfExtents.z * std::fabs(scale.z)));
+        break;
+    case ShapeType::Sphere:
+        copy = MakeSphere(sn.radius * largest);
+        break;
+    case ShapeType::Capsule:
+    case ShapeType::MultiSphere: {
+        const Vec4 a = sn.capsuleA * scale;
+        const Vec4 b = sn.capsuleB * scale;
+        copy = MakeCapsule(a, b, sn.radius * largest);
+        break;
+    }
+    case ShapeType::Convex: {
+        std::vector<Vec4> points = source.HullVertices();
+        for (Vec4& p : points)
+            p = p * scale;
+        copy = MakeHull(points.data(), static_cast<int>(points.size()), sn.radius, ShapeType::Convex);
+        break;
+    }
+    case ShapeType::Mesh: {
+        auto* n = new (std::nothrow) ShapeNative;
+        if (n == nullptr)
+            return nullptr;
+        n->scaledFrom = ShapeRef::Share(const_cast<Shape*>(&source));
+        n->shape = std::make_unique<btScaledBvhTriangleMeshShape>(
+            static_cast<btBvhTriangleMeshShape*>(sn.shape.get()), ToNative(scale));
+        copy = ShapeFactory::Make(ShapeType::Mesh, kShapeIsComposite, n);
+        break;
+    }
+    case ShapeType::HeightField:
+    case ShapeType::Compound:
+        return nullptr;
+    }
+    if (copy != nullptr)
+        copy->SetUserData(source.UserData());
+    return copy;
+}
+
+}  // namespace
+
+const Shape* GetLeaf(const Shape& shape, ShapeKey key, ShapeKey* keyInLeaf)
+{
+    if (shape.Type() == ShapeType::Compound) {
+        const int child = static_cast<int>(static_cast<uint32_t>(key) >> kShapeKeyChildShift);
+        const Shape* leaf = shape.Child(child);
+        if (leaf == nullptr)
+            return nullptr;
+        const ShapeKey inner = key & kShapeKeyChildMask;
+        if (leaf->IsConvex() && inner != kShapeKeyChildMask)
+            return nullptr;
+        if (keyInLeaf != nullptr)
+            *keyInLeaf = leaf->IsConvex() ? kInvalidShapeKey : inner;
+        return leaf;
+    }
+    if (shape.IsConvex() && key != kInvalidShapeKey)
+        return nullptr;
+    if (keyInLeaf != nullptr)
+        *keyInLeaf = key;
+    return &shape;
+}
+
+bool BoxFaces(const Shape& box, BoxFace faces[6])
+{
+    if (box.Type() != ShapeType::Box)
+        return false;
+    const Vec4 h = box.Native().halfExtents;
+    // Per face: the axis, its sign, and the two axes spanning it (chosen so the corners run
+    // counter-clockwise seen from outside).
+    for (int f = 0; f < 6; ++f) {
+        const int axis = f / 2;
+        const float sign = (f % 2 == 0) ? 1.0f : -1.0f;
+        const int u = (axis + 1) % 3;
+        const int v = (axis + 2) % 3;
+        Vec4 normal;
+        normal[axis] = sign;
+        faces[f].plane = Vec4(normal.x, normal.y, normal.z, -h[axis]);
+        static constexpr float kSu[4] = {-1.0f, 1.0f, 1.0f, -1.0f};
+        static constexpr float kSv[4] = {-1.0f, -1.0f, 1.0f, 1.0f};
+        for (int c = 0; c < 4; ++c) {
+            const int k = sign > 0.0f ? c : 3 - c;
+            Vec4 p;
+            p[axis] = sign * h[axis];
+            p[u] = kSu[k] * h[u];
+            p[v] = kSv[k] * h[v];
+            faces[f].corners[c] = p;
+        }
+    }
+    return true;
+}
+
+}  // namespace kit
