@@ -1,49 +1,72 @@
 #pragma once
-// ResourceRequestList: the list of pending resource requests. Requests join from any thread
-// under the list's lock; the main thread passes the two notifications to every request in list
-// order (without the lock: requests join and leave on the main thread while notifications run);
-// Shutdown closes the list and cancels every request.
+// ResourceRequestList: the open resource requests and the listeners told of their completion
+// and release. Requests are made (and listed, with a reference of the list) from any thread;
+// the per-frame completion pass, the announcements and shutdown run on the main thread, the
+// announcements outside the list's lock so that a listener may make new requests.
 //
 // One instance, created by the world-system builder and reached through g_resourceRequestList
-// until the destroy pass. The list does not own its requests: their owners release them.
+// until the destroy pass.
 #include <cstdint>
+#include <vector>
 
 #include "data/resource/ResourceRequest.h"
 #include "game/world/WorldObject.h"
 #include "host/sync/CriticalSection.h"
 
-class ResourceKindRequest;
+class DeltaTimer;
+class ResourcePath;
+class ResourceRequestListener;
+class ResourceRequestSet;
+struct ResourceFactory;
+
+// One entry of the path list given to Request.
+struct ResourceRequestPath {
+    const ResourcePath* path;
+    const ResourceFactory* parameters;  // null: none
+    void* userData;
+};
 
 class ResourceRequestList : public WorldObject<ResourceRequestList> {
 public:
     ResourceRequestList();
-    // Unlinks every request that is still listed.
+    // Lets go of every request that is still open.
     ~ResourceRequestList() override;
 
-    // Appends the request; false while the list is closed or when it is listed already.
-    bool Add(ResourceRequest* request);
-    // Takes the request out of the list; false when it was not listed.
-    bool Remove(ResourceRequest* request);
-    // A new request of `kind` without paths, listed, with one reference for the caller; null
-    // while the list is closed.
-    ResourceKindRequest* CreateKindRequest(uint32_t kind);
+    // A new open request holding the first listed path's resource (the later entries are loaded
+    // and let go), with one reference for the caller; null while shutting down.
+    ResourceRequest* Request(const ResourceRequestPath* paths, uint64_t count, uint8_t kind);
+    // A new open, empty request set; null while shutting down.
+    ResourceRequestSet* CreateKindRequest(uint8_t kind);
 
-    // Closes the list, then, under its lock, takes every request out one by one and cancels it
-    // with its position.
+    void AddListener(ResourceRequestListener* listener);
+    void RemoveListener(ResourceRequestListener* listener);
+    void NotifyCompleted(ResourceRequest* request);
+    void NotifyReleased(ResourceRequest* request);
+
+    // Completes every open request whose files have all finished loading, in list order.
+    void CompleteReady();
+    // Binds the frame's request delivery to CompleteReady.
+    bool Initialize() override;
+
+    // Refuses new requests and lets go of every open one.
     void Shutdown() override;
 
-    void NotifyFirst(uint32_t value);
-    void NotifySecond(uint32_t value);
-
-    bool IsClosed() const { return m_closed; }
+    bool IsShuttingDown() const { return m_shuttingDown; }
     uint32_t Count() const;
+    bool IsEmpty() const { return Count() == 0; }
+
+    // Takes the request out of the open list; false when it was not listed.
+    bool Remove(ResourceRequest* request);
 
 private:
+    void DeliverRequests(DeltaTimer& timer);
+    bool Open(ResourceRequest* request);
     static void Unlink(ResourceRequest* request);
 
-    host::CriticalSection m_lock;
-    ResourceRequest m_head;  // sentinel
-    bool m_closed = false;
+    mutable host::CriticalSection m_lock;
+    ResourceRequestLink m_head;
+    std::vector<ResourceRequestListener*> m_listeners;
+    bool m_shuttingDown = false;
 };
 
 extern ResourceRequestList* g_resourceRequestList;

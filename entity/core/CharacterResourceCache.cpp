@@ -1,6 +1,6 @@
 #include "entity/core/CharacterResourceCache.h"
 
-#include "data/resource/ResourceKindRequest.h"
+#include "data/resource/ResourceRequestSet.h"
 #include "entity/core/EntityManager.h"
 
 CharacterResourceCache::~CharacterResourceCache()
@@ -32,7 +32,7 @@ bool CharacterResourceCache::IsLoaded(const CharacterResourceKey& key, bool call
         }
         return false;
     }
-    if (it->second.request != nullptr && !it->second.request->IsLoaded()) {
+    if (it->second.request != nullptr && !it->second.request->IsComplete()) {
         return false;
     }
     return IsReady(key);
@@ -47,7 +47,7 @@ bool CharacterResourceCache::Release(const CharacterResourceKey& key, bool force
     if (!force && --it->second.count > 0) {
         return false;
     }
-    ResourceKindRequest* request = it->second.request;
+    ResourceRequestSet* request = it->second.request;
     OnReleased(key, request);
     // OnReleased may have touched the map; look the key up again.
     m_entries.erase(key);
@@ -70,7 +70,7 @@ uint32_t CharacterResourceCache::GetReferenceCount(const CharacterResourceKey& k
     return it != m_entries.end() ? it->second.count : 0;
 }
 
-ResourceKindRequest* CharacterResourceCache::FindRequest(const CharacterResourceKey& key) const
+ResourceRequestSet* CharacterResourceCache::FindRequest(const CharacterResourceKey& key) const
 {
     auto it = m_entries.find(key);
     return it != m_entries.end() ? it->second.request : nullptr;

@@ -7,7 +7,7 @@
 
 #include "entity/core/CharacterResourceKey.h"
 
-class ResourceKindRequest;
+class ResourceRequestSet;
 
 class CharacterResourceCache {
 public:
@@ -31,18 +31,18 @@ public:
     // The key's reference count, 0 when absent.
     uint32_t GetReferenceCount(const CharacterResourceKey& key) const;
     // The key's request (may be null), or null when absent.
-    ResourceKindRequest* FindRequest(const CharacterResourceKey& key) const;
+    ResourceRequestSet* FindRequest(const CharacterResourceKey& key) const;
 
 protected:
     // The set's request with one reference for the cache, or null.
-    virtual ResourceKindRequest* Create(const CharacterResourceKey& key) = 0;
-    virtual void OnReleased(const CharacterResourceKey& key, ResourceKindRequest* request) = 0;
+    virtual ResourceRequestSet* Create(const CharacterResourceKey& key) = 0;
+    virtual void OnReleased(const CharacterResourceKey& key, ResourceRequestSet* request) = 0;
     virtual void OnMissing(const CharacterResourceKey& key) = 0;
     virtual bool IsReady(const CharacterResourceKey& key);
 
 private:
     struct Entry {
-        ResourceKindRequest* request;
+        ResourceRequestSet* request;
         uint32_t count;
     };
     std::map<CharacterResourceKey, Entry> m_entries;

@@ -1,7 +1,7 @@
 #include "entity/core/ComponentManager.h"
 
 bool ComponentManager::CollectCharacterResources(const CharacterResourceKey&, const CharacterKeyContext&,
-                                                 ResourceKindRequest*)
+                                                 ResourceRequestSet*)
 {
     return true;
 }

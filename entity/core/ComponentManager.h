@@ -14,7 +14,7 @@
 class Component;
 class Entity;
 class EntityManager;
-class ResourceKindRequest;
+class ResourceRequestSet;
 struct CharacterKeyContext;
 struct CharacterResourceKey;
 struct EntityCreateInfo;
@@ -30,7 +30,7 @@ public:
     // Character resources of one key: add this type's files to the request, say whether they
     // are loaded, let them go.
     virtual bool CollectCharacterResources(const CharacterResourceKey& key, const CharacterKeyContext& context,
-                                           ResourceKindRequest* request);
+                                           ResourceRequestSet* request);
     virtual bool AreCharacterResourcesReady(const CharacterResourceKey& key, const CharacterKeyContext& context);
     virtual void ReleaseCharacterResources(const CharacterResourceKey& key, const CharacterKeyContext& context);
     // Adds the bits of the types an entity built from the request needs.

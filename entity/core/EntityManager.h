@@ -45,8 +45,8 @@ public:
     explicit EntityCharacterResourceCache(EntityManager& owner) : m_owner(owner) {}
 
 protected:
-    ResourceKindRequest* Create(const CharacterResourceKey& key) override;
-    void OnReleased(const CharacterResourceKey& key, ResourceKindRequest* request) override;
+    ResourceRequestSet* Create(const CharacterResourceKey& key) override;
+    void OnReleased(const CharacterResourceKey& key, ResourceRequestSet* request) override;
     void OnMissing(const CharacterResourceKey&) override {}
     bool IsReady(const CharacterResourceKey& key) override;
 
@@ -134,9 +134,9 @@ public:
     // The two shared character references the character-row readiness test looks at (held by
     // the equipment manager); null for none.
     void SetSharedCharacterResources(const CharacterResourceRef* first, const CharacterResourceRef* second);
-    bool CollectCachedResources(const CharacterResourceKey& key, std::vector<ResourceKindRequest*>* out);
+    bool CollectCachedResources(const CharacterResourceKey& key, std::vector<ResourceRequestSet*>* out);
     void ResolveKeyRows(const CharacterResourceKey& key, CharacterKeyContext* context);
-    void CollectCharacterResources(const CharacterResourceKey& key, ResourceKindRequest* request);
+    void CollectCharacterResources(const CharacterResourceKey& key, ResourceRequestSet* request);
 
     // Shutdown step of the game loop: destroys every entity and resets the id state.
     void DestroyAllEntities();

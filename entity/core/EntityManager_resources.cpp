@@ -1,4 +1,4 @@
-#include "data/resource/ResourceKindRequest.h"
+#include "data/resource/ResourceRequestSet.h"
 #include "data/resource/ResourceRequestList.h"
 #include "entity/core/ComponentManager.h"
 #include "entity/core/EntityManager.h"
@@ -28,7 +28,7 @@ void EntityManager::ResolveKeyRows(const CharacterResourceKey& key, CharacterKey
     }
 }
 
-void EntityManager::CollectCharacterResources(const CharacterResourceKey& key, ResourceKindRequest* request)
+void EntityManager::CollectCharacterResources(const CharacterResourceKey& key, ResourceRequestSet* request)
 {
     CharacterKeyContext context;
     ResolveKeyRows(key, &context);
@@ -41,9 +41,9 @@ void EntityManager::CollectCharacterResources(const CharacterResourceKey& key, R
     }
 }
 
-bool EntityManager::CollectCachedResources(const CharacterResourceKey& key, std::vector<ResourceKindRequest*>* out)
+bool EntityManager::CollectCachedResources(const CharacterResourceKey& key, std::vector<ResourceRequestSet*>* out)
 {
-    ResourceKindRequest* request = m_cache.FindRequest(key);
+    ResourceRequestSet* request = m_cache.FindRequest(key);
     if (m_cache.GetReferenceCount(key) == 0 || request == nullptr) {
         return false;
     }
@@ -79,29 +79,29 @@ bool EntityCharacterResourceCache::ForEachConcerned(const CharacterResourceKey& 
     return true;
 }
 
-ResourceKindRequest* EntityCharacterResourceCache::Create(const CharacterResourceKey& key)
+ResourceRequestSet* EntityCharacterResourceCache::Create(const CharacterResourceKey& key)
 {
     if (g_resourceRequestList == nullptr) {
         return nullptr;
     }
-    ResourceKindRequest* request = g_resourceRequestList->CreateKindRequest(kCharacterSetRequestKind);
+    ResourceRequestSet* request = g_resourceRequestList->CreateKindRequest(kCharacterSetRequestKind);
     if (request == nullptr) {
         return nullptr;
     }
-    request->SetBeingFilled(true);
+    request->SetAdding(true);
     ForEachConcerned(key, [&](ComponentManager& manager, const CharacterKeyContext& context) {
         manager.CollectCharacterResources(key, context, request);
         return true;
     });
-    request->SetBeingFilled(false);
-    if (request->GetPathCount() == 0) {
+    request->SetAdding(false);
+    if (request->GetCount() == 0) {
         request->Release();
         return nullptr;
     }
     return request;
 }
 
-void EntityCharacterResourceCache::OnReleased(const CharacterResourceKey& key, ResourceKindRequest*)
+void EntityCharacterResourceCache::OnReleased(const CharacterResourceKey& key, ResourceRequestSet*)
 {
     ForEachConcerned(key, [&](ComponentManager& manager, const CharacterKeyContext& context) {
         manager.ReleaseCharacterResources(key, context);

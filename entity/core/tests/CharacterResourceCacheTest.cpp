@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "data/resource/ResourceKindRequest.h"
+#include "data/resource/ResourceRequestSet.h"
 #include "data/resource/ResourceRequestList.h"
 
 namespace {
@@ -18,12 +18,12 @@ public:
     std::vector<std::string> calls;
 
 protected:
-    ResourceKindRequest* Create(const CharacterResourceKey& key) override
+    ResourceRequestSet* Create(const CharacterResourceKey& key) override
     {
         calls.push_back("create " + std::to_string(key.originId));
-        return makeRequests ? new ResourceKindRequest(4) : nullptr;
+        return makeRequests ? new ResourceRequestSet(4) : nullptr;
     }
-    void OnReleased(const CharacterResourceKey& key, ResourceKindRequest*) override
+    void OnReleased(const CharacterResourceKey& key, ResourceRequestSet*) override
     {
         calls.push_back("released " + std::to_string(key.originId));
     }
@@ -69,7 +69,7 @@ TEST(CharacterResourceCacheTest, LoadedNeedsTheFilesAndTheManagers)
     EXPECT_EQ(cache.calls.back(), "missing 16777221");
     cache.Acquire(key);
     EXPECT_FALSE(cache.IsLoaded(key, false)) << "files still loading, managers ready";
-    cache.FindRequest(key)->SetLoaded(true);
+    cache.FindRequest(key)->SetComplete(true);
     EXPECT_TRUE(cache.IsLoaded(key, false));
     cache.ready = false;
     EXPECT_FALSE(cache.IsLoaded(key, false));
