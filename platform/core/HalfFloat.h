@@ -4,3 +4,6 @@
 #include <cstdint>
 
 void FloatToHalf(uint16_t* out, float value);
+
+// IEEE 754 binary16 to float; exact for every half value (subnormals, infinities, NaN kept).
+float HalfToFloat(uint16_t half);

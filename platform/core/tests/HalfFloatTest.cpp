@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -41,3 +42,19 @@ TEST(HalfFloatTest, ConvertsByTruncation)
 }
 
 }  // namespace
+
+TEST(HalfToFloatTest, EveryFiniteHalfRoundTripsThroughFloat)
+{
+    for (uint32_t h = 0; h < 0x10000u; ++h) {
+        if ((h & 0x7C00u) == 0x7C00u && (h & 0x3FFu) != 0) {
+            EXPECT_TRUE(std::isnan(HalfToFloat(static_cast<uint16_t>(h))));
+            continue;
+        }
+        uint16_t back = 0;
+        FloatToHalf(&back, HalfToFloat(static_cast<uint16_t>(h)));
+        ASSERT_EQ(back, h) << h;
+    }
+    EXPECT_EQ(HalfToFloat(0x3C00), 1.0f);
+    EXPECT_EQ(HalfToFloat(0xC000), -2.0f);
+    EXPECT_EQ(HalfToFloat(0x0001), 5.9604645e-8f);
+}

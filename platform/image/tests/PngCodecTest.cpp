@@ -1,0 +1,83 @@
+#include "platform/image/PngCodec.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+namespace {
+
+// An RGB image of random bytes: nothing to compress.
+void FillNoise(PngImage& image, uint32_t width, uint32_t height)
+{
+    image.width = width;
+    image.height = height;
+    ASSERT_EQ(image.AllocateRows(3 * width), 0);
+    std::mt19937 random(7);
+    for (uint64_t i = 0; i < image.totalBytes; ++i) {
+        image.pixels[i] = static_cast<uint8_t>(random());
+    }
+}
+
+TEST(PngCodecTest, TinyAndIncompressibleImagesOutgrowTheFirstBlockSafely)
+{
+    for (uint32_t size : {1u, 2u, 64u}) {
+        PngImage image;
+        image.compressionLevel = 0;
+        FillNoise(image, size, size);
+        PngEncoder encoder;
+        ASSERT_EQ(encoder.Encode(image), 0) << size;
+        if (size < 64) {
+            EXPECT_GT(encoder.Size(), image.totalBytes + image.totalBytes / 5) << size;
+        }
+        PngDecoder decoder;
+        ASSERT_EQ(decoder.Decode(encoder.Data(), encoder.Size()), 0) << size;
+        EXPECT_EQ(std::memcmp(decoder.Image().pixels, image.pixels, image.totalBytes), 0);
+        EXPECT_EQ(encoder.Encode(image), kResultPngInUse);
+    }
+}
+
+TEST(PngCodecTest, ExtraChunkFollowsTheHeader)
+{
+    PngImage image;
+    FillNoise(image, 4, 4);
+    const uint8_t data[] = {1, 2, 3};
+    PngChunk chunk{"tsTn", data, sizeof data};
+    PngEncoder encoder;
+    ASSERT_EQ(encoder.Encode(image, &chunk), 0);
+    // Signature (8), header chunk (25), then ours.
+    ASSERT_GT(encoder.Size(), 45u);
+    EXPECT_EQ(std::memcmp(encoder.Data() + 33 + 4, "tsTn", 4), 0);
+}
+
+TEST(PngCodecTest, DecoderNeverReadsPastItsInput)
+{
+    PngImage image;
+    FillNoise(image, 16, 16);
+    PngEncoder encoder;
+    ASSERT_EQ(encoder.Encode(image), 0);
+    // The whole file stays in memory behind the cut: a reader that ignores the size it was given
+    // would find a valid image there.
+    for (size_t cut : {size_t{1}, size_t{8}, size_t{20}, size_t{40}, encoder.Size() / 2,
+                       encoder.Size() - 13}) {
+        PngDecoder decoder;
+        Result result = decoder.Decode(encoder.Data(), cut);
+        EXPECT_TRUE(result == kResultPngBadHeader || result == kResultPngBadData) << cut;
+        EXPECT_EQ(decoder.Image().rows, nullptr);
+    }
+    PngDecoder decoder;
+    EXPECT_EQ(decoder.Decode(nullptr, 5), kResultPngNoInput);
+    std::vector<uint8_t> garbage(100, 0x5A);
+    EXPECT_EQ(decoder.Decode(garbage.data(), garbage.size()), kResultPngBadHeader);
+}
+
+TEST(PngCodecTest, RowsNeedAHeight)
+{
+    PngImage image;
+    EXPECT_EQ(image.AllocateRows(12), kResultPngNoRows);
+    PngEncoder encoder;
+    EXPECT_EQ(encoder.Encode(image), kResultPngNoRows);
+}
+
+} // namespace
