@@ -3,7 +3,7 @@
 // program yet, so an opened pad answers "not connected", reads nothing and sends nothing; it
 // keeps its switches so the pad manager and the options treat it like any pad.
 #include "platform/input/Pad.h"
-#include "platform/input/TriggerEffectRequest.h"
+#include "platform/pad/TriggerEffectRequest.h"
 
 class PlayStationPad : public Pad {
 public:

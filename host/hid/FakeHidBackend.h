@@ -1,0 +1,56 @@
+#pragma once
+// FakeHidBackend: HID devices for tests. A test adds devices (attributes, report sizes, feature
+// value capabilities, the feature reports they answer), queues the input reads each one gives,
+// unplugs them, and looks at what was written and which features were set. Thread-safe: the
+// driver's threads read and write while the test thread plays the devices.
+#include <condition_variable>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "host/hid/HidDevices.h"
+
+namespace host {
+
+struct FakeHidDeviceSpec {
+    HidDeviceInfo info;
+    HidCaps caps;
+    std::vector<HidValueCap> featureValues;
+    std::map<uint8_t, std::vector<uint8_t>> features;  // by report id, id byte included
+    HidIo writeResult = HidIo::kDone;                   // what every write answers
+};
+
+class FakeHidBackend final : public HidBackend {
+public:
+    FakeHidBackend();
+    ~FakeHidBackend() override;
+
+    void Add(const FakeHidDeviceSpec& spec);
+    // The device leaves: enumeration no longer shows it and reads on it fail.
+    void Remove(const std::string& path);
+    // One read of the device returns these bytes.
+    void QueueRead(const std::string& path, std::vector<uint8_t> bytes);
+    void SetFeature(const std::string& path, std::vector<uint8_t> report);
+    void SetWriteResult(const std::string& path, HidIo result);
+
+    std::vector<std::vector<uint8_t>> Writes(const std::string& path) const;
+    std::vector<std::vector<uint8_t>> FeaturesSet(const std::string& path) const;
+    size_t OpenCount(const std::string& path) const;
+    // Reads queued on the device that no one has taken yet.
+    size_t PendingReads(const std::string& path) const;
+
+    std::vector<HidDeviceInfo> Enumerate() override;
+    std::unique_ptr<HidDevice> Open(const std::string& path) override;
+
+    struct State;
+
+private:
+    friend class FakeHidDevice;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::map<std::string, std::shared_ptr<State>> m_devices;
+};
+
+}  // namespace host
