@@ -31,12 +31,21 @@ constexpr uint32_t kMembersRead = 64;
 const std::string& Root()
 {
     static const std::string root = [] {
-        const std::filesystem::path path =
-            std::filesystem::temp_directory_path() / ("torvale-fuzz-pack-" + std::to_string(getpid()));
+        // Every input is written out three times: memory-backed files where the machine has them.
+        std::error_code error;
+        const std::filesystem::path base = std::filesystem::is_directory("/dev/shm", error)
+                                               ? std::filesystem::path("/dev/shm")
+                                               : std::filesystem::temp_directory_path();
+        const std::filesystem::path path = base / ("torvale-fuzz-pack-" + std::to_string(getpid()));
         std::filesystem::remove_all(path);
         std::filesystem::create_directories(path / "data");
         return path.string();
     }();
+    static const bool removedAtExit = std::atexit([] {
+        std::error_code error;
+        std::filesystem::remove_all(Root(), error);
+    }) == 0;
+    (void)removedAtExit;
     return root;
 }
 
