@@ -36,7 +36,9 @@ function(_torvale_build_speed target pch)
     # That warning is about a header's class deriving from an anonymous-namespace type; in a
     # unity batch every source is an included file, so a test fixture in an anonymous namespace
     # would set it off. Builds without unity batches keep it.
-    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
   endif()
   if(TORVALE_PCH AND TARGET ${pch})
     target_precompile_headers(${target} REUSE_FROM ${pch})
