@@ -5,6 +5,7 @@
 // are only made on request. Used from the device's frame step only.
 #include "host/gpu/GpuTypes.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
