@@ -1,13 +1,13 @@
 #include "host/kit/kit_shape.h"
 
+#include "host/kit/tests/KitTestNumbers.h"
+
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
 
 namespace kit {
 namespace {
-
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 class FlatSource final : public HeightSource {
 public:

@@ -1,5 +1,7 @@
 #include "host/kit/kit_world.h"
 
+#include "host/kit/tests/KitTestNumbers.h"
+
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
@@ -8,7 +10,6 @@
 namespace kit {
 namespace {
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
 // A world with a static ground box (top at y = 0) and a shape cache for the tests.
