@@ -2,6 +2,7 @@
 
 #include "platform/image/BmpImageWriter.h"
 #include "platform/image/JpegImageWriter.h"
+#include "platform/image/JxlImageWriter.h"
 #include "platform/image/PngCodec.h"
 #include "platform/image/PngImageWriter.h"
 
@@ -15,8 +16,15 @@ Result CreateImageWriter(uint32_t format, uint8_t quality, std::unique_ptr<CpuIm
     case 1: writer->reset(new (std::nothrow) JpegImageWriter()); break;
     case 2: writer->reset(new (std::nothrow) PngImageWriter()); break;
     case 3: return kResultOk;
-    case 5:
-    case 6: return kResultImageWriterUnavailable;
+    case 5: return kResultImageWriterUnavailable;
+    case 6: {
+        std::unique_ptr<JxlImageWriter> jxl = JxlImageWriter::Create(quality);
+        if (jxl == nullptr) {
+            return kResultImageWriterUnavailable;
+        }
+        *writer = std::move(jxl);
+        return kResultOk;
+    }
     default: return kResultImageFormatUnknown;
     }
     if (*writer == nullptr) {
