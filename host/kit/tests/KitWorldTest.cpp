@@ -5,6 +5,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
+#include <thread>
 #include <vector>
 
 namespace kit {
@@ -308,6 +309,62 @@ TEST(KitWorld, CallerBufferHoldsTheRecords)
     EXPECT_NE(f.Add(f.cube, MotionType::Dynamic, 0, 0, 0), kInvalidBodyId);
     desc.bodyBufferSize = World::BodyRecordSize();
     EXPECT_EQ(World::Create(desc), nullptr);
+}
+
+}  // namespace
+}  // namespace kit
+
+namespace kit {
+namespace {
+
+// A pile of boxes falling on the ground; answers the final positions.
+std::vector<double> StepPile(World& world, const ShapeRef& ground, const ShapeRef& cube, int steps)
+{
+    Writer& w = world.GetWriter();
+    BodyDesc g;
+    g.shape = ground.Get();
+    g.position[1] = -1.0;
+    w.CreateBody(g, true);
+    std::vector<BodyId> boxes;
+    for (int i = 0; i < 40; ++i) {
+        BodyDesc d;
+        d.shape = cube.Get();
+        d.motion = MotionType::Dynamic;
+        d.position[0] = 0.3 * (i % 5);
+        d.position[1] = 1.0 + 1.1 * i;
+        d.position[2] = 0.2 * (i % 3);
+        boxes.push_back(w.CreateBody(d, true));
+    }
+    for (int s = 0; s < steps; ++s)
+        world.Step(1.0f / 60.0f);
+    std::vector<double> out;
+    for (BodyId b : boxes) {
+        BodyTransform t;
+        world.GetReader().Transform(b, &t);
+        out.insert(out.end(), {t.position[0], t.position[1], t.position[2]});
+    }
+    return out;
+}
+
+TEST(KitWorld, TwoWorldsSteppedAtOnceEqualSerialStepping)
+{
+    ShapeRef ground = ShapeRef::Adopt(MakeBox(Vec4(50, 1, 50)));
+    ShapeRef cube = ShapeRef::Adopt(MakeBox(Vec4(0.5f, 0.5f, 0.5f)));
+    auto serial = World::Create(WorldDesc{});
+    const std::vector<double> expected = StepPile(*serial, ground, cube, 200);
+    for (bool fallback : {false, true}) {
+        SetSerialWorldSteps(fallback);
+        auto a = World::Create(WorldDesc{});
+        auto b = World::Create(WorldDesc{});
+        std::vector<double> ra, rb;
+        std::thread ta([&] { ra = StepPile(*a, ground, cube, 200); });
+        std::thread tb([&] { rb = StepPile(*b, ground, cube, 200); });
+        ta.join();
+        tb.join();
+        EXPECT_EQ(ra, expected);
+        EXPECT_EQ(rb, expected);
+    }
+    SetSerialWorldSteps(false);
 }
 
 }  // namespace
