@@ -3,6 +3,7 @@
 #include "platform/image/BmpImageWriter.h"
 #include "platform/image/JpegImageWriter.h"
 #include "platform/image/JxlImageWriter.h"
+#include "platform/image/JxrImageWriter.h"
 #include "platform/image/PngCodec.h"
 #include "platform/image/PngImageWriter.h"
 
@@ -16,7 +17,7 @@ Result CreateImageWriter(uint32_t format, uint8_t quality, std::unique_ptr<CpuIm
     case 1: writer->reset(new (std::nothrow) JpegImageWriter()); break;
     case 2: writer->reset(new (std::nothrow) PngImageWriter()); break;
     case 3: return kResultOk;
-    case 5: return kResultImageWriterUnavailable;
+    case 5: writer->reset(new (std::nothrow) JxrImageWriter()); break;
     case 6: {
         std::unique_ptr<JxlImageWriter> jxl = JxlImageWriter::Create(quality);
         if (jxl == nullptr) {

@@ -1,5 +1,8 @@
 #include "platform/image/ImageWriterFactory.h"
 #include "platform/image/JxlImageWriter.h"
+#include "platform/image/JxrImageWriter.h"
+
+#include "host/image/JxrCodec.h"
 
 #include "platform/core/HalfFloat.h"
 
@@ -50,6 +53,30 @@ TEST(JxlImageWriterTest, EncodesWhatTheLibraryReadsBack)
     EXPECT_EQ(info.ysize, 4u);
     EXPECT_EQ(info.num_color_channels, 3u);
     JxlDecoderDestroy(decoder);
+}
+
+TEST(JxrImageWriterTest, EncodesWhatTheLibraryReadsBack)
+{
+    std::unique_ptr<CpuImage> writer;
+    ASSERT_EQ(CreateImageWriter(5, 90, &writer), 0);
+    ASSERT_NE(dynamic_cast<JxrImageWriter*>(writer.get()), nullptr);
+    writer->InitFromTexture({12, 6, 0});
+    ASSERT_TRUE(writer->PrepareBuffer());
+    std::vector<uint16_t> row(12 * 3);
+    for (size_t i = 0; i < row.size(); ++i) {
+        FloatToHalf(&row[i], 2.0f);
+    }
+    for (uint32_t y = 0; y < 6; ++y) {
+        ASSERT_TRUE(writer->WriteRow(y, row.data(), row.size() * 2));
+    }
+    std::vector<uint8_t> out(16384);
+    size_t size = writer->EncodeToMemory(out.data(), out.size());
+    ASSERT_GT(size, 0u);
+    uint32_t width = 0;
+    uint32_t height = 0;
+    ASSERT_TRUE(ReadJxrSize(out.data(), size, &width, &height));
+    EXPECT_EQ(width, 12u);
+    EXPECT_EQ(height, 6u);
 }
 
 } // namespace
