@@ -1,13 +1,31 @@
 #pragma once
 // CollisionQueryManager: the gameplay collision queries. One instance, created by the world-system
-// builder and reached through g_collisionQueryManager from then until the builder's destroy pass;
-// its world-system operations do nothing yet. Main thread only.
+// builder and reached through g_collisionQueryManager from then until the builder's destroy pass.
+// There is no physics world behind it yet, so every query misses. Main thread only.
+#include <cstdint>
+
 #include "game/world/WorldObject.h"
+#include "platform/core/Vector3.h"
+#include "platform/scene/WorldPosition.h"
+
+// One hit of a query: the sector node, the point (as a position in that sector), the surface
+// normal and the body that was hit.
+struct CollisionHit {
+    SceneNode* sector = nullptr;
+    WorldPosition point;
+    Vector3 normal;
+    void* body = nullptr;
+};
 
 class CollisionQueryManager : public WorldObject<CollisionQueryManager> {
 public:
     CollisionQueryManager() = default;
     ~CollisionQueryManager() override;
+
+    // Sweeps a sphere of `radius` (0: a ray) from `start` along `delta` against the bodies of the
+    // layers in `layerMask`; true with the first hit in `out`. Misses while no world exists.
+    bool CastRay(float radius, const WorldPosition& start, const Vector3& delta, uint64_t layerMask,
+                 uint32_t optionA, uint32_t optionB, CollisionHit* out) const;
 };
 
 extern CollisionQueryManager* g_collisionQueryManager;

@@ -10,8 +10,6 @@ namespace {
 
 // The types whose components hear state-bit changes, in the order they are told.
 constexpr ComponentTypeIndex kStateBitListeners[] = {2, 6, 7, 8, 9, 12, 14, 15, 19, 21, 23, 24, 31, 33, 38, 54, 56};
-// The types whose components hear scale changes.
-constexpr ComponentTypeIndex kScaleListeners[] = {7, 8};
 
 }  // namespace
 
@@ -94,29 +92,3 @@ void Entity::SetAttachNode(SceneNode* node)
     // The fade component takes the attach node once it has a payload.
 }
 
-void Entity::SetWorldPosition(const WorldPosition& position)
-{
-    if (m_node == nullptr) {
-        return;
-    }
-    if (position.sector != nullptr && m_node->GetParent() != position.sector) {
-        AttachSceneNode(position.sector, m_node);
-    }
-    const float local[3] = {position.local.x, position.local.y, position.local.z};
-    m_node->SetPosition(local);
-}
-
-void Entity::SetScale(int32_t mode, float scale)
-{
-    if (m_node != nullptr) {
-        m_node->SetScale(scale);
-        if (SceneNodePool* pool = SceneNodePool::Get(); pool != nullptr && pool->Contains(m_node)) {
-            pool->MarkDirty(m_node);
-        }
-    }
-    for (ComponentTypeIndex type : kScaleListeners) {
-        if (Component* component = GetComponent(type)) {
-            component->OnScaleChanged(mode, scale);
-        }
-    }
-}

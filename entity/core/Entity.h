@@ -12,6 +12,8 @@
 
 class CharacterComponent;
 class Component;
+class DeltaTimer;
+class EntityLinkComponent;
 class SceneNode;
 struct EntityStateChange;
 
@@ -83,11 +85,36 @@ public:
     // Null: the entity's own node.
     void SetAttachNode(SceneNode* node);
 
+    // Placement. The entity's place is its scene node: the parent is the sector node and the
+    // local position the offset inside the sector.
+    void GetWorldPosition(WorldPosition* out) const;
     // Places the scene node under the position's sector node at its local offset.
     void SetWorldPosition(const WorldPosition& position);
-    // Scales the scene node (mode as the placement code passes it) and tells the components
-    // whose types react to scale.
+    // The point of the ground below the entity (a ray 300.1 down from 0.1 above it); its own
+    // position when nothing is hit or when it is being removed.
+    void GetGroundPosition(WorldPosition* out) const;
+    void GetForward(float out[3]) const;
+    // The forward direction flattened onto the ground plane; (0, 0, 0) facing straight up.
+    void GetFlatForward(float out[3]) const;
+    // Moves the entity at once (characters move with their body later) and clears
+    // transform-pending; the result is the character teleport's, 0 otherwise.
+    uint64_t SetWorldTransform(const WorldPosition& position, const float rotation[3], uint8_t options);
+    // As SetWorldTransform without options, leaving transform-pending alone.
+    void PlaceAt(const WorldPosition& position, const float rotation[3]);
+    // Tells the components whose types react to scale (mode as the placement code passes it),
+    // then scales the scene node when the scale differs from the node's.
     void SetScale(int32_t mode, float scale);
+
+    // Time scale: the product of the four factors (slot 1 is set for all entities at once, slot
+    // 3 through the entity links). GetTimeScale also folds it into the frame-step record: with
+    // flag 0x40 it replaces the record's scale, otherwise it multiplies it.
+    float GetTimeScale(DeltaTimer& record) const;
+    float GetTimeScaleProduct() const;
+    // Stores a factor (slot 0 to 3) and passes it on to the entities linked to this one.
+    void SetTimeScale(uint32_t slot, float value);
+    // All four factors become 1.0, here and in every entity reached through unmarked links; each
+    // entity is reset once, so links that form a cycle end.
+    void ResetTimeScale();
 
     float timeScale[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     uint64_t placedObjectHandle = 0;

@@ -7,8 +7,6 @@
 #include "entity/core/EntityLinkComponent.h"
 #include "entity/core/EntityManager.h"
 #include "entity/core/StandInComponents.h"
-#include "entity/util/AngleMath.h"
-#include "platform/core/Vector3.h"
 #include "platform/scene/SceneNode.h"
 
 TORVALE_DEFINE_RUNTIME_TYPE(EntityHandle, RefCountedObject);
@@ -106,16 +104,38 @@ void EntityHandle::GetRotation(float out[3])
     out[0] = rotation[0], out[1] = rotation[1], out[2] = rotation[2];
 }
 
+void EntityHandle::GetWorldPosition(WorldPosition* out)
+{
+    if (Entity* entity = GetEntity()) {
+        entity->GetWorldPosition(out);
+    } else {
+        *out = WorldPosition{};
+    }
+}
+
 void EntityHandle::GetForward(float out[3])
 {
-    Entity* entity = GetEntity();
-    if (entity == nullptr || entity->GetSceneNode() == nullptr) {
+    if (Entity* entity = GetEntity()) {
+        entity->GetForward(out);
+    } else {
         out[0] = out[1] = out[2] = 0.0f;
-        return;
     }
-    Vector3 forward;
-    ForwardFromRotation(&forward, entity->GetSceneNode()->GetRotation());
-    out[0] = forward.x, out[1] = forward.y, out[2] = forward.z;
+}
+
+void EntityHandle::GetFlatForward(float out[3])
+{
+    if (Entity* entity = GetEntity()) {
+        entity->GetFlatForward(out);
+    } else {
+        out[0] = out[1] = out[2] = 0.0f;
+    }
+}
+
+void EntityHandle::SetLinkedTimeScale(float scale)
+{
+    if (Entity* entity = GetEntity()) {
+        entity->SetTimeScale(3, scale);
+    }
 }
 
 uint32_t EntityHandle::GetDataRowId()

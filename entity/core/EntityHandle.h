@@ -42,6 +42,7 @@ class LocatorComponent;
 class MagicSlotComponent;
 class ModelComponent;
 class NavigationAgentComponent;
+struct WorldPosition;
 
 class EntityHandle final : public RefCountedObject {
 public:
@@ -91,8 +92,12 @@ public:
     ComponentType53* GetComponentOfType53();
 
     // Entity-derived queries; each answers its default when there is no entity.
+    void GetWorldPosition(WorldPosition* out);  // default: no sector node, (0, 0, 0)
     void GetRotation(float out[3]);   // untouched without entity
     void GetForward(float out[3]);    // (0, 0, 0) without entity
+    void GetFlatForward(float out[3]); // (0, 0, 0) without entity
+    // Time-scale factor 3 of the entity and of the entities linked to it.
+    void SetLinkedTimeScale(float scale);
     uint32_t GetDataRowId();          // row id of a character-row entity, else 0
     uint64_t GetSpawnerHandle();      // 0 without entity
 

@@ -1,15 +1,18 @@
 #pragma once
 // EntityLinkComponent (type 23): the links of an entity to other objects, kept in an ordered
-// map by key. Each entry has a pending byte and a target object whose flag bit 0 marks it live.
-// Made with an empty map; destroying it empties the map. Main thread.
+// map by key. Each entry has a pending byte (a marked entry is not followed by the time-scale
+// walks), a target object whose flag bit 0 marks it live, and the linked entity's id when the
+// target is an entity. Made with an empty map; destroying it empties the map. Main thread.
 #include <cstdint>
 #include <map>
 
 #include "entity/core/Component.h"
+#include "entity/core/EntityId.h"
 
 struct EntityLinkEntry {
     uint8_t pending = 0;
     void* target = nullptr;
+    EntityId entity = kNoEntity;
 };
 
 class EntityLinkComponent final : public TypedComponent<EntityLinkComponent> {
