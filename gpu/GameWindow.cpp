@@ -1,0 +1,57 @@
+#include "gpu/GameWindow.h"
+
+TORVALE_DEFINE_RUNTIME_TYPE(GameWindow, GpuObject);
+
+GameWindow::GameWindow() : GpuObject(GpuObjectKind::kOther, 1) {}
+
+Result GameWindow::Create(const GpuDeviceDesc& description)
+{
+    if (description.width == 0 || description.height == 0) {
+        return ReportResult("", nullptr, kResultGpuDeviceFailed, kLevelError);
+    }
+    m_description = description;
+    m_clientWidth = description.width;
+    m_clientHeight = description.height;
+    for (auto& size : m_clientSizes) {
+        size[0] = description.width;
+        size[1] = description.height;
+    }
+    if (description.displayMode.refreshNumerator != 0 &&
+        description.displayMode.refreshDenominator != 0) {
+        m_refreshNumerator = description.displayMode.refreshNumerator;
+        m_refreshDenominator = description.displayMode.refreshDenominator;
+    }
+    m_hdrDisplay = description.displayMode.hdr;
+    m_windowMode = description.windowMode;
+    m_requestedWindowMode = description.windowMode;
+    m_fromDescription = 1;
+    m_pendingChange.store(0, std::memory_order_release);
+    return kResultOk;
+}
+
+void GameWindow::ReleaseContents()
+{
+    for (uint32_t i = 0; i < kMaxBackBuffers; ++i) {
+        if (m_backBuffers[i] != nullptr) {
+            m_backBuffers[i]->Release();
+            m_backBuffers[i] = nullptr;
+        }
+        m_backBufferViewIds[i] = -1;
+    }
+    m_swapChain = nullptr;
+    GpuObject::ReleaseContents();
+}
+
+GameWindow* CreateGameWindow(const GpuDeviceDesc& description)
+{
+    GameWindow* window = NewGpuObject<GameWindow>();
+    if (window == nullptr) {
+        return nullptr;
+    }
+    if (Failed(window->Create(description))) {
+        window->Release();
+        return nullptr;
+    }
+    GpuObject::AddToLiveList(window);
+    return window;
+}

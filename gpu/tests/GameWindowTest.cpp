@@ -1,0 +1,94 @@
+#include "gpu/GameWindow.h"
+#include "gpu/GpuWorkerThread.h"
+#include "gpu/object/GpuLiveList.h"
+
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+namespace {
+
+TEST(GameWindowTest, ANewWindowStartsEmpty)
+{
+    GameWindow* window = NewGpuObject<GameWindow>();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->ReferenceCount(), 1);
+    EXPECT_EQ(window->Handle(), host::kNoWindow);
+    EXPECT_EQ(window->SwapChain(), nullptr);
+    for (uint32_t i = 0; i < GameWindow::kMaxBackBuffers; ++i) {
+        EXPECT_EQ(window->BackBufferViewId(i), -1);
+        EXPECT_EQ(window->BackBuffer(i), nullptr);
+    }
+    EXPECT_EQ(window->RefreshNumerator(), 1u);
+    EXPECT_EQ(window->RefreshDenominator(), 1u);
+    EXPECT_EQ(window->FullscreenRefreshNumerator(), 1u);
+    EXPECT_EQ(window->FullscreenRefreshDenominator(), 1u);
+    EXPECT_EQ(window->SavedShowCommand(), -1);
+    EXPECT_FALSE(window->IsLive());
+    EXPECT_EQ(window->GetRuntimeType(), &GameWindow::s_runtimeType);
+    EXPECT_TRUE(IsKindOf(&GpuObject::s_runtimeType, window));
+    window->Release();
+}
+
+TEST(GameWindowTest, CreationCopiesTheDescriptionAndListsTheWindow)
+{
+    const uint32_t listed = GpuLiveList::Count();
+    GpuDeviceDesc description;
+    description.width = 1280;
+    description.height = 720;
+    description.displayMode.refreshNumerator = 60000;
+    description.displayMode.refreshDenominator = 1001;
+    GameWindow* window = CreateGameWindow(description);
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->IsLive());
+    EXPECT_EQ(GpuLiveList::Count(), listed + 1);
+    EXPECT_EQ(window->ClientWidth(), 1280u);
+    EXPECT_EQ(window->ClientHeight(), 720u);
+    EXPECT_EQ(window->RefreshNumerator(), 60000u);
+    EXPECT_EQ(window->Description().width, 1280u);
+    window->Release();
+    EXPECT_EQ(GpuLiveList::Count(), listed);
+}
+
+TEST(GameWindowTest, AFailedCreationIsReleasedAndNeverListed)
+{
+    const uint32_t listed = GpuLiveList::Count();
+    GpuDeviceDesc description;
+    description.width = 0;
+    EXPECT_EQ(CreateGameWindow(description), nullptr);
+    EXPECT_EQ(GpuLiveList::Count(), listed);
+}
+
+void Count(void* counter) { static_cast<std::atomic<int>*>(counter)->fetch_add(1); }
+
+TEST(GpuWorkerThreadTest, RunsPostedWorkAndStopsWhenWoken)
+{
+    std::atomic<int> counter{0};
+    GpuWorkerThread worker;
+    ASSERT_TRUE(worker.Start(0, 0, 0));
+    for (int i = 0; i < 10; ++i) {
+        ASSERT_TRUE(worker.Post(Count, &counter));
+    }
+    for (int spins = 0; counter.load() < 10 && spins < 5000; ++spins) {
+        worker.IdleEvent().Wait(1);
+    }
+    EXPECT_EQ(counter.load(), 10);
+    worker.RequestStop();
+    worker.Wake();
+    EXPECT_TRUE(worker.WaitFinished(5000));
+}
+
+TEST(GpuWorkerThreadTest, TheQueueHoldsItsCapacityAndDrains)
+{
+    std::atomic<int> counter{0};
+    GpuWorkerThread worker;  // never started: the owner drains
+    for (uint32_t i = 0; i < GpuWorkQueue::kCapacity; ++i) {
+        ASSERT_TRUE(worker.Post(Count, &counter));
+    }
+    EXPECT_FALSE(worker.Post(Count, &counter));
+    EXPECT_EQ(worker.Drain(), GpuWorkQueue::kCapacity);
+    EXPECT_EQ(counter.load(), static_cast<int>(GpuWorkQueue::kCapacity));
+}
+
+} // namespace
