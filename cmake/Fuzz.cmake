@@ -10,7 +10,9 @@
 #       DICT is a libFuzzer dictionary (magic words, option names) copied beside the seeds.
 #
 # The fuzz configuration builds the aggregate target `torvale_fuzz`: each fuzz program, its
-# seeds and its dictionary, and of the libraries only those the programs link.
+# seeds and its dictionary, and of the libraries only those the programs link. It declares the
+# tests and benchmarks as the default configuration does (without building them), so that every
+# folder's CMakeLists.txt configures there exactly as it does everywhere else.
 
 option(TORVALE_FUZZ "Build the libFuzzer targets (clang only; the fuzz preset sets it)" OFF)
 
