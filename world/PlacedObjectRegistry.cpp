@@ -1,8 +1,64 @@
 #include "world/PlacedObjectRegistry.h"
 
+#include <cstring>
+
 PlacedObjectRegistry* g_placedObjectRegistry = nullptr;
+
+uint32_t PlacedObjectPart::GetLayoutId() const
+{
+    if (placementRecord == nullptr) {
+        return 0;
+    }
+    uint32_t layoutId;
+    std::memcpy(&layoutId, placementRecord + 8, sizeof(layoutId));
+    return layoutId;
+}
 
 PlacedObjectRegistry::~PlacedObjectRegistry()
 {
     g_placedObjectRegistry = nullptr;
+}
+
+uint32_t PlacedObjectRegistry::FindEntityId(uint32_t layer, uint32_t layoutId) const
+{
+    auto it = m_spawned.find({layer, layoutId});
+    return it != m_spawned.end() ? it->second : 0;
+}
+
+uint32_t PlacedObjectRegistry::FindEntityIdByHandle(uint64_t handle) const
+{
+    auto it = m_byHandle.find(handle);
+    return it != m_byHandle.end() ? it->second : 0;
+}
+
+const PlacedObjectPart* PlacedObjectRegistry::FindPartChecked(uint32_t layoutId) const
+{
+    if (layoutId == 0) {
+        return nullptr;
+    }
+    auto it = m_mainParts.find(layoutId);
+    return it != m_mainParts.end() ? &it->second : nullptr;
+}
+
+void PlacedObjectRegistry::SetSpawnedEntity(uint32_t layer, uint32_t layoutId, uint32_t entityId)
+{
+    if (entityId == 0) {
+        m_spawned.erase({layer, layoutId});
+    } else {
+        m_spawned[{layer, layoutId}] = entityId;
+    }
+}
+
+void PlacedObjectRegistry::SetHandleEntity(uint64_t handle, uint32_t entityId)
+{
+    if (entityId == 0) {
+        m_byHandle.erase(handle);
+    } else {
+        m_byHandle[handle] = entityId;
+    }
+}
+
+void PlacedObjectRegistry::SetMainPart(uint32_t layoutId, const PlacedObjectPart& part)
+{
+    m_mainParts[layoutId] = part;
 }

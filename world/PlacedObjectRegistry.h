@@ -1,13 +1,47 @@
 #pragma once
 // PlacedObjectRegistry: the placed objects of the loaded map by layer. One instance, created by the
 // world-system builder and reached through g_placedObjectRegistry from then until the builder's
-// destroy pass; its world-system operations do nothing yet. Main thread only.
+// destroy pass. So far it keeps only what the entity lookups ask: the entity each placed object
+// spawned (by layer and layout id, and by placed-object handle in the main layer) and the main
+// parts of the main layer with their placement records; map loading fills them. Main thread only.
+#include <cstdint>
+#include <map>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
 #include "game/world/WorldObject.h"
+
+// A placed object's main part: its placement record (kind at byte 4, layout id at byte 8).
+struct PlacedObjectPart {
+    const uint8_t* placementRecord = nullptr;
+    // The layout id of the part's placement record; 0 without one.
+    uint32_t GetLayoutId() const;
+};
 
 class PlacedObjectRegistry : public WorldObject<PlacedObjectRegistry> {
 public:
+    static constexpr uint32_t kMainLayer = 0;
+
     PlacedObjectRegistry() = default;
     ~PlacedObjectRegistry() override;
+
+    // The entity that the placed object with the layout id in the layer spawned; 0 for none.
+    uint32_t FindEntityId(uint32_t layer, uint32_t layoutId) const;
+    // The entity recorded for the placed-object handle in the main layer; 0 for none.
+    uint32_t FindEntityIdByHandle(uint64_t handle) const;
+    // The main part of the main layer's object with the layout id; null for 0 or when absent.
+    const PlacedObjectPart* FindPartChecked(uint32_t layoutId) const;
+
+    // Filled by map loading and spawning (entity id 0 forgets the entry).
+    void SetSpawnedEntity(uint32_t layer, uint32_t layoutId, uint32_t entityId);
+    void SetHandleEntity(uint64_t handle, uint32_t entityId);
+    void SetMainPart(uint32_t layoutId, const PlacedObjectPart& part);
+
+private:
+    std::map<std::pair<uint32_t, uint32_t>, uint32_t> m_spawned;
+    std::unordered_map<uint64_t, uint32_t> m_byHandle;
+    std::unordered_map<uint32_t, PlacedObjectPart> m_mainParts;
 };
 
 extern PlacedObjectRegistry* g_placedObjectRegistry;

@@ -34,6 +34,8 @@ public:
     EntityHandle* Get() const { return m_handle; }
     EntityHandle* operator->() const { return m_handle; }
     explicit operator bool() const { return m_handle != nullptr; }
+    // Holds a handle whose entity is there.
+    bool IsValid() const { return m_handle != nullptr && m_handle->GetEntity() != nullptr; }
 
 private:
     EntityHandle* m_handle = nullptr;
