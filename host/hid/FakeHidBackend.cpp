@@ -55,7 +55,13 @@ public:
     }
     HidIo Write(const uint8_t* report, size_t size, uint32_t) override
     {
-        std::lock_guard<std::mutex> lock(m_backend->m_mutex);
+        std::unique_lock<std::mutex> lock(m_backend->m_mutex);
+        if (m_state->spec.writeDelayMs != 0) {
+            ++m_backend->m_callsInProgress;
+            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_state->spec.writeDelayMs);
+            m_backend->m_changed.wait_until(lock, until, [&] { return std::chrono::steady_clock::now() >= until; });
+            --m_backend->m_callsInProgress;
+        }
         if (!m_state->present)
             return HidIo::kFailed;
         if (m_state->spec.writeResult == HidIo::kDone)
@@ -133,6 +139,20 @@ void FakeHidBackend::SetWriteResult(const std::string& path, HidIo result)
     const auto found = m_devices.find(path);
     if (found != m_devices.end())
         found->second->spec.writeResult = result;
+}
+
+void FakeHidBackend::SetWriteDelay(const std::string& path, uint32_t milliseconds)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const auto found = m_devices.find(path);
+    if (found != m_devices.end())
+        found->second->spec.writeDelayMs = milliseconds;
+}
+
+size_t FakeHidBackend::CallsInProgress() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_callsInProgress;
 }
 
 std::vector<std::vector<uint8_t>> FakeHidBackend::Writes(const std::string& path) const

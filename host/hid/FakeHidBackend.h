@@ -20,6 +20,7 @@ struct FakeHidDeviceSpec {
     std::vector<HidValueCap> featureValues;
     std::map<uint8_t, std::vector<uint8_t>> features;  // by report id, id byte included
     HidIo writeResult = HidIo::kDone;                   // what every write answers
+    uint32_t writeDelayMs = 0;                          // how long every write takes
 };
 
 class FakeHidBackend final : public HidBackend {
@@ -34,6 +35,9 @@ public:
     void QueueRead(const std::string& path, std::vector<uint8_t> bytes);
     void SetFeature(const std::string& path, std::vector<uint8_t> report);
     void SetWriteResult(const std::string& path, HidIo result);
+    void SetWriteDelay(const std::string& path, uint32_t milliseconds);
+    // Reads and writes under way on any device right now.
+    size_t CallsInProgress() const;
 
     std::vector<std::vector<uint8_t>> Writes(const std::string& path) const;
     std::vector<std::vector<uint8_t>> FeaturesSet(const std::string& path) const;
@@ -51,6 +55,7 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
     std::map<std::string, std::shared_ptr<State>> m_devices;
+    size_t m_callsInProgress = 0;
 };
 
 }  // namespace host
