@@ -1,5 +1,6 @@
 #include "host/kit/kit_world.h"
 
+#include "host/kit/kit_task.h"
 #include "host/kit/kit_world_native.h"
 
 #include <cmath>
@@ -361,6 +362,14 @@ bool World::Step(float dt)
     std::unique_lock<std::mutex> serial(g_serialStepMutex, std::defer_lock);
     if (g_serialSteps.load())
         serial.lock();
+    MoveKeyframed(dt);
+    m_native->world.stepSimulation(dt, 0);
+    m_native->FollowParents();
+    return true;
+}
+
+void World::MoveKeyframed(float dt)
+{
     WorldNative& w = *m_native;
     // Keyframed bodies move by their own velocity before the tick; the solver reads their
     // velocity back from the move.
@@ -373,9 +382,24 @@ bool World::Step(float dt)
                                             ToNative(r.keyframedAngular), dt, next);
         r.body->setWorldTransform(next);
     }
-    w.world.stepSimulation(dt, 0);
-    w.FollowParents();
-    return true;
+}
+
+void World::AddStepTasks(TaskGraph& graph, float dt)
+{
+    if (!std::isfinite(dt) || dt <= 0.0f)
+        return;
+    m_taskDt = dt;
+    graph.AddTask([](void* c) { auto* w = static_cast<World*>(c); w->MoveKeyframed(w->m_taskDt); }, this);
+    graph.AddTask(
+        [](void* c) {
+            auto* w = static_cast<World*>(c);
+            std::unique_lock<std::mutex> serial(g_serialStepMutex, std::defer_lock);
+            if (g_serialSteps.load())
+                serial.lock();
+            w->m_native->world.stepSimulation(w->m_taskDt, 0);
+        },
+        this);
+    graph.AddTask([](void* c) { static_cast<World*>(c)->m_native->FollowParents(); }, this);
 }
 
 bool World::Shift(Vec4 v)

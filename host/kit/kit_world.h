@@ -124,6 +124,7 @@ struct BodyTransform {
 };
 
 class World;
+class TaskGraph;
 class HitCollector;
 class BodyCollector;
 class QueryFilter;
@@ -249,6 +250,9 @@ public:
     // Advances the world by dt seconds in one tick: keyframed bodies move by their velocity
     // first, then collide and solve, then attached bodies follow their parents.
     bool Step(float dt);
+    // Adds the phases of one `Step(dt)` to a graph (keyframed motion; collide and solve;
+    // attachments), each one serial task. The world must outlive the graph's run.
+    void AddStepTasks(TaskGraph& graph, float dt);
     // Moves every body (statics too) by v and their bounds with them.
     bool Shift(Vec4 v);
     // Flushes the broad phase's pair cache after filter changes.
@@ -259,6 +263,8 @@ public:
 private:
     friend class BodyStoreLock;
     explicit World(WorldNative* native);
+    void MoveKeyframed(float dt);
+    float m_taskDt = 0.0f;
 };
 
 }  // namespace kit
