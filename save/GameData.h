@@ -20,6 +20,9 @@ public:
     void RemoveListener(GameDataListener* listener);
     const std::vector<GameDataListener*>& Listeners() const { return m_listeners; }
 
+    // The per-frame save work of the game loop; no save is written in the background yet.
+    void UpdateSaves() {}
+
     GameSaveBlocks& SaveBlocks() { return m_saveBlocks; }
     // The system save's flag word (notices already shown and similar marks).
     uint32_t& SystemFlags() { return m_systemFlags; }

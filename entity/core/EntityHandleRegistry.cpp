@@ -158,7 +158,7 @@ void EntityHandleRegistry::MergePending()
     m_destroyed.clear();
 }
 
-void EntityHandleRegistry::Release()
+void EntityHandleRegistry::EmptyLists(bool resetMapped)
 {
     std::vector<EntityHandle*> pending;
     {
@@ -176,6 +176,9 @@ void EntityHandleRegistry::Release()
     }
     m_map.clear();
     for (EntityHandle* handle : mapped) {
+        if (resetMapped) {
+            handle->Reset();
+        }
         handle->Release();
     }
 }

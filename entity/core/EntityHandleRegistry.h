@@ -49,7 +49,10 @@ public:
     void MergePending();
     void MergePendingStep(DeltaTimer&) { MergePending(); }
     // Empties the pending list, the destroyed-id list and the map (releasing their references).
-    void Release();
+    void Release() { EmptyLists(false); }
+    // The game loop's shutdown step: as Release, and every handle of the map is reset first (id
+    // 0, caches cleared), so that handles held elsewhere name nothing from then on.
+    void ResetAllHandles() { EmptyLists(true); }
 
     // Entity listener: the id is remembered before the components shut down; the handle is
     // marked gone after they did (before they are destroyed).
@@ -68,6 +71,7 @@ public:
 private:
     EntityHandle* FindMapped(EntityId id) const;
     EntityHandle* FindPending(EntityId id) const;
+    void EmptyLists(bool resetMapped);
 
     std::unique_ptr<EntityBlockPool> m_pool;
     std::unordered_map<EntityId, EntityHandle*, EntityIdHash> m_map;

@@ -8,7 +8,9 @@
 #include "game/loop/WorldObjectBuilder.h"
 #include "game/loop/WorldSystem.h"
 #include "data/tables/DataTableManager.h"
+#include "entity/core/EntityHandleRegistry.h"
 #include "entity/core/EntityManager.h"
+#include "game/app/GameServiceSteps.h"
 #include "platform/core/DeltaTimer.h"
 #include "platform/input/InputSystem.h"
 #include "ui/UiFlowManager.h"
@@ -251,6 +253,11 @@ void GameLoop::Shutdown()
     if (g_entityManager != nullptr) {
         g_entityManager->DestroyAllEntities();
     }
+    // Handles held past this point name nothing: every one is reset and the registry's lists
+    // and map are emptied.
+    if (g_entityHandleRegistry != nullptr) {
+        g_entityHandleRegistry->ResetAllHandles();
+    }
     if (m_hooks != nullptr) {
         m_hooks->BeginShutdown();
     }
@@ -278,6 +285,7 @@ void GameLoop::Shutdown()
         }
     }
     m_worldSystems.clear();
+    UnregisterGameServiceSteps();
     // The table and the pools go last; the phase nodes stay until the phase set is destroyed
     // and are not run again.
     JobTable::Destroy();

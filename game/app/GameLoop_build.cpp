@@ -5,6 +5,7 @@
 #include "game/jobs/JobTable.h"
 #include "game/app/GameLoop.h"
 #include "game/app/GameLoopHooks.h"
+#include "game/app/GameServiceSteps.h"
 #include "game/loop/WorldObjectBuilder.h"
 #include "game/loop/WorldSystem.h"
 #include "data/tables/DataTableManager.h"
@@ -54,6 +55,7 @@ bool GameLoop::BuildWorldSystems(GameLoopHooks* hooks, uint32_t gameWorkers)
         tables->LoadRootList(memory != nullptr ? memory->GetLargeSharedAllocator() : nullptr);
     }
     m_startupState = kWaitingForData;
+    RegisterGameServiceSteps();
     if (!BuildFramePhaseGraph()) {
         return false;
     }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "entity/core/Entity.h"
+#include "entity/core/EntityHandleRegistry.h"
 #include "entity/core/EntityManager.h"
 #include "game/jobs/JobTable.h"
 #include "game/loop/FrameStepRegistry.h"
@@ -303,6 +304,58 @@ TEST(GameLoopEntityTest, PhaseStepsRunTheEntityManagerAndShutdownDestroysEveryEn
     EXPECT_EQ(g_entityManager->GetEntityCount(), 2u);
     loop.Shutdown();
     EXPECT_EQ(hooks.entitiesAtShutdown, 0u);
+    DestroyWorldObject(manager);
+    SceneNodePool::Destroy();
+}
+
+}  // namespace
+
+namespace {
+
+// Records what a held handle names when the systems start to shut down.
+struct HandleCheckingHooks : GameLoopHooks {
+    EntityHandle* handle = nullptr;
+    EntityId idAtShutdown = kNoEntity;
+    uint32_t mappedAtShutdown = UINT32_MAX;
+    void BeginShutdown() override
+    {
+        idAtShutdown = handle->GetId();
+        mappedAtShutdown = g_entityHandleRegistry->GetMappedHandleCount();
+    }
+};
+
+TEST(GameLoopEntityTest, ShutdownResetsEveryHandleBeforeTheSystemsStop)
+{
+    SceneNodePoolParameters parameters;
+    parameters.capacity = 1024;
+    ASSERT_TRUE(SceneNodePool::Create(parameters));
+    HandleCheckingHooks hooks;
+    GameLoop loop;
+    EntityManager* manager = CreateWorldObject<EntityManager>(256u);
+    g_entityManager = manager;
+    EntityHandleRegistry* registry = CreateWorldObject<EntityHandleRegistry>();
+    g_entityHandleRegistry = registry;
+    loop.AddWorldSystem(manager);
+    loop.AddWorldSystem(registry);
+    ASSERT_TRUE(loop.BuildWorldSystems(&hooks, 2));
+    EntityCreateInfo request;
+    request.originId = 6u << 24;
+    manager->GetCharacterResourceCache().Acquire(CharacterResourceKey{request.originId, 0, 0});
+    Entity* entity = manager->CreateEntityNow(request);
+    ASSERT_NE(entity, nullptr);
+    EntityHandleRef held = registry->AcquireHandle(entity->GetId());
+    hooks.handle = held.Get();
+    DeltaTimer timer;
+    timer.Start();
+    loop.Update(timer);  // phase 163 merges the new handle into the map
+    loop.SubmitRendererFrameJob();
+    ASSERT_EQ(registry->GetMappedHandleCount(), 1u);
+    loop.Shutdown();
+    EXPECT_EQ(hooks.idAtShutdown, kNoEntity);
+    EXPECT_EQ(hooks.mappedAtShutdown, 0u);
+    EXPECT_EQ(held->GetEntity(), nullptr);
+    held.Reset();
+    DestroyWorldObject(registry);
     DestroyWorldObject(manager);
     SceneNodePool::Destroy();
 }

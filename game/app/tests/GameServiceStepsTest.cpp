@@ -1,0 +1,109 @@
+#include "game/app/GameServiceSteps.h"
+
+#include <gtest/gtest.h>
+
+#include "game/app/BlockingTaskGate.h"
+#include "game/loop/FrameStepRegistry.h"
+#include "game/loop/GameFrameClock.h"
+#include "platform/core/DeltaTimer.h"
+#include "sound/PositionalSoundEngine.h"
+#include "sound/SoundManager.h"
+#include "ui/UiFlowManager.h"
+
+namespace {
+
+bool TaskFinished(void* userData, const uint8_t*)
+{
+    return *static_cast<bool*>(userData);
+}
+
+class GameServiceStepsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        clock.Reset();
+        g_gameFrameClock = &clock;
+        g_uiFlowManager = CreateWorldObject<UiFlowManager>();
+        g_blockingTaskGate = CreateWorldObject<BlockingTaskGate>();
+    }
+    void TearDown() override
+    {
+        DestroyWorldObject(g_blockingTaskGate);
+        DestroyWorldObject(g_uiFlowManager);
+        g_gameFrameClock = nullptr;
+    }
+    bool Held() const { return (clock.requested.holdFlags & (1u << BlockingTaskGate::kHoldFlag)) != 0; }
+
+    GameFrameClock clock;
+    DeltaTimer timer;
+};
+
+TEST_F(GameServiceStepsTest, AFinishedGateHandlerEndsTheHoldAtPhase117)
+{
+    bool finished = false;
+    BlockingTaskHandler handler;
+    handler.function = &TaskFinished;
+    handler.userData = &finished;
+    ASSERT_TRUE(g_blockingTaskGate->Start(handler));
+    ASSERT_TRUE(Held());
+
+    ProcessRequestsAndSaves(timer);
+    EXPECT_TRUE(g_blockingTaskGate->HasHandler()) << "still running";
+    EXPECT_TRUE(Held());
+    EXPECT_TRUE(g_uiFlowManager->IsBlocking());
+
+    finished = true;
+    ProcessRequestsAndSaves(timer);
+    EXPECT_FALSE(g_blockingTaskGate->HasHandler());
+    EXPECT_FALSE(g_blockingTaskGate->IsBlocking());
+    EXPECT_FALSE(Held());
+    EXPECT_FALSE(g_uiFlowManager->IsBlocking());
+}
+
+TEST_F(GameServiceStepsTest, ABlockingGateWhoseHandlerWasClearedElsewhereAlsoEnds)
+{
+    g_blockingTaskGate->BeginBlocking();
+    bool finished = false;
+    BlockingTaskHandler handler;
+    handler.function = &TaskFinished;
+    handler.userData = &finished;
+    ASSERT_TRUE(g_blockingTaskGate->Start(handler));
+    g_blockingTaskGate->ClearHandler();
+    ProcessRequestsAndSaves(timer);
+    EXPECT_FALSE(Held());
+    EXPECT_FALSE(g_uiFlowManager->IsBlocking());
+}
+
+TEST_F(GameServiceStepsTest, WithNoControlledCharacterTheListenerStaysWhereTheEngineHasIt)
+{
+    PositionalSoundEngine engine;
+    g_positionalSoundEngine = &engine;
+    SoundManager* sound = SoundManager::Create();
+    sound->SetEngineRunning(true);
+
+    UpdatePositionalListener(timer);
+    float position[3];
+    EXPECT_FALSE(engine.GetListenerPosition(position)) << "nothing to read, nothing sent";
+
+    const float where[3] = {1.0f, 2.0f, 3.0f};
+    engine.SetListenerPosition(where);
+    UpdatePositionalListener(timer);
+    ASSERT_TRUE(engine.GetListenerPosition(position));
+    EXPECT_EQ(position[1], 2.0f);
+
+    SoundManager::Destroy();
+    g_positionalSoundEngine = nullptr;
+}
+
+TEST_F(GameServiceStepsTest, RegistrationBindsTheStepsAndUnregistrationFreesThem)
+{
+    RegisterGameServiceSteps();
+    for (FrameStep step : {FrameStep::kProcessRequestsAndSaves, FrameStep::kUpdatePositionalListener,
+                           FrameStep::kUpdateSoundDirector, FrameStep::kSweepEffectInstances}) {
+        EXPECT_NE(FindFrameStep(step), nullptr);
+    }
+    UnregisterGameServiceSteps();
+    EXPECT_EQ(FindFrameStep(FrameStep::kProcessRequestsAndSaves), nullptr);
+}
+
+} // namespace
