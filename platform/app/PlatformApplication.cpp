@@ -16,6 +16,7 @@
 #include "online/OnlineServices.h"
 #include "online/OnlineValueFactory.h"
 #include "online/Storefront.h"
+#include "platform/app/CrashHandler.h"
 #include "platform/app/ErrorBoxHost.h"
 #include "platform/app/GameApplicationBase.h"
 #include "platform/app/MainWindowHolder.h"
@@ -437,9 +438,11 @@ Result PlatformApplication::RunStartupSteps(const StartupOptions& startupOptions
 
 Result PlatformApplication::RunProcessSetup()
 {
-    // Priority class, crash handler, processor topology and the storefront start-ups join here
-    // with the process set-up. What exists already: the OS answer and the forced
+    // Priority class, processor topology and the storefront start-ups join here with the
+    // process set-up. What exists already: the crash handler, the OS answer and the forced
     // memory-saving mode.
+    InstallCrashHandler(options);
+    crashHandlerReady = true;
     const host::OsVersion version = host::GetOsVersion();
     osKind = static_cast<uint32_t>(version.kind);
     productVersion = version.major * 100 + version.minor;
