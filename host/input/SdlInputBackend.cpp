@@ -101,6 +101,10 @@ private:
     {
         if (!m_tried) {
             m_tried = true;
+            // PlayStation pads belong to the program's own pad driver: SDL's HID drivers must not
+            // claim them (nor write their lights and rumble) before the subsystem starts.
+            SDL_SetHint(SDL_HINT_JOYSTICK_HIDAPI_PS4, "0");
+            SDL_SetHint(SDL_HINT_JOYSTICK_HIDAPI_PS5, "0");
             m_started = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
         }
         return m_started;

@@ -5,6 +5,7 @@
 #include "host/window/Cursor.h"
 #include "host/window/WindowSystem.h"
 #include "platform/input/ActiveGameWindow.h"
+#include "platform/pad/PadDriver.h"
 #include "platform/input/InputWindow.h"
 
 #include <algorithm>
@@ -95,12 +96,15 @@ bool InputSystem::Initialize(host::WindowHandle mainWindow)
     if (input != nullptr) {
         m_windows.push_back(input);
         if (host::AttachSubclassProcedure(mainWindow, InputSystemSubclassProc, 0, reinterpret_cast<uintptr_t>(this)) &&
-            m_pads.OpenPads()) {
-            m_pads.window = mainWindow;
-            m_pads.devices = m_devices;
-            m_pads.ChooseActivePad();
-            m_rumble.padManager = &m_pads;
-            return true;
+            PadDriver::Instance().Initialize() == 0) {
+            if (m_pads.OpenPads()) {
+                m_pads.window = mainWindow;
+                m_pads.devices = m_devices;
+                m_pads.ChooseActivePad();
+                m_rumble.padManager = &m_pads;
+                return true;
+            }
+            PadDriver::Instance().Shutdown();
         }
     }
     Shutdown();
@@ -116,6 +120,7 @@ void InputSystem::Shutdown()
     m_pads.window = host::kNoWindow;
     m_pads.devices = nullptr;
     m_pads.ClosePads();
+    PadDriver::Instance().Shutdown();
     if (!m_windows.empty()) {
         host::DetachSubclassProcedure(m_windows.front()->window, InputSystemSubclassProc, 0);
         for (auto it = m_windows.rbegin(); it != m_windows.rend(); ++it)

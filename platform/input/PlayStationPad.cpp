@@ -1,20 +1,70 @@
 #include "platform/input/PlayStationPad.h"
 
+#include "platform/core/Result.h"
+#include "platform/pad/PadDriver.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <initializer_list>
 
+namespace {
+
+// A driver call that failed is reported and leaves the pad as it was.
+bool DriverCall(const char* what, int32_t result)
+{
+    if (result >= 0)
+        return true;
+    ReportResultFormat("PlayStationPad", nullptr, result, kLevelError, "%s", what);
+    return false;
+}
+
+// A stick byte (0 left or up, 128 centre, 255 right or down) as -1..1.
+float StickAxis(uint8_t value)
+{
+    const float centred = static_cast<float>(value) - 128.0f;
+    return value >= 128 ? centred / 127.0f : centred / 128.0f;
+}
+
+void Stick(uint8_t x, uint8_t y, float deadZone, int8_t* outX, int8_t* outY)
+{
+    float fx = StickAxis(x);
+    float fy = -StickAxis(y);  // up is positive
+    ApplyRadialDeadZone(&fx, &fy, deadZone);
+    *outX = static_cast<int8_t>(fx * 100.0f);
+    *outY = static_cast<int8_t>(fy * 100.0f);
+}
+
+constexpr struct {
+    uint32_t from;
+    uint32_t to;
+} kButtonMap[] = {
+    {kPadButtonUp, kPadUp},          {kPadButtonDown, kPadDown},        {kPadButtonLeft, kPadLeft},
+    {kPadButtonRight, kPadRight},    {kPadButtonNorth, kPadNorth},      {kPadButtonSouth, kPadSouth},
+    {kPadButtonWest, kPadWest},      {kPadButtonEast, kPadEast},        {kPadButtonL1, kPadLeftShoulder},
+    {kPadButtonL2, kPadLeftTrigger}, {kPadButtonL3, kPadLeftThumb},     {kPadButtonR1, kPadRightShoulder},
+    {kPadButtonR2, kPadRightTrigger}, {kPadButtonR3, kPadRightThumb},   {kPadButtonOptions, kPadStart},
+};
+
+}  // namespace
+
 bool PlayStationPad::Open(int32_t user, int32_t index)
 {
-    m_handle = user;
+    if (m_driver == nullptr)
+        m_driver = &PadDriver::Instance();
+    const int32_t handle = m_driver->OpenUser(user, 0, 0);
+    if (!DriverCall("OpenUser", handle))
+        return false;
+    m_handle = handle;
     std::snprintf(m_name, sizeof(m_name), "DualSenseController%d", index);
-    m_deviceClass = 0;  // no driver answers the device class yet
+    RefreshDeviceClass();
     m_vibrationMode = m_deviceClass == 2 ? 1 : 2;
     return true;
 }
 
 void PlayStationPad::Close()
 {
+    if (m_handle >= 0 && m_driver != nullptr)
+        DriverCall("Close", m_driver->Close(m_handle));
     m_handle = -1;
     m_deviceClass = 0;
 }
@@ -25,20 +75,137 @@ void PlayStationPad::Reset()
     m_lastConnectionCount = 0;
 }
 
+bool PlayStationPad::IsConnected()
+{
+    return m_handle >= 0 && m_driver->ReadState(m_handle, &m_state) == 0 && m_state.connected != 0;
+}
+
+void PlayStationPad::SetVibration(float large, float small)
+{
+    // DualSense pads get their haptics from the sound engine's audio path instead.
+    if (m_vibrationMode != 2 || m_handle < 0)
+        return;
+    const uint8_t motors[2] = {static_cast<uint8_t>(large * 255.0f), static_cast<uint8_t>(small * 255.0f)};
+    DriverCall("SetVibration", m_driver->SetVibration(m_handle, motors));
+}
+
+void PlayStationPad::ApplyVibrationMode(uint8_t mode)
+{
+    if (mode == m_vibrationMode)
+        return;
+    if (m_handle >= 0 && !DriverCall("SetVibrationMode", m_driver->SetVibrationMode(m_handle, mode)))
+        return;
+    m_vibrationMode = mode;
+}
+
 bool PlayStationPad::SetVibrationModeIndex(uint32_t index)
 {
-    m_vibrationMode = static_cast<uint8_t>(index + 1);
+    ApplyVibrationMode(static_cast<uint8_t>(index + 1));
     return true;
 }
 
-bool PlayStationPad::Read(PadInputState*)
+bool PlayStationPad::Read(PadInputState* out)
 {
-    return false;
+    if (m_handle < 0 || m_driver->ReadState(m_handle, &m_state) != 0)
+        return false;
+    const bool counts = m_state.connected != 0 && (m_state.buttons & 0x80000000u) == 0;
+    uint32_t held = 0;
+    if (counts) {
+        for (const auto& entry : kButtonMap)
+            if ((m_state.buttons & entry.from) != 0)
+                held |= entry.to;
+        if ((m_state.buttons & kPadButtonTouchClick) != 0)
+            held |= m_state.touchCount >= 2 ? kPadTwoFingerClick : kPadBack;
+    }
+    ApplyPadButtons(held, out);
+    if (!counts) {
+        out->leftX = out->leftY = out->rightX = out->rightY = 0;
+        out->leftTrigger = out->rightTrigger = 0;
+        out->touches[0] = TouchPoint();
+        out->touches[1] = TouchPoint();
+        return true;
+    }
+    if (m_state.connectionCount != m_lastConnectionCount) {
+        OnConnected();
+        m_lastConnectionCount = m_state.connectionCount;
+    }
+    Stick(m_state.leftX, m_state.leftY, leftDeadZone, &out->leftX, &out->leftY);
+    Stick(m_state.rightX, m_state.rightY, rightDeadZone, &out->rightX, &out->rightY);
+    out->leftTrigger = static_cast<uint8_t>(m_state.l2 * 100 / 255);
+    out->rightTrigger = static_cast<uint8_t>(m_state.r2 * 100 / 255);
+
+    // Each finger keeps its place; a new finger takes the first place whose finger is gone.
+    bool kept[2] = {false, false};
+    const uint8_t touches = std::min<uint8_t>(m_state.touchCount, 2);
+    int32_t placeOf[2] = {-1, -1};
+    for (uint8_t t = 0; t < touches; ++t)
+        for (int32_t place = 0; place < 2; ++place)
+            if (placeOf[t] < 0 && !kept[place] && out->touches[place].finger == m_state.touches[t].fingerId) {
+                placeOf[t] = place;
+                kept[place] = true;
+            }
+    for (uint8_t t = 0; t < touches; ++t) {
+        const bool same = placeOf[t] >= 0;
+        for (int32_t place = 0; place < 2 && placeOf[t] < 0; ++place)
+            if (!kept[place]) {
+                placeOf[t] = place;
+                kept[place] = true;
+            }
+        TouchPoint& point = out->touches[placeOf[t]];
+        const float x = static_cast<float>(m_state.touches[t].x) / static_cast<float>(touchWidth);
+        const float y = static_cast<float>(m_state.touches[t].y) / static_cast<float>(touchHeight);
+        point.dx = same ? x - point.x : 0.0f;
+        point.dy = same ? y - point.y : 0.0f;
+        point.x = x;
+        point.y = y;
+        point.finger = m_state.touches[t].fingerId;
+    }
+    for (int32_t place = 0; place < 2; ++place)
+        if (!kept[place])
+            out->touches[place] = TouchPoint();
+    return true;
 }
 
 int32_t PlayStationPad::GetDeviceKind() const
 {
     return m_deviceClass == 1 ? kPadKindDualShock4 : m_deviceClass == 2 ? kPadKindDualSense : kPadKindNone;
+}
+
+void PlayStationPad::OnConnected()
+{
+    ReadControllerInformation();
+    RefreshDeviceClass();
+    m_vibrationMode = 0;
+    ApplyVibrationMode(m_deviceClass == 2 ? 1 : 2);
+    SetTriggerOff(2);
+}
+
+void PlayStationPad::ReadControllerInformation()
+{
+    PadControllerInformation information;
+    if (m_handle < 0 || m_driver->GetControllerInformation(m_handle, &information) != 0) {
+        leftDeadZone = rightDeadZone = kDefaultDeadZone;
+        touchWidth = kDefaultTouchWidth;
+        touchHeight = kDefaultTouchHeight;
+        return;
+    }
+    leftDeadZone = std::clamp(static_cast<float>(information.leftDeadZone) / 128.0f, 0.0f, 1.0f);
+    rightDeadZone = std::clamp(static_cast<float>(information.rightDeadZone) / 128.0f, 0.0f, 1.0f);
+    touchWidth = information.touchPadWidth != 0 ? information.touchPadWidth : 1920;
+    touchHeight = information.touchPadHeight != 0 ? information.touchPadHeight : 942;
+}
+
+void PlayStationPad::RefreshDeviceClass()
+{
+    if (m_handle < 0)
+        return;
+    int32_t deviceClass = 0;
+    if (DriverCall("GetDeviceClass", m_driver->GetDeviceClass(m_handle, &deviceClass)))
+        m_deviceClass = deviceClass;
+    const int32_t outdated = m_driver->IsFirmwareOutdated(m_handle);
+    m_firmwareOutdated = outdated == 1 ? 1 : 0;
+    if (outdated < 0 && outdated != kPadErrorNoDevice)
+        DriverCall("IsFirmwareOutdated", outdated);
 }
 
 namespace {
@@ -58,11 +225,12 @@ TriggerEffectRequest Request(int32_t which, int32_t kind, std::initializer_list<
 
 void PlayStationPad::SendToDriver(const TriggerEffectRequest& request)
 {
-    // The pad driver takes the request here once it exists; a closed pad sends nothing.
+    // A closed pad sends nothing.
     if (m_handle < 0)
         return;
     m_lastSent = request;
     ++m_sentCount;
+    DriverCall("SetTriggerEffect", m_driver->SetTriggerEffect(m_handle, &request));
 }
 
 void PlayStationPad::StoreTriggerEffect(const TriggerEffectRequest& request)

@@ -1,9 +1,13 @@
 #pragma once
-// PlayStationPad: one user (1..4) of the PlayStation pad driver. The driver is not part of the
-// program yet, so an opened pad answers "not connected", reads nothing and sends nothing; it
-// keeps its switches so the pad manager and the options treat it like any pad.
+// PlayStationPad: one user (1..4) of the PlayStation pad driver. Opens its user's handle,
+// reads the driver's state of that pad into the pad manager's input state, and sends vibration
+// (DualShock 4 family only), vibration modes and trigger effects through the driver. Main
+// thread only; owned by the pad manager.
 #include "platform/input/Pad.h"
+#include "platform/pad/PadState.h"
 #include "platform/pad/TriggerEffectRequest.h"
+
+class PadDriver;
 
 class PlayStationPad : public Pad {
 public:
@@ -12,10 +16,10 @@ public:
     void Close() override;
     void Reset() override;
     const char* GetName() const override { return m_name; }
-    void SetVibration(float, float) override {}
+    void SetVibration(float large, float small) override;
     bool SetVibrationModeIndex(uint32_t index) override;
     bool Read(PadInputState* out) override;
-    bool IsConnected() override { return false; }
+    bool IsConnected() override;
     int32_t GetDeviceKind() const override;
     bool IsOutputEnabled() const override { return m_outputEnabled; }
     void SetOutputEnabled(bool on) override;
@@ -31,6 +35,13 @@ public:
     // Kind 0..3 with its three parameters, in each kind's own order.
     void SetTriggerEffect(int32_t which, int32_t kind, uint8_t a, uint8_t b, uint8_t c);
 
+    // The driver this pad uses (the process's one unless a test gives another); before Open.
+    void SetDriver(PadDriver* driver) { m_driver = driver; }
+    void OnConnected();
+    void ReadControllerInformation();
+    void RefreshDeviceClass();
+    bool IsFirmwareOutdated() const { return m_firmwareOutdated != 0; }
+
     int32_t Handle() const { return m_handle; }
     uint8_t VibrationMode() const { return m_vibrationMode; }
     const TriggerEffectRequest& StoredRequest() const { return m_stored; }
@@ -39,8 +50,12 @@ public:
     uint32_t SentCount() const { return m_sentCount; }
 
 private:
+    void ApplyVibrationMode(uint8_t mode);
+
+    PadDriver* m_driver = nullptr;
     int32_t m_handle = -1;
     uint8_t m_lastConnectionCount = 0;
+    PadState m_state;
     char m_name[32] = {};
     uint8_t m_vibrationMode = 0;
     void SendTriggerEffect(const TriggerEffectRequest& request);
@@ -55,4 +70,5 @@ private:
     TriggerEffectRequest m_lastSent;
     uint32_t m_sentCount = 0;
     int32_t m_deviceClass = 0;  // 0 none, 1 DualShock 4 family, 2 DualSense family
+    uint8_t m_firmwareOutdated = 0;
 };

@@ -1,4 +1,5 @@
 #include "platform/input/PadManager.h"
+#include "platform/input/tests/FakePadDriver.h"
 #include "platform/input/tests/InputTestWindow.h"
 
 namespace {
@@ -16,6 +17,7 @@ protected:
         pads.ClosePads();
         InputTestWindow::TearDown();
     }
+    FakePadDriver driver;
     PadInputState Frame(float milliseconds = 10.0f)
     {
         PadInputState out;
@@ -191,6 +193,7 @@ namespace {
 
 TEST(PlayStationPadTriggerTest, ParametersAreBroughtIntoRange)
 {
+    FakePadDriver driver;
     PlayStationPad pad;
     ASSERT_TRUE(pad.Open(1, 0));
     pad.SetTriggerWeapon(1, 20, 1, 1);
@@ -215,6 +218,7 @@ TEST(PlayStationPadTriggerTest, ParametersAreBroughtIntoRange)
 
 TEST(PlayStationPadTriggerTest, VibrationWaitsWhileItsSwitchIsOff)
 {
+    FakePadDriver driver;
     PlayStationPad pad;
     ASSERT_TRUE(pad.Open(1, 0));
     pad.SetTriggerVibrationEnabled(false);
@@ -234,6 +238,7 @@ TEST(PlayStationPadTriggerTest, VibrationWaitsWhileItsSwitchIsOff)
 
 TEST(PlayStationPadTriggerTest, OutputSwitchHoldsRequestsBack)
 {
+    FakePadDriver driver;
     PlayStationPad pad;
     ASSERT_TRUE(pad.Open(1, 0));
     pad.SetOutputEnabled(false);
@@ -248,6 +253,52 @@ TEST(PlayStationPadTriggerTest, OutputSwitchHoldsRequestsBack)
     pad.Close();
     pad.SetTriggerOff(0);
     EXPECT_EQ(pad.SentCount(), sent + 1);  // a closed pad sends nothing
+}
+
+}  // namespace
+
+#include "platform/pad/tests/PadTestDevices.h"
+
+namespace {
+
+TEST(PlayStationPadDriverTest, ADualSenseReadsThroughTheDriver)
+{
+    FakePadDriver driver;
+    driver.backend.Add(padtest::DualSense("/pad/a", 1));
+    PlayStationPad pad;
+    ASSERT_TRUE(pad.Open(1, 0));
+    std::vector<uint8_t> report = padtest::DualSenseInput(0x01 | 0x20, 0x02);  // L1, options, touch click
+    report[1] = 255;                                    // left stick right
+    report[2] = 0;                                      // and up
+    report[5] = 255;                                    // L2
+    report[8] = 0x28;                                   // cross, d-pad released
+    report[33] = 0x03;                                  // one finger down at (960, 540)
+    report[34] = 0xC0, report[35] = 0xC3, report[36] = 0x21;
+    ASSERT_TRUE(padtest::WaitFor([&] {
+        if (driver.backend.PendingReads("/pad/a") == 0)
+            driver.backend.QueueRead("/pad/a", report);
+        return pad.IsConnected();
+    }));
+    PadInputState out;
+    ASSERT_TRUE(pad.Read(&out));
+    EXPECT_EQ(pad.GetDeviceKind(), kPadKindDualSense);
+    EXPECT_EQ(out.held, kPadLeftShoulder | kPadStart | kPadBack | kPadSouth);
+    EXPECT_EQ(out.leftX, 100);
+    EXPECT_EQ(out.leftY, 100);
+    EXPECT_EQ(out.leftTrigger, 100);
+    EXPECT_EQ(out.touches[0].finger, 3);
+    EXPECT_FLOAT_EQ(out.touches[0].x, 0.5f);
+    EXPECT_FLOAT_EQ(out.touches[0].y, 0.5f);  // the driver's touch pad is 1080 high
+    EXPECT_EQ(out.touches[1].finger, kNoTouch);
+    // A DualSense never gets motor bytes from the rumble path.
+    const size_t writes = driver.backend.Writes("/pad/a").size();
+    pad.SetVibration(1.0f, 1.0f);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    for (size_t i = writes; i < driver.backend.Writes("/pad/a").size(); ++i) {
+        EXPECT_EQ(driver.backend.Writes("/pad/a")[i][3], 0);
+        EXPECT_EQ(driver.backend.Writes("/pad/a")[i][4], 0);
+    }
+    pad.Close();
 }
 
 }  // namespace

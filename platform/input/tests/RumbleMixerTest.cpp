@@ -1,6 +1,7 @@
 #include "platform/input/HapticsSink.h"
 #include "platform/input/PadManager.h"
 #include "platform/input/RumbleMixer.h"
+#include "platform/input/tests/FakePadDriver.h"
 #include "platform/input/tests/InputTestWindow.h"
 
 #include <string>
@@ -113,6 +114,7 @@ class RumbleToPadTest : public InputTestWindow {};
 
 TEST_F(RumbleToPadTest, SinkPlaysTheEffectAndDrivesTheMotors)
 {
+    FakePadDriver driver;
     PadManager pads;
     ASSERT_TRUE(pads.OpenPads());
     pads.window = window;
