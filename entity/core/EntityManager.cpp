@@ -31,6 +31,8 @@ EntityManager::EntityManager(uint32_t recordCapacity)
 {
     m_deferredTransforms.reserve(kDeferredTransformReserve);
     m_walkCursor = m_creationA.end();
+    g_renderModelRequestList = &m_renderModels;
+    g_modelSetBuildList = &m_modelSets;
 }
 
 EntityManager::~EntityManager()
@@ -46,6 +48,12 @@ EntityManager::~EntityManager()
         delete request;
     }
     ReleaseRowLists();
+    if (g_renderModelRequestList == &m_renderModels) {
+        g_renderModelRequestList = nullptr;
+    }
+    if (g_modelSetBuildList == &m_modelSets) {
+        g_modelSetBuildList = nullptr;
+    }
     if (g_entityManager == this) {
         g_entityManager = nullptr;
     }
@@ -88,11 +96,19 @@ void EntityManager::RegisterFrameSteps()
     RegisterFrameStep(FrameStep::kEntityManagerStep1, delegate);
     delegate.BindMember<EntityManager, &EntityManager::UpdateEntitySectors>(this);
     RegisterFrameStep(FrameStep::kEntityManagerStep2, delegate);
+    delegate.BindMember<EntityManager, &EntityManager::OpenRequestLists>(this);
+    RegisterFrameStep(FrameStep::kOpenBackgroundRequestLists, delegate);
+    delegate.BindMember<EntityManager, &EntityManager::CloseRequestLists>(this);
+    RegisterFrameStep(FrameStep::kCloseBackgroundRequestLists, delegate);
+    delegate.BindMember<EntityManager, &EntityManager::FinishRequestLists>(this);
+    RegisterFrameStep(FrameStep::kFinishBackgroundRequestLists, delegate);
 }
 
 void EntityManager::UnregisterFrameSteps()
 {
-    for (FrameStep step : {FrameStep::kEntityManagerUpdate, FrameStep::kEntityManagerStep1, FrameStep::kEntityManagerStep2}) {
+    for (FrameStep step : {FrameStep::kEntityManagerUpdate, FrameStep::kEntityManagerStep1, FrameStep::kEntityManagerStep2,
+                           FrameStep::kOpenBackgroundRequestLists, FrameStep::kCloseBackgroundRequestLists,
+                           FrameStep::kFinishBackgroundRequestLists}) {
         const FrameDelegate* bound = FindFrameStep(step);
         if (bound != nullptr && bound->Target() == this) {
             UnregisterFrameStep(step);
@@ -275,8 +291,9 @@ bool EntityManager::CancelQueuedCreation(uint32_t creationRequestId)
     host::CriticalSectionScope scope(m_creationLock);
     for (auto it = m_creationA.begin(); it != m_creationA.end(); ++it) {
         if ((*it)->creationRequestId == creationRequestId) {
-            // The preparation, render-model and model-set requests keyed by this id are let go
-            // here once those lists exist.
+            // The preparation request keyed by this id is let go here once its list exists.
+            m_renderModels.CancelSerial(creationRequestId);
+            m_modelSets.CancelSerial(creationRequestId);
             RemoveQueuedRequest(it);
             return true;
         }
@@ -439,8 +456,27 @@ uint32_t EntityManager::GetQueuedActivationCount()
 
 void EntityManager::OnStageLeft()
 {
-    // Flushes the character preparation, model-set and render-model request lists once they
-    // exist.
+    // The character preparation list is flushed here as well once it exists.
+    m_modelSets.Clear(false);
+    m_renderModels.Clear(false);
+}
+
+void EntityManager::OpenRequestLists(DeltaTimer&)
+{
+    m_renderModels.Open();
+    m_modelSets.Open();
+}
+
+void EntityManager::CloseRequestLists(DeltaTimer&)
+{
+    m_renderModels.Close();
+    m_modelSets.Close();
+}
+
+void EntityManager::FinishRequestLists(DeltaTimer&)
+{
+    m_renderModels.Settle();
+    m_modelSets.Settle();
 }
 
 void EntityManager::DestroyAllEntities()
@@ -479,6 +515,8 @@ void EntityManager::Shutdown()
         m_destructions.clear();
     }
     DestroyAllEntities();
+    m_modelSets.Clear(true);
+    m_renderModels.Clear(true);
     m_map.Clear();
     m_records.Terminate();
     m_cache.ReleaseAll();

@@ -28,6 +28,8 @@
 #include "entity/core/EntityListener.h"
 #include "entity/core/EntityMap.h"
 #include "entity/core/OriginRows.h"
+#include "entity/requests/ModelSetBuildList.h"
+#include "entity/requests/RenderModelRequestList.h"
 #include "game/loop/FrameBudget.h"
 #include "game/world/WorldObject.h"
 #include "host/sync/CriticalSection.h"
@@ -142,6 +144,12 @@ public:
     void DestroyAllEntities();
 
     CharacterResourceCache& GetCharacterResourceCache() { return m_cache; }
+    RenderModelRequestList& GetRenderModelRequests() { return m_renderModels; }
+    ModelSetBuildList& GetModelSetBuilds() { return m_modelSets; }
+    // Frame steps of the background request lists (phases 105, 318 and 362).
+    void OpenRequestLists(DeltaTimer& timer);
+    void CloseRequestLists(DeltaTimer& timer);
+    void FinishRequestLists(DeltaTimer& timer);
     ComponentManagerSet& GetComponentManagers() { return *m_managers; }
     // The manager of a registered type index, or null.
     ComponentManager* GetComponentManager(ComponentTypeIndex index) const;
@@ -189,6 +197,8 @@ private:
     void TellListeners(uint32_t category, uint32_t world, Call call);
 
     EntityCharacterResourceCache m_cache{*this};
+    RenderModelRequestList m_renderModels;
+    ModelSetBuildList m_modelSets;
     EntityBlockPool m_records;
     uint32_t m_recordCapacity = kRecordCapacity;
     EntityMap m_map;

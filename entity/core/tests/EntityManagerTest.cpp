@@ -521,3 +521,37 @@ TEST_F(EntityManagerTest, ActivationAskedBeforeReadyWaitsForTheEndOfConstruction
 }
 
 }  // namespace
+
+namespace {
+
+class NullModelSource final : public RenderModelSource {
+public:
+    std::unique_ptr<RenderModel> BuildRenderModel(uint8_t, bool) override { return nullptr; }
+};
+
+class NullModelSet final : public ModelSetSource {
+public:
+    std::unique_ptr<ModelSetBuildResult> BeginBuild(uint8_t const*) override { return nullptr; }
+    uint32_t GetTopLevelNodeCount() const override { return 0; }
+    void BuildNode(uint32_t, ModelSetBuildResult&) override {}
+};
+
+TEST_F(EntityManagerTest, CancellingAQueuedCreationCancelsItsModelRequests)
+{
+    NullModelSource model;
+    NullModelSet modelSet;
+    const uint32_t id = manager->QueueCreateEntity(FreeRequest());
+    ASSERT_TRUE(manager->GetRenderModelRequests().Add({id, 0}, &model, 0, 0));
+    ASSERT_TRUE(manager->GetRenderModelRequests().Add({id + 1, 0}, &model, 0, 0));
+    ModelSetBuildDescription description;
+    description.source = &modelSet;
+    ASSERT_TRUE(manager->GetModelSetBuilds().Add({id, 0}, description));
+    ASSERT_TRUE(manager->CancelQueuedCreation(id));
+    EXPECT_EQ(manager->GetRenderModelRequests().GetIndexedCount(), 1u) << "only the other serial stays";
+    EXPECT_EQ(manager->GetModelSetBuilds().GetIndexedCount(), 0u);
+    manager->OnStageLeft();
+    EXPECT_EQ(manager->GetRenderModelRequests().GetRequestCount(), 0u);
+    EXPECT_EQ(model.ReferenceCount(), 1);
+}
+
+}  // namespace
