@@ -4,6 +4,7 @@
 
 #include "data/resource/Resource.h"
 #include "data/resource/ResourceFactory.h"
+#include "data/resource/MapDataKinds.h"
 #include "data/resource/ResourceManager.h"
 #include "data/resource/MoviePlayerList.h"
 #include "game/app/GameLoop.h"
@@ -300,7 +301,9 @@ void WorldSystemBuilder::RegisterResourceKinds()
         return;
     }
     for (const char* extension : kResourceKinds) {
-        (void)manager->RegisterKind(ResourceFactory::Make(&CreateWorldFileResource), extension);
+        const ResourceFactory mapData = MapDataKindFactory(extension);
+        (void)manager->RegisterKind(mapData.IsEmpty() ? ResourceFactory::Make(&CreateWorldFileResource) : mapData,
+                                    extension);
     }
 }
 
