@@ -20,6 +20,9 @@ public:
     // The stored record of `key`; a copy of `record` is stored first when the key is absent.
     const CharacterResourceLoader* FindOrInsert(const CharacterResourceKey& key,
                                                 const CharacterResourceLoader& record);
+    // Erases every record; the world system's shutdown.
+    void Clear() { m_records.clear(); }
+    void Shutdown() override { Clear(); }
 
 private:
     std::map<CharacterResourceKey, CharacterResourceLoader> m_records;

@@ -41,4 +41,12 @@ TEST(CharacterLoaderCacheTest, FindOrInsertOfAPresentKeyKeepsTheStoredRecord)
     EXPECT_EQ(again->appearanceRow, FakeRow(2));
 }
 
+TEST(CharacterLoaderCacheTest, ShutdownErasesEveryRecord)
+{
+    CharacterLoaderCache cache;
+    cache.FindOrInsert({7, 0, 0}, CharacterResourceLoader{FakeRow(1), nullptr});
+    cache.Shutdown();
+    EXPECT_EQ(cache.Find({7, 0, 0}, true), nullptr);
+}
+
 } // namespace
