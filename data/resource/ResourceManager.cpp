@@ -82,6 +82,7 @@ Result ResourceManager::Initialize()
     for (uint32_t i = 0; i < m_loaderCount; ++i)
         m_queues.push_back(std::make_unique<LoadQueue>());
     RegisterKind(ResourceFactory::Make(&ContentPack::Create), "pac");
+    ListenToLanguageChanges();
     m_loaders = std::make_unique<LoaderThreads>(
         m_loaderCount, [this](uint32_t index) { RunLoader(index); },
         [this] { return m_queued.load(std::memory_order_acquire) != 0; });

@@ -25,6 +25,19 @@ class LoadQueue;
 class LoaderThreads;
 class Resource;
 
+// Where a path language rule takes its language from: `answer`(`context`) gives a language
+// index (0-13, 14 none).
+struct PathLanguageSource
+{
+    uint32_t (*answer)(void* context) = nullptr;
+    void* context = nullptr;
+    uint32_t operator()() const { return answer != nullptr ? answer(context) : 14u; }
+};
+
+// Adds the re-targeting of localised resources to the text language's listeners (once per
+// settings object).
+void ListenToLanguageChanges();
+
 struct ResourceKind
 {
     ResourceFactory factory;
@@ -107,8 +120,22 @@ public:
     // The fixed mount order; the reduced configuration mounts three packs.
     static const char* const* PackList(bool reducedContent, uint32_t* count);
 
-    // Gives a path the current text language (14 when there is no language object).
+    // Gives a resource the language its path takes: the answer of the first language rule whose
+    // prefix starts the path, else the current text language (1 when there is no language
+    // object).
     static void ApplyLanguage(Resource* resource);
+    uint32_t ApplyPathLanguage(const char* path) const;
+    // A rule: paths starting with `prefix` take `source`'s language. Localised loaded resources
+    // under the prefix are re-targeted and reloaded when that language is not the text
+    // language. A prefix registered already gives 0x9608000a.
+    Result RegisterPathLanguageRule(const PathLanguageSource& source, const char* prefix);
+    // Re-applies the languages of the localised loaded resources under the prefix (every one
+    // for RetargetAllLanguages) and reloads those whose language changed, packs first.
+    void RetargetLanguage(const char* prefix, uint64_t length);
+    void RetargetAllLanguages() { RetargetLanguage(nullptr, 0); }
+    // The sound side's rules: the voice files ("sound/voice/") and the voice packs' name prefixes
+    // take the voice language, and a voice-language change re-targets them.
+    Result RegisterVoiceLanguageRules(bool demoBuild);
     // True when a resource of this normalised path exists.
     bool Exists(const char* path, uint32_t hash);
 
@@ -142,6 +169,16 @@ private:
     // Runs a resource's steps on a loader thread; true when it joined the waiting list.
     void RunResource(uint32_t index, Resource* resource);
     Result LoadPackNow(const char* path, uint32_t hash);
+    // The localised loaded resources under the prefix (all with none), each with a reference.
+    std::vector<Resource*> CollectLocalised(const char* prefix, uint64_t length);
+    // Reloads and releases each resource, packs first.
+    void ReloadRetargeted(std::vector<Resource*>& resources);
+
+    struct PathLanguageRule {
+        PathLanguageSource source;
+        std::string prefix;
+    };
+    std::vector<PathLanguageRule> m_languageRules;  // appended on the main thread
 
     std::vector<ResourceKind> m_kinds;
     ResourceBucketSet m_table;

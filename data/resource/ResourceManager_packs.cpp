@@ -27,12 +27,6 @@ constexpr const char* kAllPacks[] = {
 
 } // namespace
 
-void ResourceManager::ApplyLanguage(Resource* resource)
-{
-    const LanguageSettings* settings = LanguageSettings::Get();
-    resource->SetLanguage(settings ? static_cast<uint32_t>(settings->GetLanguage()) : 14u);
-}
-
 bool ResourceManager::Exists(const char* path, uint32_t hash)
 {
     ResourceBucketSet::Bucket& bucket = m_table.ForHash(hash);

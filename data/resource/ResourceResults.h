@@ -8,6 +8,7 @@ constexpr Result kResultResourceEmptyPath = ResultCode(0x96080003);
 constexpr Result kResultResourceEmptyFile = ResultCode(0x96080005);
 constexpr Result kResultResourceEmptyRead = ResultCode(0x96080006);
 constexpr Result kResultResourceKindExists = ResultCode(0x96080009);
+constexpr Result kResultResourceRuleExists = ResultCode(0x9608000a);
 constexpr Result kResultResourceCancelled = ResultCode(0x9608000b);
 constexpr Result kResultPackBadHeader = ResultCode(0x9608000d);
 constexpr Result kResultResourceNotLoaded = ResultCode(0x9608000e);
