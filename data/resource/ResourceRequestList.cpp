@@ -10,7 +10,6 @@
 #include "data/resource/ResourceManager.h"
 #include "data/resource/ResourceRequestListener.h"
 #include "data/resource/ResourceRequestSet.h"
-#include "game/loop/FrameStepRegistry.h"
 
 ResourceRequestList* g_resourceRequestList = nullptr;
 
@@ -18,10 +17,6 @@ ResourceRequestList::ResourceRequestList() = default;
 
 ResourceRequestList::~ResourceRequestList()
 {
-    const FrameDelegate* bound = FindFrameStep(FrameStep::kProcessRequestsAndSaves);
-    if (bound != nullptr && bound->Target() == this) {
-        UnregisterFrameStep(FrameStep::kProcessRequestsAndSaves);
-    }
     Shutdown();
     g_resourceRequestList = nullptr;
 }
@@ -160,19 +155,6 @@ void ResourceRequestList::CompleteReady()
         request->OnCompleted();
         request->Release();
     }
-}
-
-bool ResourceRequestList::Initialize()
-{
-    FrameDelegate delegate;
-    delegate.BindMember<ResourceRequestList, &ResourceRequestList::DeliverRequests>(this);
-    RegisterFrameStep(FrameStep::kProcessRequestsAndSaves, delegate);
-    return true;
-}
-
-void ResourceRequestList::DeliverRequests(DeltaTimer&)
-{
-    CompleteReady();
 }
 
 void ResourceRequestList::Shutdown()

@@ -13,7 +13,6 @@
 #include "game/world/WorldObject.h"
 #include "host/sync/CriticalSection.h"
 
-class DeltaTimer;
 class ResourcePath;
 class ResourceRequestListener;
 class ResourceRequestSet;
@@ -43,10 +42,9 @@ public:
     void NotifyCompleted(ResourceRequest* request);
     void NotifyReleased(ResourceRequest* request);
 
-    // Completes every open request whose files have all finished loading, in list order.
+    // Completes every open request whose files have all finished loading, in list order (the
+    // first part of the frame's request and save step).
     void CompleteReady();
-    // Binds the frame's request delivery to CompleteReady.
-    bool Initialize() override;
 
     // Refuses new requests and lets go of every open one.
     void Shutdown() override;
@@ -59,7 +57,6 @@ public:
     bool Remove(ResourceRequest* request);
 
 private:
-    void DeliverRequests(DeltaTimer& timer);
     bool Open(ResourceRequest* request);
     static void Unlink(ResourceRequest* request);
 

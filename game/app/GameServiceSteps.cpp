@@ -1,5 +1,6 @@
 #include "game/app/GameServiceSteps.h"
 
+#include "data/resource/ResourceRequestList.h"
 #include "game/app/BlockingTaskGate.h"
 #include "game/loop/FrameStepRegistry.h"
 #include "game/loop/GameFrameClock.h"
@@ -56,6 +57,9 @@ void ServeBlockingTaskGate()
 
 void ProcessRequestsAndSaves(DeltaTimer&)
 {
+    if (g_resourceRequestList != nullptr) {
+        g_resourceRequestList->CompleteReady();
+    }
     if (g_gameData != nullptr) {
         g_gameData->UpdateSaves();
     }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "data/resource/Resource.h"
+#include "data/resource/ResourceRequestList.h"
+#include "data/resource/ResourceRequestSet.h"
 #include "game/app/BlockingTaskGate.h"
 #include "game/loop/FrameStepRegistry.h"
 #include "game/loop/GameFrameClock.h"
@@ -37,6 +40,22 @@ protected:
     GameFrameClock clock;
     DeltaTimer timer;
 };
+
+TEST_F(GameServiceStepsTest, Phase117CompletesTheLoadedRequests)
+{
+    g_resourceRequestList = CreateWorldObject<ResourceRequestList>();
+    auto* file = new Resource();
+    file->SetPath("data/a.bin");
+    file->SetLoadState(Resource::kLoadFinished);
+    ResourceRequestSet* request = g_resourceRequestList->CreateKindRequest(6);
+    request->AddResource(file);
+    ProcessRequestsAndSaves(timer);
+    EXPECT_TRUE(request->IsComplete());
+    EXPECT_TRUE(g_resourceRequestList->IsEmpty());
+    request->Release();
+    file->Release();
+    DestroyWorldObject(g_resourceRequestList);
+}
 
 TEST_F(GameServiceStepsTest, AFinishedGateHandlerEndsTheHoldAtPhase117)
 {
