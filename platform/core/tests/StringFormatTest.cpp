@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -44,6 +45,23 @@ TEST_F(StringFormatTest, FormatStringToFitReturnsWholeLength)
     EXPECT_EQ(FormatStringToFit(buffer, sizeof(buffer), "%s", "abcdefghijklmnopqrst"), 20);
     EXPECT_STREQ(buffer, "abcdefg");
     EXPECT_TRUE(TruncationRecorded());
+}
+
+TEST_F(StringFormatTest, FixedSizeFormatsKeepToTheirBuffers)
+{
+    const std::string text(2000, 'x');
+    char small[64];
+    char middle[128];
+    char large[1024];
+    EXPECT_EQ(FormatStringToFit(small, "%s", text.c_str()), 2000);
+    EXPECT_EQ(std::strlen(small), 63u);
+    EXPECT_EQ(FormatStringToFit(middle, "%s", text.c_str()), 2000);
+    EXPECT_EQ(std::strlen(middle), 127u);
+    EXPECT_EQ(FormatStringToFit(large, "%s", text.c_str()), 2000);
+    EXPECT_EQ(std::strlen(large), 1023u);
+    EXPECT_TRUE(TruncationRecorded());
+    EXPECT_EQ(FormatStringToFit(small, "%d-%s", 7, "ok"), 4);
+    EXPECT_STREQ(small, "7-ok");
 }
 
 TEST_F(StringFormatTest, CopyStringRules)
