@@ -385,4 +385,81 @@ TEST_F(PadDriverTest, MotionOnlyWithAGoodCalibration)
     EXPECT_EQ(state.orientation[3], 1.0f);
 }
 
+TEST_F(PadDriverTest, ReadsThatAreNotWholeReportsStoreNothing)
+{
+    backend.Add(DualSense("/pad/a", 1));
+    ASSERT_EQ(driver.Initialize(), 0);
+    const int32_t handle = driver.OpenUser(1, 0, 0);
+    ASSERT_TRUE(WaitFor([&] { return backend.OpenCount("/pad/a") > 0; }));
+    std::vector<uint8_t> twoReports = DualSenseInput();
+    twoReports.insert(twoReports.end(), twoReports.begin(), twoReports.end());
+    twoReports.resize(100);  // one and a half reports
+    for (int i = 0; i < 5; ++i)
+        backend.QueueRead("/pad/a", twoReports);
+    ASSERT_TRUE(WaitFor([&] { return backend.PendingReads("/pad/a") == 0; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_FALSE(Connected(handle));
+    // 128 bytes are two reports.
+    std::vector<uint8_t> two = DualSenseInput();
+    two.insert(two.end(), two.begin(), two.end());
+    ASSERT_TRUE(FeedUntilConnected("/pad/a", handle, two));
+}
+
+TEST_F(PadDriverTest, ReleasingTheMuteButtonTogglesTheMicrophoneLightOnce)
+{
+    backend.Add(DualSense("/pad/a", 1));
+    ASSERT_EQ(driver.Initialize(), 0);
+    const int32_t handle = driver.OpenUser(1, 0, 0);
+    ASSERT_TRUE(FeedUntilConnected("/pad/a", handle, DualSenseInput()));
+    const auto muteOn = [&] {
+        return WritesWith("/pad/a", [](const std::vector<uint8_t>& w) { return (w[2] & 0x03) == 0x03 && w[9] == 0x01 && w[10] == 0x10 && w[1] != 0x0D; });
+    };
+    const size_t before = muteOn();
+    for (int i = 0; i < 3; ++i)
+        backend.QueueRead("/pad/a", DualSenseInput(0, 0x04));  // held
+    backend.QueueRead("/pad/a", DualSenseInput());              // released
+    ASSERT_TRUE(WaitFor([&] { return backend.PendingReads("/pad/a") == 0; }));
+    ASSERT_TRUE(WaitFor([&] { return muteOn() == before + 1; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    EXPECT_EQ(muteOn(), before + 1);
+}
+
+TEST_F(PadDriverTest, ADualShock4TouchAtTheBottomEdgeReadsAtTheDualSenseHeight)
+{
+    backend.Add(DualShock4("/pad/ds4", 1));
+    ASSERT_EQ(driver.Initialize(), 0);
+    const int32_t handle = driver.OpenUser(1, 0, 0);
+    std::vector<uint8_t> report = DualShock4Input();
+    report[35] = 0x02;                                   // finger 2 down
+    report[36] = 0x10, report[37] = 0xD0, report[38] = 0x3A;  // x 16, y 941
+    report[39] = 0x05;                                   // finger 5 down at the top
+    report[40] = 0x20, report[41] = 0x00, report[42] = 0x00;  // x 32, y 0
+    ASSERT_TRUE(FeedUntilConnected("/pad/ds4", handle, report));
+    const PadState state = Read(handle);
+    ASSERT_EQ(state.touchCount, 2);
+    EXPECT_EQ(state.touches[0].fingerId, 2);
+    EXPECT_EQ(state.touches[0].y, 1079);
+    EXPECT_EQ(state.touches[1].fingerId, 5);
+    EXPECT_EQ(state.touches[1].y, 0);
+}
+
+TEST_F(PadDriverTest, APadOnACableKeepsItsUserWhenTheAdapterLosesIt)
+{
+    backend.Add(Adapter("/adapter", 7));
+    ASSERT_EQ(driver.Initialize(), 0);
+    const int32_t handle = driver.OpenUser(1, 0, 0);
+    ASSERT_TRUE(FeedUntilConnected("/adapter", handle, DualShock4Input()));
+    const uint8_t count = Read(handle).connectionCount;
+    // The same pad (same address) on a cable waits in the cable table while the adapter serves it.
+    backend.Add(DualShock4("/pad/cable", 7));
+    ASSERT_TRUE(WaitFor([&] { return backend.OpenCount("/pad/cable") == 1; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    backend.QueueRead("/adapter", DualShock4Input(false));
+    ASSERT_TRUE(WaitFor([&] { return backend.OpenCount("/pad/cable") == 2; }));
+    ASSERT_TRUE(FeedUntilConnected("/pad/cable", handle, DualShock4Input(true, 0x30)));
+    ASSERT_TRUE(WaitFor([&] { return Read(handle).leftX == 0x30; }));
+    EXPECT_EQ(Read(handle).connectionCount, count + 1);
+    EXPECT_EQ(driver.GetHandle(1, 0, 0), handle);
+}
+
 }  // namespace
