@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 #include "host/hid/HidDevices.h"
 #include "platform/pad/PadWorker.h"
@@ -164,228 +165,161 @@ int32_t PadDriver::GetHandle(int32_t user, int32_t reserved1, int32_t reserved2)
     return kPadErrorNoHandle;
 }
 
-int32_t PadDriver::Close(int32_t handle)
+int32_t PadDriver::OnSlot(int32_t handle, bool argumentsValid, const std::function<int32_t(PadSlot&)>& body)
 {
     if (!m_initialized)
         return kPadErrorNotInitialized;
+    if (!argumentsValid)
+        return kPadErrorInvalidArgument;
     if (!m_slotLock)
         return kPadErrorInternal;
     std::lock_guard<std::mutex> lock(*m_slotLock);
     PadSlot* slot = FindSlotByHandle(handle);
-    if (slot == nullptr)
-        return kPadErrorInvalidHandle;
-    SendRelease(*slot);
-    slot->connectionCount = 0;
-    slot->handle = 0;
-    slot->user = 0;
-    slot->reserved = 0;
-    return 0;
+    return slot == nullptr ? kPadErrorInvalidHandle : body(*slot);
+}
+
+int32_t PadDriver::Close(int32_t handle)
+{
+    return OnSlot(handle, true, [&](PadSlot& slot) {
+        SendRelease(slot);
+        slot.connectionCount = 0;
+        slot.handle = 0;
+        slot.user = 0;
+        slot.reserved = 0;
+        return 0;
+    });
 }
 
 int32_t PadDriver::ReadState(int32_t handle, PadState* out)
 {
-    if (!m_initialized)
-        return kPadErrorNotInitialized;
-    if (out == nullptr)
-        return kPadErrorInvalidArgument;
-    if (!m_slotLock)
-        return kPadErrorInternal;
-    std::lock_guard<std::mutex> lock(*m_slotLock);
-    const PadSlot* slot = FindSlotByHandle(handle);
-    if (slot == nullptr)
-        return kPadErrorInvalidHandle;
-    PrepareState(out);
-    if (!slot->inUse || slot->newest == nullptr)
+    return OnSlot(handle, out != nullptr, [&](PadSlot& slot) {
+        PrepareState(out);
+        if (!slot.inUse || slot.newest == nullptr)
+            return 0;
+        const PadStateEntry& entry = *slot.newest;
+        out->buttons = entry.buttons & ~(kPadButtonCreate | kPadButtonPs | kPadButtonMute);
+        out->leftX = entry.leftX;
+        out->leftY = entry.leftY;
+        out->rightX = entry.rightX;
+        out->rightY = entry.rightY;
+        out->l2 = entry.l2;
+        out->r2 = entry.r2;
+        if (slot.motion.calibrated != 0 && (slot.motionFlags & kPadMotionFlagReadMotion) != 0) {
+            std::memcpy(out->orientation, entry.orientation, sizeof(out->orientation));
+            std::memcpy(out->acceleration, entry.acceleration, sizeof(out->acceleration));
+            std::memcpy(out->angularVelocity, entry.angularVelocity, sizeof(out->angularVelocity));
+        } else {
+            DefaultMotion(out);
+        }
+        out->connected = 1;
+        out->connectionCount = slot.connectionCount;
+        out->timestamp = entry.time;
+        out->touchCount = std::min<uint8_t>(entry.touchCount, 2);
+        for (int i = 0; i < out->touchCount; ++i) {
+            out->touches[i].x = entry.touches[i].x;
+            out->touches[i].y = entry.touches[i].y;
+            out->touches[i].fingerId = entry.touches[i].fingerId;
+        }
         return 0;
-    const PadStateEntry& entry = *slot->newest;
-    out->buttons = entry.buttons & ~(kPadButtonCreate | kPadButtonPs | kPadButtonMute);
-    out->leftX = entry.leftX;
-    out->leftY = entry.leftY;
-    out->rightX = entry.rightX;
-    out->rightY = entry.rightY;
-    out->l2 = entry.l2;
-    out->r2 = entry.r2;
-    if (slot->motion.calibrated != 0 && (slot->motionFlags & kPadMotionFlagReadMotion) != 0) {
-        std::memcpy(out->orientation, entry.orientation, sizeof(out->orientation));
-        std::memcpy(out->acceleration, entry.acceleration, sizeof(out->acceleration));
-        std::memcpy(out->angularVelocity, entry.angularVelocity, sizeof(out->angularVelocity));
-    } else {
-        DefaultMotion(out);
-    }
-    out->connected = 1;
-    out->connectionCount = slot->connectionCount;
-    out->timestamp = entry.time;
-    out->touchCount = std::min<uint8_t>(entry.touchCount, 2);
-    for (int i = 0; i < out->touchCount; ++i) {
-        out->touches[i].x = entry.touches[i].x;
-        out->touches[i].y = entry.touches[i].y;
-        out->touches[i].fingerId = entry.touches[i].fingerId;
-    }
-    return 0;
+    });
 }
 
 int32_t PadDriver::GetControllerInformation(int32_t handle, PadControllerInformation* out)
 {
-    if (!m_initialized)
-        return kPadErrorNotInitialized;
-    if (out == nullptr)
-        return kPadErrorInvalidArgument;
-    if (!m_slotLock)
-        return kPadErrorInternal;
-    std::lock_guard<std::mutex> lock(*m_slotLock);
-    const PadSlot* slot = FindSlotByHandle(handle);
-    if (slot == nullptr)
-        return kPadErrorInvalidHandle;
-    *out = PadControllerInformation();
-    out->connectionCount = slot->connectionCount;
-    if (slot->inUse && slot->storedCount > 0) {
-        out->touchPadDensity = static_cast<float>(slot->touchDensity) / 100.0f;
-        out->touchPadWidth = slot->touchWidth;
-        out->touchPadHeight = slot->touchHeight;
-        out->leftDeadZone = slot->leftDeadZone;
-        out->rightDeadZone = slot->rightDeadZone;
-        out->connected = 1;
-    }
-    return 0;
+    return OnSlot(handle, out != nullptr, [&](PadSlot& slot) {
+        *out = PadControllerInformation();
+        out->connectionCount = slot.connectionCount;
+        if (slot.inUse && slot.storedCount > 0) {
+            out->touchPadDensity = static_cast<float>(slot.touchDensity) / 100.0f;
+            out->touchPadWidth = slot.touchWidth;
+            out->touchPadHeight = slot.touchHeight;
+            out->leftDeadZone = slot.leftDeadZone;
+            out->rightDeadZone = slot.rightDeadZone;
+            out->connected = 1;
+        }
+        return 0;
+    });
 }
 
 int32_t PadDriver::GetDeviceClass(int32_t handle, int32_t* out)
 {
-    if (!m_initialized)
-        return kPadErrorNotInitialized;
-    if (out == nullptr)
-        return kPadErrorInvalidArgument;
-    if (!m_slotLock)
-        return kPadErrorInternal;
-    std::lock_guard<std::mutex> lock(*m_slotLock);
-    const PadSlot* slot = FindSlotByHandle(handle);
-    if (slot == nullptr)
-        return kPadErrorInvalidHandle;
-    *out = !slot->inUse ? 0 : slot->IsDualSenseFamily() ? 2 : 1;
-    return 0;
+    return OnSlot(handle, out != nullptr, [&](PadSlot& slot) {
+        *out = !slot.inUse ? 0 : slot.IsDualSenseFamily() ? 2 : 1;
+        return 0;
+    });
 }
 
 int32_t PadDriver::IsFirmwareOutdated(int32_t handle)
 {
-    if (!m_initialized)
-        return kPadErrorNotInitialized;
-    if (!m_slotLock)
-        return kPadErrorInternal;
-    std::lock_guard<std::mutex> lock(*m_slotLock);
-    const PadSlot* slot = FindSlotByHandle(handle);
-    if (slot == nullptr)
-        return kPadErrorInvalidHandle;
-    if (!slot->inUse || !slot->IsDualSenseFamily())
-        return kPadErrorNoDevice;
-    const uint16_t limit = slot->product == kProductDualSenseEdge ? 336 : 912;
-    return slot->FirmwareWord() < limit ? 1 : 0;
+    return OnSlot(handle, true, [&](PadSlot& slot) {
+        if (!slot.inUse || !slot.IsDualSenseFamily())
+            return kPadErrorNoDevice;
+        const uint16_t limit = slot.product == kProductDualSenseEdge ? 336 : 912;
+        return slot.FirmwareWord() < limit ? 1 : 0;
+    });
 }
 
 int32_t PadDriver::SetVibration(int32_t handle, const uint8_t* motors)
 {
-    if (!m_initialized)
-        return kPadErrorNotInitialized;
-    if (motors == nullptr)
-        return kPadErrorInvalidArgument;
-    if (!m_slotLock)
-        return kPadErrorInternal;
-    std::lock_guard<std::mutex> lock(*m_slotLock);
-    PadSlot* slot = FindSlotByHandle(handle);
-    if (slot == nullptr)
-        return kPadErrorInvalidHandle;
-    return SlotSetVibration(*slot, motors[1], motors[0]) < 0 ? kPadErrorInternal : 0;
+    return OnSlot(handle, motors != nullptr, [&](PadSlot& slot) {
+        return SlotSetVibration(slot, motors[1], motors[0]) < 0 ? kPadErrorInternal : 0;
+    });
 }
 
 int32_t PadDriver::SetVibrationMode(int32_t handle, int32_t mode)
 {
-    if (!m_initialized)
-        return kPadErrorNotInitialized;
-    if (mode < 1 || mode > 5)
-        return kPadErrorInvalidArgument;
-    if (!m_slotLock)
-        return kPadErrorInternal;
-    std::lock_guard<std::mutex> lock(*m_slotLock);
-    PadSlot* slot = FindSlotByHandle(handle);
-    if (slot == nullptr)
-        return kPadErrorInvalidHandle;
-    return SlotSetVibrationMode(*slot, static_cast<uint8_t>(mode)) < 0 ? kPadErrorInternal : 0;
+    return OnSlot(handle, mode >= 1 && mode <= 5, [&](PadSlot& slot) {
+        return SlotSetVibrationMode(slot, static_cast<uint8_t>(mode)) < 0 ? kPadErrorInternal : 0;
+    });
 }
 
 int32_t PadDriver::SetTriggerEffect(int32_t handle, const TriggerEffectRequest* request)
 {
-    if (!m_initialized)
-        return kPadErrorNotInitialized;
-    if (request == nullptr || !request->IsValid())
-        return kPadErrorInvalidArgument;
     EncodedTriggerEffect encoded;
-    request->Encode(&encoded);
-    if (!m_slotLock)
-        return kPadErrorInternal;
-    std::lock_guard<std::mutex> lock(*m_slotLock);
-    PadSlot* slot = FindSlotByHandle(handle);
-    if (slot == nullptr)
-        return kPadErrorInvalidHandle;
-    return SlotSetTriggerEffect(*slot, encoded) < 0 ? kPadErrorInternal : 0;
+    const bool valid = request != nullptr && request->IsValid();
+    if (valid)
+        request->Encode(&encoded);
+    return OnSlot(handle, valid, [&](PadSlot& slot) {
+        return SlotSetTriggerEffect(slot, encoded) < 0 ? kPadErrorInternal : 0;
+    });
 }
 
 int32_t PadDriver::IsUsbAudioDevice(int32_t handle)
 {
-    if (!m_initialized)
-        return kPadErrorNotInitialized;
-    if (!m_slotLock || !m_deviceLock)
-        return kPadErrorInternal;
-    std::lock_guard<std::mutex> lock(*m_slotLock);
-    const PadSlot* slot = FindSlotByHandle(handle);
-    if (slot == nullptr)
-        return kPadErrorInvalidHandle;
-    if (!slot->inUse)
-        return kPadErrorNoDevice;
-    std::lock_guard<std::mutex> devices(*m_deviceLock);
-    const PadDevice* record = FindDevice(slot->deviceId);
-    if (record == nullptr)
-        return kPadErrorNoDevice;
-    // A pad behind the adapter is judged by the adapter, whose product the record keeps apart.
-    uint16_t product = record->product;
-    if (record->behindAdapter != 0)
-        product = kProductWirelessAdapter;
-    if (slot->connectionKind != kPadConnectionUsb)
-        return 0;
-    return product == kProductDualShock4Second || product == kProductWirelessAdapter || IsDualSenseFamily(product) ? 1 : 0;
+    return OnSlot(handle, true, [&](PadSlot& slot) {
+        if (!slot.inUse || !m_deviceLock)
+            return kPadErrorNoDevice;
+        std::lock_guard<std::mutex> devices(*m_deviceLock);
+        const PadDevice* record = FindDevice(slot.deviceId);
+        if (record == nullptr)
+            return kPadErrorNoDevice;
+        // A pad behind the adapter is judged by the adapter's product.
+        const uint16_t product = record->behindAdapter != 0 ? kProductWirelessAdapter : record->product;
+        if (slot.connectionKind != kPadConnectionUsb)
+            return 0;
+        return product == kProductDualShock4Second || product == kProductWirelessAdapter || IsDualSenseFamily(product) ? 1 : 0;
+    });
 }
 
 int32_t PadDriver::SetAudioOutputPath(int32_t handle, int32_t path)
 {
-    if (!m_initialized)
-        return kPadErrorNotInitialized;
-    if (path < 0 || path > 4)
-        return kPadErrorInvalidArgument;
-    if (!m_slotLock)
-        return kPadErrorInternal;
-    std::lock_guard<std::mutex> lock(*m_slotLock);
-    PadSlot* slot = FindSlotByHandle(handle);
-    if (slot == nullptr)
-        return kPadErrorInvalidHandle;
-    const int32_t result = SlotSetAudioOutputPath(*slot, path);
-    return result == 0 || result == kPadErrorNoDevice ? result : kPadErrorInternal;
+    return OnSlot(handle, path >= 0 && path <= 4, [&](PadSlot& slot) {
+        const int32_t result = SlotSetAudioOutputPath(slot, path);
+        return result == 0 || result == kPadErrorNoDevice ? result : kPadErrorInternal;
+    });
 }
 
 int32_t PadDriver::SetAudioVolume(int32_t handle, const AudioVolumeRequest* request)
 {
-    if (!m_initialized)
-        return kPadErrorNotInitialized;
-    if (request == nullptr)
-        return kPadErrorInvalidArgument;
-    for (uint8_t volume : {request->speaker, request->headset, request->microphone})
-        if (static_cast<int8_t>(volume) < -1)
-            return kPadErrorInvalidArgument;
-    if (!m_slotLock)
-        return kPadErrorInternal;
-    std::lock_guard<std::mutex> lock(*m_slotLock);
-    PadSlot* slot = FindSlotByHandle(handle);
-    if (slot == nullptr)
-        return kPadErrorInvalidHandle;
-    const int32_t result = SlotSetAudioVolume(*slot, *request);
-    return result >= 0 || result == kPadErrorNoDevice ? (result > 0 ? 0 : result) : kPadErrorInternal;
+    bool valid = request != nullptr;
+    for (int i = 0; valid && i < 3; ++i) {
+        const uint8_t volume = i == 0 ? request->speaker : i == 1 ? request->headset : request->microphone;
+        valid = static_cast<int8_t>(volume) >= -1;
+    }
+    return OnSlot(handle, valid, [&](PadSlot& slot) {
+        const int32_t result = SlotSetAudioVolume(slot, *request);
+        return result >= 0 ? 0 : result == kPadErrorNoDevice ? result : kPadErrorInternal;
+    });
 }
 
 int32_t PadDriver::Attach(int32_t deviceId, uint16_t vendor, uint16_t product, int32_t firmwareNumber, const uint8_t* info,

@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -22,6 +23,8 @@
 
 namespace host {
 class HidBackend;
+class HidDevice;
+struct HidCaps;
 }
 class PadWorker;
 struct PadReport;
@@ -86,7 +89,9 @@ private:
         uint64_t since = 0;
     };
 
-    // PadDriver.cpp: slots.
+    // PadDriver.cpp: slots. OnSlot makes the checks every call on a handle makes (initialised,
+    // arguments, the lock, the handle) and runs `body` on the slot under the slot lock.
+    int32_t OnSlot(int32_t handle, bool argumentsValid, const std::function<int32_t(PadSlot&)>& body);
     PadSlot* FindSlotByHandle(int32_t handle);
     PadSlot* FindSlotByDevice(int32_t deviceId);
     int32_t Attach(int32_t deviceId, uint16_t vendor, uint16_t product, int32_t firmwareNumber, const uint8_t* info,
@@ -96,6 +101,7 @@ private:
     void ResetSlots();
 
     // PadDriver_output.cpp: output reports and the writer.
+    int32_t DeviceOf(int32_t deviceId, std::shared_ptr<host::HidDevice>* device, uint16_t* product, host::HidCaps* caps);
     int32_t WriteOutputReport(int32_t deviceId, const uint8_t* report, size_t length);
     int32_t SetFeatureReport(int32_t deviceId, const uint8_t* report, size_t length);
     int32_t SendModeFeatureReport(const PadDevice& record, bool adapter);

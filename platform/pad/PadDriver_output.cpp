@@ -147,10 +147,8 @@ void PadDriver::WriterMain(PadWorker& self)
     }
 }
 
-int32_t PadDriver::WriteOutputReport(int32_t deviceId, const uint8_t* report, size_t length)
+int32_t PadDriver::DeviceOf(int32_t deviceId, std::shared_ptr<host::HidDevice>* device, uint16_t* product, host::HidCaps* caps)
 {
-    std::shared_ptr<host::HidDevice> device;
-    uint16_t product = 0;
     {
         if (!m_deviceLock)
             return kPadInternalNoSlot;
@@ -158,12 +156,20 @@ int32_t PadDriver::WriteOutputReport(int32_t deviceId, const uint8_t* report, si
         const PadDevice* record = FindDevice(deviceId);
         if (record == nullptr)
             return kPadInternalNoSlot;
-        device = record->device;
-        product = record->product;
+        *device = record->device;
+        *product = record->product;
     }
+    // The device is used outside the lock: a record released meanwhile keeps it alive.
+    return *device && (*device)->GetCaps(caps) ? 0 : kPadInternalIo;
+}
+
+int32_t PadDriver::WriteOutputReport(int32_t deviceId, const uint8_t* report, size_t length)
+{
+    uint16_t product = 0;
     host::HidCaps caps;
-    if (!device || !device->GetCaps(&caps))
-        return kPadInternalIo;
+    std::shared_ptr<host::HidDevice> device;
+    if (const int32_t found = DeviceOf(deviceId, &device, &product, &caps); found != 0)
+        return found;
     if (caps.outputReportLength < length)
         return kPadInternalShortReport;
     const std::vector<uint8_t> bytes = BuildOutputWrite(report, length, product, caps.outputReportLength);
@@ -179,19 +185,11 @@ int32_t PadDriver::WriteOutputReport(int32_t deviceId, const uint8_t* report, si
 
 int32_t PadDriver::SetFeatureReport(int32_t deviceId, const uint8_t* report, size_t length)
 {
-    std::shared_ptr<host::HidDevice> device;
-    {
-        if (!m_deviceLock)
-            return kPadInternalNoSlot;
-        std::lock_guard<std::mutex> lock(*m_deviceLock);
-        const PadDevice* record = FindDevice(deviceId);
-        if (record == nullptr)
-            return kPadInternalNoSlot;
-        device = record->device;
-    }
+    uint16_t product = 0;
     host::HidCaps caps;
-    if (!device || !device->GetCaps(&caps))
-        return kPadInternalIo;
+    std::shared_ptr<host::HidDevice> device;
+    if (const int32_t found = DeviceOf(deviceId, &device, &product, &caps); found != 0)
+        return found;
     if (caps.featureReportLength < length)
         return kPadInternalShortReport;
     std::vector<uint8_t> bytes(report, report + length);
