@@ -282,40 +282,42 @@ struct NearestPoint final : btManifoldResult {
     int part = -1, index = -1;
 };
 
-// Closest points between the query shape and one leaf, by the local dispatcher.
-bool LeafClosest(const btCollisionObject& queryObject, const btTransform& queryTransform, const Leaf& leaf,
-                 float maxDistance, NearestPoint** out, ThreadDispatch& d, NearestPoint& result)
+// Closest points between the query shape and one leaf, by the calling thread's dispatcher;
+// a point pair within maxDistance goes to the collector. Answers false to end the query.
+bool ReportClosest(const btCollisionObject& queryObject, const btTransform& queryTransform, const Leaf& leaf,
+                   float maxDistance, HitCollector& hits)
 {
-    (void)out;
+    ThreadDispatch& d = LocalDispatch();
     btCollisionObjectWrapper wa(nullptr, queryObject.getCollisionShape(), &queryObject, queryTransform, -1, -1);
     btCollisionObjectWrapper wb(nullptr, leaf.native->shape.get(), leaf.object, leaf.transform, -1, -1);
     btCollisionAlgorithm* algorithm = d.dispatcher.findAlgorithm(&wa, &wb, nullptr, BT_CLOSEST_POINT_ALGORITHMS);
     if (algorithm == nullptr)
-        return false;
-    new (&result) NearestPoint(&wa, &wb, maxDistance);
+        return true;
+    NearestPoint result(&wa, &wb, maxDistance);
     result.m_query = &queryObject;
     algorithm->processCollision(&wa, &wb, d.info, &result);
     algorithm->~btCollisionAlgorithm();
     d.dispatcher.freeCollisionAlgorithm(algorithm);
     ++t_counters.closest;
-    return result.found;
-}
-
-bool ReportClosest(const btCollisionObject& queryObject, const btTransform& queryTransform, const Leaf& leaf,
-                   float maxDistance, HitCollector& hits)
-{
-    ThreadDispatch& d = LocalDispatch();
-    alignas(NearestPoint) unsigned char storage[sizeof(NearestPoint)];
-    auto& result = *reinterpret_cast<NearestPoint*>(storage);
-    if (!LeafClosest(queryObject, queryTransform, leaf, maxDistance, nullptr, d, result))
+    if (!result.found)
         return true;
     btCollisionWorld::LocalShapeInfo info{result.part, result.index};
-    ShapeKey key;
     const bool hasInfo = result.part >= 0 || result.index >= 0;
+    ShapeKey key;
     if (LeafKey(leaf, hasInfo ? &info : nullptr, result.point, &key))
         hits.AddHit(MakeHit(leaf, result.point, result.normal, result.distance, key));
-    result.~NearestPoint();
     return !hits.Stopped();
+}
+
+// Walks the bodies whose bounds meet the box [lo, hi]; `perBody(proxy, overlaps)` offers a
+// body's leaves (with `overlaps` as their bounds test) and answers false to end the walk.
+template <typename PerBody>
+void WalkBox(const btDbvtBroadphase& broadphase, const btVector3& lo, const btVector3& hi, PerBody&& perBody)
+{
+    auto overlaps = [&](const btVector3& a, const btVector3& b) { return TestAabbAgainstAabb2(lo, hi, a, b); };
+    WalkTrees(
+        broadphase, [&](const btDbvtVolume& v) { return overlaps(v.Mins(), v.Maxs()); },
+        [&](const btBroadphaseProxy* proxy) { return perBody(proxy, overlaps); });
 }
 
 bool FiniteTransform(const QsTransform& t)
@@ -416,9 +418,6 @@ bool Reader::QueryAabb(const AabbQuery& query, HitCollector& hits) const
 {
     if (!query.min.IsFinite3() || !query.max.IsFinite3())
         return false;
-    const btVector3 lo = ToNative(query.min);
-    const btVector3 hi = ToNative(query.max);
-    auto overlaps = [&](const btVector3& a, const btVector3& b) { return TestAabbAgainstAabb2(lo, hi, a, b); };
     const LeafWalker walker(query.filter, query.codec);
     auto test = [&](const Leaf& leaf) {
         const btVector3 centre = leaf.transform.getOrigin();
@@ -426,9 +425,8 @@ bool Reader::QueryAabb(const AabbQuery& query, HitCollector& hits) const
         hits.AddHit(MakeHit(leaf, centre, btVector3(0, 0, 0), 0.0f, key));
         return !hits.Stopped();
     };
-    WalkTrees(
-        m_native->broadphase, [&](const btDbvtVolume& v) { return overlaps(v.Mins(), v.Maxs()); },
-        [&](const btBroadphaseProxy* proxy) { return walker.Leaves(proxy, overlaps, test); });
+    WalkBox(m_native->broadphase, ToNative(query.min), ToNative(query.max),
+            [&](const btBroadphaseProxy* proxy, auto& overlaps) { return walker.Leaves(proxy, overlaps, test); });
     return true;
 }
 
@@ -436,13 +434,9 @@ bool Reader::QueryAabbBodies(const AabbQuery& query, BodyCollector& bodies) cons
 {
     if (!query.min.IsFinite3() || !query.max.IsFinite3())
         return false;
-    const btVector3 lo = ToNative(query.min);
-    const btVector3 hi = ToNative(query.max);
-    auto overlaps = [&](const btVector3& a, const btVector3& b) { return TestAabbAgainstAabb2(lo, hi, a, b); };
     const LeafWalker walker(query.filter, query.codec);
-    WalkTrees(
-        m_native->broadphase, [&](const btDbvtVolume& v) { return overlaps(v.Mins(), v.Maxs()); },
-        [&](const btBroadphaseProxy* proxy) {
+    WalkBox(m_native->broadphase, ToNative(query.min), ToNative(query.max),
+        [&](const btBroadphaseProxy* proxy, auto& overlaps) {
             // A body counts once, for its first leaf inside the box that the filter accepts.
             bool found = false;
             BodyId body = kInvalidBodyId;
@@ -470,16 +464,12 @@ bool Reader::ClosestPoints(const ClosestPointsQuery& query, HitCollector& hits) 
     btVector3 lo, hi;
     query.shape->Native().shape->getAabb(placed, lo, hi);
     const btVector3 grow(query.maxDistance, query.maxDistance, query.maxDistance);
-    lo -= grow;
-    hi += grow;
-    auto overlaps = [&](const btVector3& a, const btVector3& b) { return TestAabbAgainstAabb2(lo, hi, a, b); };
     const LeafWalker walker(query.filter, query.codec);
     auto test = [&](const Leaf& leaf) {
         return ReportClosest(queryObject, placed, leaf, std::min(query.maxDistance, hits.EarlyOutFraction()), hits);
     };
-    WalkTrees(
-        m_native->broadphase, [&](const btDbvtVolume& v) { return overlaps(v.Mins(), v.Maxs()); },
-        [&](const btBroadphaseProxy* proxy) { return walker.Leaves(proxy, overlaps, test); });
+    WalkBox(m_native->broadphase, lo - grow, hi + grow,
+            [&](const btBroadphaseProxy* proxy, auto& overlaps) { return walker.Leaves(proxy, overlaps, test); });
     return true;
 }
 
