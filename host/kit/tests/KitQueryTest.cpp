@@ -289,9 +289,11 @@ TEST(KitQuery, AabbAndClosestPointsMatchTheBareLibrary)
         std::sort(got.begin(), got.end());
         // Compound bodies count when one of their children meets the box, which the bare
         // bounds of the whole compound over-estimate; compare the others exactly.
-        for (int k : expected)
-            if (k != 6)
+        for (int k : expected) {
+            if (k != 6) {
                 EXPECT_TRUE(std::find(got.begin(), got.end(), k) != got.end()) << k;
+            }
+        }
         for (int k : got)
             EXPECT_TRUE(std::find(expected.begin(), expected.end(), k) != expected.end()) << k;
 
@@ -359,8 +361,9 @@ TEST(KitQuery, QueriesAgreeAfterAShift)
         // A ray that grazes a face (as one entering a box's bottom at 1 degree) turns float
         // rounding at the new place into a long way along the ray: those compare by body only.
         const Vec4 dir = (rays[i].to - rays[i].from).Normalized3();
-        if (std::fabs(after.normal.Dot3(dir)) > 0.2f)
+        if (std::fabs(after.normal.Dot3(dir)) > 0.2f) {
             EXPECT_NEAR(after.fraction, before[i].fraction, 1e-3f) << i;
+        }
         EXPECT_EQ(after.key, before[i].key);
     }
 }
@@ -415,8 +418,9 @@ TEST(KitQuery, FilterIsAskedOncePerLeafAndRefusesExactlyThatHit)
     for (const auto& [word, data] : filter.asked) {
         // Body words of group 0 give way to the shape's word (the high half of its data).
         const uint64_t i = (data & 0xFFFFFFFF) - 100;
-        if (i < s.shapes.size() && i != 0 && i != 1 && i != 5)  // shapes the compound shares
+        if (i < s.shapes.size() && i != 0 && i != 1 && i != 5) {  // shapes the compound shares
             EXPECT_EQ(word, i % 3 == 0 ? 0x10u : (0x20u | 1u)) << i;
+        }
     }
     std::vector<BodyId> everyone;
     for (int i = 0; i < all.Count(); ++i)
