@@ -6,6 +6,12 @@
 #include "game/app/GameLoop.h"
 #include "game/app/GameLoopHooks.h"
 #include "game/app/WorldSystemBuilder.h"
+#include "data/tables/DataTableManager.h"
+#include "gameplay/FeatureRestrictions.h"
+#include "platform/app/CrashRecord.h"
+#include "story/EventDirector.h"
+#include "story/QuestManager.h"
+#include "world/MapManager.h"
 #include "gpu/GpuDeviceDesc.h"
 #include "online/Storefront.h"
 #include "save/SystemConfiguration.h"
@@ -210,5 +216,38 @@ void GameApplication::OnFocusChanged(bool minimised, bool inactive, const char* 
 {
     if (m_loop != nullptr) {
         m_loop->OnFocusChanged(minimised, inactive, activityText);
+    }
+}
+
+void GameApplication::WriteCrashReport(CrashRecord* record)
+{
+    if (record == nullptr || g_mapManager == nullptr)
+        return;
+    const DataTableManager* tables = DataTableManager::Get();
+    const bool tablesFailed = tables != nullptr && tables->HasFailed();
+    ReportText& out = record->gameSections[0];
+    out.AppendFormat("シーン : %s (%s @%u)", "-", "-", 0u);
+    out.AppendFormat("マップ : %s (%s @%u-%u)", "-", "-", 0u, 0u);
+    out.AppendFormat("レイアウト : %s", "-");
+    out.AppendFormat("プレイヤー : %s", "-");
+    out.AppendFormat("ツールモード : %s (%s)", "-", "-");
+    out.AppendFormat("DataTable : %s", tablesFailed ? "Failed" : "Success");
+    if (g_questManager != nullptr)
+        out.AppendFormat("MainQuestSequence: %u", g_questManager->MainQuestSequence());
+    uint32_t timelineId = 0;
+    if (g_eventDirector != nullptr && g_eventDirector->CurrentEventTimelineId(&timelineId))
+        out.AppendFormat("EventTimelineId : %u", timelineId);
+    if (g_featureRestrictions != nullptr) {
+        // Bit 63 first, a blank before every group of eight.
+        const uint64_t bits = g_featureRestrictions->Bits();
+        char text[73];
+        uint32_t length = 0;
+        for (int bit = 63; bit >= 0; --bit) {
+            if ((bit & 7) == 7)
+                text[length++] = ' ';
+            text[length++] = ((bits >> bit) & 1) != 0 ? '1' : '0';
+        }
+        text[length] = '\0';
+        out.AppendFormat("UserCondition : %s", text);
     }
 }

@@ -34,6 +34,10 @@ public:
     void OnFocusChanged(bool minimised, bool inactive, const char* activityText);
     // The platform's focus-lost (overlay) flag changed: the same notice with no text.
     void OnOverlayChanged(uint64_t minimised, bool inactive, uint64_t activityText) override;
+    // The game's lines of a crash report: scene, map, layout, player and tool mode (none known
+    // yet: "-"), the data tables' load status, the main quest, the running event and the
+    // restriction bits. Nothing while there is no map manager.
+    void WriteCrashReport(CrashRecord* record) override;
 
     // Game workers to start (0: chosen from the processor count); set before Initialize.
     void SetGameWorkerCount(uint32_t count) { m_gameWorkers = count; }
