@@ -1,5 +1,6 @@
 #include "platform/core/ResultLog.h"
 
+#include "host/locale/TextConversion.h"
 #include "host/sync/CriticalSection.h"
 #include "platform/core/StringFormat.h"
 
@@ -68,6 +69,11 @@ uint32_t HashReportLine(const char* text)
         hash ^= *p;
     }
     return hash;
+}
+
+bool ResultLogHost::ConvertLegacyText(char* out, size_t capacity, const char* text)
+{
+    return host::ConvertCodePageToUtf8(932, text, out, capacity) >= 0;
 }
 
 ResultLog::ResultLog(std::unique_ptr<ResultLogHost> host)

@@ -37,6 +37,9 @@ public:
     virtual void BeforeReport(const ReportRecord&) {}
     virtual void OnNewRecord(const ReportRecord&, const char* /*messageText*/) {}
     virtual void AfterReport(const ReportRecord&, const char* /*messageText*/) {}
+    // Converts a code page 932 text to UTF-8 (at most 2048 UTF-16 units on the way); false, with
+    // `out` empty, when it cannot. Not used by the log itself.
+    virtual bool ConvertLegacyText(char* out, size_t capacity, const char* text);
     // Hands out thread slot indices: returns the counter's previous value.
     virtual uint32_t NextThreadSlot(std::atomic<uint32_t>& counter)
     {

@@ -199,3 +199,17 @@ TEST(ResultLogSlotsTest, ThreadsBeyondTheLastSlotLoseTheirReportsSilently)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ResultLogHostTest, ConvertsLegacyTextToUtf8)
+{
+    ResultLogHost host;
+    char out[32];
+    EXPECT_TRUE(host.ConvertLegacyText(out, sizeof(out), "\x83\x65\x83\x58\x83\x67"));  // "テスト"
+    EXPECT_STREQ(out, "\xE3\x83\x86\xE3\x82\xB9\xE3\x83\x88");
+    EXPECT_FALSE(host.ConvertLegacyText(out, 4, "\x83\x65\x83\x58"));
+    EXPECT_STREQ(out, "");
+}
+
+}  // namespace
