@@ -1,5 +1,8 @@
 #include "game/app/GameLoop.h"
 
+#include "data/resource/MovieRegistry.h"
+#include "data/resource/ResourceCache.h"
+
 #include <new>
 
 #include "game/jobs/GameJobSystem.h"
@@ -225,7 +228,15 @@ void GameLoop::OnFocusChanged(bool minimised, bool inactive, const char* activit
         } else {
             m_clock.requested.ClearHoldFlag(1);
         }
-        // Sound and movie players are told here as those systems come to exist.
+        // Sound is told here once it exists. Movies pause with the window and play on when it
+        // is back, unless something else holds them (hold flag 2).
+        if (g_movieRegistry != nullptr) {
+            if (lost) {
+                g_movieRegistry->PauseAll();
+            } else if ((m_clock.applied.holdFlags & (1u << 2)) == 0) {
+                g_movieRegistry->ResumeAll();
+            }
+        }
         if (g_uiFlowManager != nullptr) {
             // The game takes no input while its window is away; it gets back what it had.
             InputSystem* input = InputSystem::Get();
@@ -247,6 +258,10 @@ void GameLoop::Shutdown()
     SettleRendererFrameJob();
     if (g_jobTable != nullptr) {
         g_jobTable->WaitAll();
+    }
+    // No release is deferred from here on, and what the cache still held is let go now.
+    if (g_resourceCache != nullptr) {
+        g_resourceCache->Suspend();
     }
     // Every entity goes before any system stops, so that component and listener callbacks still
     // find the systems they talk to; the id state starts over.

@@ -1,5 +1,6 @@
 #include "game/app/GameServiceSteps.h"
 
+#include "data/resource/MovieRegistry.h"
 #include "data/resource/ResourceRequestList.h"
 #include "game/app/BlockingTaskGate.h"
 #include "game/loop/FrameStepRegistry.h"
@@ -85,9 +86,18 @@ void UpdatePositionalListener(DeltaTimer&)
     }
 }
 
+void UpdateMoviePlayers(DeltaTimer&)
+{
+    if (g_movieRegistry != nullptr) {
+        g_movieRegistry->AdvanceAll();
+    }
+}
+
 void RegisterGameServiceSteps()
 {
     FrameDelegate delegate;
+    delegate.BindPlain(&UpdateMoviePlayers);
+    RegisterFrameStep(FrameStep::kUpdateMoviePlayers, delegate);
     delegate.BindPlain(&ProcessRequestsAndSaves);
     RegisterFrameStep(FrameStep::kProcessRequestsAndSaves, delegate);
     delegate.BindPlain(&UpdatePositionalListener);
@@ -102,6 +112,7 @@ void UnregisterGameServiceSteps()
 {
     UnregisterFrameStep(FrameStep::kProcessRequestsAndSaves);
     UnregisterFrameStep(FrameStep::kUpdatePositionalListener);
+    UnregisterFrameStep(FrameStep::kUpdateMoviePlayers);
     for (FrameStep step : kStepsWithoutSystem) {
         UnregisterFrameStep(step);
     }

@@ -6,7 +6,7 @@
 #include "data/resource/ResourceFactory.h"
 #include "data/resource/MapDataKinds.h"
 #include "data/resource/ResourceManager.h"
-#include "data/resource/MoviePlayerList.h"
+#include "data/resource/MovieRegistry.h"
 #include "game/app/GameLoop.h"
 #include "game/world/WorldObject.h"
 #include "platform/memory/HeapAllocator.h"
@@ -326,10 +326,10 @@ bool WorldSystemBuilder::CreateFrontObjects()
 {
     UseSharedAllocator();
     // Rows 1 and 2 are no world systems: the passes never see them.
-    static constexpr WorldObjectRow kMovieRow{1, "MoviePlayerList", nullptr, nullptr, nullptr};
+    static constexpr WorldObjectRow kMovieRow{1, "MovieRegistry", nullptr, nullptr, nullptr};
     static constexpr WorldObjectRow kUiRow{2, "UiStartUp", nullptr, nullptr, nullptr};
     // The movie list may exist from an earlier build; without it only movies are lost.
-    if (g_moviePlayerList == nullptr && CreateRow<MoviePlayerList, &g_moviePlayerList>()) {
+    if (g_movieRegistry == nullptr && CreateRow<MovieRegistry, &g_movieRegistry>()) {
         Notify(WorldBuildObserver::Event::kCreate, kMovieRow);
     }
     RegisterResourceKinds();
@@ -411,7 +411,7 @@ void WorldSystemBuilder::RunDestroyPass()
 void WorldSystemBuilder::DestroyFrontObjects()
 {
     DestroyWorldObject(g_uiStartUp);
-    DestroyWorldObject(g_moviePlayerList);
+    DestroyWorldObject(g_movieRegistry);
     if (m_installedSharedAllocator) {
         SetWorldObjectAllocator(nullptr);
         m_installedSharedAllocator = false;

@@ -1,5 +1,7 @@
 #include "game/app/GameLoop.h"
 
+#include "data/resource/MovieRegistry.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -221,6 +223,48 @@ TEST_F(BuiltLoop, FocusLostBeforeRunningTakesEffectOnEntry)
     EXPECT_TRUE(loop.Clock().requested.holdFlags & 2u);
     loop.OnFocusChanged(false, false, nullptr);
     EXPECT_FALSE(loop.Clock().requested.holdFlags & 2u);
+}
+
+// A movie player that only keeps its state.
+class StateOnlyPlayer final : public MoviePlayer {
+public:
+    explicit StateOnlyPlayer(int32_t state) : state(state) {}
+    int32_t GetState() const override { return state; }
+    void Pause() override { state = 4; }
+    void Resume() override { state = kStatePlaying; }
+    void Advance() override {}
+    int32_t state;
+};
+
+TEST_F(BuiltLoop, FocusLossPausesPlayingMoviesAndTheReturnResumesThemUnlessHeld)
+{
+    const bool ownRegistry = g_movieRegistry == nullptr;
+    if (ownRegistry) {
+        g_movieRegistry = CreateWorldObject<MovieRegistry>();
+    }
+    StateOnlyPlayer playing(MoviePlayer::kStatePlaying);
+    StateOnlyPlayer ready(2);
+    ASSERT_TRUE(g_movieRegistry->Add(&playing));
+    ASSERT_TRUE(g_movieRegistry->Add(&ready));
+    for (int frame = 0; frame < 8; ++frame) Frame();
+    ASSERT_EQ(loop.GetStartupState(), GameLoop::kRunning);
+
+    loop.OnFocusChanged(true, false, nullptr);
+    EXPECT_EQ(playing.state, 4);
+    EXPECT_EQ(ready.state, 2) << "only playing players pause";
+    loop.OnFocusChanged(false, false, nullptr);
+    EXPECT_EQ(playing.state, MoviePlayer::kStatePlaying);
+
+    loop.OnFocusChanged(true, false, nullptr);
+    loop.Clock().applied.SetHoldFlag(2);
+    loop.OnFocusChanged(false, false, nullptr);
+    EXPECT_EQ(playing.state, 4) << "held movies stay paused";
+
+    g_movieRegistry->Remove(&playing);
+    g_movieRegistry->Remove(&ready);
+    if (ownRegistry) {
+        DestroyWorldObject(g_movieRegistry);
+    }
 }
 
 TEST_F(BuiltLoop, FocusKeptLostBeforeRunningSetsHoldOnEntry)

@@ -11,7 +11,7 @@
 
 #include "ai/AiMoveTaskSystem.h"
 #include "ai/CombatSlotManager.h"
-#include "data/resource/MoviePlayerList.h"
+#include "data/resource/MovieRegistry.h"
 #include "data/resource/ResourceManager.h"
 #include "data/resource/ResourceResults.h"
 #include "game/app/GameLoop.h"
@@ -163,7 +163,7 @@ TEST_F(WorldSystemBuilderTest, BuildsInitialisesAndTearsDownInOrder)
         ASSERT_NE(system, nullptr) << row.name;
         EXPECT_EQ(reinterpret_cast<uintptr_t>(dynamic_cast<void*>(system)) % 64, 0u) << row.name;
     }
-    ASSERT_NE(g_moviePlayerList, nullptr);
+    ASSERT_NE(g_movieRegistry, nullptr);
     ASSERT_NE(g_uiStartUp, nullptr);
     EXPECT_EQ(m_allocator.live.size(), 106u) << "rows 1, 2 and 4 to 107";
 
@@ -195,7 +195,7 @@ TEST_F(WorldSystemBuilderTest, BuildsInitialisesAndTearsDownInOrder)
     EXPECT_EQ(m_allocator.live.size(), 2u) << "rows 1 and 2 go after the job system";
     m_builder.DestroyFrontObjects();
     EXPECT_EQ(g_uiStartUp, nullptr);
-    EXPECT_EQ(g_moviePlayerList, nullptr);
+    EXPECT_EQ(g_movieRegistry, nullptr);
 }
 
 TEST_F(WorldSystemBuilderTest, ObjectsStartWithTheirFixedValues)
@@ -230,11 +230,11 @@ TEST_F(WorldSystemBuilderTest, ObjectsStartWithTheirFixedValues)
 TEST_F(WorldSystemBuilderTest, SecondBuildFailsAtTheUiStartUpRow)
 {
     ASSERT_TRUE(m_builder.CreateFrontObjects());
-    MoviePlayerList* movies = g_moviePlayerList;
+    MovieRegistry* movies = g_movieRegistry;
     UiStartUp* ui = g_uiStartUp;
     m_trace.entries.clear();
     EXPECT_FALSE(m_builder.CreateFrontObjects());
-    EXPECT_EQ(g_moviePlayerList, movies) << "an existing movie list is kept";
+    EXPECT_EQ(g_movieRegistry, movies) << "an existing movie list is kept";
     EXPECT_EQ(g_uiStartUp, ui);
     EXPECT_TRUE(m_trace.entries.empty());
     ASSERT_TRUE(m_builder.CreateWorldSystems(m_loop));
@@ -257,12 +257,12 @@ TEST_F(WorldSystemBuilderTest, AllocationFailureStopsTheBuildAndKeepsWhatExists)
     m_allocator.budget = 1 << 20;
     m_allocator.failNext = true;
     EXPECT_TRUE(front.CreateFrontObjects());
-    EXPECT_EQ(g_moviePlayerList, nullptr);
+    EXPECT_EQ(g_movieRegistry, nullptr);
     EXPECT_NE(g_uiStartUp, nullptr);
     DestroyWorldObject(g_uiStartUp);
     m_allocator.budget = 1;
     EXPECT_FALSE(front.CreateFrontObjects()) << "the movie list takes the last block";
-    EXPECT_NE(g_moviePlayerList, nullptr);
+    EXPECT_NE(g_movieRegistry, nullptr);
     EXPECT_EQ(g_uiStartUp, nullptr);
 }
 
@@ -365,7 +365,7 @@ TEST(WorldStartUpTest, RunningOnlyOnceEveryReadinessHookAnswers)
     loop.Phases().DestroyNodes();
     EXPECT_EQ(g_addOnContentManager, nullptr);
     EXPECT_EQ(g_uiStartUp, nullptr);
-    EXPECT_EQ(g_moviePlayerList, nullptr);
+    EXPECT_EQ(g_movieRegistry, nullptr);
 }
 
 }  // namespace

@@ -1,10 +1,10 @@
 #pragma once
-// MoviePlayerList: the movie players of the video playback. Players join and leave under the
+// MovieRegistry: the movie players of the video playback. Players join and leave under the
 // list's lock; the game loop pauses the playing ones when the window loses focus and resumes
 // them when it comes back, and advances every player once per frame.
 //
 // One instance, created by the world-system builder (before every world system) and reached
-// through g_moviePlayerList; not a world system: the game loop destroys it last. The list does
+// through g_movieRegistry; not a world system: the game loop destroys it last. The list does
 // not own its players.
 #include <cstdint>
 #include <vector>
@@ -24,10 +24,10 @@ public:
     virtual void Advance() = 0;
 };
 
-class MoviePlayerList : public WorldObject<MoviePlayerList, WorldObjectRoot> {
+class MovieRegistry : public WorldObject<MovieRegistry, WorldObjectRoot> {
 public:
-    MoviePlayerList() = default;
-    ~MoviePlayerList() override;
+    MovieRegistry() = default;
+    ~MovieRegistry() override;
 
     // False when the player is listed already.
     bool Add(MoviePlayer* player);
@@ -45,4 +45,4 @@ private:
     std::vector<MoviePlayer*> m_players;
 };
 
-extern MoviePlayerList* g_moviePlayerList;
+extern MovieRegistry* g_movieRegistry;

@@ -1,17 +1,17 @@
-#include "data/resource/MoviePlayerList.h"
+#include "data/resource/MovieRegistry.h"
 
 #include <algorithm>
 
-MoviePlayerList* g_moviePlayerList = nullptr;
+MovieRegistry* g_movieRegistry = nullptr;
 
-MoviePlayerList::~MoviePlayerList()
+MovieRegistry::~MovieRegistry()
 {
     host::CriticalSectionScope scope(m_lock);
     m_players.clear();
-    g_moviePlayerList = nullptr;
+    g_movieRegistry = nullptr;
 }
 
-bool MoviePlayerList::Add(MoviePlayer* player)
+bool MovieRegistry::Add(MoviePlayer* player)
 {
     host::CriticalSectionScope scope(m_lock);
     if (player == nullptr || std::find(m_players.begin(), m_players.end(), player) != m_players.end()) {
@@ -21,7 +21,7 @@ bool MoviePlayerList::Add(MoviePlayer* player)
     return true;
 }
 
-bool MoviePlayerList::Remove(MoviePlayer* player)
+bool MovieRegistry::Remove(MoviePlayer* player)
 {
     host::CriticalSectionScope scope(m_lock);
     auto it = std::find(m_players.begin(), m_players.end(), player);
@@ -32,7 +32,7 @@ bool MoviePlayerList::Remove(MoviePlayer* player)
     return true;
 }
 
-void MoviePlayerList::PauseAll()
+void MovieRegistry::PauseAll()
 {
     host::CriticalSectionScope scope(m_lock);
     for (MoviePlayer* player : m_players) {
@@ -42,7 +42,7 @@ void MoviePlayerList::PauseAll()
     }
 }
 
-void MoviePlayerList::ResumeAll()
+void MovieRegistry::ResumeAll()
 {
     host::CriticalSectionScope scope(m_lock);
     for (MoviePlayer* player : m_players) {
@@ -50,7 +50,7 @@ void MoviePlayerList::ResumeAll()
     }
 }
 
-void MoviePlayerList::AdvanceAll()
+void MovieRegistry::AdvanceAll()
 {
     host::CriticalSectionScope scope(m_lock);
     for (MoviePlayer* player : m_players) {
@@ -58,7 +58,7 @@ void MoviePlayerList::AdvanceAll()
     }
 }
 
-uint32_t MoviePlayerList::Count()
+uint32_t MovieRegistry::Count()
 {
     host::CriticalSectionScope scope(m_lock);
     return static_cast<uint32_t>(m_players.size());

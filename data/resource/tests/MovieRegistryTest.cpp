@@ -1,4 +1,4 @@
-#include "data/resource/MoviePlayerList.h"
+#include "data/resource/MovieRegistry.h"
 
 #include <gtest/gtest.h>
 
@@ -18,25 +18,25 @@ public:
     int advances = 0;
 };
 
-TEST(MoviePlayerListTest, PausesOnlyPlayingPlayers)
+TEST(MovieRegistryTest, PausesOnlyPlayingPlayers)
 {
     FakePlayer playing(MoviePlayer::kStatePlaying);
     FakePlayer loading(1);
-    g_moviePlayerList = CreateWorldObject<MoviePlayerList>();
-    ASSERT_TRUE(g_moviePlayerList->Add(&playing));
-    ASSERT_TRUE(g_moviePlayerList->Add(&loading));
-    EXPECT_FALSE(g_moviePlayerList->Add(&playing));
-    g_moviePlayerList->PauseAll();
+    g_movieRegistry = CreateWorldObject<MovieRegistry>();
+    ASSERT_TRUE(g_movieRegistry->Add(&playing));
+    ASSERT_TRUE(g_movieRegistry->Add(&loading));
+    EXPECT_FALSE(g_movieRegistry->Add(&playing));
+    g_movieRegistry->PauseAll();
     EXPECT_EQ(playing.pauses, 1);
     EXPECT_EQ(loading.pauses, 0);
-    g_moviePlayerList->ResumeAll();
-    g_moviePlayerList->AdvanceAll();
+    g_movieRegistry->ResumeAll();
+    g_movieRegistry->AdvanceAll();
     EXPECT_EQ(playing.resumes + loading.resumes, 2);
     EXPECT_EQ(loading.advances, 1);
-    EXPECT_TRUE(g_moviePlayerList->Remove(&loading));
-    EXPECT_EQ(g_moviePlayerList->Count(), 1u);
-    DestroyWorldObject(g_moviePlayerList);
-    EXPECT_EQ(g_moviePlayerList, nullptr);
+    EXPECT_TRUE(g_movieRegistry->Remove(&loading));
+    EXPECT_EQ(g_movieRegistry->Count(), 1u);
+    DestroyWorldObject(g_movieRegistry);
+    EXPECT_EQ(g_movieRegistry, nullptr);
 }
 
 }  // namespace
