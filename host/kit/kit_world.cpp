@@ -222,6 +222,8 @@ void WorldNative::PlaceBody(BodyRecord& r, const btTransform& bodyTransform)
 void WorldNative::AddToNative(BodyRecord& r)
 {
     world.addRigidBody(r.body.get());
+    if (r.motion == MotionType::Keyframed)
+        keyframed.push_back(r.body->getUserIndex());
     // The world's gravity goes to each body times its gravity factor.
     const MotionProperties& mp = motionProperties[r.motionProperties];
     r.body->setGravity(world.getGravity() * mp.gravityFactor);
@@ -230,6 +232,14 @@ void WorldNative::AddToNative(BodyRecord& r)
 void WorldNative::RemoveFromNative(BodyRecord& r)
 {
     world.removeRigidBody(r.body.get());
+    const int32_t slot = r.body->getUserIndex();
+    for (size_t i = 0; i < keyframed.size(); ++i) {
+        if (keyframed[i] == slot) {
+            keyframed[i] = keyframed.back();
+            keyframed.pop_back();
+            break;
+        }
+    }
 }
 
 void WorldNative::Reinsert(BodyRecord& r)
@@ -372,10 +382,11 @@ void World::MoveKeyframed(float dt)
 {
     WorldNative& w = *m_native;
     // Keyframed bodies move by their own velocity before the tick; the solver reads their
-    // velocity back from the move.
-    for (int32_t i = 0; i < w.capacity; ++i) {
-        BodyRecord& r = w.records[i];
-        if (!r.used || !r.added || r.motion != MotionType::Keyframed || r.parent != kInvalidBodyId)
+    // velocity back from the move. Only the world's keyframed bodies are visited: scanning
+    // every record each step was a measurable part of the step of a large resting scene.
+    for (int32_t slot : w.keyframed) {
+        BodyRecord& r = w.records[slot];
+        if (r.parent != kInvalidBodyId)
             continue;
         btTransform next;
         btTransformUtil::integrateTransform(r.body->getWorldTransform(), ToNative(r.keyframedLinear),

@@ -78,7 +78,8 @@ struct WorldNative {
     std::vector<int32_t> freeSlots;
     int32_t bodyCount = 0;
     int32_t nonStaticCount = 0;
-    std::vector<int32_t> attached;  // slots with a parent
+    std::vector<int32_t> attached;   // slots with a parent
+    std::vector<int32_t> keyframed;  // slots of keyframed bodies in the world
 
     Layer layers[kLayerCount];
     std::vector<Material> materials;
