@@ -1,5 +1,7 @@
 #include "platform/image/CpuImage.h"
 
+#include "platform/image/ImageOutput.h"
+
 #include <cstdlib>
 #include <cstring>
 
@@ -46,6 +48,21 @@ bool CpuImage::AllocatePixels(size_t size)
     }
     std::memset(m_pixels, 0, size);
     return true;
+}
+
+bool CpuImage::EncodeThroughBlock(ImageOutput& output, size_t capacity)
+{
+    if (m_pixels == nullptr) {
+        return false;
+    }
+    auto* block = static_cast<uint8_t*>(std::malloc(capacity));
+    if (block == nullptr) {
+        return false;
+    }
+    size_t size = EncodeToMemory(block, capacity);
+    bool written = size != 0 && output.Write(block, size);
+    std::free(block);
+    return written;
 }
 
 bool CpuImage::WriteRow(uint32_t y, const void* row, size_t size)

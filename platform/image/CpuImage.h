@@ -52,6 +52,9 @@ protected:
     // The buffer row and source row of a writer whose rows are padded.
     void SetRowBytes(uint32_t rowBytes, uint32_t sourceRowBytes);
     size_t ImageBytes() const { return static_cast<size_t>(m_rowBytes) * m_height; }
+    // The file form of writers whose library encodes into memory: EncodeToMemory into a
+    // temporary block of `capacity` bytes, then the bytes it gave to `output`.
+    bool EncodeThroughBlock(ImageOutput& output, size_t capacity);
 
     uint16_t m_sourceWidth = 0;
     uint16_t m_width = 0;

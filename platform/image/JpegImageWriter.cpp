@@ -80,17 +80,6 @@ size_t JpegImageWriter::EncodeToMemory(uint8_t* out, size_t capacity)
 
 bool JpegImageWriter::EncodeToFile(ImageOutput& output)
 {
-    if (m_pixels == nullptr) {
-        return false;
-    }
     // Headers and tables can outgrow the raw size of a tiny image.
-    size_t capacity = static_cast<size_t>(m_width) * m_height * 3u + 4096u;
-    auto* block = static_cast<uint8_t*>(std::malloc(capacity));
-    if (block == nullptr) {
-        return false;
-    }
-    size_t size = Compress(*this, block, capacity);
-    bool written = size != 0 && output.Write(block, size);
-    std::free(block);
-    return written;
+    return EncodeThroughBlock(output, static_cast<size_t>(m_width) * m_height * 3u + 4096u);
 }

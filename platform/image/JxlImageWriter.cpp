@@ -1,7 +1,6 @@
 #include "platform/image/JxlImageWriter.h"
 
 #include "host/library/SharedLibrary.h"
-#include "platform/image/ImageOutput.h"
 
 #include <jxl/encode.h>
 #include <jxl/thread_parallel_runner.h>
@@ -194,13 +193,5 @@ size_t JxlImageWriter::EncodeToMemory(uint8_t* out, size_t capacity)
 
 bool JxlImageWriter::EncodeToFile(ImageOutput& output)
 {
-    size_t capacity = static_cast<size_t>(m_width) * m_height * 6u + 4096u;
-    auto* block = static_cast<uint8_t*>(std::malloc(capacity));
-    if (block == nullptr) {
-        return false;
-    }
-    size_t size = EncodeToMemory(block, capacity);
-    bool written = size != 0 && output.Write(block, size);
-    std::free(block);
-    return written;
+    return EncodeThroughBlock(output, static_cast<size_t>(m_width) * m_height * 6u + 4096u);
 }

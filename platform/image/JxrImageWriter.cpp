@@ -1,7 +1,6 @@
 #include "platform/image/JxrImageWriter.h"
 
 #include "host/image/JxrCodec.h"
-#include "platform/image/ImageOutput.h"
 
 #include <cstdlib>
 
@@ -21,13 +20,5 @@ size_t JxrImageWriter::EncodeToMemory(uint8_t* out, size_t capacity)
 
 bool JxrImageWriter::EncodeToFile(ImageOutput& output)
 {
-    size_t capacity = static_cast<size_t>(m_width) * m_height * 6u + 4096u;
-    auto* block = static_cast<uint8_t*>(std::malloc(capacity));
-    if (block == nullptr) {
-        return false;
-    }
-    size_t size = EncodeToMemory(block, capacity);
-    bool written = size != 0 && output.Write(block, size);
-    std::free(block);
-    return written;
+    return EncodeThroughBlock(output, static_cast<size_t>(m_width) * m_height * 6u + 4096u);
 }
