@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/pad/PadCrc32.h"
 #include "platform/pad/tests/PadTestDevices.h"
 
 namespace {
@@ -460,6 +461,71 @@ TEST_F(PadDriverTest, APadOnACableKeepsItsUserWhenTheAdapterLosesIt)
     ASSERT_TRUE(WaitFor([&] { return Read(handle).leftX == 0x30; }));
     EXPECT_EQ(Read(handle).connectionCount, count + 1);
     EXPECT_EQ(driver.GetHandle(1, 0, 0), handle);
+}
+
+// A DualSense over Bluetooth: 78-byte reports with their checks, features with theirs.
+host::FakeHidDeviceSpec BluetoothDualSense(const std::string& path)
+{
+    host::FakeHidDeviceSpec spec = DualSense(path, 1);
+    spec.caps = {78, 78, 64};
+    spec.featureValues = {{0xFF00, 0x26, 0x20, 63}, {0xFF00, 0x23, 0x05, 40}};
+    for (uint8_t id : {0x20, 0x05}) {
+        std::vector<uint8_t>& report = spec.features[id];
+        PadCrc32Store(kPadCrcSeedFeatureIn, report.data(), report.size());
+    }
+    return spec;
+}
+
+std::vector<uint8_t> BluetoothInput(uint8_t shoulder)
+{
+    const std::vector<uint8_t> usb = DualSenseInput(shoulder);
+    std::vector<uint8_t> report(78, 0);
+    report[0] = 0x31;
+    std::copy(usb.begin() + 1, usb.end(), report.begin() + 2);  // one byte further on
+    PadCrc32Store(kPadCrcSeedInput, report.data(), report.size());
+    return report;
+}
+
+TEST_F(PadDriverTest, BluetoothPadsAreServedOnlyWhenTheOptionIsOn)
+{
+    backend.Add(BluetoothDualSense("/pad/bt"));
+    ASSERT_EQ(driver.Initialize(), 0);
+    int32_t handle = driver.OpenUser(1, 0, 0);
+    // Opened at the first scan (which leaves pads for later) and at the second, then ignored.
+    ASSERT_TRUE(WaitFor([&] { return backend.OpenCount("/pad/bt") == 2; }));
+    for (int i = 0; i < 3; ++i)
+        backend.QueueRead("/pad/bt", BluetoothInput(0x01));
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    EXPECT_FALSE(Connected(handle));
+    EXPECT_EQ(backend.OpenCount("/pad/bt"), 2u);
+    driver.Shutdown();
+
+    driver.SetBluetoothEnabled(true);
+    ASSERT_EQ(driver.Initialize(), 0);
+    handle = driver.OpenUser(1, 0, 0);
+    std::vector<uint8_t> damaged = BluetoothInput(0x02);
+    damaged[10] ^= 0xFF;  // fails its check: skipped
+    ASSERT_TRUE(WaitFor([&] {
+        if (backend.PendingReads("/pad/bt") == 0) {
+            backend.QueueRead("/pad/bt", BluetoothInput(0x01));
+            backend.QueueRead("/pad/bt", damaged);
+        }
+        return Connected(handle);
+    }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_EQ(Read(handle).buttons, kPadButtonL1);
+    // Output goes out in the Bluetooth layout with its check.
+    const auto writes = backend.Writes("/pad/bt");
+    ASSERT_FALSE(writes.empty());
+    for (const auto& write : writes) {
+        ASSERT_EQ(write.size(), 78u);
+        EXPECT_EQ(write[0], 0x31);
+        EXPECT_EQ(write[2], 0x10);
+        EXPECT_TRUE(PadCrc32Matches(kPadCrcSeedOutput, write.data(), write.size()));
+    }
+    // The initial report for an opened user over Bluetooth sets the light bar set-up.
+    EXPECT_GT(WritesWith("/pad/bt", [](const std::vector<uint8_t>& w) { return w[4] == 0x17 && (w[41] & 0x02) != 0 && w[44] == 2; }), 0u);
+    driver.SetBluetoothEnabled(false);
 }
 
 }  // namespace
