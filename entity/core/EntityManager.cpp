@@ -31,6 +31,7 @@ EntityManager::EntityManager(uint32_t recordCapacity)
 {
     m_deferredTransforms.reserve(kDeferredTransformReserve);
     m_walkCursor = m_creationA.end();
+    g_characterPreparationList = &m_preparations;
     g_renderModelRequestList = &m_renderModels;
     g_modelSetBuildList = &m_modelSets;
 }
@@ -48,6 +49,9 @@ EntityManager::~EntityManager()
         delete request;
     }
     ReleaseRowLists();
+    if (g_characterPreparationList == &m_preparations) {
+        g_characterPreparationList = nullptr;
+    }
     if (g_renderModelRequestList == &m_renderModels) {
         g_renderModelRequestList = nullptr;
     }
@@ -96,6 +100,10 @@ void EntityManager::RegisterFrameSteps()
     RegisterFrameStep(FrameStep::kEntityManagerStep1, delegate);
     delegate.BindMember<EntityManager, &EntityManager::UpdateEntitySectors>(this);
     RegisterFrameStep(FrameStep::kEntityManagerStep2, delegate);
+    delegate.BindMember<EntityManager, &EntityManager::OpenCharacterPreparationList>(this);
+    RegisterFrameStep(FrameStep::kOpenCharacterPreparationList, delegate);
+    delegate.BindMember<EntityManager, &EntityManager::CloseCharacterPreparationList>(this);
+    RegisterFrameStep(FrameStep::kCloseCharacterPreparationList, delegate);
     delegate.BindMember<EntityManager, &EntityManager::OpenRequestLists>(this);
     RegisterFrameStep(FrameStep::kOpenBackgroundRequestLists, delegate);
     delegate.BindMember<EntityManager, &EntityManager::CloseRequestLists>(this);
@@ -108,7 +116,8 @@ void EntityManager::UnregisterFrameSteps()
 {
     for (FrameStep step : {FrameStep::kEntityManagerUpdate, FrameStep::kEntityManagerStep1, FrameStep::kEntityManagerStep2,
                            FrameStep::kOpenBackgroundRequestLists, FrameStep::kCloseBackgroundRequestLists,
-                           FrameStep::kFinishBackgroundRequestLists}) {
+                           FrameStep::kFinishBackgroundRequestLists, FrameStep::kOpenCharacterPreparationList,
+                           FrameStep::kCloseCharacterPreparationList}) {
         const FrameDelegate* bound = FindFrameStep(step);
         if (bound != nullptr && bound->Target() == this) {
             UnregisterFrameStep(step);
@@ -291,7 +300,7 @@ bool EntityManager::CancelQueuedCreation(uint32_t creationRequestId)
     host::CriticalSectionScope scope(m_creationLock);
     for (auto it = m_creationA.begin(); it != m_creationA.end(); ++it) {
         if ((*it)->creationRequestId == creationRequestId) {
-            // The preparation request keyed by this id is let go here once its list exists.
+            m_preparations.CancelSerial(creationRequestId);
             m_renderModels.CancelSerial(creationRequestId);
             m_modelSets.CancelSerial(creationRequestId);
             RemoveQueuedRequest(it);
@@ -316,9 +325,9 @@ bool EntityManager::PassesReadiness(const EntityCreateInfo& request)
 
 namespace {
 
-bool StepPending(EntityPreparationStep* step, const EntityCreateInfo& request)
+bool StepPending(EntityPreparationStep* step, void* requestList, const EntityCreateInfo& request)
 {
-    return step != nullptr && step->started != 0 && step->failed == 0 && step->IsPending(nullptr, request);
+    return step != nullptr && step->started != 0 && step->failed == 0 && step->IsPending(requestList, request);
 }
 
 }  // namespace
@@ -328,8 +337,11 @@ bool EntityManager::IsQueuedCreationReady(uint32_t creationRequestId)
     host::CriticalSectionScope scope(m_creationLock);
     for (EntityCreateInfo* request : m_creationA) {
         if (request->creationRequestId == creationRequestId) {
-            // No character preparation request runs yet: the list that makes them comes later.
-            return !StepPending(request->firstStep, *request) && !StepPending(request->secondStep, *request);
+            if (PreparationHoldsCreation(*request)) {
+                return false;
+            }
+            return !StepPending(request->firstStep, &m_renderModels, *request) &&
+                   !StepPending(request->secondStep, &m_modelSets, *request);
         }
     }
     return true;
@@ -357,7 +369,8 @@ Entity* EntityManager::CreateQueuedEntityNow(uint32_t creationRequestId, const E
     if (builder.request.GetKind() != 0 && !PassesReadiness(builder.request)) {
         return nullptr;
     }
-    if (StepPending(builder.request.firstStep, builder.request) || StepPending(builder.request.secondStep, builder.request)) {
+    if (StepPending(builder.request.firstStep, &m_renderModels, builder.request) ||
+        StepPending(builder.request.secondStep, &m_modelSets, builder.request)) {
         return nullptr;
     }
     return ConstructEntity(builder);
@@ -456,7 +469,7 @@ uint32_t EntityManager::GetQueuedActivationCount()
 
 void EntityManager::OnStageLeft()
 {
-    // The character preparation list is flushed here as well once it exists.
+    m_preparations.Clear(false);
     m_modelSets.Clear(false);
     m_renderModels.Clear(false);
 }
@@ -515,6 +528,7 @@ void EntityManager::Shutdown()
         m_destructions.clear();
     }
     DestroyAllEntities();
+    m_preparations.Clear(true);
     m_modelSets.Clear(true);
     m_renderModels.Clear(true);
     m_map.Clear();

@@ -28,6 +28,7 @@
 #include "entity/core/EntityListener.h"
 #include "entity/core/EntityMap.h"
 #include "entity/core/OriginRows.h"
+#include "entity/requests/CharacterPreparationList.h"
 #include "entity/requests/ModelSetBuildList.h"
 #include "entity/requests/RenderModelRequestList.h"
 #include "game/loop/FrameBudget.h"
@@ -145,6 +146,13 @@ public:
 
     CharacterResourceCache& GetCharacterResourceCache() { return m_cache; }
     RenderModelRequestList& GetRenderModelRequests() { return m_renderModels; }
+    CharacterPreparationList& GetCharacterPreparations() { return m_preparations; }
+    // Starts the background preparation of a queued character creation; false when it could
+    // not be started (the creation then goes on without one).
+    bool StartCharacterPreparation(uint32_t creationSerial, const CharacterResourceKey& key, const EntityCreateInfo& request);
+    // Frame steps of the preparation list (phases 108 and 215).
+    void OpenCharacterPreparationList(DeltaTimer& timer);
+    void CloseCharacterPreparationList(DeltaTimer& timer);
     ModelSetBuildList& GetModelSetBuilds() { return m_modelSets; }
     // Frame steps of the background request lists (phases 105, 318 and 362).
     void OpenRequestLists(DeltaTimer& timer);
@@ -186,6 +194,8 @@ private:
     void RunCreationWalk(const FrameBudget& budget);
     bool PassesReadiness(const EntityCreateInfo& request);
     bool UsesPreparationRequest(const EntityCreateInfo& request) const;
+    // The creation's preparation request still runs or waits for an open phase.
+    bool PreparationHoldsCreation(const EntityCreateInfo& request);
     void RemoveQueuedRequest(RequestQueue::iterator it);
     void ReleaseRowLists();
     void RegisterFrameSteps();
@@ -197,6 +207,7 @@ private:
     void TellListeners(uint32_t category, uint32_t world, Call call);
 
     EntityCharacterResourceCache m_cache{*this};
+    CharacterPreparationList m_preparations;
     RenderModelRequestList m_renderModels;
     ModelSetBuildList m_modelSets;
     EntityBlockPool m_records;

@@ -52,8 +52,7 @@ void EntityManager::Update(DeltaTimer&)
     if (RunDestructions(budget)) {
         RunCreationWalk(budget);
     }
-    // Character preparation requests that were let go and no longer run are destroyed here once
-    // that list exists.
+    m_preparations.FreeTakenOver();
     m_currentBudget = nullptr;
 }
 
@@ -126,12 +125,14 @@ void EntityManager::RunCreationWalk(const FrameBudget& budget)
             continue;
         }
         if (UsesPreparationRequest(*request) && !request->HasFlag(kCreatePreparationRequestMade)) {
-            // The character preparation request is made here once its list exists.
+            const CharacterResourceKey key{request->originId, request->resourceVariant,
+                                           static_cast<uint8_t>(request->HasFlag(kCreateUseOptionVariant) ? 1 : 0)};
+            StartCharacterPreparation(request->creationRequestId, key, *request);
             request->creationFlags |= kCreatePreparationRequestMade;
             workDone = true;
         }
         if (StepToStart(request->firstStep)) {
-            const int32_t answer = request->firstStep->Start(nullptr, *request);
+            const int32_t answer = request->firstStep->Start(&m_renderModels, *request);
             workDone = true;
             if (!stillCurrent()) {
                 continue;
@@ -147,11 +148,11 @@ void EntityManager::RunCreationWalk(const FrameBudget& budget)
         }
         if (StepToStart(request->secondStep)) {
             workDone = true;
-            if (StepStarted(request->firstStep) && request->firstStep->IsPending(nullptr, *request)) {
+            if (StepStarted(request->firstStep) && request->firstStep->IsPending(&m_renderModels, *request)) {
                 passOver();
                 continue;
             }
-            const int32_t answer = request->secondStep->Start(nullptr, *request);
+            const int32_t answer = request->secondStep->Start(&m_modelSets, *request);
             if (!stillCurrent()) {
                 continue;
             }
@@ -166,12 +167,11 @@ void EntityManager::RunCreationWalk(const FrameBudget& budget)
             passOver();
             continue;
         }
-        // No character preparation request can be running or held yet (its list comes later).
-        bool waits = false;
+        bool waits = PreparationHoldsCreation(*request);
         if (request->firstStep != nullptr) {
             if (earlierWaitsForFirst) {
                 waits = true;
-            } else if (StepStarted(request->firstStep) && request->firstStep->IsPending(nullptr, *request)) {
+            } else if (StepStarted(request->firstStep) && request->firstStep->IsPending(&m_renderModels, *request)) {
                 earlierWaitsForFirst = true;
                 waits = true;
             }
@@ -179,7 +179,7 @@ void EntityManager::RunCreationWalk(const FrameBudget& budget)
         if (request->secondStep != nullptr) {
             if (earlierWaitsForSecond) {
                 waits = true;
-            } else if (StepStarted(request->secondStep) && request->secondStep->IsPending(nullptr, *request)) {
+            } else if (StepStarted(request->secondStep) && request->secondStep->IsPending(&m_modelSets, *request)) {
                 earlierWaitsForSecond = true;
                 waits = true;
             }
@@ -200,6 +200,11 @@ void EntityManager::RunCreationWalk(const FrameBudget& budget)
             m_walkCursor = m_creationA.erase(m_walkCursor);
         }
         ConstructEntity(builder);
+        // The character's components take the prepared results over once they have payloads;
+        // until then the request is let go as soon as its creation is built.
+        if (UsesPreparationRequest(builder.request)) {
+            m_preparations.TakeOver(builder.request.creationRequestId);
+        }
         workDone = true;
     }
     host::CriticalSectionScope scope(m_creationLock);

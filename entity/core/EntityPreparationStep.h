@@ -16,8 +16,8 @@ public:
 
     virtual ~EntityPreparationStep() = default;
     // First step: kFailed, kStarted or kTryAgain (visited again at once). Second step: kStarted
-    // or kFailed. `requestList` is the background request list the step works through (null
-    // until those lists exist).
+    // or kFailed. `requestList` is the background request list the step works through: the
+    // RenderModelRequestList for a first step, the ModelSetBuildList for a second.
     virtual int32_t Start(void* requestList, const EntityCreateInfo& request) = 0;
     virtual bool IsPending(void* requestList, const EntityCreateInfo& request) = 0;
 

@@ -27,8 +27,12 @@ BackgroundRequest::BackgroundRequest()
     m_job.SetFunction(Callable<void()>::FromFunctor([this] { BackgroundRequestList::RunRequest(this); }));
 }
 
-BackgroundRequestList::BackgroundRequestList(uint32_t workerHint, bool keepsCursor)
-    : m_cursor(m_requests.end()), m_workerHint(workerHint), m_keepsCursor(keepsCursor), m_submitter(&SubmitToGamePool)
+BackgroundRequestList::BackgroundRequestList(uint32_t workerHint, bool keepsCursor, bool deferWhileLimited)
+    : m_cursor(m_requests.end()),
+      m_workerHint(workerHint),
+      m_keepsCursor(keepsCursor),
+      m_deferWhileLimited(deferWhileLimited),
+      m_submitter(&SubmitToGamePool)
 {
 }
 
@@ -75,7 +79,7 @@ bool BackgroundRequestList::Submit(BackgroundRequest* request)
 bool BackgroundRequestList::AddRequest(BackgroundRequest* request)
 {
     request->m_list = this;
-    if (IsBudgetLimited()) {
+    if (IsBudgetLimited() && m_deferWhileLimited) {
         request->flags.fetch_or(BackgroundRequest::kDeferred);
     } else if (!Submit(request)) {
         delete request;
@@ -232,4 +236,40 @@ uint32_t BackgroundRequestList::GetIndexedCount() const
 {
     std::shared_lock lock(m_lock);
     return static_cast<uint32_t>(m_index.size());
+}
+
+void BackgroundRequestList::FreeTakenRequests()
+{
+    std::unique_lock lock(m_lock);
+    for (auto it = m_requests.begin(); it != m_requests.end();) {
+        BackgroundRequest* request = *it;
+        const uint32_t flags = request->flags.load(std::memory_order_acquire);
+        if ((flags & (BackgroundRequest::kTaken | BackgroundRequest::kCancelled)) == 0 || request->IsRunning()) {
+            ++it;
+            continue;
+        }
+        if (m_cursor == it) {
+            ++m_cursor;
+        }
+        for (auto [first, last] = m_index.equal_range(request->key.serial); first != last; ++first) {
+            if (first->second == request) {
+                m_index.erase(first);
+                break;
+            }
+        }
+        it = m_requests.erase(it);
+        FreeRequest(request);
+    }
+}
+
+void BackgroundRequestList::WaitForAllJobs()
+{
+    std::shared_lock lock(m_lock);
+    WaitForRunningJobs(m_requests.begin());
+}
+
+BackgroundRequest* BackgroundRequestList::FindSerialLocked(uint32_t serial) const
+{
+    auto it = m_index.find(serial);
+    return it != m_index.end() ? it->second : nullptr;
 }

@@ -63,7 +63,10 @@ public:
     // Starts a request's job; false when it could not be queued. Tests install their own.
     using Submitter = bool (*)(BackgroundRequest* request, Job* job, uint32_t workerHint);
 
-    explicit BackgroundRequestList(uint32_t workerHint, bool keepsCursor);
+    // `keepsCursor`: the finished-key walk goes on from where the last one stopped (otherwise from
+    // the head). `deferWhileLimited`: a request added while limited waits for the open phase
+    // (otherwise its job starts and defers itself when the budget is spent).
+    BackgroundRequestList(uint32_t workerHint, bool keepsCursor, bool deferWhileLimited = true);
     virtual ~BackgroundRequestList();
     BackgroundRequestList(const BackgroundRequestList&) = delete;
     BackgroundRequestList& operator=(const BackgroundRequestList&) = delete;
@@ -102,6 +105,12 @@ protected:
     // while its job runs (the request then stays unmarked). Exclusive lock held by the caller.
     BackgroundRequest* TakeLocked(BackgroundRequestKey key);
     std::shared_mutex& Lock() { return m_lock; }
+    // Frees every taken or cancelled request whose job is not running, wherever it is in the list.
+    void FreeTakenRequests();
+    // Waits for every running job.
+    void WaitForAllJobs();
+    // The request of a serial (first match), or null. Lock held by the caller.
+    BackgroundRequest* FindSerialLocked(uint32_t serial) const;
 
 private:
     bool Submit(BackgroundRequest* request);
@@ -119,5 +128,6 @@ private:
     bool m_closed = false;
     uint32_t m_workerHint;
     bool m_keepsCursor;
+    bool m_deferWhileLimited;
     Submitter m_submitter;
 };

@@ -555,3 +555,54 @@ TEST_F(EntityManagerTest, CancellingAQueuedCreationCancelsItsModelRequests)
 }
 
 }  // namespace
+
+namespace {
+
+EntityCreateInfo CharacterRequest(EntityManager* manager)
+{
+    EntityCreateInfo request;
+    request.originId = (1u << 24) | kCharacterRow;
+    manager->GetCharacterResourceCache().Acquire(CharacterResourceKey{request.originId, 0, 0});
+    return request;
+}
+
+TEST_F(EntityManagerTest, APreparationStartedWithTheListClosedAndNoBudgetWaitsForTheOpenPhase)
+{
+    ASSERT_EQ(StartClock(), 0);
+    const uint32_t id = manager->QueueCreateEntity(CharacterRequest(manager));
+    DeltaTimer timer;
+    clock.StampFrameStart();
+    clock.frameStart -= 1000000000LL;  // the frame budget is spent
+    manager->Update(timer);            // the list is closed: the job only defers itself
+    CharacterPreparationRequest* preparation = manager->GetCharacterPreparations().Find(id);
+    ASSERT_NE(preparation, nullptr);
+    EXPECT_TRUE(preparation->IsDeferred());
+    EXPECT_EQ(manager->GetEntityCount(), 0u) << "the creation waits for its preparation";
+    EXPECT_FALSE(manager->IsQueuedCreationReady(id));
+
+    manager->OpenCharacterPreparationList(timer);  // re-submits the deferred job, which now runs
+    EXPECT_FALSE(preparation->IsDeferred());
+    manager->Update(timer);
+    EXPECT_EQ(manager->GetEntityCount(), 1u);
+    EXPECT_EQ(manager->GetCharacterPreparations().Find(id), nullptr) << "freed once its creation was built";
+    EXPECT_EQ(manager->GetCharacterPreparations().GetRequestCount(), 0u);
+}
+
+TEST_F(EntityManagerTest, OnlyCharacterKindsWithTheFlagGetAPreparation)
+{
+    EntityCreateInfo prop = FreeRequest();
+    ASSERT_TRUE(prop.HasFlag(kCreateUsePreparationRequest));
+    EntityCreateInfo noFlag = CharacterRequest(manager);
+    noFlag.creationFlags &= ~uint32_t(kCreateUsePreparationRequest);
+    const uint32_t propId = manager->QueueCreateEntity(prop);
+    const uint32_t kindSixId = manager->QueueCreateEntity(KindSixRequest());
+    const uint32_t noFlagId = manager->QueueCreateEntity(noFlag);
+    DeltaTimer timer;
+    manager->Update(timer);
+    for (uint32_t id : {propId, kindSixId, noFlagId}) {
+        EXPECT_EQ(manager->GetCharacterPreparations().Find(id), nullptr);
+    }
+    EXPECT_EQ(manager->GetCharacterPreparations().GetRequestCount(), 0u);
+}
+
+}  // namespace

@@ -257,9 +257,12 @@ protected:
         return request;
     }
 
+    // The frame's order: the character preparation list opens (phase 108) before the update
+    // (phase 162).
     void RunUpdate()
     {
         DeltaTimer timer;
+        manager->OpenCharacterPreparationList(timer);
         manager->Update(timer);
     }
 
