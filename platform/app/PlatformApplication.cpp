@@ -1,5 +1,7 @@
 #include "platform/app/PlatformApplication.h"
 
+#include "host/video/VideoDecoder.h"
+
 #include "gpu/GpuDevice.h"
 #include "gpu/GpuResourceCreation.h"
 #include "gpu/GpuWorkerHolder.h"
@@ -549,7 +551,8 @@ bool PlatformApplication::StartJobPools()
 
 void PlatformApplication::StartVideoSupport()
 {
-    // The video library's support thread joins here; its failure never stops the start-up.
+    // Its failure never stops the start-up: movies then fail to open one by one.
+    host::StartVideoSupport();
 }
 
 Result PlatformApplication::CreateCompressionCodec()

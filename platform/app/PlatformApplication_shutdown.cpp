@@ -1,5 +1,7 @@
 #include "platform/app/PlatformApplication.h"
 
+#include "host/video/VideoDecoder.h"
+
 #include "gpu/GpuDevice.h"
 #include "gpu/GpuResourceCreation.h"
 #include "data/resource/ResourceManager.h"
@@ -104,6 +106,7 @@ Result PlatformApplication::RunShutdownSteps()
     Announce(ShutdownStep::kStorageSystem);
     StorageSystem::Destroy();
     Announce(ShutdownStep::kVideoSupport);
+    host::StopVideoSupport();
     Announce(ShutdownStep::kDeferredReleaseQueue);
     if (DeferredReleaseQueue* queue = DeferredReleaseQueue::Get()) {
         queue->Flush();
