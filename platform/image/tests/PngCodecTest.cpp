@@ -1,5 +1,7 @@
 #include "platform/image/PngCodec.h"
 
+#include <png.h>
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -78,6 +80,53 @@ TEST(PngCodecTest, RowsNeedAHeight)
     EXPECT_EQ(image.AllocateRows(12), kResultPngNoRows);
     PngEncoder encoder;
     EXPECT_EQ(encoder.Encode(image), kResultPngNoRows);
+}
+
+} // namespace
+
+namespace {
+
+void AppendBytes(png_structp png, png_bytep data, size_t length)
+{
+    auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + length);
+}
+
+void NoFlush(png_structp) {}
+
+// A 4 x 2 palette picture written with libpng itself (our encoder writes RGB only).
+std::vector<uint8_t> PalettePng()
+{
+    std::vector<uint8_t> bytes;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_set_write_fn(png, &bytes, AppendBytes, NoFlush);
+    png_set_IHDR(png, info, 4, 2, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_color palette[3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
+    png_set_PLTE(png, info, palette, 3);
+    png_write_info(png, info);
+    uint8_t rows[2][4] = {{0, 1, 2, 1}, {2, 2, 0, 0}};
+    for (auto& row : rows) {
+        png_write_row(png, row);
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return bytes;
+}
+
+TEST(PngCodecTest, PalettePicturesKeepTheirIndices)
+{
+    std::vector<uint8_t> file = PalettePng();
+    PngDecoder decoder;
+    ASSERT_EQ(decoder.Decode(file.data(), file.size()), 0);
+    const PngImage& image = decoder.Image();
+    EXPECT_EQ(image.colourType, 3u);
+    EXPECT_EQ(image.bitDepth, 8u);
+    EXPECT_EQ(image.rowBytes, 4u);
+    EXPECT_EQ(image.rows[0][2], 2);
+    EXPECT_EQ(image.rows[1][0], 2);
+    EXPECT_EQ(image.rows[1][3], 0);
 }
 
 } // namespace
