@@ -120,14 +120,19 @@ void PadDriver::ResetSlots()
         slot = PadSlot();
 }
 
-int32_t PadDriver::OpenUser(int32_t user, int32_t reserved1, int32_t reserved2)
+int32_t PadDriver::CheckUserArguments(int32_t user, int32_t reserved1, int32_t reserved2) const
 {
     if (!m_initialized)
         return kPadErrorNotInitialized;
     if (user < 1 || user > 4 || reserved1 != 0 || reserved2 != 0)
         return kPadErrorInvalidArgument;
-    if (!m_slotLock)
-        return kPadErrorInternal;
+    return m_slotLock ? 0 : kPadErrorInternal;
+}
+
+int32_t PadDriver::OpenUser(int32_t user, int32_t reserved1, int32_t reserved2)
+{
+    if (const int32_t refused = CheckUserArguments(user, reserved1, reserved2); refused != 0)
+        return refused;
     std::lock_guard<std::mutex> lock(*m_slotLock);
     for (const PadSlot& slot : m_slots)
         if (slot.user == user && slot.handle != 0)
@@ -152,12 +157,8 @@ int32_t PadDriver::OpenUser(int32_t user, int32_t reserved1, int32_t reserved2)
 
 int32_t PadDriver::GetHandle(int32_t user, int32_t reserved1, int32_t reserved2)
 {
-    if (!m_initialized)
-        return kPadErrorNotInitialized;
-    if (user < 1 || user > 4 || reserved1 != 0 || reserved2 != 0)
-        return kPadErrorInvalidArgument;
-    if (!m_slotLock)
-        return kPadErrorInternal;
+    if (const int32_t refused = CheckUserArguments(user, reserved1, reserved2); refused != 0)
+        return refused;
     std::lock_guard<std::mutex> lock(*m_slotLock);
     for (const PadSlot& slot : m_slots)
         if (slot.user == user)

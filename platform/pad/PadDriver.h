@@ -92,6 +92,8 @@ private:
     // PadDriver.cpp: slots. OnSlot makes the checks every call on a handle makes (initialised,
     // arguments, the lock, the handle) and runs `body` on the slot under the slot lock.
     int32_t OnSlot(int32_t handle, bool argumentsValid, const std::function<int32_t(PadSlot&)>& body);
+    // The same checks for the calls that take a user.
+    int32_t CheckUserArguments(int32_t user, int32_t reserved1, int32_t reserved2) const;
     PadSlot* FindSlotByHandle(int32_t handle);
     PadSlot* FindSlotByDevice(int32_t deviceId);
     int32_t Attach(int32_t deviceId, uint16_t vendor, uint16_t product, int32_t firmwareNumber, const uint8_t* info,
