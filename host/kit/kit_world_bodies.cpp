@@ -41,6 +41,31 @@ uint8_t DefaultLayer(const BodyRecord& r)
 
 const Layer kNoLayer{};
 
+// The program may set and clear only the flags outside the motion and activity state; a change
+// of DONT_COLLIDE re-files the body's pairs at once and wakes the body (a sleeping body would
+// otherwise hang where its lost contacts held it).
+bool ChangeFlags(WorldNative& w, BodyId body, uint32_t enable, uint32_t disable)
+{
+    BodyRecord* r = w.Find(body);
+    if (r == nullptr)
+        return false;
+    const uint32_t before = r->flags;
+    r->flags = (r->flags | (enable & ~kBodyStateFlags)) & ~(disable & ~kBodyStateFlags);
+    if (((before ^ r->flags) & kBodyDontCollide) != 0) {
+        w.Reinsert(*r);
+        if (r->added && r->motion == MotionType::Dynamic)
+            r->body->activate(true);
+    }
+    return true;
+}
+
+// The body an impulse may go to: a dynamic one, with a finite impulse.
+BodyRecord* ImpulseTarget(WorldNative& w, BodyId body, Vec4 impulse)
+{
+    BodyRecord* r = w.Find(body);
+    return r != nullptr && impulse.IsFinite3() && r->motion == MotionType::Dynamic ? r : nullptr;
+}
+
 }  // namespace
 
 // --- Reader ------------------------------------------------------------------------------------
@@ -427,32 +452,18 @@ bool Writer::SetMotionProperties(BodyId body, uint16_t properties)
 
 bool Writer::EnableFlags(BodyId body, uint32_t flags)
 {
-    BodyRecord* r = m_native->Find(body);
-    if (r == nullptr)
-        return false;
-    const uint32_t before = r->flags;
-    r->flags |= flags & ~kBodyStateFlags;
-    if (((before ^ r->flags) & kBodyDontCollide) != 0)
-        m_native->Reinsert(*r);
-    return true;
+    return ChangeFlags(*m_native, body, flags, 0);
 }
 
 bool Writer::DisableFlags(BodyId body, uint32_t flags)
 {
-    BodyRecord* r = m_native->Find(body);
-    if (r == nullptr)
-        return false;
-    const uint32_t before = r->flags;
-    r->flags &= ~(flags & ~kBodyStateFlags);
-    if (((before ^ r->flags) & kBodyDontCollide) != 0)
-        m_native->Reinsert(*r);
-    return true;
+    return ChangeFlags(*m_native, body, 0, flags);
 }
 
 bool Writer::ApplyLinearImpulse(BodyId body, Vec4 impulse)
 {
-    BodyRecord* r = m_native->Find(body);
-    if (r == nullptr || !impulse.IsFinite3() || r->motion != MotionType::Dynamic)
+    BodyRecord* r = ImpulseTarget(*m_native, body, impulse);
+    if (r == nullptr)
         return false;
     r->body->applyCentralImpulse(ToNative(impulse));
     r->body->activate(true);
@@ -461,8 +472,8 @@ bool Writer::ApplyLinearImpulse(BodyId body, Vec4 impulse)
 
 bool Writer::ApplyAngularImpulse(BodyId body, Vec4 impulse)
 {
-    BodyRecord* r = m_native->Find(body);
-    if (r == nullptr || !impulse.IsFinite3() || r->motion != MotionType::Dynamic)
+    BodyRecord* r = ImpulseTarget(*m_native, body, impulse);
+    if (r == nullptr)
         return false;
     r->body->applyTorqueImpulse(ToNative(impulse));
     r->body->activate(true);
@@ -471,8 +482,8 @@ bool Writer::ApplyAngularImpulse(BodyId body, Vec4 impulse)
 
 bool Writer::ApplyImpulseAt(BodyId body, Vec4 impulse, Vec4 worldPoint)
 {
-    BodyRecord* r = m_native->Find(body);
-    if (r == nullptr || !impulse.IsFinite3() || !worldPoint.IsFinite3() || r->motion != MotionType::Dynamic)
+    BodyRecord* r = ImpulseTarget(*m_native, body, impulse);
+    if (r == nullptr || !worldPoint.IsFinite3())
         return false;
     const btVector3 relative = ToNative(worldPoint) - r->body->getCenterOfMassPosition();
     r->body->applyImpulse(ToNative(impulse), relative);

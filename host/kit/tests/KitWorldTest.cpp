@@ -143,6 +143,28 @@ TEST(KitWorld, DynamicBoxRestsOnTheGroundUnlessKeptOut)
     EXPECT_EQ(f.world->GetReader().LayerOf(ghost), kLayerDontCollide);
 }
 
+TEST(KitWorld, FlagsChangeOnlyOutsideTheMotionStateAndDontCollideActsAtOnce)
+{
+    WorldFixture f;
+    Writer& w = f.world->GetWriter();
+    const Reader& r = f.world->GetReader();
+    f.Add(f.ground, MotionType::Static, 0, -1, 0);
+    const BodyId box = f.Add(f.cube, MotionType::Dynamic, 0, 0.5, 0);
+    f.Run(200);
+    EXPECT_NEAR(f.Y(box), 0.5, 0.05);
+    EXPECT_EQ(r.Flags(box) & kBodyIsActive, 0u);  // asleep on the ground
+    ASSERT_TRUE(w.EnableFlags(box, kBodyIsStatic | kBodyModifier | kBodyContactSignals));
+    EXPECT_EQ(r.Flags(box) & (kBodyIsStatic | kBodyIsDynamic), kBodyIsDynamic);
+    EXPECT_EQ(r.Flags(box) & (kBodyModifier | kBodyContactSignals), kBodyModifier | kBodyContactSignals);
+    ASSERT_TRUE(w.DisableFlags(box, kBodyModifier | kBodyIsDynamic));
+    EXPECT_EQ(r.Flags(box) & (kBodyModifier | kBodyIsDynamic), kBodyIsDynamic);
+    // The resting box loses its ground pair at once and falls.
+    ASSERT_TRUE(w.EnableFlags(box, kBodyDontCollide));
+    f.Run(60);
+    EXPECT_LT(f.Y(box), -2.0);
+    EXPECT_FALSE(w.EnableFlags(kInvalidBodyId, kBodyModifier));
+}
+
 struct OddWordsApart final : CollisionFilter {
     bool IsCollisionEnabled(uint32_t a, uint32_t b) const override { return ((a | b) & 1) == 0; }
 };
