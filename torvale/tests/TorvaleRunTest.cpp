@@ -37,8 +37,11 @@ struct RunOutcome {
 struct RunSettings {
     uint64_t addressSpaceLimit = 0;  // 0: none
     std::vector<std::pair<const char*, const char*>> environment;  // null value: unset
-    int quitAfterSeconds = 0;  // 0: the run must end by itself
+    int quitAfterSeconds = 0;  // 0: the run must end by itself; scaled by SlowBuildFactor()
     int quitSignal = SIGTERM;  // sent after quitAfterSeconds
+    // When set, the quit is sent as soon as stderr holds this text (quitAfterSeconds is not
+    // used); without it, the run is stopped at the time limit and fails.
+    const char* quitOnceErrorsHold = nullptr;
     // Fills the run's folder before the program starts (the folder's path is given).
     void (*prepare)(const std::string& folder) = nullptr;
     // The program runs without the rights that read files whatever their permissions.
@@ -69,7 +72,21 @@ bool ProgramIsRefused(const std::string& path)
     return WIFEXITED(status) && WEXITSTATUS(status) != 0;
 }
 
-// Runs the program in an empty temporary folder; gives it 60 s before it is killed.
+// How many times slower than the plain build this one runs the program: the sanitizers slow
+// start-up down that much, so the times given to a run are multiplied by it.
+int SlowBuildFactor()
+{
+#if defined(__SANITIZE_THREAD__)
+    return 8;
+#elif defined(__SANITIZE_ADDRESS__)
+    return 5;
+#else
+    return 1;
+#endif
+}
+
+// Runs the program in an empty temporary folder; gives it 60 s (times the build's slowness)
+// before it is killed.
 RunOutcome RunProgram(const RunSettings& settings)
 {
     RunOutcome outcome;
@@ -116,11 +133,15 @@ RunOutcome RunProgram(const RunSettings& settings)
         if (waitpid(child, &waitStatus, WNOHANG) == child)
             break;
         const auto elapsed = std::chrono::steady_clock::now() - start;
-        if (settings.quitAfterSeconds != 0 && !quitSent && elapsed > std::chrono::seconds(settings.quitAfterSeconds)) {
+        const bool quitDue = settings.quitOnceErrorsHold != nullptr
+                                 ? outcome.errors.find(settings.quitOnceErrorsHold) != std::string::npos
+                                 : settings.quitAfterSeconds != 0 &&
+                                       elapsed > std::chrono::seconds(settings.quitAfterSeconds * SlowBuildFactor());
+        if (quitDue && !quitSent) {
             kill(child, settings.quitSignal);
             quitSent = true;
         }
-        if (elapsed > std::chrono::seconds(60)) {
+        if (elapsed > std::chrono::seconds(60 * SlowBuildFactor())) {
             kill(child, SIGKILL);
             waitpid(child, &waitStatus, 0);
             break;
@@ -306,7 +327,8 @@ TEST(TorvaleQuitTest, DamagedTableIsSaidAndTheRunEndsWithAFailingStatus)
         tables.AddStored("items.dtbx", std::vector<uint8_t>(10, 0x42));
         tables.WriteFile(folder + "/data/0000.pac");
     };
-    settings.quitAfterSeconds = 1;
+    // Quit once the table's failure is said: a quit during the mount would end the run first.
+    settings.quitOnceErrorsHold = "items.dtbx";
     const RunOutcome outcome = RunProgram(settings);
     ASSERT_TRUE(outcome.exited) << outcome.errors;
     EXPECT_NE(outcome.status, 0) << outcome.errors;

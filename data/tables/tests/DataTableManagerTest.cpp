@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -145,14 +146,30 @@ TEST_F(DataTableManagerTest, SamePathTwiceFailsTheSecondEntry)
 
 TEST_F(DataTableManagerTest, LongRootListOfRepeatedPathsParsesInLinearTime)
 {
-    // 100,000 lines naming one table: each later line must be found out as a repeat without
-    // looking at every line before it (that took minutes).
-    RootListWriter list;
-    for (int32_t id = 1; id <= 100000; ++id)
-        list.AddTable("items", id);
-    const auto start = std::chrono::steady_clock::now();
-    Parse(list.Build());
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    // Lines naming one table: each later line must be found out as a repeat without looking at
+    // every line before it (100,000 lines took minutes). The time is compared between two sizes,
+    // not with a fixed bound, so a slow build or a loaded machine does not fail the test: ten
+    // times the lines may take at most 40 times as long (linear: about 10; quadratic: about 100).
+    // Each size keeps its best of two parses, on a fresh manager each.
+    const auto timeParse = [this](int32_t lines) {
+        RootListWriter list;
+        for (int32_t id = 1; id <= lines; ++id)
+            list.AddTable("items", id);
+        const std::vector<uint8_t> bytes = list.Build();
+        auto best = std::chrono::steady_clock::duration::max();
+        for (int run = 0; run < 2; ++run) {
+            delete tables;
+            tables = DataTableManager::Create();
+            const auto start = std::chrono::steady_clock::now();
+            Parse(bytes);
+            best = std::min(best, std::chrono::steady_clock::now() - start);
+        }
+        return best;
+    };
+    const auto small = timeParse(10000);
+    const auto large = timeParse(100000);
+    EXPECT_LT(large, 40 * small) << "10,000 lines: " << std::chrono::duration<double>(small).count()
+                                 << " s; 100,000 lines: " << std::chrono::duration<double>(large).count() << " s";
     ASSERT_EQ(tables->GetTableCount(), 100000u);
     EXPECT_NE(tables->FindTable(1), nullptr);
     EXPECT_EQ(tables->GetTables()[99999].m_state, DataTable::kStateFailed);

@@ -211,9 +211,10 @@ TEST_F(EntityManagerTest, ListenersHearOnlyThroughMatchingMasks)
     Entity* entity = manager->CreateEntityNow(inWorldOne);  // kind 6, world 1
     ASSERT_NE(entity, nullptr);
     EXPECT_TRUE(entity->HasFlag(kEntityActive));
+    // Taken before the destruction: the update below frees the entity.
+    const std::string id = std::to_string(entity->GetId());
     manager->DestroyEntity(entity->GetId());
     RunUpdate();
-    const std::string id = std::to_string(entity->GetId());
     EXPECT_EQ(worldOne.events, (std::vector<std::string>{"created " + id, "before activation " + id,
                                                          "after activation " + id, "before destruction " + id,
                                                          "after destruction " + id}));
