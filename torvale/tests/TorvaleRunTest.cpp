@@ -305,8 +305,15 @@ TEST(TorvaleQuitTest, DemoContentStillRunsAndQuitsWithStatusZero)
     RunSettings settings;
     settings.environment = {{"SDL_VIDEODRIVER", nullptr}, {"TORVALE_RESERVE_GIB", nullptr}};
     settings.prepare = &WriteDemo;
-    settings.quitAfterSeconds = 1;
-    const RunOutcome outcome = RunProgram(settings);
+    // A quit that comes while the packs still mount cancels the mount (said as 0x9608000b)
+    // before the run is reached: on a slow or loaded machine the run is repeated with twice
+    // the time, up to 16 s (times the build's slowness).
+    RunOutcome outcome;
+    for (settings.quitAfterSeconds = 1; settings.quitAfterSeconds <= 16; settings.quitAfterSeconds *= 2) {
+        outcome = RunProgram(settings);
+        if (!outcome.exited || outcome.status != 0 || outcome.errors.find("torvale: error 0x9608000b") == std::string::npos)
+            break;
+    }
     ASSERT_TRUE(outcome.exited) << outcome.errors;
     EXPECT_EQ(outcome.status, 0) << outcome.errors;
     EXPECT_EQ(outcome.errors.find("torvale: error"), std::string::npos) << outcome.errors;
