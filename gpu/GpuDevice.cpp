@@ -7,10 +7,24 @@
 #include "host/gpu/Allocator.h"
 #include "host/gpu/Device.h"
 
+#include "platform/jobs/JobWorkerPool.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <mutex>
+#include <new>
 #include <thread>
 
 namespace {
+void DefaultFatalReport(int32_t code)
+{
+    ReportResult("GpuDevice::ReportDeviceError", nullptr, code, kLevelError);
+    std::exit(code);
+}
+
 Result g_nextInitializeResult = kResultOk;
+GpuDevice::FatalReport g_fatalReport = DefaultFatalReport;
+std::mutex g_errorReportLock;
 bool g_presentPacing = true;
 constexpr auto kRefreshInterval = std::chrono::microseconds(16667);
 }  // namespace
@@ -25,20 +39,105 @@ void GpuDevice::SetPresentPacing(bool enabled)
     g_presentPacing = enabled;
 }
 
+namespace {
+// The desktop refresh rate until the monitors answer it.
+constexpr uint32_t kDefaultFrameRate[2] = {60, 1};
+constexpr uint32_t kUploadAlignment = 256;
+
+Result Refuse(Result code)
+{
+    return ReportResult("GpuDevice::Initialize", nullptr, code, kLevelError);
+}
+}  // namespace
+
 Result GpuDevice::Initialize(const GpuDeviceDesc& description)
 {
-    const Result injected = g_nextInitializeResult;
-    g_nextInitializeResult = kResultOk;
-    if (injected < 0)
-        return injected;
+    m_scale = description.scale;
+    m_vsync = description.vsync;
+    m_requestedFrameRate[0] = description.frameRateNumerator;
+    m_requestedFrameRate[1] = description.frameRateDenominator;
+    m_recorderCount = std::min(description.recorderCount, kMaxRecorders);
+    m_parallelTranslation = description.parallelTranslation;
+    m_graphicsApi = description.graphicsApi;
 
     const uint16_t capacities[3] = {ShaderNameTable::kConstantBufferCapacity, ShaderNameTable::kTextureCapacity,
                                     ShaderNameTable::kSamplerCapacity};
     for (uint32_t i = 0; i < 3; ++i)
         if (!m_names[i].Initialize(capacities[i]))
-            return kResultDeviceObjectNotCreated;
+            return Refuse(kResultDeviceObjectNotCreated);
     m_inputLayouts = std::make_unique<InputLayoutCache>();
 
+    // Every general pool worker binds a recorder of its own and the main thread takes the first:
+    // fewer recorders than that would hand a worker one past the end.
+    const uint32_t poolWorkers = m_generalPool != nullptr ? m_generalPool->GetWorkerCount() : 0;
+    if (m_recorderCount == 0 || poolWorkers + 1 > m_recorderCount)
+        return Refuse(kResultDeviceObjectNotCreated);
+
+    m_renderWorkerCount = m_graphicsApi == kGraphicsApiNative ? 7 : 1;
+
+    // The native device: refused before any native object exists for an API this layer does not know.
+    if (m_graphicsApi != kGraphicsApiNone && m_graphicsApi != kGraphicsApiNative)
+        return Refuse(kResultGraphicsApiUnknown);
+    const Result injected = g_nextInitializeResult;
+    g_nextInitializeResult = kResultOk;
+    if (injected < 0)
+        return injected;
+    if (m_graphicsApi == kGraphicsApiNative)
+        if (const Result created = CreateNativeObjects(); created < 0)
+            return created;
+
+    // Recording and the first frame need both blocks: start-up stops here without them.
+    if (const Result memory = CreateFrameMemory(description); memory < 0)
+        return Refuse(memory);
+
+    // Each render worker needs a native command context; without a native device none exists.
+    if (m_graphicsApi != kGraphicsApiNative)
+        return Refuse(kResultDeviceObjectNotCreated);
+
+    if (m_requestedFrameRate[0] == 0 && m_requestedFrameRate[1] == 0) {
+        m_requestedFrameRate[0] = kDefaultFrameRate[0];
+        m_requestedFrameRate[1] = kDefaultFrameRate[1];
+    }
+    m_frameRate[0] = m_requestedFrameRate[0];
+    m_frameRate[1] = m_requestedFrameRate[1];
+
+    if (const Result window = CreateMainWindow(description); window < 0)
+        return Refuse(window);
+    return injected;
+}
+
+Result GpuDevice::CreateFrameMemory(const GpuDeviceDesc& description)
+{
+    // Two halves, each a multiple of 16 bytes; an empty half is no command memory.
+    m_commandHalfSize = (description.commandMemorySize / 2) & ~15u;
+    if (m_commandHalfSize != 0)
+        m_commandMemory.reset(new (std::nothrow) uint8_t[description.commandMemorySize]);
+    if (m_commandMemory == nullptr) {
+        m_commandHalfSize = 0;
+        return kResultDeviceNoMemory;
+    }
+    const uint32_t uploadSize = description.uploadMemorySize & ~15u;
+    if (uploadSize != 0)
+        m_uploadMemory =
+            static_cast<uint8_t*>(::operator new(uploadSize, std::align_val_t(kUploadAlignment), std::nothrow));
+    if (m_uploadMemory == nullptr)
+        return kResultDeviceNoMemory;
+    m_uploadSize = uploadSize;
+    return kResultOk;
+}
+
+void GpuDevice::FreeFrameMemory()
+{
+    m_commandMemory.reset();
+    m_commandHalfSize = 0;
+    if (m_uploadMemory != nullptr)
+        ::operator delete(m_uploadMemory, std::align_val_t(kUploadAlignment));
+    m_uploadMemory = nullptr;
+    m_uploadSize = 0;
+}
+
+Result GpuDevice::CreateMainWindow(const GpuDeviceDesc& description)
+{
     host::WindowCreateInfo info;
     info.title = description.windowTitle;
     info.width = static_cast<int32_t>(description.width);
@@ -50,16 +149,33 @@ Result GpuDevice::Initialize(const GpuDeviceDesc& description)
     info.borderless = (description.windowStyle & kWindowStylePopup) != 0;
     m_window = host::CreateHostWindow(info);
     if (m_window == host::kNoWindow)
-        return kResultGraphicsCardNotSupported;
-    if (const Result created = CreateNativeObjects(); created < 0)
-        return created;
-    return injected;
+        return kResultDeviceObjectNotCreated;
+    return kResultOk;
+}
+
+void GpuDevice::SetFatalReport(FatalReport report)
+{
+    g_fatalReport = report != nullptr ? report : DefaultFatalReport;
+}
+
+void GpuDevice::ReportDeviceError(int32_t hresult)
+{
+    if (hresult >= 0)
+        return;
+    std::lock_guard<std::mutex> lock(g_errorReportLock);
+    if (m_graphicsApi != kGraphicsApiNative || m_native == nullptr)
+        return;
+    // A failing call on a device that was not removed has a removed reason of success; ending the
+    // process with that would report the failure as exit code 0, so the call's own code goes instead.
+    const int32_t removed = m_native->GetDeviceRemovedReason();
+    g_fatalReport(removed < 0 ? removed : hresult);
 }
 
 GpuDevice::GpuDevice() = default;
 
 GpuDevice::~GpuDevice()
 {
+    FreeFrameMemory();
     ReleaseNativeObjects();
 }
 
@@ -94,8 +210,9 @@ void GpuDevice::ReleaseNativeObjects()
     m_native = nullptr;
 }
 
-void GpuDevice::ShutdownFirstStep()
+void GpuDevice::Shutdown()
 {
+    FreeFrameMemory();
     for (uint32_t i = 3; i-- > 0;)
         m_names[i].Clear();
     if (m_inputLayouts != nullptr)
@@ -106,7 +223,7 @@ void GpuDevice::ShutdownFirstStep()
     m_window = host::kNoWindow;
 }
 
-void GpuDevice::ShutdownSecondStep()
+void GpuDevice::ReleaseNativeDevice()
 {
     ReleaseNativeObjects();
 }

@@ -39,7 +39,7 @@ struct GpuDeviceDesc {
     uint32_t height = 1080;
     uint8_t windowMode = 0;  // 0 windowed, 1 borderless on the output, 2 fullscreen
     // The five option bytes of the platform's start-up configuration.
-    uint8_t graphicsApi = 0;
+    uint8_t graphicsApi = 2;  // 0 none, 2 the native device
     uint8_t platformByte0 = 0;
     uint8_t upscalerFrameworkOff = 0;
     uint8_t platformByte1 = 0;

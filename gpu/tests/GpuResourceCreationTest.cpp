@@ -47,8 +47,8 @@ TEST(GpuResourceCreationTest, BuffersLiveOnTheNativeDevice)
     EXPECT_EQ(native->LiveObjectCount(), 0u);
     EXPECT_EQ(GpuMemoryStatistics::Accounted(2, GpuObjectKind::kBuffer), accounted);
     EXPECT_EQ(native->GetValidator().ErrorCount(), 0u);
-    device->ShutdownFirstStep();
-    device->ShutdownSecondStep();
+    device->Shutdown();
+    device->ReleaseNativeDevice();
     GpuDevice::Destroy();
     GpuDevice::SetPresentPacing(true);
 }
@@ -86,9 +86,9 @@ TEST(GpuDeviceTest, StartUpMakesTheTablesCachesAndPools)
     device->GetQueryManager()->FreeQuery(occlusion);
     layout->Release();
     views->Free(slot);
-    device->ShutdownFirstStep();
+    device->Shutdown();
     EXPECT_EQ(device->GetShaderNameTable(ShaderNameKind::kConstantBuffer).Capacity(), 0);
-    device->ShutdownSecondStep();
+    device->ReleaseNativeDevice();
     GpuDevice::Destroy();
     GpuDevice::SetPresentPacing(true);
     EXPECT_EQ(GpuLiveList::Tail(), nullptr);

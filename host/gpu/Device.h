@@ -75,6 +75,10 @@ public:
     uint32_t LiveObjectCount() const { return m_liveObjects.load(std::memory_order_relaxed); }
     // The GPU clock that timestamp queries read, in Profile().timestampFrequency ticks.
     uint64_t ReadTimestamp();
+    // Why the device was removed: 0 while it works. RemoveDevice is the test seam that removes it
+    // with a reason (a hung device, a driver update ...).
+    HResult GetDeviceRemovedReason() const { return m_removedReason.load(std::memory_order_acquire); }
+    void RemoveDevice(HResult reason) { m_removedReason.store(reason, std::memory_order_release); }
 
     // Bookkeeping of DeviceObject.
     void OnObjectCreated() { m_liveObjects.fetch_add(1, std::memory_order_relaxed); }
@@ -88,6 +92,7 @@ private:
     std::atomic<uint32_t> m_references{1};
     std::atomic<uint32_t> m_liveObjects{0};
     std::atomic<uint64_t> m_timestamp{0};
+    std::atomic<HResult> m_removedReason{kOk};
     AdapterProfile m_profile;
     Validator m_validator;
     FaultInjection m_faults;

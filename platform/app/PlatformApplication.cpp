@@ -614,6 +614,7 @@ bool PlatformApplication::CreateGpuDeviceAndWindow()
         return false;
     }
 
+    device->SetGeneralJobPool(generalPool);
     GpuDeviceDesc description;
     description.windowClassName = "MarovClassName";
     description.windowTitle = "MarovWindowName";
@@ -687,8 +688,8 @@ void PlatformApplication::ReleaseGpuBuffers()
 void PlatformApplication::DestroyGpuDevice()
 {
     if (GpuDevice* device = GpuDevice::Get()) {
-        device->ShutdownFirstStep();
-        device->ShutdownSecondStep();
+        device->Shutdown();
+        device->ReleaseNativeDevice();
         GpuDevice::Destroy();
     }
     if (GpuWorkerHolder* workers = GpuWorkerHolder::Get()) {

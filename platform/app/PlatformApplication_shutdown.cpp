@@ -89,13 +89,13 @@ Result PlatformApplication::RunShutdownSteps()
         UnregisterWindow(device->GetWindowHandle());
     ReleaseGpuBuffers();
     if (device != nullptr)
-        device->ShutdownFirstStep();
+        device->Shutdown();
     // Nodes and GPU objects released so far die before the pool's storage goes.
     if (DeferredReleaseQueue* queue = DeferredReleaseQueue::Get())
         queue->Flush();
     SceneNodePool::Destroy();
     if (device != nullptr) {
-        device->ShutdownSecondStep();
+        device->ReleaseNativeDevice();
         GpuDevice::Destroy();
     }
     if (GpuWorkerHolder* workers = GpuWorkerHolder::Get()) {
