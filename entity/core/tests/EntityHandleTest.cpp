@@ -1,5 +1,7 @@
 #include "entity/core/EntityHandleRegistry.h"
 
+#include <thread>
+
 #include "entity/core/StandInComponents.h"
 #include "entity/core/tests/EntityTestFixture.h"
 
@@ -145,6 +147,32 @@ TEST_F(EntityHandleTest, AHandleMadeBeforeItsEntityFindsItAndItsComponentsLater)
     EXPECT_NE(early->GetCharacterComponent(), nullptr) << "a null asked before the entity existed is not kept";
     EXPECT_EQ(early->GetCharacterComponent(), entity->GetComponent(kCharacterType));
     EXPECT_EQ(early->GetFadeComponent(), nullptr) << "the ready entity has none: that answer is kept";
+}
+
+TEST_F(EntityHandleTest, ThreadsAcquiringTheSameIdsShareOneHandlePerId)
+{
+    constexpr uint32_t kIds = 64;
+    constexpr int kThreads = 4;
+    std::vector<std::vector<EntityHandleRef>> got(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (uint32_t i = 0; i < kIds; ++i) {
+                got[t].push_back(registry->AcquireHandle(0x02000200u + (i * 7 + t * 13) % kIds));
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    registry->MergePending();
+    EXPECT_EQ(registry->GetMappedHandleCount(), kIds) << "one handle per id, however the threads met";
+    for (int t = 0; t < kThreads; ++t) {
+        for (const EntityHandleRef& ref : got[t]) {
+            ASSERT_TRUE(ref);
+            EXPECT_EQ(registry->AcquireHandle(ref->GetId()).Get(), ref.Get());
+        }
+    }
 }
 
 TEST_F(EntityHandleTest, QueriesOfAHandleWithoutEntityGiveTheirDefaults)

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
 #include <vector>
 
 #include "game/loop/GameFrameClock.h"
@@ -37,7 +39,7 @@ public:
         ++builds;
         return std::make_unique<CountedModel>();
     }
-    int builds = 0;
+    std::atomic<int> builds{0};
 };
 
 class RequestListTest : public ::testing::Test {
@@ -140,6 +142,39 @@ TEST_F(RequestListTest, ACancelledSerialLeavesTheIndexAtOnceAndTheStorageAtTheHe
     list.Settle();
     EXPECT_EQ(list.GetRequestCount(), 1u) << "cancelled requests freed from the head, up to the deferred one";
     EXPECT_TRUE(list.IsPending({9, 0}));
+}
+
+std::vector<std::thread> g_threads;
+
+// Every job on a thread of its own, as on a pool of many workers.
+bool RunOnThread(BackgroundRequest* request, Job*, uint32_t)
+{
+    g_threads.emplace_back([request] { BackgroundRequestList::RunRequest(request); });
+    return true;
+}
+
+TEST_F(RequestListTest, JobsOnOtherThreadsFinishAndTheirModelsAreTakenOnce)
+{
+    list.SetSubmitter(&RunOnThread);
+    list.Open();
+    constexpr uint32_t kCount = 32;
+    for (uint32_t i = 0; i < kCount; ++i) {
+        ASSERT_TRUE(list.Add({100 + i, 0}, &source, 0, 0));
+        list.CleanUp();  // the cleanup meets running jobs
+    }
+    list.Close();
+    list.Settle();  // waits for every running job
+    uint32_t taken = 0;
+    for (uint32_t i = 0; i < kCount; ++i) {
+        EXPECT_FALSE(list.IsPending({100 + i, 0}));
+        taken += list.Take({100 + i, 0}) != nullptr ? 1 : 0;
+    }
+    EXPECT_EQ(taken, kCount);
+    for (std::thread& thread : g_threads) {
+        thread.join();
+    }
+    g_threads.clear();
+    EXPECT_EQ(source.builds, int(kCount));
 }
 
 // A model set of `nodes` top-level nodes; every node spends the frame budget when asked to.
