@@ -1,5 +1,6 @@
 #include "gpu/GpuDevice.h"
 
+#include "gpu/GpuDisplayModes.h"
 #include "gpu/heap/CpuDescriptorPool.h"
 #include "gpu/heap/LargePageDescriptorPool.h"
 #include "gpu/heap/QueryManager.h"
@@ -40,8 +41,6 @@ void GpuDevice::SetPresentPacing(bool enabled)
 }
 
 namespace {
-// The desktop refresh rate until the monitors answer it.
-constexpr uint32_t kDefaultFrameRate[2] = {60, 1};
 constexpr uint32_t kUploadAlignment = 256;
 
 Result Refuse(Result code)
@@ -95,8 +94,9 @@ Result GpuDevice::Initialize(const GpuDeviceDesc& description)
         return Refuse(kResultDeviceObjectNotCreated);
 
     if (m_requestedFrameRate[0] == 0 && m_requestedFrameRate[1] == 0) {
-        m_requestedFrameRate[0] = kDefaultFrameRate[0];
-        m_requestedFrameRate[1] = kDefaultFrameRate[1];
+        const RefreshRate desktop = GetDesktopRefreshRate();
+        m_requestedFrameRate[0] = desktop.numerator;
+        m_requestedFrameRate[1] = desktop.denominator;
     }
     m_frameRate[0] = m_requestedFrameRate[0];
     m_frameRate[1] = m_requestedFrameRate[1];
@@ -259,4 +259,12 @@ void GpuDevice::SetFrameValues(uint32_t first, uint32_t second)
 {
     m_frameValues[0] = first;
     m_frameValues[1] = second;
+}
+
+bool GpuDevice::GetFrameRateChoices(std::vector<RefreshRate>& choices, const DisplayModeInfo* mode)
+{
+    const RefreshRate rate =
+        mode != nullptr ? RefreshRate{mode->refreshNumerator, mode->refreshDenominator} : GetDesktopRefreshRate();
+    ::GetFrameRateChoices(choices, rate);
+    return true;
 }

@@ -6,6 +6,7 @@
 // synchronised present would. Singleton on the main thread, created and destroyed by the
 // platform application.
 #include "gpu/GpuDeviceDesc.h"
+#include "gpu/GpuDisplayModes.h"
 #include "gpu/names/ShaderNameTable.h"
 #include "host/gpu/GpuTypes.h"
 #include "platform/core/PlatformSingleton.h"
@@ -15,6 +16,7 @@
 #include <cstdint>
 
 #include <memory>
+#include <vector>
 
 namespace host::gpu {
 class Allocator;
@@ -92,6 +94,8 @@ public:
     // The active frame-rate limit (numerator, denominator); 0 in either means no limit.
     uint32_t GetFrameRateNumerator() const { return m_frameRate[0]; }
     uint32_t GetFrameRateDenominator() const { return m_frameRate[1]; }
+    // Frame-rate limits for the mode's refresh rate, or the desktop's without a mode.
+    static bool GetFrameRateChoices(std::vector<RefreshRate>& choices, const DisplayModeInfo* mode);
     uint64_t PresentedFrames() const { return m_presented; }
 
     // Test settings: the result of the next Initialize (0 for the normal path) and whether

@@ -1,5 +1,6 @@
 #include "gpu/GpuDevice.h"
 #include "host/gpu/Device.h"
+#include "host/gpu/DisplayConfiguration.h"
 #include "host/thread/HostThread.h"
 #include "platform/jobs/JobWorkerPool.h"
 
@@ -60,7 +61,9 @@ TEST_F(GpuDeviceInitializeTest, DescriptionSettingsAreClampedAndCompleted)
     description.recorderCount = 40;
     description.frameRateNumerator = 0;
     description.frameRateDenominator = 0;
+    host::gpu::SetDesktopVerticalRefresh(60);
     ASSERT_EQ(device->Initialize(description), 0);
+    host::gpu::SetDesktopVerticalRefresh(host::gpu::kUseDesktop);
     EXPECT_EQ(device->GetRecorderCount(), 32u);
     EXPECT_EQ(device->GetFrameRateNumerator(), 60u);
     EXPECT_EQ(device->GetFrameRateDenominator(), 1u);
