@@ -54,7 +54,7 @@ void MovieRegistry::AdvanceAll()
 {
     host::CriticalSectionScope scope(m_lock);
     for (MoviePlayer* player : m_players) {
-        player->Advance();
+        player->Update();
     }
 }
 

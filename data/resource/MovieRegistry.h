@@ -9,20 +9,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "data/resource/MoviePlayer.h"
 #include "game/world/WorldObject.h"
 #include "host/sync/CriticalSection.h"
-
-class MoviePlayer {
-public:
-    static constexpr int32_t kStatePlaying = 3;
-
-    virtual ~MoviePlayer() = default;
-    virtual int32_t GetState() const = 0;
-    virtual void Pause() = 0;
-    virtual void Resume() = 0;
-    // One step of the player's state machine.
-    virtual void Advance() = 0;
-};
 
 class MovieRegistry : public WorldObject<MovieRegistry, WorldObjectRoot> {
 public:
@@ -36,6 +25,7 @@ public:
     // Pauses only the players that are playing.
     void PauseAll();
     void ResumeAll();
+    // One Update of every player.
     void AdvanceAll();
 
     uint32_t Count();

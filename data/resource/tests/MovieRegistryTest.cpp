@@ -8,9 +8,9 @@ class FakePlayer final : public MoviePlayer {
 public:
     explicit FakePlayer(int32_t state) : state(state) {}
     int32_t GetState() const override { return state; }
-    void Pause() override { ++pauses; }
-    void Resume() override { ++resumes; }
-    void Advance() override { ++advances; }
+    Result Pause() override { ++pauses; return 0; }
+    Result Resume() override { ++resumes; return 0; }
+    Result Update() override { ++advances; return 0; }
 
     int32_t state;
     int pauses = 0;

@@ -230,9 +230,8 @@ class StateOnlyPlayer final : public MoviePlayer {
 public:
     explicit StateOnlyPlayer(int32_t state) : state(state) {}
     int32_t GetState() const override { return state; }
-    void Pause() override { state = 4; }
-    void Resume() override { state = kStatePlaying; }
-    void Advance() override {}
+    Result Pause() override { state = 4; return 0; }
+    Result Resume() override { state = kStatePlaying; return 0; }
     int32_t state;
 };
 

@@ -1,0 +1,35 @@
+#pragma once
+// MovieResource: a movie requested through the resource manager. Its load step opens a movie
+// player on the resource's own path; only one movie opens at a time (others answer "again
+// later" until the one opening is ready or has failed). A movie that fails to open still
+// finishes its load, with the player in its failed state.
+#include <atomic>
+#include <cstdint>
+
+#include "data/resource/MoviePlayer.h"
+#include "data/resource/Resource.h"
+
+class MovieResource final : public Resource {
+public:
+    static constexpr int32_t kNotStarted = 0;
+    static constexpr int32_t kOpening = 1;
+    static constexpr int32_t kDone = 2;
+
+    MovieResource() = default;
+    ~MovieResource() override;
+
+    TORVALE_DECLARE_RUNTIME_TYPE();
+
+    static Resource* Create(void* bound, void* userData);
+
+    int32_t Update() override;
+
+    MoviePlayer* GetPlayer() const { return m_player; }
+    int32_t GetOpenState() const { return m_openState.load(std::memory_order_acquire); }
+    // True while some movie holds the opening turn.
+    static bool IsAMovieOpening();
+
+private:
+    MoviePlayer* m_player = nullptr;
+    std::atomic<int32_t> m_openState{kNotStarted};
+};
