@@ -51,33 +51,6 @@ int32_t FormatStringToFit(char* buffer, size_t size, const char* format, ...)
     return result;
 }
 
-int32_t FormatStringToFit(char (&buffer)[64], const char* format, ...)
-{
-    va_list arguments;
-    va_start(arguments, format);
-    const int32_t result = FormatStringToFitV(buffer, sizeof(buffer), format, arguments);
-    va_end(arguments);
-    return result;
-}
-
-int32_t FormatStringToFit(char (&buffer)[128], const char* format, ...)
-{
-    va_list arguments;
-    va_start(arguments, format);
-    const int32_t result = FormatStringToFitV(buffer, sizeof(buffer), format, arguments);
-    va_end(arguments);
-    return result;
-}
-
-int32_t FormatStringToFit(char (&buffer)[1024], const char* format, ...)
-{
-    va_list arguments;
-    va_start(arguments, format);
-    const int32_t result = FormatStringToFitV(buffer, sizeof(buffer), format, arguments);
-    va_end(arguments);
-    return result;
-}
-
 Result CopyString(char* destination, size_t size, const char* source, size_t count)
 {
     if (destination == nullptr || size == 0)

@@ -25,10 +25,18 @@ int32_t FormatString(char* buffer, size_t size, const char* format, ...)
 int32_t FormatStringToFitV(char* buffer, size_t size, const char* format, va_list arguments);
 int32_t FormatStringToFit(char* buffer, size_t size, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
-// The same into the fixed-size buffers callers keep for names and messages.
-int32_t FormatStringToFit(char (&buffer)[64], const char* format, ...) __attribute__((format(printf, 2, 3)));
-int32_t FormatStringToFit(char (&buffer)[128], const char* format, ...) __attribute__((format(printf, 2, 3)));
-int32_t FormatStringToFit(char (&buffer)[1024], const char* format, ...) __attribute__((format(printf, 2, 3)));
+// The same into the fixed-size buffers callers keep for names and messages (64, 128 and 1024
+// bytes).
+template <size_t Size>
+    requires(Size == 64 || Size == 128 || Size == 1024)
+__attribute__((format(printf, 2, 3))) int32_t FormatStringToFit(char (&buffer)[Size], const char* format, ...)
+{
+    va_list arguments;
+    va_start(arguments, format);
+    const int32_t result = FormatStringToFitV(buffer, Size, format, arguments);
+    va_end(arguments);
+    return result;
+}
 
 // Copies at most `count` characters of `source`, never more than size - 1. A count of
 // kCopyWhatFits copies what fits without a report; otherwise a count not below `size`

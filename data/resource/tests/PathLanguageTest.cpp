@@ -9,6 +9,7 @@
 #include "data/resource/ResourceManager.h"
 #include "data/resource/ResourceMemory.h"
 #include "data/resource/ResourceResults.h"
+#include "data/resource/tests/StandaloneResource.h"
 #include "platform/core/Language.h"
 
 namespace {
@@ -16,22 +17,13 @@ namespace {
 std::vector<std::string> g_reloads;
 
 // A localised kind whose bytes are its path; logs each reload with the language it reloads in.
-class LocalisedEcho final : public Resource {
+class LocalisedEcho final : public PathEchoResource {
 public:
     // No file is found, so the kind keeps its localised flag itself.
     LocalisedEcho() { SetFlags(kFlagLocalised | kFlagKeepLocalised); }
     int32_t Update() override
     {
-        if (GetLoadState() != kLoadReading)
-            return kStepIdle;
-        const size_t length = std::strlen(GetPath());
-        auto* bytes = static_cast<uint8_t*>(AllocateResourceMemory(nullptr, length, 16));
-        std::memcpy(bytes, GetPath(), length);
-        FreeData();
-        m_data = bytes;
-        m_dataSize = length;
-        SetLoadState(kLoadDataReady);
-        return kStepNext;
+        return GetLoadState() == kLoadReading ? EchoPath() : kStepIdle;
     }
     void BeforeReload(const void*, uint64_t) override
     {

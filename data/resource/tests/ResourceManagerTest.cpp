@@ -3,6 +3,7 @@
 #include "data/resource/ResourceManager.h"
 #include "data/resource/ResourceMemory.h"
 #include "data/resource/ResourceResults.h"
+#include "data/resource/tests/StandaloneResource.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,7 @@
 namespace {
 
 // A kind whose bytes are its own path text, read without any file; counts its hooks.
-class EchoResource : public Resource
+class EchoResource : public PathEchoResource
 {
 public:
     static std::atomic<int> s_destroyed;
@@ -32,14 +33,7 @@ public:
             firstAnswer = kStepNext;
             return answer;
         }
-        const size_t length = std::strlen(GetPath());
-        auto* bytes = static_cast<uint8_t*>(AllocateResourceMemory(nullptr, length, 16));
-        std::memcpy(bytes, GetPath(), length);
-        FreeData();
-        m_data = bytes;
-        m_dataSize = length;
-        SetLoadState(kLoadDataReady);
-        return kStepNext;
+        return EchoPath();
     }
     Result OnStateChanged(int32_t) override
     {
