@@ -155,6 +155,9 @@ bool RunOnThread(BackgroundRequest* request, Job*, uint32_t)
 
 TEST_F(RequestListTest, JobsOnOtherThreadsFinishAndTheirModelsAreTakenOnce)
 {
+    // No frame clock: what is tested is the hand-over between threads, and on a loaded machine
+    // 32 threads can take longer than a frame's budget, after which a job only defers itself.
+    g_gameFrameClock = nullptr;
     list.SetSubmitter(&RunOnThread);
     list.Open();
     constexpr uint32_t kCount = 32;
