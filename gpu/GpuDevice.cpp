@@ -1,6 +1,7 @@
 #include "gpu/GpuDevice.h"
 
 #include "gpu/GpuDisplayModes.h"
+#include "gpu/OverflowUploadBlocks.h"
 #include "gpu/heap/CpuDescriptorPool.h"
 #include "gpu/heap/LargePageDescriptorPool.h"
 #include "gpu/heap/QueryManager.h"
@@ -123,6 +124,9 @@ Result GpuDevice::CreateFrameMemory(const GpuDeviceDesc& description)
     if (m_uploadMemory == nullptr)
         return kResultDeviceNoMemory;
     m_uploadSize = uploadSize;
+    m_overflow.reset(new (std::nothrow) OverflowUploadBlocks());
+    if (m_overflow == nullptr)
+        return kResultDeviceNoMemory;
     return kResultOk;
 }
 
@@ -134,6 +138,7 @@ void GpuDevice::FreeFrameMemory()
         ::operator delete(m_uploadMemory, std::align_val_t(kUploadAlignment));
     m_uploadMemory = nullptr;
     m_uploadSize = 0;
+    m_overflow.reset();
 }
 
 Result GpuDevice::CreateMainWindow(const GpuDeviceDesc& description)
@@ -244,6 +249,8 @@ void GpuDevice::EndFrame()
     for (auto& pool : m_largePagePools)
         if (pool != nullptr)
             pool->AdvanceFrame();
+    if (m_overflow != nullptr)
+        m_overflow->EndFrame();
     ++m_frameCounter;
     ++m_presented;
     if (!g_presentPacing)
@@ -267,4 +274,11 @@ bool GpuDevice::GetFrameRateChoices(std::vector<RefreshRate>& choices, const Dis
         mode != nullptr ? RefreshRate{mode->refreshNumerator, mode->refreshDenominator} : GetDesktopRefreshRate();
     ::GetFrameRateChoices(choices, rate);
     return true;
+}
+
+uint8_t* GpuDevice::AllocateOverflowUpload(uint32_t size)
+{
+    if (m_graphicsApi != kGraphicsApiNative || m_overflow == nullptr)
+        return nullptr;
+    return m_overflow->Allocate(size);
 }

@@ -25,6 +25,7 @@ class Device;
 class CpuDescriptorPool;
 class InputLayoutCache;
 class LargePageDescriptorPool;
+class OverflowUploadBlocks;
 class QueryManager;
 
 class JobWorkerPool;
@@ -91,6 +92,9 @@ public:
     uint32_t GetCommandHalfSize() const { return m_commandHalfSize; }
     uint8_t* GetUploadMemory() const { return m_uploadMemory; }
     uint32_t GetUploadSize() const { return m_uploadSize; }
+    // Upload memory for the current frame beyond the ring (freed two frames later); null when
+    // refused or without a native device.
+    uint8_t* AllocateOverflowUpload(uint32_t size);
     // The active frame-rate limit (numerator, denominator); 0 in either means no limit.
     uint32_t GetFrameRateNumerator() const { return m_frameRate[0]; }
     uint32_t GetFrameRateDenominator() const { return m_frameRate[1]; }
@@ -136,6 +140,7 @@ private:
     uint32_t m_commandHalfSize = 0;
     uint8_t* m_uploadMemory = nullptr;  // 256-byte aligned
     uint32_t m_uploadSize = 0;
+    std::unique_ptr<OverflowUploadBlocks> m_overflow;
     uint64_t m_presented = 0;
     uint64_t m_frameCounter = 0;
     std::chrono::steady_clock::time_point m_nextPresent{};

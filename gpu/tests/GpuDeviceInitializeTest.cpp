@@ -46,6 +46,10 @@ TEST_F(GpuDeviceInitializeTest, TheDefaultDescriptionStartsAndShutdownLeavesNoNa
     EXPECT_EQ(device->GetFrameRateNumerator(), 0u);
     EXPECT_EQ(device->GetFrameRateDenominator(), 60u);
 
+    uint8_t* overflow = device->AllocateOverflowUpload(64);
+    ASSERT_NE(overflow, nullptr);
+    overflow[63] = 1;
+
     native->AddRef();
     device->Shutdown();
     device->ReleaseNativeDevice();
