@@ -4,6 +4,7 @@
 #include "data/storage/tests/TestPack.h"
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
 #include <thread>
@@ -261,8 +262,11 @@ TEST_F(StoragePackTest, OverlappedReadsCompleteThroughPoll)
         std::vector<uint8_t> out(file.Size());
         ASSERT_EQ(file.Read(out.data(), out.size(), 0, false), kResultOk);
         Result result = -1;
-        for (int spins = 0; !file.Poll(&result); ++spins) {
-            ASSERT_LT(spins, 100000);
+        // Bounded by time, not by polls: on a loaded machine a yield can return at once many
+        // times over while the read still waits for a core.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!file.Poll(&result)) {
+            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << name << " never completed";
             std::this_thread::yield();
         }
         EXPECT_EQ(result, kResultOk);
