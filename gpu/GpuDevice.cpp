@@ -1,5 +1,6 @@
 #include "gpu/GpuDevice.h"
 
+#include "gpu/CommandMemory.h"
 #include "gpu/GpuDisplayModes.h"
 #include "gpu/OverflowUploadBlocks.h"
 #include "gpu/heap/CpuDescriptorPool.h"
@@ -124,6 +125,7 @@ Result GpuDevice::CreateFrameMemory(const GpuDeviceDesc& description)
     if (m_uploadMemory == nullptr)
         return kResultDeviceNoMemory;
     m_uploadSize = uploadSize;
+    m_commandState->Attach(m_commandMemory.get(), m_commandHalfSize);
     m_overflow.reset(new (std::nothrow) OverflowUploadBlocks());
     if (m_overflow == nullptr)
         return kResultDeviceNoMemory;
@@ -132,6 +134,7 @@ Result GpuDevice::CreateFrameMemory(const GpuDeviceDesc& description)
 
 void GpuDevice::FreeFrameMemory()
 {
+    m_commandState->Attach(nullptr, 0);
     m_commandMemory.reset();
     m_commandHalfSize = 0;
     if (m_uploadMemory != nullptr)
@@ -176,7 +179,7 @@ void GpuDevice::ReportDeviceError(int32_t hresult)
     g_fatalReport(removed < 0 ? removed : hresult);
 }
 
-GpuDevice::GpuDevice() = default;
+GpuDevice::GpuDevice() : m_commandState(std::make_unique<CommandMemory>()) {}
 
 GpuDevice::~GpuDevice()
 {
@@ -235,6 +238,7 @@ void GpuDevice::ReleaseNativeDevice()
 
 void GpuDevice::BeginFrame()
 {
+    m_commandState->BeginFrame();
     // The query manager follows its pool's size and the frame parity.
     if (m_queryManager != nullptr)
         m_queryManager->BeginFrame(m_frameCounter);

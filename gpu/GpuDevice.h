@@ -26,6 +26,7 @@ class CpuDescriptorPool;
 class InputLayoutCache;
 class LargePageDescriptorPool;
 class OverflowUploadBlocks;
+class CommandMemory;
 class QueryManager;
 
 class JobWorkerPool;
@@ -90,6 +91,8 @@ public:
     // The per-frame command memory (two halves) and upload ring; null before start-up.
     uint8_t* GetCommandMemory() const { return m_commandMemory.get(); }
     uint32_t GetCommandHalfSize() const { return m_commandHalfSize; }
+    // The current half's counters and the frame's overflow flag.
+    CommandMemory& GetCommandMemoryState() { return *m_commandState; }
     uint8_t* GetUploadMemory() const { return m_uploadMemory; }
     uint32_t GetUploadSize() const { return m_uploadSize; }
     // Upload memory for the current frame beyond the ring (freed two frames later); null when
@@ -141,6 +144,7 @@ private:
     uint8_t* m_uploadMemory = nullptr;  // 256-byte aligned
     uint32_t m_uploadSize = 0;
     std::unique_ptr<OverflowUploadBlocks> m_overflow;
+    std::unique_ptr<CommandMemory> m_commandState;
     uint64_t m_presented = 0;
     uint64_t m_frameCounter = 0;
     std::chrono::steady_clock::time_point m_nextPresent{};

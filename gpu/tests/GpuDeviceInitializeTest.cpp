@@ -1,3 +1,4 @@
+#include "gpu/CommandMemory.h"
 #include "gpu/GpuDevice.h"
 #include "host/gpu/Device.h"
 #include "host/gpu/DisplayConfiguration.h"
@@ -46,6 +47,9 @@ TEST_F(GpuDeviceInitializeTest, TheDefaultDescriptionStartsAndShutdownLeavesNoNa
     EXPECT_EQ(device->GetFrameRateNumerator(), 0u);
     EXPECT_EQ(device->GetFrameRateDenominator(), 60u);
 
+    EXPECT_EQ(device->GetCommandMemoryState().CurrentHalf(), device->GetCommandMemory());
+    device->BeginFrame();
+    EXPECT_EQ(device->GetCommandMemoryState().CurrentHalf(), device->GetCommandMemory() + 0x600000);
     uint8_t* overflow = device->AllocateOverflowUpload(64);
     ASSERT_NE(overflow, nullptr);
     overflow[63] = 1;
