@@ -83,6 +83,8 @@ bool ReadJxrSize(const uint8_t* data, size_t size, uint32_t* width, uint32_t* he
     bool read = decoder->Initialize(decoder, stream) >= 0 && decoder->GetSize(decoder, &w, &h) >= 0 &&
                 w > 0 && h > 0;
     decoder->Release(&decoder);
+    // The decoder does not own a stream it was handed: it is closed here.
+    stream->Close(&stream);
     if (read) {
         *width = static_cast<uint32_t>(w);
         *height = static_cast<uint32_t>(h);

@@ -149,6 +149,8 @@ TEST_F(ResourceCacheTest, FindOrLoadLoadsOnlyMissingSoundBanks)
     ASSERT_NE(bank, nullptr) << "an asynchronous load was started";
     EXPECT_STREQ(bank->GetPath(), "sound/missing.sab");
     bank->Release();
+    // The shutdown lets go of the load still in flight.
+    manager->Shutdown();
     ResourceManager::Destroy();
 }
 
