@@ -93,14 +93,16 @@ std::vector<std::string> Entries(const std::string& folder)
     return names;
 }
 
-void WriteToNull()
+// The faults are meant: UBSan would stop the child at its own check, before the fault reaches
+// the handler under test.
+__attribute__((no_sanitize("undefined"))) void WriteToNull()
 {
     *static_cast<volatile int*>(nullptr) = 1;
 }
 
 volatile int g_zero = 0;
 
-void DivideByZero()
+__attribute__((no_sanitize("undefined"))) void DivideByZero()
 {
     volatile int value = 10 / g_zero;
     (void)value;
