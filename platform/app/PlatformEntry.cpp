@@ -189,7 +189,9 @@ PlatformApplication* CreatePlatformApplication(const StartupOptions& options, Ga
     if (result >= 0)
         return application;
 
-    ReportResult("", nullptr, result, kLevelError);
+    // A start-up the player stopped (a quit while the packs mounted) is said, but is no error.
+    const bool stoppedByQuit = result == kResultResourceCancelled && host::IsQuitSignalPending();
+    ReportResult("", nullptr, result, stoppedByQuit ? kLevelInfo : kLevelError);
     // Taken while the log still exists: the failed application's Shutdown destroys it. With no
     // log (its own creation failed) or no failure recorded, the step's own code ends the run.
     if (GetResultLog() == nullptr)

@@ -303,15 +303,18 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(TorvaleQuitTest, DemoContentStillRunsAndQuitsWithStatusZero)
 {
     RunSettings settings;
-    settings.environment = {{"SDL_VIDEODRIVER", nullptr}, {"TORVALE_RESERVE_GIB", nullptr}};
+    // Info lines too, so that a quit which stops the mount (said as 0x9608000b at info level)
+    // can be told from a run that was reached.
+    settings.environment = {{"SDL_VIDEODRIVER", nullptr}, {"TORVALE_RESERVE_GIB", nullptr},
+                            {"TORVALE_LOG_LEVEL", "info"}};
     settings.prepare = &WriteDemo;
-    // A quit that comes while the packs still mount cancels the mount (said as 0x9608000b)
-    // before the run is reached: on a slow or loaded machine the run is repeated with twice
-    // the time, up to 16 s (times the build's slowness).
+    // A quit that comes while the packs still mount cancels the mount before the run is
+    // reached: on a slow or loaded machine the run is repeated with twice the time, up to 16 s
+    // (times the build's slowness).
     RunOutcome outcome;
     for (settings.quitAfterSeconds = 1; settings.quitAfterSeconds <= 16; settings.quitAfterSeconds *= 2) {
         outcome = RunProgram(settings);
-        if (!outcome.exited || outcome.status != 0 || outcome.errors.find("torvale: error 0x9608000b") == std::string::npos)
+        if (!outcome.exited || outcome.status != 0 || outcome.errors.find("0x9608000b") == std::string::npos)
             break;
     }
     ASSERT_TRUE(outcome.exited) << outcome.errors;

@@ -189,7 +189,10 @@ TEST_F(PlatformEntryTest, QuitDuringStartUpEndsTheRunCleanly)
     // With a data folder the packs mount, and the quit is seen before the first of them.
     std::filesystem::create_directory("data");
     QuitAtResources quitter;
+    ::testing::internal::CaptureStderr();
     EXPECT_EQ(Run(), 0);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said.find("torvale: error"), std::string::npos) << said;
     std::filesystem::remove("data");
     EXPECT_EQ(game.updates, 0u);
     EXPECT_EQ(std::count(quitter.startup.begin(), quitter.startup.end(), StartupStep::kFinish), 0);
