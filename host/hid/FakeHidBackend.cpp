@@ -8,7 +8,7 @@
 namespace host {
 
 struct FakeHidBackend::State {
-    FakeHidDeviceSpec spec;
+    FakeHidDeviceDesc desc;
     bool present = true;
     size_t opens = 0;
     std::deque<std::vector<uint8_t>> reads;
@@ -26,13 +26,13 @@ public:
     bool GetCaps(HidCaps* caps) override
     {
         std::lock_guard<std::mutex> lock(m_backend->m_mutex);
-        *caps = m_state->spec.caps;
+        *caps = m_state->desc.caps;
         return m_state->present;
     }
     bool GetFeatureValueCaps(std::vector<HidValueCap>* caps) override
     {
         std::lock_guard<std::mutex> lock(m_backend->m_mutex);
-        *caps = m_state->spec.featureValues;
+        *caps = m_state->desc.featureValues;
         return m_state->present;
     }
     HidIo Read(uint8_t* buffer, size_t size, uint32_t timeoutMs, size_t* bytesRead) override
@@ -56,24 +56,24 @@ public:
     HidIo Write(const uint8_t* report, size_t size, uint32_t) override
     {
         std::unique_lock<std::mutex> lock(m_backend->m_mutex);
-        if (m_state->spec.writeDelayMs != 0) {
+        if (m_state->desc.writeDelayMs != 0) {
             ++m_backend->m_callsInProgress;
-            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_state->spec.writeDelayMs);
+            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_state->desc.writeDelayMs);
             m_backend->m_changed.wait_until(lock, until, [&] { return std::chrono::steady_clock::now() >= until; });
             --m_backend->m_callsInProgress;
         }
         if (!m_state->present)
             return HidIo::kFailed;
-        if (m_state->spec.writeResult == HidIo::kDone)
+        if (m_state->desc.writeResult == HidIo::kDone)
             m_state->writes.emplace_back(report, report + size);
         m_backend->m_changed.notify_all();
-        return m_state->spec.writeResult;
+        return m_state->desc.writeResult;
     }
     bool GetFeature(uint8_t* buffer, size_t size) override
     {
         std::lock_guard<std::mutex> lock(m_backend->m_mutex);
-        const auto found = m_state->spec.features.find(buffer[0]);
-        if (!m_state->present || found == m_state->spec.features.end())
+        const auto found = m_state->desc.features.find(buffer[0]);
+        if (!m_state->present || found == m_state->desc.features.end())
             return false;
         std::memset(buffer, 0, size);
         std::memcpy(buffer, found->second.data(), std::min(size, found->second.size()));
@@ -96,12 +96,12 @@ private:
 FakeHidBackend::FakeHidBackend() = default;
 FakeHidBackend::~FakeHidBackend() = default;
 
-void FakeHidBackend::Add(const FakeHidDeviceSpec& spec)
+void FakeHidBackend::Add(const FakeHidDeviceDesc& desc)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     auto state = std::make_shared<State>();
-    state->spec = spec;
-    m_devices[spec.info.path] = std::move(state);
+    state->desc = desc;
+    m_devices[desc.info.path] = std::move(state);
     m_changed.notify_all();
 }
 
@@ -130,7 +130,7 @@ void FakeHidBackend::SetFeature(const std::string& path, std::vector<uint8_t> re
     std::lock_guard<std::mutex> lock(m_mutex);
     const auto found = m_devices.find(path);
     if (found != m_devices.end() && !report.empty())
-        found->second->spec.features[report[0]] = std::move(report);
+        found->second->desc.features[report[0]] = std::move(report);
 }
 
 void FakeHidBackend::SetWriteResult(const std::string& path, HidIo result)
@@ -138,7 +138,7 @@ void FakeHidBackend::SetWriteResult(const std::string& path, HidIo result)
     std::lock_guard<std::mutex> lock(m_mutex);
     const auto found = m_devices.find(path);
     if (found != m_devices.end())
-        found->second->spec.writeResult = result;
+        found->second->desc.writeResult = result;
 }
 
 void FakeHidBackend::SetWriteDelay(const std::string& path, uint32_t milliseconds)
@@ -146,7 +146,7 @@ void FakeHidBackend::SetWriteDelay(const std::string& path, uint32_t millisecond
     std::lock_guard<std::mutex> lock(m_mutex);
     const auto found = m_devices.find(path);
     if (found != m_devices.end())
-        found->second->spec.writeDelayMs = milliseconds;
+        found->second->desc.writeDelayMs = milliseconds;
 }
 
 size_t FakeHidBackend::CallsInProgress() const
@@ -188,7 +188,7 @@ std::vector<HidDeviceInfo> FakeHidBackend::Enumerate()
     std::lock_guard<std::mutex> lock(m_mutex);
     std::vector<HidDeviceInfo> devices;
     for (const auto& [path, state] : m_devices)
-        devices.push_back(state->spec.info);
+        devices.push_back(state->desc.info);
     return devices;
 }
 

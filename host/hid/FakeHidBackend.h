@@ -14,7 +14,7 @@
 
 namespace host {
 
-struct FakeHidDeviceSpec {
+struct FakeHidDeviceDesc {
     HidDeviceInfo info;
     HidCaps caps;
     std::vector<HidValueCap> featureValues;
@@ -28,7 +28,7 @@ public:
     FakeHidBackend();
     ~FakeHidBackend() override;
 
-    void Add(const FakeHidDeviceSpec& spec);
+    void Add(const FakeHidDeviceDesc& desc);
     // The device leaves: enumeration no longer shows it and reads on it fail.
     void Remove(const std::string& path);
     // One read of the device returns these bytes.

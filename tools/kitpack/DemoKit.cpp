@@ -11,16 +11,16 @@ using kit::Vec4;
 
 namespace {
 
-struct BoneSpec {
+struct BoneDesc {
     std::string name;
     std::string parent;  // empty for the root
     Vec4 offset;
 };
 
 // Offsets in metres from the parent, y up, the character facing +z, left on +x.
-std::vector<BoneSpec> HumanoidBones()
+std::vector<BoneDesc> HumanoidBones()
 {
-    std::vector<BoneSpec> bones = {
+    std::vector<BoneDesc> bones = {
         {"root", "", {0, 0, 0}},       {"pelvis", "root", {0, 0.95f, 0}},
         {"spine1", "pelvis", {0, 0.1f, 0}}, {"spine2", "spine1", {0, 0.12f, 0}},
         {"spine3", "spine2", {0, 0.12f, 0}}, {"neck", "spine3", {0, 0.15f, 0}},
@@ -97,17 +97,17 @@ std::vector<QsTransform> ReferenceModel(const kit::Skeleton& skeleton)
 
 kit::Skeleton MakeHumanoidSkeleton()
 {
-    std::vector<BoneSpec> specs = HumanoidBones();
+    std::vector<BoneDesc> descs = HumanoidBones();
     std::vector<std::string> names;
     std::vector<int16_t> parents;
     std::vector<QsTransform> reference;
     std::vector<uint8_t> locks;
-    for (const BoneSpec& spec : specs) {
-        parents.push_back(static_cast<int16_t>(spec.parent.empty() ? -1 : IndexOf(names, spec.parent)));
-        names.push_back(spec.name);
-        reference.push_back(QsTransform::Make(spec.offset, Quat::Identity()));
+    for (const BoneDesc& desc : descs) {
+        parents.push_back(static_cast<int16_t>(desc.parent.empty() ? -1 : IndexOf(names, desc.parent)));
+        names.push_back(desc.name);
+        reference.push_back(QsTransform::Make(desc.offset, Quat::Identity()));
         // Twist bones only turn: their translations are locked.
-        locks.push_back(spec.name.find("twist") != std::string::npos ? 1 : 0);
+        locks.push_back(desc.name.find("twist") != std::string::npos ? 1 : 0);
     }
     return kit::Skeleton::Make("humanoid", names, parents, reference, {"blink_l", "blink_r", "jaw_open"},
                                {0.0f, 0.0f, 0.0f}, locks);

@@ -7,11 +7,11 @@ namespace {
 TEST(FakeHidBackendTest, PlaysReadsRecordsWritesAndUnplugs)
 {
     host::FakeHidBackend backend;
-    host::FakeHidDeviceSpec spec;
-    spec.info = {"/fake/0", 0x054C, 0x0CE6, 0x0100};
-    spec.caps = {64, 48, 64};
-    spec.features[0x09] = {0x09, 1, 2, 3};
-    backend.Add(spec);
+    host::FakeHidDeviceDesc desc;
+    desc.info = {"/fake/0", 0x054C, 0x0CE6, 0x0100};
+    desc.caps = {64, 48, 64};
+    desc.features[0x09] = {0x09, 1, 2, 3};
+    backend.Add(desc);
     ASSERT_EQ(backend.Enumerate().size(), 1u);
     std::unique_ptr<host::HidDevice> device = backend.Open("/fake/0");
     ASSERT_NE(device, nullptr);

@@ -211,7 +211,7 @@ TEST_F(PadDriverTest, AFifthPadWaitsUntilOneOfTheFourIsUnplugged)
 
 TEST_F(PadDriverTest, ANonSonyDeviceIsOpenedOnceAndThenIgnored)
 {
-    host::FakeHidDeviceSpec mouse;
+    host::FakeHidDeviceDesc mouse;
     mouse.info = {"/other", 0x046D, 0xC077, 0x0100};
     backend.Add(mouse);
     backend.Add(DualSense("/pad/a", 1));
@@ -369,7 +369,7 @@ TEST_F(PadDriverTest, OldDualSenseFirmwareSendsAdvancedEffectsAsOff)
 
 TEST_F(PadDriverTest, MotionOnlyWithAGoodCalibration)
 {
-    host::FakeHidDeviceSpec flat = DualSense("/pad/flat", 1);
+    host::FakeHidDeviceDesc flat = DualSense("/pad/flat", 1);
     flat.features[0x05] = Calibration(0x05, 41, 0);  // no range on any axis
     backend.Add(flat);
     ASSERT_EQ(driver.Initialize(), 0);
@@ -464,16 +464,16 @@ TEST_F(PadDriverTest, APadOnACableKeepsItsUserWhenTheAdapterLosesIt)
 }
 
 // A DualSense over Bluetooth: 78-byte reports with their checks, features with theirs.
-host::FakeHidDeviceSpec BluetoothDualSense(const std::string& path)
+host::FakeHidDeviceDesc BluetoothDualSense(const std::string& path)
 {
-    host::FakeHidDeviceSpec spec = DualSense(path, 1);
-    spec.caps = {78, 78, 64};
-    spec.featureValues = {{0xFF00, 0x26, 0x20, 63}, {0xFF00, 0x23, 0x05, 40}};
+    host::FakeHidDeviceDesc desc = DualSense(path, 1);
+    desc.caps = {78, 78, 64};
+    desc.featureValues = {{0xFF00, 0x26, 0x20, 63}, {0xFF00, 0x23, 0x05, 40}};
     for (uint8_t id : {0x20, 0x05}) {
-        std::vector<uint8_t>& report = spec.features[id];
+        std::vector<uint8_t>& report = desc.features[id];
         PadCrc32Store(kPadCrcSeedFeatureIn, report.data(), report.size());
     }
-    return spec;
+    return desc;
 }
 
 std::vector<uint8_t> BluetoothInput(uint8_t shoulder)

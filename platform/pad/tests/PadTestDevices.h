@@ -42,20 +42,20 @@ inline std::vector<uint8_t> Address(uint8_t id, size_t length, uint8_t last)
     return report;
 }
 
-inline host::FakeHidDeviceSpec DualSense(const std::string& path, uint8_t addressByte, uint16_t firmwareWord = 1024,
+inline host::FakeHidDeviceDesc DualSense(const std::string& path, uint8_t addressByte, uint16_t firmwareWord = 1024,
                                          uint16_t product = kProductDualSense)
 {
-    host::FakeHidDeviceSpec spec;
-    spec.info = {path, kPadVendorSony, product, 0x0100};
-    spec.caps = {64, static_cast<uint16_t>(product == kProductDualSenseEdge ? 64 : 48), 64};
-    spec.featureValues = {{0xFF00, 0x2D, 0x85, 2}, {0xFF00, 0x26, 0x20, 63}, {0xFF00, 0x23, 0x05, 40}, {0xFF00, 0x33, 0x05, 40}};
-    spec.features[0x09] = Address(0x09, 20, addressByte);
+    host::FakeHidDeviceDesc desc;
+    desc.info = {path, kPadVendorSony, product, 0x0100};
+    desc.caps = {64, static_cast<uint16_t>(product == kProductDualSenseEdge ? 64 : 48), 64};
+    desc.featureValues = {{0xFF00, 0x2D, 0x85, 2}, {0xFF00, 0x26, 0x20, 63}, {0xFF00, 0x23, 0x05, 40}, {0xFF00, 0x33, 0x05, 40}};
+    desc.features[0x09] = Address(0x09, 20, addressByte);
     std::vector<uint8_t> firmware = Feature(0x20, 64);
     firmware[44] = static_cast<uint8_t>(firmwareWord);
     firmware[45] = static_cast<uint8_t>(firmwareWord >> 8);
-    spec.features[0x20] = firmware;
-    spec.features[0x05] = Calibration(0x05, 41);
-    return spec;
+    desc.features[0x20] = firmware;
+    desc.features[0x05] = Calibration(0x05, 41);
+    return desc;
 }
 
 inline std::vector<uint8_t> DualShock4Firmware()
@@ -66,31 +66,31 @@ inline std::vector<uint8_t> DualShock4Firmware()
     return firmware;
 }
 
-inline host::FakeHidDeviceSpec DualShock4(const std::string& path, uint8_t addressByte)
+inline host::FakeHidDeviceDesc DualShock4(const std::string& path, uint8_t addressByte)
 {
-    host::FakeHidDeviceSpec spec;
-    spec.info = {path, kPadVendorSony, kProductDualShock4Second, 0x0100};
-    spec.caps = {64, 32, 64};
-    spec.featureValues = {{0xFF80, 0x43, 0xA3, 48}};
-    spec.features[0x12] = Address(0x12, 16, addressByte);
-    spec.features[0xA3] = DualShock4Firmware();
-    spec.features[0x02] = Calibration(0x02, 37);
-    return spec;
+    host::FakeHidDeviceDesc desc;
+    desc.info = {path, kPadVendorSony, kProductDualShock4Second, 0x0100};
+    desc.caps = {64, 32, 64};
+    desc.featureValues = {{0xFF80, 0x43, 0xA3, 48}};
+    desc.features[0x12] = Address(0x12, 16, addressByte);
+    desc.features[0xA3] = DualShock4Firmware();
+    desc.features[0x02] = Calibration(0x02, 37);
+    return desc;
 }
 
-inline host::FakeHidDeviceSpec Adapter(const std::string& path, uint8_t padAddressByte)
+inline host::FakeHidDeviceDesc Adapter(const std::string& path, uint8_t padAddressByte)
 {
-    host::FakeHidDeviceSpec spec;
-    spec.info = {path, kPadVendorSony, kProductWirelessAdapter, 0x0100};
-    spec.caps = {64, 32, 64};
-    spec.featureValues = {{0xFF80, 0x43, 0xA3, 48}, {0xFF00, 0x24, 0x02, 36}, {0xFF80, 0x57, 0xE1, 48},
+    host::FakeHidDeviceDesc desc;
+    desc.info = {path, kPadVendorSony, kProductWirelessAdapter, 0x0100};
+    desc.caps = {64, 32, 64};
+    desc.featureValues = {{0xFF80, 0x43, 0xA3, 48}, {0xFF00, 0x24, 0x02, 36}, {0xFF80, 0x57, 0xE1, 48},
                           {0xFF02, 0x21, 0x12, 15}, {0xFF80, 0x57, 0xE3, 4}, {0xFF80, 0x57, 0xE4, 16}};
-    spec.features[0xE1] = Feature(0xE1, 49);
-    spec.features[0xE3] = {0xE3, 0x4C, 0x05, 0xCC, 0x09};
-    spec.features[0x12] = Address(0x12, 16, padAddressByte);
-    spec.features[0xA3] = DualShock4Firmware();
-    spec.features[0x02] = Calibration(0x02, 37);
-    return spec;
+    desc.features[0xE1] = Feature(0xE1, 49);
+    desc.features[0xE3] = {0xE3, 0x4C, 0x05, 0xCC, 0x09};
+    desc.features[0x12] = Address(0x12, 16, padAddressByte);
+    desc.features[0xA3] = DualShock4Firmware();
+    desc.features[0x02] = Calibration(0x02, 37);
+    return desc;
 }
 
 // A USB input report: sticks centred, d-pad released, `buttons` set in the layout's own bytes.
