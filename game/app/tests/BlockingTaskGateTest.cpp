@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "GateFixture.h"
 #include "game/loop/GameFrameClock.h"
 #include "ui/UiFlowManager.h"
 
@@ -29,25 +30,7 @@ struct FakeTask {
     }
 };
 
-class BlockingTaskGateTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        m_clock.Reset();
-        g_gameFrameClock = &m_clock;
-        g_uiFlowManager = CreateWorldObject<UiFlowManager>();
-        g_blockingTaskGate = CreateWorldObject<BlockingTaskGate>();
-    }
-    void TearDown() override
-    {
-        DestroyWorldObject(g_blockingTaskGate);
-        DestroyWorldObject(g_uiFlowManager);
-        g_gameFrameClock = nullptr;
-    }
-    bool Held() const { return (m_clock.requested.holdFlags & (1u << BlockingTaskGate::kHoldFlag)) != 0; }
-
-    GameFrameClock m_clock;
-};
+using BlockingTaskGateTest = GateFixture;
 
 TEST_F(BlockingTaskGateTest, StartHoldsTheGame)
 {
@@ -57,7 +40,7 @@ TEST_F(BlockingTaskGateTest, StartHoldsTheGame)
     EXPECT_TRUE(g_blockingTaskGate->HasHandler());
     EXPECT_TRUE(g_blockingTaskGate->IsBlocking());
     EXPECT_TRUE(Held());
-    EXPECT_EQ(m_clock.applied.holdFlags, 0u) << "only the requested state changes";
+    EXPECT_EQ(clock.applied.holdFlags, 0u) << "only the requested state changes";
     EXPECT_TRUE(g_uiFlowManager->IsBlocking());
 }
 
@@ -82,7 +65,7 @@ TEST_F(BlockingTaskGateTest, SecondStartIsRefusedAndTheFirstStays)
     // Once the first is cleared (the blocking stays until the loop ends it) a new one registers
     // without beginning the blocking again.
     g_blockingTaskGate->ClearHandler();
-    m_clock.requested.ClearHoldFlag(BlockingTaskGate::kHoldFlag);
+    clock.requested.ClearHoldFlag(BlockingTaskGate::kHoldFlag);
     EXPECT_TRUE(g_blockingTaskGate->Start(second.Handler()));
     EXPECT_EQ(g_blockingTaskGate->Handler().userData, &second);
     EXPECT_FALSE(Held()) << "still blocking: no second BeginBlocking";

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "GateFixture.h"
 #include "data/resource/Resource.h"
 #include "data/resource/ResourceRequestList.h"
 #include "data/resource/ResourceRequestSet.h"
@@ -20,24 +21,8 @@ bool TaskFinished(void* userData, const uint8_t*)
     return *static_cast<bool*>(userData);
 }
 
-class GameServiceStepsTest : public ::testing::Test {
+class GameServiceStepsTest : public GateFixture {
 protected:
-    void SetUp() override
-    {
-        clock.Reset();
-        g_gameFrameClock = &clock;
-        g_uiFlowManager = CreateWorldObject<UiFlowManager>();
-        g_blockingTaskGate = CreateWorldObject<BlockingTaskGate>();
-    }
-    void TearDown() override
-    {
-        DestroyWorldObject(g_blockingTaskGate);
-        DestroyWorldObject(g_uiFlowManager);
-        g_gameFrameClock = nullptr;
-    }
-    bool Held() const { return (clock.requested.holdFlags & (1u << BlockingTaskGate::kHoldFlag)) != 0; }
-
-    GameFrameClock clock;
     DeltaTimer timer;
 };
 
