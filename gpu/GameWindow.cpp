@@ -1,5 +1,7 @@
 #include "gpu/GameWindow.h"
 
+#include "gpu/GpuDevice.h"
+
 TORVALE_DEFINE_RUNTIME_TYPE(GameWindow, GpuObject);
 
 GameWindow::GameWindow() : GpuObject(GpuObjectKind::kOther, 1) {}
@@ -27,6 +29,13 @@ Result GameWindow::Create(const GpuDeviceDesc& description)
     m_fromDescription = 1;
     m_pendingChange.store(0, std::memory_order_release);
     return kResultOk;
+}
+
+void GameWindow::Update()
+{
+    if (m_deviceLost.exchange(0, std::memory_order_acq_rel) != 0)
+        if (GpuDevice* device = GpuDevice::Get())
+            device->RequestReset();
 }
 
 void GameWindow::ReleaseContents()

@@ -36,6 +36,12 @@ public:
     // Fails when the description asks for an empty client area.
     Result Create(const GpuDeviceDesc& description);
 
+    // Applies what was requested since the last frame end; called only by the device.
+    void Update();
+    // Marks the swap chain lost: the next Update asks the device for a reset. Any thread.
+    void SetDeviceLost() { m_deviceLost.store(1, std::memory_order_release); }
+    bool IsDeviceLost() const { return m_deviceLost.load(std::memory_order_acquire) != 0; }
+
     const GpuDeviceDesc& Description() const { return m_description; }
     host::WindowHandle Handle() const { return m_handle; }
     void* SwapChain() const { return m_swapChain; }
@@ -80,6 +86,7 @@ private:
     uint8_t m_windowMode = 0;
     uint8_t m_requestedWindowMode = 0;
     std::atomic<uint32_t> m_pendingChange{0};
+    std::atomic<uint8_t> m_deviceLost{0};
     void* m_statePointers[4] = {};
     FullscreenDisplayMode m_fullscreenMode{};
     uint64_t m_stateTime = 0;

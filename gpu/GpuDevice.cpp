@@ -18,16 +18,10 @@
 #include <new>
 #include <thread>
 
-namespace {
-void DefaultFatalReport(int32_t code)
-{
-    ReportResult("GpuDevice::ReportDeviceError", nullptr, code, kLevelError);
-    std::exit(code);
-}
+TORVALE_DEFINE_RUNTIME_TYPE(GpuDevice, NativeGpuDevice);
 
+namespace {
 Result g_nextInitializeResult = kResultOk;
-GpuDevice::FatalReport g_fatalReport = DefaultFatalReport;
-std::mutex g_errorReportLock;
 bool g_presentPacing = true;
 constexpr auto kRefreshInterval = std::chrono::microseconds(16667);
 }  // namespace
@@ -60,6 +54,9 @@ Result GpuDevice::Initialize(const GpuDeviceDesc& description)
     m_recorderCount = std::min(description.recorderCount, kMaxRecorders);
     m_parallelTranslation = description.parallelTranslation;
     m_graphicsApi = description.graphicsApi;
+    m_deviceState = GpuDeviceState::kCreated;
+    m_frameCounter = 0;
+    ResetFrameSlots();
 
     const uint16_t capacities[3] = {ShaderNameTable::kConstantBufferCapacity, ShaderNameTable::kTextureCapacity,
                                     ShaderNameTable::kSamplerCapacity};
@@ -83,9 +80,9 @@ Result GpuDevice::Initialize(const GpuDeviceDesc& description)
     g_nextInitializeResult = kResultOk;
     if (injected < 0)
         return injected;
-    if (m_graphicsApi == kGraphicsApiNative)
-        if (const Result created = CreateNativeObjects(); created < 0)
-            return created;
+    const Result native = CreateNativeDevice(description);
+    if (native < 0)
+        return Refuse(native);
 
     // Recording and the first frame need both blocks: start-up stops here without them.
     if (const Result memory = CreateFrameMemory(description); memory < 0)
@@ -105,7 +102,7 @@ Result GpuDevice::Initialize(const GpuDeviceDesc& description)
 
     if (const Result window = CreateMainWindow(description); window < 0)
         return Refuse(window);
-    return injected;
+    return injected != kResultOk ? injected : native;
 }
 
 Result GpuDevice::CreateFrameMemory(const GpuDeviceDesc& description)
@@ -161,61 +158,11 @@ Result GpuDevice::CreateMainWindow(const GpuDeviceDesc& description)
     return kResultOk;
 }
 
-void GpuDevice::SetFatalReport(FatalReport report)
-{
-    g_fatalReport = report != nullptr ? report : DefaultFatalReport;
-}
-
-void GpuDevice::ReportDeviceError(int32_t hresult)
-{
-    if (hresult >= 0)
-        return;
-    std::lock_guard<std::mutex> lock(g_errorReportLock);
-    if (m_graphicsApi != kGraphicsApiNative || m_native == nullptr)
-        return;
-    // A failing call on a device that was not removed has a removed reason of success; ending the
-    // process with that would report the failure as exit code 0, so the call's own code goes instead.
-    const int32_t removed = m_native->GetDeviceRemovedReason();
-    g_fatalReport(removed < 0 ? removed : hresult);
-}
-
 GpuDevice::GpuDevice() : m_commandState(std::make_unique<CommandMemory>()) {}
 
 GpuDevice::~GpuDevice()
 {
     FreeFrameMemory();
-    ReleaseNativeObjects();
-}
-
-Result GpuDevice::CreateNativeObjects()
-{
-    m_native = host::gpu::Device::Create();
-    if (host::gpu::Failed(host::gpu::Allocator::Create(m_native, host::gpu::kAllocatorFlagDefaultPoolsNotZeroed, &m_allocator)))
-        return kResultDeviceObjectNotCreated;
-    for (uint32_t type = 0; type < 4; ++type)
-        m_descriptorPools[type] =
-            std::make_unique<CpuDescriptorPool>(m_native, static_cast<host::gpu::DescriptorHeapType>(type));
-    m_queryManager = std::make_unique<QueryManager>();
-    m_queryManager->Initialize(m_native, m_allocator);
-    m_largePagePools[0] = std::make_unique<LargePageDescriptorPool>(m_native, host::gpu::DescriptorHeapType::kCbvSrvUav);
-    m_largePagePools[1] = std::make_unique<LargePageDescriptorPool>(m_native, host::gpu::DescriptorHeapType::kSampler);
-    return kResultOk;
-}
-
-void GpuDevice::ReleaseNativeObjects()
-{
-    m_queryManager.reset();
-    for (auto& pool : m_largePagePools)
-        pool.reset();
-    for (auto& pool : m_descriptorPools)
-        pool.reset();
-    if (m_allocator != nullptr)
-        m_allocator->Release();
-    m_allocator = nullptr;
-    // Objects still alive keep the native device until their own release.
-    if (m_native != nullptr)
-        m_native->Release();
-    m_native = nullptr;
 }
 
 void GpuDevice::Shutdown()
@@ -233,7 +180,7 @@ void GpuDevice::Shutdown()
 
 void GpuDevice::ReleaseNativeDevice()
 {
-    ReleaseNativeObjects();
+    NativeGpuDevice::ReleaseNativeDevice();
 }
 
 void GpuDevice::BeginFrame()
@@ -241,7 +188,7 @@ void GpuDevice::BeginFrame()
     m_commandState->BeginFrame();
     // The query manager follows its pool's size and the frame parity.
     if (m_queryManager != nullptr)
-        m_queryManager->BeginFrame(m_frameCounter);
+        m_queryManager->BeginFrame(m_frameNumber);
 }
 
 void GpuDevice::MidFrame()
@@ -255,7 +202,8 @@ void GpuDevice::EndFrame()
             pool->AdvanceFrame();
     if (m_overflow != nullptr)
         m_overflow->EndFrame();
-    ++m_frameCounter;
+    ++m_frameNumber;
+    m_frameCounter = (m_frameCounter + 1) & 0x7FFFFFFF;
     ++m_presented;
     if (!g_presentPacing)
         return;

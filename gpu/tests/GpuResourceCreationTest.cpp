@@ -28,6 +28,8 @@ TEST(GpuResourceCreationTest, BuffersLiveOnTheNativeDevice)
     host::gpu::Device* native = device->GetNativeDevice();
     ASSERT_NE(native, nullptr);
     const uint64_t accounted = GpuMemoryStatistics::Accounted(2, GpuObjectKind::kBuffer);
+    // The device's own queues, lists, fences and heaps.
+    const uint32_t deviceObjects = native->LiveObjectCount();
 
     GpuResource* constants = CreateGpuConstantBuffer(96, 0x401, 2);
     ASSERT_NE(constants, nullptr);
@@ -36,15 +38,15 @@ TEST(GpuResourceCreationTest, BuffersLiveOnTheNativeDevice)
     ASSERT_NE(implementation->NativeResource(), nullptr);
     EXPECT_EQ(implementation->NativeResource()->ByteSize(), 256u);
     EXPECT_EQ(GpuMemoryStatistics::Accounted(2, GpuObjectKind::kBuffer), accounted + 256);
-    EXPECT_EQ(native->LiveObjectCount(), 1u);
+    EXPECT_EQ(native->LiveObjectCount(), deviceObjects + 1);
 
     // A refused description creates nothing and leaves nothing charged.
     EXPECT_EQ(CreateGpuConstantBuffer(5000, 0x401, 2), nullptr);
     EXPECT_EQ(CreateGpuVertexBuffer(224, 0x109), nullptr);  // memory kind 9
-    EXPECT_EQ(native->LiveObjectCount(), 1u);
+    EXPECT_EQ(native->LiveObjectCount(), deviceObjects + 1);
 
     constants->Release();  // no release queue here: destroyed at once
-    EXPECT_EQ(native->LiveObjectCount(), 0u);
+    EXPECT_EQ(native->LiveObjectCount(), deviceObjects);
     EXPECT_EQ(GpuMemoryStatistics::Accounted(2, GpuObjectKind::kBuffer), accounted);
     EXPECT_EQ(native->GetValidator().ErrorCount(), 0u);
     device->Shutdown();

@@ -17,6 +17,9 @@ HResult Allocator::Create(Device* device, uint32_t flags, Allocator** allocator)
 {
     if (device == nullptr || allocator == nullptr)
         return kInvalidArg;
+    *allocator = nullptr;
+    if (const HResult fault = device->Faults().Check(CreateCall::kAllocator); Failed(fault))
+        return fault;
     *allocator = new (std::nothrow) Allocator(device, flags);
     return *allocator != nullptr ? kOk : kOutOfMemory;
 }

@@ -11,6 +11,7 @@
 #include "host/gpu/Resource.h"
 #include "host/gpu/Scheduler.h"
 
+#include <new>
 #include <vector>
 
 namespace host::gpu {
@@ -37,7 +38,15 @@ HResult Hand(T* object, T** out)
 
 Device* Device::Create(const AdapterProfile& profile)
 {
-    return new Device(profile);
+    FaultInjection& pending = FaultsOfNextDevice();
+    if (Failed(pending.Check(CreateCall::kDevice))) {
+        pending.Clear();
+        return nullptr;
+    }
+    Device* device = new (std::nothrow) Device(profile);
+    if (device != nullptr)
+        device->m_faults.TakeRules(pending);
+    return device;
 }
 
 Device::Device(const AdapterProfile& profile) : m_profile(profile), m_scheduler(new Scheduler(*this)) {}

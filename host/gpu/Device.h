@@ -29,6 +29,7 @@ struct SamplerDesc;
 
 class Device {
 public:
+    // Null when the creation fails (FaultsOfNextDevice can make it fail).
     static Device* Create(const AdapterProfile& profile = AdapterProfile());
 
     uint32_t AddRef() { return m_references.fetch_add(1, std::memory_order_relaxed) + 1; }

@@ -32,4 +32,19 @@ HResult FaultInjection::Check(CreateCall call)
     return kOk;
 }
 
+void FaultInjection::TakeRules(FaultInjection& other)
+{
+    if (&other == this)
+        return;
+    std::scoped_lock lock(m_mutex, other.m_mutex);
+    m_rules.insert(m_rules.end(), other.m_rules.begin(), other.m_rules.end());
+    other.m_rules.clear();
+}
+
+FaultInjection& FaultsOfNextDevice()
+{
+    static FaultInjection faults;
+    return faults;
+}
+
 }  // namespace host::gpu

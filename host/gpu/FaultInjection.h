@@ -21,6 +21,8 @@ enum class CreateCall : uint32_t {
     kDescriptorHeap,
     kQueryHeap,
     kAllocatorResource,
+    kDevice,
+    kAllocator,
 };
 
 class FaultInjection {
@@ -30,6 +32,8 @@ public:
     void Clear();
     // Called by every create: kOk, or the injected failure.
     HResult Check(CreateCall call);
+    // Moves every rule of `other` behind this one's.
+    void TakeRules(FaultInjection& other);
 
 private:
     struct Rule {
@@ -41,5 +45,9 @@ private:
     std::mutex m_mutex;
     std::vector<Rule> m_rules;
 };
+
+// The faults the next Device::Create hands to the device it makes (a kDevice rule makes that
+// creation fail): how tests reach the creates of a device made inside the code under test.
+FaultInjection& FaultsOfNextDevice();
 
 }  // namespace host::gpu

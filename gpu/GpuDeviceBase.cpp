@@ -1,0 +1,51 @@
+#include "gpu/GpuDeviceBase.h"
+
+#include "gpu/GameWindow.h"
+
+#include <algorithm>
+
+TORVALE_DEFINE_RUNTIME_TYPE(GpuDeviceBase, TypedObject);
+
+GpuDeviceBase::GpuDeviceBase() = default;
+GpuDeviceBase::~GpuDeviceBase() = default;
+
+void GpuDeviceBase::AddPendingEvent(GameWindow* window)
+{
+    if (window == nullptr)
+        return;
+    host::CriticalSectionScope scope(m_criticalSection);
+    if (std::find(m_pendingWindows.begin(), m_pendingWindows.end(), window) == m_pendingWindows.end())
+        m_pendingWindows.push_back(window);
+}
+
+uint32_t GpuDeviceBase::PendingWindowCount()
+{
+    host::CriticalSectionScope scope(m_criticalSection);
+    return static_cast<uint32_t>(m_pendingWindows.size());
+}
+
+void GpuDeviceBase::SetRequestedFrameRate(uint32_t numerator, uint32_t denominator)
+{
+    m_requestedFrameRate[0] = numerator;
+    m_requestedFrameRate[1] = denominator;
+}
+
+void GpuDeviceBase::ResetFrameSlots()
+{
+    s_currentFrameSlot = 5;
+    s_nextFrameSlot = 0;
+}
+
+void GpuDeviceBase::AdvanceFrameSlots()
+{
+    s_currentFrameSlot = s_nextFrameSlot;
+    s_nextFrameSlot = (s_nextFrameSlot + 1) % 6;
+}
+
+void GpuDeviceBase::UpdatePendingWindows()
+{
+    host::CriticalSectionScope scope(m_criticalSection);
+    for (GameWindow* window : m_pendingWindows)
+        window->Update();
+    m_pendingWindows.clear();
+}

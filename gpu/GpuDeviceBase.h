@@ -1,0 +1,106 @@
+#pragma once
+// GpuDeviceBase: the level of the GPU device that knows no graphics API. It holds the settings
+// copied from the description, the frame-rate limits, the device state and frame counter, the
+// main window with the list of windows waiting for their update, the frame callback lists and the
+// device critical section. The default frame rate is the graphics API's to answer. Lives inside the
+// one GpuDevice; main thread except where a member says otherwise.
+#include "gpu/GpuCallbackList.h"
+#include "gpu/GpuDisplayModes.h"
+#include "host/sync/CriticalSection.h"
+#include "host/window/WindowSystem.h"
+#include "platform/core/RuntimeType.h"
+
+#include <cstdint>
+#include <vector>
+
+class GameWindow;
+
+// The device states the frame cycle moves through.
+enum class GpuDeviceState : int32_t {
+    kCreated = 0,    // after start-up or a recreation: the next frame end turns it into running
+    kRunning = 1,
+    kReleasing = 2,  // device objects are being released
+    kRecreating3 = 3,
+    kRecreating = 4,
+};
+
+class GpuDeviceBase : public TypedObject {
+public:
+    TORVALE_DECLARE_RUNTIME_TYPE();
+
+    GpuDeviceBase();
+    ~GpuDeviceBase() override;
+    GpuDeviceBase(const GpuDeviceBase&) = delete;
+    GpuDeviceBase& operator=(const GpuDeviceBase&) = delete;
+
+    // The frame rate a requested 0/0 limit stands for.
+    virtual RefreshRate GetDefaultFrameRate() const = 0;
+
+    // Queues a window for its update at the next frame end (once, however often it is reported).
+    // Any thread.
+    void AddPendingEvent(GameWindow* window);
+    uint32_t PendingWindowCount();
+
+    // The frame-rate limit the game asks for; the next frame end adopts it. 0 in either: no limit.
+    void SetRequestedFrameRate(uint32_t numerator, uint32_t denominator);
+    // The active frame-rate limit (numerator, denominator).
+    uint32_t GetFrameRateNumerator() const { return m_frameRate[0]; }
+    uint32_t GetFrameRateDenominator() const { return m_frameRate[1]; }
+
+    GpuDeviceState GetDeviceState() const { return m_deviceState; }
+    // Asks the next frame end to release and recreate the device objects.
+    void RequestReset() { m_resetRequested = 1; }
+    bool IsResetRequested() const { return m_resetRequested != 0; }
+    uint32_t GetFrameCounter() const { return m_frameCounter; }
+    uint8_t GetGraphicsApi() const { return m_graphicsApi; }
+    uint32_t GetRenderWorkerCount() const { return m_renderWorkerCount; }
+    uint32_t GetRecorderCount() const { return m_recorderCount; }
+    host::WindowHandle GetWindowHandle() const { return m_window; }
+    GameWindow* GetMainWindow() const { return m_mainWindow; }
+
+    // The callback lists the frame runs; guarded by the device critical section.
+    GpuCallbackList& MidFrameCallbacks() { return m_midFrameCallbacks; }
+    GpuCallbackList& EndOfFrameCallbacks() { return m_endOfFrameCallbacks; }
+    GpuCallbackList& ResizeListeners() { return m_resizeListeners; }
+    host::CriticalSection& CriticalSection() { return m_criticalSection; }
+
+    // The frame slot per-frame resources are indexed by (5 until the first frame has ended) and
+    // the slot the next frame takes; both 0 to 5.
+    static uint32_t CurrentFrameSlot() { return s_currentFrameSlot; }
+    static uint32_t NextFrameSlot() { return s_nextFrameSlot; }
+
+protected:
+    void ResetFrameSlots();
+    void AdvanceFrameSlots();
+    // GameWindow::Update for every pending window, in order; empties the list.
+    void UpdatePendingWindows();
+
+    float m_scale = 1.0f;
+    uint8_t m_vsync = 1;
+    uint32_t m_requestedFrameRate[2] = {};
+    uint32_t m_frameRate[2] = {};
+    int64_t m_lastPacedTime = 0;  // clock units
+    uint32_t m_windowSize[2] = {};
+    uint8_t m_parallelTranslation = 1;
+    uint32_t m_recorderCount = 0;
+    uint8_t m_graphicsApi = 0;
+    uint32_t m_samplerSetting = 0;
+    GpuDeviceState m_deviceState = GpuDeviceState::kCreated;
+    uint8_t m_precompileOff = 0;
+    uint8_t m_resetRequested = 0;
+    uint8_t m_tearingSupported = 0;
+    uint32_t m_frameCounter = 0;  // 31 bits
+    uint32_t m_renderWorkerCount = 0;
+
+    host::WindowHandle m_window = host::kNoWindow;
+    GameWindow* m_mainWindow = nullptr;
+    std::vector<GameWindow*> m_pendingWindows;
+    GpuCallbackList m_midFrameCallbacks;
+    GpuCallbackList m_endOfFrameCallbacks;
+    GpuCallbackList m_resizeListeners{8};
+    host::CriticalSection m_criticalSection;
+
+private:
+    static inline uint32_t s_currentFrameSlot = 5;
+    static inline uint32_t s_nextFrameSlot = 0;
+};

@@ -1,0 +1,274 @@
+#include "gpu/NativeGpuDevice.h"
+
+#include "gpu/GpuDeviceDesc.h"
+#include "gpu/heap/CpuDescriptorPool.h"
+#include "gpu/heap/LargePageDescriptorPool.h"
+#include "gpu/heap/QueryManager.h"
+#include "host/gpu/CommandAllocator.h"
+#include "host/gpu/CommandList.h"
+#include "host/gpu/CommandQueue.h"
+#include "host/gpu/Device.h"
+#include "host/gpu/Fence.h"
+#include "host/gpu/QueryHeap.h"
+#include "host/gpu/Resource.h"
+#include "host/sync/Event.h"
+
+#include <cstdlib>
+#include <new>
+
+TORVALE_DEFINE_RUNTIME_TYPE(NativeGpuDevice, GpuDeviceBase);
+
+namespace {
+void DefaultFatalReport(int32_t code)
+{
+    ReportResult("GpuDevice::ReportDeviceError", nullptr, code, kLevelError);
+    std::exit(code);
+}
+
+NativeGpuDevice::FatalReport g_fatalReport = DefaultFatalReport;
+std::mutex g_errorReportLock;
+
+constexpr uint32_t kTimestampCount = 3;
+constexpr uint32_t kTimestampReadbackBytes = 96;  // four slots of three timestamps
+
+template <class T>
+void ReleaseNative(T*& object)
+{
+    if (object != nullptr)
+        object->Release();
+    object = nullptr;
+}
+}  // namespace
+
+NativeGpuDevice::NativeGpuDevice() = default;
+
+NativeGpuDevice::~NativeGpuDevice()
+{
+    ReleaseNativeDevice();
+}
+
+RefreshRate NativeGpuDevice::GetDefaultFrameRate() const
+{
+    return GetDesktopRefreshRate();
+}
+
+void NativeGpuDevice::SetFatalReport(FatalReport report)
+{
+    g_fatalReport = report != nullptr ? report : DefaultFatalReport;
+}
+
+void NativeGpuDevice::ReportDeviceError(int32_t hresult)
+{
+    if (hresult >= 0)
+        return;
+    std::lock_guard<std::mutex> lock(g_errorReportLock);
+    if (m_graphicsApi != kGraphicsApiNative || m_native == nullptr)
+        return;
+    // A failing call on a device that was not removed has a removed reason of success; ending the
+    // process with that would report the failure as exit code 0, so the call's own code goes instead.
+    const int32_t removed = m_native->GetDeviceRemovedReason();
+    g_fatalReport(removed < 0 ? removed : hresult);
+}
+
+Result NativeGpuDevice::FailNative(int32_t hresult)
+{
+    ReportDeviceError(hresult);
+    return kResultNativeDeviceFailed;
+}
+
+Result NativeGpuDevice::CreateNativeDevice(const GpuDeviceDesc& description)
+{
+    m_graphicsApi = description.graphicsApi;
+    m_adapterKey = description.adapterKey;
+    if (m_graphicsApi == kGraphicsApiNone)
+        return kResultOk;
+    if (m_graphicsApi != kGraphicsApiNative)
+        return kResultGraphicsApiUnknown;
+
+    for (uint32_t worker = 0; worker < m_renderWorkerCount && worker < kMaxRenderWorkers; ++worker) {
+        m_workerEvents[worker].reset(new (std::nothrow) host::Event(true, false));
+        if (m_workerEvents[worker] == nullptr)
+            return kResultDeviceNoMemory;
+    }
+    if (const Result adapters = EnumerateAdapters(); adapters < 0)
+        return adapters;
+    if (const Result selected = SelectAdapter(); selected < 0)
+        return selected;
+    const Result driver = CheckDriver();
+    if (driver < 0)
+        return driver;
+
+    m_native = host::gpu::Device::Create();
+    if (m_native == nullptr)
+        return kResultNativeDeviceFailed;
+    if (host::gpu::Failed(
+            host::gpu::Allocator::Create(m_native, host::gpu::kAllocatorFlagDefaultPoolsNotZeroed, &m_allocator)))
+        return kResultDeviceObjectNotCreated;
+    EstimateThroughput();
+    if (const Result capable = CheckCapabilities(); capable < 0)
+        return capable;
+
+    m_queryManager.reset(new (std::nothrow) QueryManager());
+    if (m_queryManager == nullptr)
+        return kResultDeviceObjectNotCreated;
+    m_queryManager->Initialize(m_native, m_allocator);
+
+    if (const Result made = CreateQueuesAndLists(); made < 0)
+        return made;
+    if (const Result made = CreateFences(); made < 0)
+        return made;
+
+    for (uint32_t type = 0; type < 4; ++type) {
+        m_descriptorPools[type].reset(
+            new (std::nothrow) CpuDescriptorPool(m_native, static_cast<host::gpu::DescriptorHeapType>(type)));
+        if (m_descriptorPools[type] == nullptr)
+            return kResultDeviceObjectNotCreated;
+    }
+    const host::gpu::DescriptorHeapType largePageTypes[2] = {host::gpu::DescriptorHeapType::kCbvSrvUav,
+                                                             host::gpu::DescriptorHeapType::kSampler};
+    for (uint32_t i = 0; i < 2; ++i) {
+        m_largePagePools[i].reset(new (std::nothrow) LargePageDescriptorPool(m_native, largePageTypes[i]));
+        if (m_largePagePools[i] == nullptr)
+            return kResultDeviceObjectNotCreated;
+    }
+    if (const Result made = CreateTimestampObjects(); made < 0)
+        return made;
+    return driver;
+}
+
+Result NativeGpuDevice::CreateQueuesAndLists()
+{
+    const host::gpu::CommandListType queueTypes[kQueueCount] = {
+        host::gpu::CommandListType::kDirect, host::gpu::CommandListType::kCompute, host::gpu::CommandListType::kCopy};
+    for (uint32_t i = 0; i < kQueueCount; ++i) {
+        host::gpu::CommandQueueDesc desc;
+        desc.type = queueTypes[i];
+        if (const auto hr = m_native->CreateCommandQueue(desc, &m_queues[i]); host::gpu::Failed(hr))
+            return FailNative(hr);
+    }
+    for (uint32_t list = 0; list < kCommandListCount; ++list) {
+        for (auto& allocator : m_commandAllocators[list])
+            if (host::gpu::Failed(m_native->CreateCommandAllocator(host::gpu::CommandListType::kDirect, &allocator)))
+                return kResultNativeDeviceFailed;
+        if (const auto hr = m_native->CreateCommandList(0, host::gpu::CommandListType::kDirect,
+                                                        m_commandAllocators[list][0], nullptr, &m_commandLists[list]);
+            host::gpu::Failed(hr))
+            return FailNative(hr);
+        m_commandLists[list]->Close();
+    }
+    return kResultOk;
+}
+
+Result NativeGpuDevice::CreateFences()
+{
+    if (const auto hr = m_native->CreateFence(0, 0, &m_frameFence); host::gpu::Failed(hr))
+        return FailNative(hr);
+    m_frameEvent.reset(new (std::nothrow) host::Event(false, false));
+    if (m_frameEvent == nullptr)
+        return kResultNativeDeviceFailed;
+    m_frameNumber = 0;
+    m_nextFenceValue = 2;
+    m_parityFenceValue[0] = m_parityFenceValue[1] = 0;
+    if (const auto hr = m_native->CreateFence(0, 0, &m_tileMappingFence); host::gpu::Failed(hr))
+        return FailNative(hr);
+    m_tileMappingFenceValue = 0;
+    return kResultOk;
+}
+
+Result NativeGpuDevice::CreateTimestampObjects()
+{
+    host::gpu::QueryHeapDesc heapDesc;
+    heapDesc.type = host::gpu::QueryHeapType::kTimestamp;
+    heapDesc.count = kTimestampCount;
+    if (const auto hr = m_native->CreateQueryHeap(heapDesc, &m_timestampHeap); host::gpu::Failed(hr))
+        return FailNative(hr);
+
+    host::gpu::AllocationDesc allocation;
+    allocation.heapType = host::gpu::HeapType::kReadback;
+    host::gpu::ResourceDesc buffer;
+    buffer.dimension = host::gpu::ResourceDimension::kBuffer;
+    buffer.alignment = 65536;
+    buffer.width = kTimestampReadbackBytes;
+    buffer.layout = host::gpu::TextureLayout::kRowMajor;
+    buffer.flags = host::gpu::kResourceFlagDenyShaderResource;
+    if (const auto hr = m_allocator->CreateResource(allocation, buffer, host::gpu::kStateCommon, nullptr,
+                                                    &m_timestampAllocation, &m_timestampReadback);
+        host::gpu::Failed(hr))
+        return FailNative(hr);
+    void* mapped = nullptr;
+    if (const auto hr = m_timestampReadback->Map(0, nullptr, &mapped); host::gpu::Failed(hr))
+        return FailNative(hr);
+    m_timestampData = static_cast<uint64_t*>(mapped);
+    m_timestampSlot = 4;
+    return kResultOk;
+}
+
+void NativeGpuDevice::ReleaseNativeDevice()
+{
+    ReleaseNative(m_timestampHeap);
+    if (m_timestampReadback != nullptr && m_timestampData != nullptr)
+        m_timestampReadback->Unmap(0, nullptr);
+    m_timestampData = nullptr;
+    ReleaseNative(m_timestampReadback);
+    ReleaseNative(m_timestampAllocation);
+
+    for (auto& pool : m_descriptorPools)
+        pool.reset();
+    for (auto& pool : m_largePagePools)
+        pool.reset();
+
+    ReleaseNative(m_tileMappingFence);
+    ReleaseNative(m_frameFence);
+    for (auto& list : m_commandLists)
+        ReleaseNative(list);
+    for (auto& allocators : m_commandAllocators)
+        for (auto& allocator : allocators)
+            ReleaseNative(allocator);
+    m_frameEvent.reset();
+    for (auto& queue : m_queues)
+        ReleaseNative(queue);
+
+    m_queryManager.reset();
+    if (m_allocator != nullptr)
+        m_allocator->Release();
+    m_allocator = nullptr;
+    // Objects still alive keep the native device until their own release.
+    ReleaseNative(m_native);
+    for (auto& event : m_workerEvents)
+        event.reset();
+}
+
+void NativeGpuDevice::WaitForFence(host::gpu::Fence* fence, host::Event* event, uint64_t value)
+{
+    if (fence == nullptr || event == nullptr || fence->GetCompletedValue() >= value)
+        return;
+    fence->SetEventOnCompletion(value, event);
+    if (!event->Wait(kFenceWaitLimitMs) && m_native != nullptr)
+        ReportDeviceError(m_native->GetDeviceRemovedReason());
+}
+
+void NativeGpuDevice::WaitForIdle()
+{
+    for (host::gpu::CommandQueue* queue : m_queues) {
+        if (queue == nullptr || m_frameFence == nullptr)
+            continue;
+        const uint64_t value = m_nextFenceValue++;
+        ReportDeviceError(queue->Signal(m_frameFence, value));
+        WaitForFence(m_frameFence, m_frameEvent.get(), value);
+    }
+}
+
+void NativeGpuDevice::ResetCommandList(uint32_t index)
+{
+    if (index >= kCommandListCount || m_commandLists[index] == nullptr)
+        return;
+    host::gpu::CommandAllocator* allocator = m_commandAllocators[index][m_frameNumber & 1];
+    ReportDeviceError(allocator->Reset());
+    ReportDeviceError(m_commandLists[index]->Reset(allocator, nullptr));
+}
+
+void NativeGpuDevice::QueuePresent(GameWindow* window, uint32_t syncInterval)
+{
+    std::lock_guard<std::mutex> lock(m_presentListLock);
+    m_presentList.emplace_back(window, syncInterval);
+}
