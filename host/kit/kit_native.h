@@ -30,7 +30,18 @@ struct CompoundSlot {
 
 // The geometry behind a `Shape`.
 struct ShapeNative {
+    ShapeNative() = default;
+    ShapeNative(const ShapeNative&) = delete;
+    ShapeNative& operator=(const ShapeNative&) = delete;
+    ~ShapeNative()
+    {
+        // Geometry built in a caller's block is destroyed there, never freed.
+        if (shapeInBlock && shape != nullptr)
+            shape.release()->~btCollisionShape();
+    }
+
     std::unique_ptr<btCollisionShape> shape;
+    bool shapeInBlock = false;
     // Where the native shape sits in the shape's own space (height fields are centred on
     // their bounds natively, ours start at grid sample (0, 0)).
     btTransform offset = btTransform::getIdentity();
@@ -39,6 +50,7 @@ struct ShapeNative {
     // Parameters kept to rebuild scaled copies.
     Vec4 halfExtents;
     Vec4 capsuleA, capsuleB;
+    Vec4 centre;  // spheres
     float radius = 0.0f;
 
     // Meshes: our copies of the arrays the native mesh reads.

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace kit {
 
@@ -18,19 +19,19 @@ namespace {
 
 thread_local QueryCounters t_counters;
 
-// The collision objects the query machinery of the native library wants for a query shape.
-struct ThreadDispatch {
-    btDefaultCollisionConfiguration configuration;
-    btCollisionDispatcher dispatcher{&configuration};
-    btDispatcherInfo info;
-};
+// Lends one of the world's query dispatchers to a query for its whole length.
+class DispatchLease {
+public:
+    explicit DispatchLease(WorldNative& world) : m_world(world), m_dispatch(world.TakeQueryDispatch()) {}
+    ~DispatchLease() { m_world.ReturnQueryDispatch(std::move(m_dispatch)); }
+    DispatchLease(const DispatchLease&) = delete;
+    DispatchLease& operator=(const DispatchLease&) = delete;
+    QueryDispatch& operator*() const { return *m_dispatch; }
 
-ThreadDispatch& LocalDispatch()
-{
-    // Each query thread has its own dispatcher: the world's pools belong to its step.
-    thread_local ThreadDispatch dispatch;
-    return dispatch;
-}
+private:
+    WorldNative& m_world;
+    std::unique_ptr<QueryDispatch> m_dispatch;
+};
 
 // One candidate leaf of a body.
 struct Leaf {
@@ -282,12 +283,11 @@ struct NearestPoint final : btManifoldResult {
     int part = -1, index = -1;
 };
 
-// Closest points between the query shape and one leaf, by the calling thread's dispatcher;
+// Closest points between the query shape and one leaf, by a dispatcher the query holds alone;
 // a point pair within maxDistance goes to the collector. Answers false to end the query.
-bool ReportClosest(const btCollisionObject& queryObject, const btTransform& queryTransform, const Leaf& leaf,
-                   float maxDistance, HitCollector& hits)
+bool ReportClosest(QueryDispatch& d, const btCollisionObject& queryObject, const btTransform& queryTransform,
+                   const Leaf& leaf, float maxDistance, HitCollector& hits)
 {
-    ThreadDispatch& d = LocalDispatch();
     btCollisionObjectWrapper wa(nullptr, queryObject.getCollisionShape(), &queryObject, queryTransform, -1, -1);
     btCollisionObjectWrapper wb(nullptr, leaf.native->shape.get(), leaf.object, leaf.transform, -1, -1);
     btCollisionAlgorithm* algorithm = d.dispatcher.findAlgorithm(&wa, &wb, nullptr, BT_CLOSEST_POINT_ALGORITHMS);
@@ -380,7 +380,7 @@ bool Reader::CastShape(const ShapeCastQuery& query, HitCollector& hits, HitColle
         !query.displacement.IsFinite3())
         return false;
     const auto* cast = static_cast<const btConvexShape*>(query.shape->Native().shape.get());
-    const btTransform fromT = Placement(query.start);
+    const btTransform fromT = PlaceNative(query.shape->Native(), Placement(query.start));
     btTransform toT = fromT;
     toT.setOrigin(fromT.getOrigin() + ToNative(query.displacement));
     const btVector3 delta = toT.getOrigin() - fromT.getOrigin();
@@ -395,12 +395,15 @@ bool Reader::CastShape(const ShapeCastQuery& query, HitCollector& hits, HitColle
     queryObject.setCollisionShape(const_cast<btConvexShape*>(cast));
     queryObject.setWorldTransform(fromT);
     const LeafWalker walker(query.filter, query.codec);
+    std::optional<DispatchLease> lease;
+    if (startHits != nullptr)
+        lease.emplace(*m_native);
     auto test = [&](const Leaf& leaf) {
         if (startHits != nullptr) {
             btVector3 llo, lhi;
             leaf.native->shape->getAabb(leaf.transform, llo, lhi);
             if (TestAabbAgainstAabb2(origin + lo, origin + hi, llo, lhi))
-                ReportClosest(queryObject, fromT, leaf, 0.0f, *startHits);
+                ReportClosest(**lease, queryObject, fromT, leaf, 0.0f, *startHits);
         }
         LeafCastResult result(leaf, hits);
         ++t_counters.sweeps;
@@ -457,7 +460,7 @@ bool Reader::ClosestPoints(const ClosestPointsQuery& query, HitCollector& hits) 
     if (query.shape == nullptr || !query.shape->IsConvex() || !FiniteTransform(query.transform) ||
         !std::isfinite(query.maxDistance) || query.maxDistance < 0.0f)
         return false;
-    const btTransform placed = Placement(query.transform);
+    const btTransform placed = PlaceNative(query.shape->Native(), Placement(query.transform));
     btCollisionObject queryObject;
     queryObject.setCollisionShape(query.shape->Native().shape.get());
     queryObject.setWorldTransform(placed);
@@ -465,8 +468,9 @@ bool Reader::ClosestPoints(const ClosestPointsQuery& query, HitCollector& hits) 
     query.shape->Native().shape->getAabb(placed, lo, hi);
     const btVector3 grow(query.maxDistance, query.maxDistance, query.maxDistance);
     const LeafWalker walker(query.filter, query.codec);
+    DispatchLease lease(*m_native);
     auto test = [&](const Leaf& leaf) {
-        return ReportClosest(queryObject, placed, leaf, std::min(query.maxDistance, hits.EarlyOutFraction()), hits);
+        return ReportClosest(*lease, queryObject, placed, leaf, std::min(query.maxDistance, hits.EarlyOutFraction()), hits);
     };
     WalkBox(m_native->broadphase, lo - grow, hi + grow,
             [&](const btBroadphaseProxy* proxy, auto& overlaps) { return walker.Leaves(proxy, overlaps, test); });
@@ -486,8 +490,8 @@ bool ConvexConvexClosest(const Shape& a, const QsTransform& ta, const Shape& b, 
     btGjkEpaPenetrationDepthSolver epa;
     btGjkPairDetector gjk(sa, sb, &simplex, &epa);
     btGjkPairDetector::ClosestPointInput input;
-    input.m_transformA = Placement(ta);
-    input.m_transformB = Placement(tb);
+    input.m_transformA = PlaceNative(a.Native(), Placement(ta));
+    input.m_transformB = PlaceNative(b.Native(), Placement(tb));
     btPointCollector result;
     gjk.getClosestPoints(input, result, nullptr);
     if (!result.m_hasResult)

@@ -1,6 +1,8 @@
 // Runtime start-up, init nodes, thread scopes, error handler and output streams.
 #include "host/kit/kit_runtime.h"
 
+#include "host/kit/kit_native_memory.h"
+
 #include <cinttypes>
 #include <cstdarg>
 #include <cstdio>
@@ -39,7 +41,7 @@ void OutputStream::Printf(const char* format, ...)
 void RefCounted::RemoveReference() const
 {
     if (m_references.fetch_sub(1, std::memory_order_acq_rel) == 1)
-        delete this;
+        Dispose();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -319,6 +321,7 @@ void Runtime::ResetInitNodesForTesting()
 bool Runtime::Start(MemoryRouter& router)
 {
     ThreadScope::Init(&router, 0);
+    RouteNativeMemory(&router.System());
     if (ErrorHandler::Current() == nullptr)
         ErrorHandler::Install(std::make_unique<ErrorHandler>());
     g_started.store(true);
@@ -331,6 +334,7 @@ bool Runtime::Start(MemoryRouter& router)
 
 void Runtime::Stop()
 {
+    RouteNativeMemory(nullptr);
     ThreadScope::Quit();
     ErrorHandler::Install(nullptr);
     g_started.store(false);
@@ -339,6 +343,11 @@ void Runtime::Stop()
 bool Runtime::IsStarted()
 {
     return g_started.load();
+}
+
+int64_t Runtime::NativeBlocksInKitMemory()
+{
+    return kit::NativeBlocksInKitMemory();
 }
 
 }  // namespace kit

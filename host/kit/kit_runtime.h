@@ -63,6 +63,9 @@ public:
 
 protected:
     virtual ~RefCounted() = default;
+    // Runs when the last reference goes: deletes the object. An object built in storage its
+    // owner chose overrides it to give that storage back.
+    virtual void Dispose() const { delete this; }
 
 private:
     mutable std::atomic<int32_t> m_references{1};
@@ -407,10 +410,19 @@ public:
     // Starts the base system over `router`'s memory system, makes the calling thread kit
     // thread 0, installs a default error handler when none is installed, and runs every init
     // node that has not run yet. False when a node fails (what was done stays done).
+    //
+    // From the start to the stop, the kit's geometry and solver memory (worlds, bodies,
+    // shapes) comes from the calling thread's router heap, or from `router`'s memory system on
+    // threads without a router. Start before the first world or shape, and destroy every
+    // world and shape made in between before the stop: the memory system must outlive them.
     static bool Start(MemoryRouter& router);
-    // Ends the calling thread's kit scope and releases the error handler.
+    // Ends the calling thread's kit scope and releases the error handler; geometry memory goes
+    // back to the C heap for objects made later.
     static void Stop();
     static bool IsStarted();
+    // Blocks of geometry and solver memory held in kit memory systems now (0 once every
+    // world and shape made while the runtime ran is gone).
+    static int64_t NativeBlocksInKitMemory();
 
     // Runs the named node once per process: 0 on success (or when it already ran), a negative
     // value on failure or for an unknown name.

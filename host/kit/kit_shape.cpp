@@ -8,18 +8,62 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <utility>
 
 namespace kit {
 
+namespace {
+
+// A primitive built in a caller's block: the shape, its native record and its geometry, each
+// at a 16-byte boundary.
+constexpr size_t RoundUp16(size_t n) { return (n + 15) & ~size_t{15}; }
+constexpr size_t kBlockNativeAt = RoundUp16(sizeof(Shape));
+constexpr size_t kBlockGeometryAt = kBlockNativeAt + RoundUp16(sizeof(ShapeNative));
+constexpr size_t kLargestPrimitive = std::max({sizeof(btBoxShape), sizeof(btSphereShape), sizeof(btCapsuleShape),
+                                               sizeof(btMultiSphereShape)});
+static_assert(kBlockGeometryAt + kLargestPrimitive <= kShapeBlockSize, "a primitive fits its block");
+
+bool UsableBlock(const ShapeBlock& block)
+{
+    return block.memory != nullptr && block.size >= kShapeBlockSize &&
+           reinterpret_cast<uintptr_t>(block.memory) % 16 == 0;
+}
+
+}  // namespace
+
 struct ShapeFactory {
-    static Shape* Make(ShapeType type, uint32_t flags, ShapeNative* native)
+    // `block` is null for shapes on the heap.
+    static Shape* Make(ShapeType type, uint32_t flags, ShapeNative* native, const ShapeBlock* block = nullptr)
     {
+        if (block != nullptr) {
+            Shape* s = new (block->memory) Shape(type, flags, native);
+            s->m_block = *block;
+            return s;
+        }
         Shape* s = new (std::nothrow) Shape(type, flags, native);
         if (s == nullptr)
             delete native;
         return s;
     }
     static std::vector<Vec4>& Hull(Shape& s) { return s.m_hull; }
+
+    static ShapeNative* NewNative(const ShapeBlock* block)
+    {
+        if (block == nullptr)
+            return new (std::nothrow) ShapeNative;
+        return new (static_cast<char*>(block->memory) + kBlockNativeAt) ShapeNative;
+    }
+    // The native geometry, on the heap or in the block's geometry slot.
+    template <typename T, typename... Args>
+    static T* NewGeometry(ShapeNative& n, const ShapeBlock* block, Args&&... args)
+    {
+        T* geometry = block == nullptr ? new T(std::forward<Args>(args)...)
+                                       : new (static_cast<char*>(block->memory) + kBlockGeometryAt)
+                                             T(std::forward<Args>(args)...);
+        n.shape.reset(geometry);
+        n.shapeInBlock = block != nullptr;
+        return geometry;
+    }
 };
 
 namespace {
@@ -63,16 +107,55 @@ private:
 
 Shape* MakeScaledCopy(const Shape& source, Vec4 scale);
 
-Shape* MakeBoxNative(Vec4 halfExtents)
+Shape* BuildBox(Vec4 halfExtents, const ShapeBlock* block)
 {
-    auto* n = new (std::nothrow) ShapeNative;
+    if (!FiniteVec(halfExtents) || !(halfExtents.x > 0.0f && halfExtents.y > 0.0f && halfExtents.z > 0.0f))
+        return nullptr;
+    ShapeNative* n = ShapeFactory::NewNative(block);
     if (n == nullptr)
         return nullptr;
     n->halfExtents = halfExtents;
-    auto box = std::make_unique<btBoxShape>(ToNative(halfExtents));
-    box->setMargin(kBoxMargin);
-    n->shape = std::move(box);
-    return ShapeFactory::Make(ShapeType::Box, kShapeIsConvex, n);
+    ShapeFactory::NewGeometry<btBoxShape>(*n, block, ToNative(halfExtents))->setMargin(kBoxMargin);
+    return ShapeFactory::Make(ShapeType::Box, kShapeIsConvex, n, block);
+}
+
+Shape* BuildSphere(float radius, Vec4 centre, const ShapeBlock* block)
+{
+    if (!FinitePositive(radius) || !FiniteVec(centre))
+        return nullptr;
+    ShapeNative* n = ShapeFactory::NewNative(block);
+    if (n == nullptr)
+        return nullptr;
+    n->radius = radius;
+    n->centre = Vec4(centre.x, centre.y, centre.z, 0.0f);
+    ShapeFactory::NewGeometry<btSphereShape>(*n, block, radius);
+    // An off-centre sphere is the native sphere placed at the centre.
+    if (centre.x != 0.0f || centre.y != 0.0f || centre.z != 0.0f) {
+        n->hasOffset = true;
+        n->offset.setOrigin(ToNative(centre));
+    }
+    return ShapeFactory::Make(ShapeType::Sphere, kShapeIsConvex, n, block);
+}
+
+Shape* BuildCapsule(Vec4 a, Vec4 b, float radius, const ShapeBlock* block)
+{
+    if (!FiniteVec(a) || !FiniteVec(b) || !FinitePositive(radius))
+        return nullptr;
+    ShapeNative* n = ShapeFactory::NewNative(block);
+    if (n == nullptr)
+        return nullptr;
+    n->capsuleA = a;
+    n->capsuleB = b;
+    n->radius = radius;
+    const bool onAxis = a.x == 0.0f && a.z == 0.0f && b.x == 0.0f && b.z == 0.0f && a.y == -b.y && a.y != 0.0f;
+    if (onAxis) {
+        ShapeFactory::NewGeometry<btCapsuleShape>(*n, block, radius, std::fabs(a.y - b.y));
+        return ShapeFactory::Make(ShapeType::Capsule, kShapeIsConvex, n, block);
+    }
+    const btVector3 centres[2] = {ToNative(a), ToNative(b)};
+    const btScalar radii[2] = {radius, radius};
+    ShapeFactory::NewGeometry<btMultiSphereShape>(*n, block, centres, radii, 2);
+    return ShapeFactory::Make(ShapeType::MultiSphere, kShapeIsConvex, n, block);
 }
 
 Shape* MakeHull(const Vec4* points, int count, float radius, ShapeType type)
@@ -118,7 +201,28 @@ ShapeRef::~ShapeRef()
 
 Shape::~Shape()
 {
-    delete m_native;
+    if (InBlock())
+        m_native->~ShapeNative();
+    else
+        delete m_native;
+}
+
+void Shape::Dispose() const
+{
+    if (!InBlock()) {
+        delete this;
+        return;
+    }
+    const ShapeBlock block = m_block;
+    const_cast<Shape*>(this)->~Shape();
+    if (block.release != nullptr)
+        block.release(block.context, block.memory, block.size);
+}
+
+void DestroyShapeInBlock(Shape* shape)
+{
+    if (shape != nullptr && shape->InBlock())
+        shape->~Shape();
 }
 
 void Shape::SetProperty(uint32_t key, uint64_t value)
@@ -198,42 +302,32 @@ bool Shape::Rebuild()
 
 Shape* MakeBox(Vec4 halfExtents)
 {
-    if (!FiniteVec(halfExtents) || !(halfExtents.x > 0.0f && halfExtents.y > 0.0f && halfExtents.z > 0.0f))
-        return nullptr;
-    return MakeBoxNative(halfExtents);
+    return BuildBox(halfExtents, nullptr);
 }
 
-Shape* MakeSphere(float radius)
+Shape* MakeSphere(float radius, Vec4 centre)
 {
-    if (!FinitePositive(radius))
-        return nullptr;
-    auto* n = new (std::nothrow) ShapeNative;
-    if (n == nullptr)
-        return nullptr;
-    n->radius = radius;
-    n->shape = std::make_unique<btSphereShape>(radius);
-    return ShapeFactory::Make(ShapeType::Sphere, kShapeIsConvex, n);
+    return BuildSphere(radius, centre, nullptr);
 }
 
 Shape* MakeCapsule(Vec4 a, Vec4 b, float radius)
 {
-    if (!FiniteVec(a) || !FiniteVec(b) || !FinitePositive(radius))
-        return nullptr;
-    auto* n = new (std::nothrow) ShapeNative;
-    if (n == nullptr)
-        return nullptr;
-    n->capsuleA = a;
-    n->capsuleB = b;
-    n->radius = radius;
-    const bool onAxis = a.x == 0.0f && a.z == 0.0f && b.x == 0.0f && b.z == 0.0f && a.y == -b.y && a.y != 0.0f;
-    if (onAxis) {
-        n->shape = std::make_unique<btCapsuleShape>(radius, std::fabs(a.y - b.y));
-        return ShapeFactory::Make(ShapeType::Capsule, kShapeIsConvex, n);
-    }
-    const btVector3 centres[2] = {ToNative(a), ToNative(b)};
-    const btScalar radii[2] = {radius, radius};
-    n->shape = std::make_unique<btMultiSphereShape>(centres, radii, 2);
-    return ShapeFactory::Make(ShapeType::MultiSphere, kShapeIsConvex, n);
+    return BuildCapsule(a, b, radius, nullptr);
+}
+
+Shape* MakeBox(Vec4 halfExtents, const ShapeBlock& block)
+{
+    return UsableBlock(block) ? BuildBox(halfExtents, &block) : nullptr;
+}
+
+Shape* MakeSphere(float radius, Vec4 centre, const ShapeBlock& block)
+{
+    return UsableBlock(block) ? BuildSphere(radius, centre, &block) : nullptr;
+}
+
+Shape* MakeCapsule(Vec4 a, Vec4 b, float radius, const ShapeBlock& block)
+{
+    return UsableBlock(block) ? BuildCapsule(a, b, radius, &block) : nullptr;
 }
 
 Shape* MakeConvex(const Vec4* points, int count, float radius)
@@ -367,7 +461,7 @@ Shape* MakeScaledCopy(const Shape& source, Vec4 scale)
                             sn.halfExtents.z * std::fabs(scale.z)));
         break;
     case ShapeType::Sphere:
-        copy = MakeSphere(sn.radius * largest);
+        copy = MakeSphere(sn.radius * largest, sn.centre * scale);
         break;
     case ShapeType::Capsule:
     case ShapeType::MultiSphere: {

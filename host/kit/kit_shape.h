@@ -104,6 +104,18 @@ struct BoxFace {
     Vec4 corners[4];
 };
 
+// Storage for a box, sphere or capsule built in place: at least `kShapeBlockSize` bytes,
+// 16-byte aligned, owned by the caller. When the shape's last reference goes the shape is
+// destroyed in the block and `release` (when set) gets the block back with its size.
+using ShapeBlockRelease = void (*)(void* context, void* block, size_t size);
+struct ShapeBlock {
+    void* memory = nullptr;
+    size_t size = 0;
+    ShapeBlockRelease release = nullptr;
+    void* context = nullptr;
+};
+constexpr size_t kShapeBlockSize = 640;
+
 class Shape : public RefCounted {
 public:
     ShapeType Type() const { return m_type; }
@@ -132,28 +144,42 @@ public:
     bool Rebuild();
 
     ShapeNative& Native() const { return *m_native; }
+    // Built in a caller's `ShapeBlock`.
+    bool InBlock() const { return m_block.memory != nullptr; }
 
 protected:
     ~Shape() override;
+    void Dispose() const override;
 
 private:
     friend struct ShapeFactory;
+    friend void DestroyShapeInBlock(Shape* shape);
     Shape(ShapeType type, uint32_t flags, ShapeNative* native) : m_type(type), m_flags(flags), m_native(native) {}
 
     ShapeType m_type;
     uint32_t m_flags;
     uint64_t m_userData = 0;
     ShapeNative* m_native;
+    ShapeBlock m_block;
     std::vector<Vec4> m_hull;
     std::vector<std::pair<uint32_t, uint64_t>> m_properties;
 };
 
 // Factories: each answers a shape with one reference for the caller, or null.
 Shape* MakeBox(Vec4 halfExtents);
-Shape* MakeSphere(float radius);
+// A sphere about `centre` in the shape's space.
+Shape* MakeSphere(float radius, Vec4 centre = Vec4());
 // A capsule between two points: centred along y it is a plain capsule, otherwise two spheres
 // and the hull between them.
 Shape* MakeCapsule(Vec4 a, Vec4 b, float radius);
+// The same three built in the caller's block (null also for a block that is missing, too
+// small or misaligned; the block is then untouched and not released).
+Shape* MakeBox(Vec4 halfExtents, const ShapeBlock& block);
+Shape* MakeSphere(float radius, Vec4 centre, const ShapeBlock& block);
+Shape* MakeCapsule(Vec4 a, Vec4 b, float radius, const ShapeBlock& block);
+// Destroys a shape built in a block whatever references remain, without giving the block
+// back: for the block's owner tearing down storage it frees itself. Nothing for other shapes.
+void DestroyShapeInBlock(Shape* shape);
 // The convex hull of the points, grown by the radius.
 Shape* MakeConvex(const Vec4* points, int count, float radius);
 // A triangle mesh; the kit keeps its own copies of the arrays.

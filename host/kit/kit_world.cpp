@@ -314,6 +314,39 @@ void WorldNative::FollowParents()
         FollowParent(records[slot]);
 }
 
+namespace {
+
+btDefaultCollisionConstructionInfo SmallPools()
+{
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 16;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 32;
+    return info;
+}
+
+}  // namespace
+
+QueryDispatch::QueryDispatch() : configuration(SmallPools()) {}
+
+std::unique_ptr<QueryDispatch> WorldNative::TakeQueryDispatch()
+{
+    {
+        std::lock_guard<std::mutex> lock(queryDispatchLock);
+        if (!queryDispatches.empty()) {
+            std::unique_ptr<QueryDispatch> d = std::move(queryDispatches.back());
+            queryDispatches.pop_back();
+            return d;
+        }
+    }
+    return std::make_unique<QueryDispatch>();
+}
+
+void WorldNative::ReturnQueryDispatch(std::unique_ptr<QueryDispatch> dispatch)
+{
+    std::lock_guard<std::mutex> lock(queryDispatchLock);
+    queryDispatches.push_back(std::move(dispatch));
+}
+
 // ---------------------------------------------------------------------------------------------
 
 World::World(WorldNative* native) : Writer(native) {}

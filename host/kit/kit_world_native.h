@@ -40,6 +40,16 @@ struct BodyRecord {
     btTransform fromParent = btTransform::getIdentity();
 };
 
+// A dispatcher for the closest-point tests of queries: queries run on many threads at once,
+// and the world's own dispatcher belongs to its step. Its pools are small; a query needs one
+// algorithm at a time.
+struct QueryDispatch {
+    QueryDispatch();
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher{&configuration};
+    btDispatcherInfo info;
+};
+
 struct WorldNative {
     explicit WorldNative(const WorldDesc& desc);
     ~WorldNative();
@@ -87,6 +97,13 @@ struct WorldNative {
     std::unordered_set<uint64_t> joinedPairs;
     BodyChangeListener* listener = nullptr;
     std::mutex storeMutex;
+
+    // Query dispatchers are lent out one per running query and kept for the next; they die
+    // with the world, so none outlives the memory the world was made in.
+    std::unique_ptr<QueryDispatch> TakeQueryDispatch();
+    void ReturnQueryDispatch(std::unique_ptr<QueryDispatch> dispatch);
+    std::mutex queryDispatchLock;
+    std::vector<std::unique_ptr<QueryDispatch>> queryDispatches;
 };
 
 uint64_t JoinedPairKey(int32_t slotA, int32_t slotB);

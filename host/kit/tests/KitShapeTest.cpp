@@ -5,6 +5,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
+#include <vector>
 
 namespace kit {
 namespace {
@@ -81,6 +82,89 @@ TEST(KitShape, KindsAndFlags)
     EXPECT_TRUE(quad->GetProperty(7, &value));
     EXPECT_EQ(value, 99u);
     EXPECT_FALSE(quad->GetProperty(8, &value));
+}
+
+// Hands blocks back into a list, as a pool would.
+struct BlockReturns {
+    static void Release(void* context, void* block, size_t size)
+    {
+        auto* self = static_cast<BlockReturns*>(context);
+        self->blocks.push_back(block);
+        self->sizes.push_back(size);
+    }
+    std::vector<void*> blocks;
+    std::vector<size_t> sizes;
+};
+
+TEST(KitShape, PrimitivesInACallersBlockMatchHeapShapesAndGiveTheBlockBack)
+{
+    alignas(16) static unsigned char storage[3][kShapeBlockSize];
+    BlockReturns returns;
+    auto block = [&](int i) { return ShapeBlock{storage[i], kShapeBlockSize, &BlockReturns::Release, &returns}; };
+
+    Shape* box = MakeBox(Vec4(1, 2, 3), block(0));
+    Shape* sphere = MakeSphere(0.5f, Vec4(0, 1, 0), block(1));
+    Shape* capsule = MakeCapsule(Vec4(0, 0, 0), Vec4(1, 1, 0), 0.25f, block(2));
+    ASSERT_TRUE(box && sphere && capsule);
+    EXPECT_EQ(static_cast<void*>(box), storage[0]);
+    EXPECT_TRUE(box->InBlock());
+    EXPECT_EQ(capsule->Type(), ShapeType::MultiSphere);
+
+    ShapeRef heapBox = ShapeRef::Adopt(MakeBox(Vec4(1, 2, 3)));
+    ShapeRef heapSphere = ShapeRef::Adopt(MakeSphere(0.5f, Vec4(0, 1, 0)));
+    ShapeRef heapCapsule = ShapeRef::Adopt(MakeCapsule(Vec4(0, 0, 0), Vec4(1, 1, 0), 0.25f));
+    const QsTransform at = QsTransform::Make(Vec4(3, 0, 0), Quat::FromAxisAngle(Vec4(0, 0, 1), 0.5f));
+    const std::pair<const Shape*, const Shape*> pairs[] = {
+        {box, heapBox.Get()}, {sphere, heapSphere.Get()}, {capsule, heapCapsule.Get()}};
+    for (const auto& [inBlock, onHeap] : pairs) {
+        const ShapeBounds a = inBlock->Bounds(at);
+        const ShapeBounds b = onHeap->Bounds(at);
+        for (int axis = 0; axis < 3; ++axis) {
+            EXPECT_FLOAT_EQ(a.min[axis], b.min[axis]);
+            EXPECT_FLOAT_EQ(a.max[axis], b.max[axis]);
+        }
+    }
+    // The sphere's centre moves its bounds: 0.5 about (3, 0, 0) + rotated (0, 1, 0).
+    const ShapeBounds sb = sphere->Bounds(QsTransform::Make(Vec4(3, 0, 0), Quat()));
+    EXPECT_NEAR(sb.min.y, 0.5f, 0.05f);
+    EXPECT_NEAR(sb.max.y, 1.5f, 0.05f);
+
+    // A compound holds its own reference: the block comes back only when both are gone.
+    CompoundInstance instance{box, QsTransform::Identity(), 1};
+    Shape* compound = MakeCompound(&instance, 1);
+    ASSERT_NE(compound, nullptr);
+    box->RemoveReference();
+    sphere->RemoveReference();
+    EXPECT_EQ(returns.blocks, std::vector<void*>({storage[1]}));
+    compound->RemoveReference();
+    EXPECT_EQ(returns.blocks, (std::vector<void*>{storage[1], storage[0]}));
+    EXPECT_EQ(returns.sizes, (std::vector<size_t>{kShapeBlockSize, kShapeBlockSize}));
+
+    // The destroy-only form leaves the block with its owner, whatever references remain.
+    capsule->AddReference();
+    DestroyShapeInBlock(capsule);
+    EXPECT_EQ(returns.blocks.size(), 2u);
+    DestroyShapeInBlock(heapBox.Get());  // not a block shape: nothing happens
+    EXPECT_EQ(heapBox->ReferenceCount(), 1);
+}
+
+TEST(KitShape, BlockFactoriesRefuseUnusableBlocks)
+{
+    alignas(16) static unsigned char storage[kShapeBlockSize + 16];
+    BlockReturns returns;
+    const ShapeBlock small{storage, kShapeBlockSize - 1, &BlockReturns::Release, &returns};
+    const ShapeBlock misaligned{storage + 8, kShapeBlockSize, &BlockReturns::Release, &returns};
+    const ShapeBlock missing{nullptr, kShapeBlockSize, &BlockReturns::Release, &returns};
+    const ShapeBlock good{storage, kShapeBlockSize, &BlockReturns::Release, &returns};
+    for (const ShapeBlock& b : {small, misaligned, missing}) {
+        EXPECT_EQ(MakeBox(Vec4(1, 1, 1), b), nullptr);
+        EXPECT_EQ(MakeSphere(1.0f, Vec4(), b), nullptr);
+        EXPECT_EQ(MakeCapsule(Vec4(0, -1, 0), Vec4(0, 1, 0), 0.5f, b), nullptr);
+    }
+    EXPECT_EQ(MakeBox(Vec4(1, -1, 1), good), nullptr);
+    EXPECT_EQ(MakeSphere(1.0f, Vec4(kNaN, 0, 0), good), nullptr);
+    EXPECT_EQ(MakeCapsule(Vec4(0, -1, 0), Vec4(0, 1, 0), 0.0f, good), nullptr);
+    EXPECT_TRUE(returns.blocks.empty());
 }
 
 TEST(KitShape, ScaledCompoundChildrenLeaveSharedShapesAlone)
