@@ -1,6 +1,6 @@
 #include "game/app/GameServiceSteps.h"
 
-#include "data/resource/MovieRegistry.h"
+#include "render/movie/MovieRegistry.h"
 #include "data/resource/ResourceRequestList.h"
 #include "game/app/BlockingTaskGate.h"
 #include "game/loop/FrameStepRegistry.h"

@@ -6,7 +6,7 @@
 #include "data/resource/ResourceFactory.h"
 #include "data/resource/MapDataKinds.h"
 #include "data/resource/ResourceManager.h"
-#include "data/resource/MovieRegistry.h"
+#include "render/movie/MovieRegistry.h"
 #include "game/app/GameLoop.h"
 #include "game/world/WorldObject.h"
 #include "platform/memory/HeapAllocator.h"

@@ -1,6 +1,6 @@
 #include "game/app/GameLoop.h"
 
-#include "data/resource/MovieRegistry.h"
+#include "render/movie/MovieRegistry.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 
 #include "ai/AiMoveTaskSystem.h"
 #include "ai/CombatSlotManager.h"
-#include "data/resource/MovieRegistry.h"
+#include "render/movie/MovieRegistry.h"
 #include "data/resource/ResourceManager.h"
 #include "data/resource/ResourceResults.h"
 #include "game/app/GameLoop.h"

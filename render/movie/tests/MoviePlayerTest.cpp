@@ -1,4 +1,4 @@
-#include "data/resource/MoviePlayer.h"
+#include "render/movie/MoviePlayer.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "data/resource/MovieResource.h"
+#include "render/movie/MovieResource.h"
 #include "host/video/VideoDecoder.h"
 #include "tools/video/MovieWriter.h"
 

@@ -4,7 +4,7 @@
 // group takes the operation's state. It becomes ready once every child is. Owns its children.
 #include <vector>
 
-#include "data/resource/MediaComponent.h"
+#include "render/movie/MediaComponent.h"
 
 class MediaGroup final : public MediaComponent {
 public:

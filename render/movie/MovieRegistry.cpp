@@ -1,4 +1,4 @@
-#include "data/resource/MovieRegistry.h"
+#include "render/movie/MovieRegistry.h"
 
 #include <algorithm>
 

@@ -6,7 +6,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "data/resource/MoviePlayer.h"
+#include "render/movie/MoviePlayer.h"
 #include "data/resource/Resource.h"
 
 class MovieResource final : public Resource {

@@ -6,17 +6,12 @@
 #include <cstdint>
 
 #include "platform/core/Result.h"
+#include "render/VideoPlayer.h"
 
 class MediaGroup;
 class MovieVideoSource;
 
 constexpr Result kResultMovieBadState = ResultCode(0x96140001);
-
-struct MovieVideoInfo {
-    int32_t width = 0;
-    int32_t height = 0;
-    int32_t pixelFormat = 0;  // 1: 16-bit float RGBA output, 2: 8-bit RGBA output
-};
 
 class MoviePlayer {
 public:
@@ -53,7 +48,7 @@ private:
     MovieVideoSource* m_video = nullptr;  // owned by the group while listed
     MediaGroup* m_group = nullptr;
     MovieVideoInfo m_info;
-    int64_t m_lastTimeMs = 0;
+    MovieFrameSet m_frames;
     int32_t m_state = kStateIdle;
     bool m_draw = false;
 };

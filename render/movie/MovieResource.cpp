@@ -1,4 +1,4 @@
-#include "data/resource/MovieResource.h"
+#include "render/movie/MovieResource.h"
 
 #include <new>
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "data/resource/MoviePlayer.h"
+#include "render/movie/MoviePlayer.h"
 #include "game/world/WorldObject.h"
 #include "host/sync/CriticalSection.h"
 

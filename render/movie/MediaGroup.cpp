@@ -1,4 +1,4 @@
-#include "data/resource/MediaGroup.h"
+#include "render/movie/MediaGroup.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
-#include "data/resource/MoviePlayer.h"
+#include "render/movie/MoviePlayer.h"
 
 #include <new>
 
-#include "data/resource/MediaGroup.h"
-#include "data/resource/MovieVideoSource.h"
+#include "render/movie/MediaGroup.h"
+#include "render/movie/MovieVideoSource.h"
 
 MoviePlayer::MoviePlayer() = default;
 
@@ -59,11 +59,7 @@ Result MoviePlayer::Update()
             return 0;
         }
         m_state = kStateReady;
-        m_info.width = m_video->Decoder().GetWidth();
-        m_info.height = m_video->Decoder().GetHeight();
-        m_info.pixelFormat = 2;
-        m_lastTimeMs = 0;
-        return 0;
+        return m_video->Player().FillVideoInfo(&m_info);
     }
     case kStateReady:
     case kStatePlaying:
@@ -72,8 +68,13 @@ Result MoviePlayer::Update()
             m_state = kStateFinished;
             return 0;
         }
-        // The decoder's clock moves with the frame: the group hears the seconds played.
-        return m_group->Update(static_cast<double>(m_video->Decoder().GetTimeMs() + 1000 / 30) / 1000.0);
+        {
+            const Result filled = m_video->Player().FillFrameSet(&m_frames);
+            if (Failed(filled)) {
+                return filled;
+            }
+        }
+        return m_group->Update(static_cast<double>(m_frames.timeMs) / 1000.0);
     default: return 0;
     }
 }
@@ -122,7 +123,7 @@ Result MoviePlayer::GetVideoInfo(MovieVideoInfo* out) const
 
 double MoviePlayer::GetPlaybackTime() const
 {
-    return m_video != nullptr ? static_cast<double>(m_video->Decoder().GetTimeMs()) / 1000.0 : 0.0;
+    return m_video != nullptr ? static_cast<double>(m_video->Player().GetTimeMs()) / 1000.0 : 0.0;
 }
 
 void MoviePlayer::Close()
@@ -131,5 +132,6 @@ void MoviePlayer::Close()
         m_group->Close();
     }
     m_info = MovieVideoInfo{};
+    m_frames = MovieFrameSet{};
     m_state = kStateIdle;
 }

@@ -1,4 +1,4 @@
-#include "data/resource/MovieVideoSource.h"
+#include "render/movie/MovieVideoSource.h"
 
 #include "data/path/ResourcePath.h"
 #include "data/storage/StorageSystem.h"
@@ -39,8 +39,8 @@ Result MovieVideoSource::Open()
             return resolved;
         }
     }
-    const int32_t opened = m_decoder.Open(fileName.c_str());
-    if (opened < 0) {
+    const Result opened = m_player.Open(fileName.c_str());
+    if (Failed(opened)) {
         return opened;
     }
     m_state = kOpening;
@@ -49,80 +49,55 @@ Result MovieVideoSource::Open()
 
 Result MovieVideoSource::Close()
 {
-    m_decoder.Close();
+    m_player.Close();
     m_state = kStopped;
     return 0;
 }
 
-Result MovieVideoSource::Update(double seconds)
+Result MovieVideoSource::Update(double)
 {
-    const double elapsed = seconds > m_lastSeconds ? seconds - m_lastSeconds : 0.0;
-    m_lastSeconds = seconds;
-    return m_decoder.Update(static_cast<int64_t>(elapsed * 1000.0));
+    return m_player.Update();
 }
 
 Result MovieVideoSource::Start()
 {
-    return StartAt(0.0);
+    const Result sought = m_player.SeekToMilliseconds(0);
+    return Failed(sought) ? sought : m_player.Play();
 }
 
 Result MovieVideoSource::StartAt(double seconds)
 {
     if (seconds > 0.0) {
-        const int32_t sought = m_decoder.Seek(static_cast<int64_t>(seconds * 1000.0));
-        if (sought < 0) {
+        const Result sought = m_player.SeekToMilliseconds(static_cast<int64_t>(seconds * 1000.0));
+        if (Failed(sought)) {
             return sought;
         }
-    } else if (m_decoder.GetState() == host::VideoState::kFinished) {
-        m_decoder.Seek(0);
     }
-    m_lastSeconds = seconds;
-    return m_decoder.Play();
+    return m_player.Play();
 }
 
 Result MovieVideoSource::Stop()
 {
-    return m_decoder.Stop();
+    return m_player.Stop();
 }
 
 Result MovieVideoSource::Pause()
 {
-    return m_decoder.Pause();
+    return m_player.Pause();
 }
 
 Result MovieVideoSource::Resume()
 {
-    return m_decoder.Resume();
+    return m_player.Resume();
 }
 
 Result MovieVideoSource::Seek(double seconds)
 {
-    return m_decoder.Seek(static_cast<int64_t>(seconds * 1000.0));
+    return m_player.SeekToMilliseconds(static_cast<int64_t>(seconds * 1000.0));
 }
 
 Result MovieVideoSource::SeekToClock(int64_t clock)
 {
     // Clock units of 1/300000 s, at 30 frames a second.
-    const int64_t frame = clock * 30 / 300000;
-    return m_decoder.Seek(frame * 1000 / 30);
-}
-
-bool MovieVideoSource::IsReady() const
-{
-    return m_decoder.GetState() == host::VideoState::kReady;
-}
-
-bool MovieVideoSource::IsPlaying() const
-{
-    return m_decoder.GetState() == host::VideoState::kPlaying;
-}
-
-bool MovieVideoSource::IsPaused() const
-{
-    return m_decoder.GetState() == host::VideoState::kPaused;
-}
-
-bool MovieVideoSource::IsFinished() const
-{
-    return m_decoder.GetState() == host::VideoState::kFinished;
+    return m_player.SeekToFrame(clock * 30 / 300000);
 }
