@@ -80,6 +80,9 @@ Result NativeGpuDevice::CreateNativeDevice(const GpuDeviceDesc& description)
 {
     m_graphicsApi = description.graphicsApi;
     m_adapterKey = description.adapterKey;
+    m_frameworkApplicationValue = description.frameworkApplicationValue;
+    m_frameworkOff = description.upscalerFrameworkOff != 0;
+    m_profileName = description.profileName;
     if (m_graphicsApi == kGraphicsApiNone)
         return kResultOk;
     if (m_graphicsApi != kGraphicsApiNative)
@@ -98,8 +101,7 @@ Result NativeGpuDevice::CreateNativeDevice(const GpuDeviceDesc& description)
     if (driver < 0)
         return driver;
 
-    m_native = host::gpu::Device::Create();
-    if (m_native == nullptr)
+    if (host::gpu::Failed(CreateDeviceOnAdapter()) || m_native == nullptr)
         return kResultNativeDeviceFailed;
     if (host::gpu::Failed(
             host::gpu::Allocator::Create(m_native, host::gpu::kAllocatorFlagDefaultPoolsNotZeroed, &m_allocator)))
@@ -229,6 +231,7 @@ void NativeGpuDevice::ReleaseNativeDevice()
         ReleaseNative(queue);
 
     m_queryManager.reset();
+    m_adapters.ReleaseFactory();
     if (m_allocator != nullptr)
         m_allocator->Release();
     m_allocator = nullptr;
@@ -236,6 +239,7 @@ void NativeGpuDevice::ReleaseNativeDevice()
     ReleaseNative(m_native);
     for (auto& event : m_workerEvents)
         event.reset();
+    m_adapters.ReleaseVendorInterfaces();
 }
 
 void NativeGpuDevice::WaitForFence(host::gpu::Fence* fence, host::Event* event, uint64_t value)

@@ -5,6 +5,7 @@
 // and its read-back buffer and the descriptor pools; it waits on fences, reports failed native
 // calls and keeps the present list. Lives inside the one GpuDevice; main thread except where a
 // member says otherwise.
+#include "gpu/GpuAdapters.h"
 #include "gpu/GpuDeviceBase.h"
 #include "host/gpu/Allocator.h"
 #include "platform/core/Result.h"
@@ -123,11 +124,19 @@ public:
     GpuCallbackList& DeviceReleaseCallbacks() { return m_deviceReleaseCallbacks; }
     GpuCallbackList& DeviceRecreateCallbacks() { return m_deviceRecreateCallbacks; }
 
+    // The adapters that can run the game, the chosen one and its driver's verdict; the chosen
+    // device's capability bits and wave lane counts.
+    const GpuAdapters& GetAdapters() const { return m_adapters; }
+    const GpuCapabilities& GetCapabilities() const { return m_capabilities; }
+    uint32_t GetFeatureLevel() const { return m_featureLevel; }
+
 protected:
     // Adapter choice and driver checks; each answers as the native-device creation steps expect.
     Result EnumerateAdapters();
     Result SelectAdapter();
     Result CheckDriver();
+    // The device on the chosen adapter at the chosen feature level, into m_native.
+    host::gpu::HResult CreateDeviceOnAdapter();
     void EstimateThroughput();
     Result CheckCapabilities();
 
@@ -140,6 +149,12 @@ protected:
     host::gpu::Device* m_native = nullptr;
     host::gpu::Allocator* m_allocator = nullptr;
     uint64_t m_adapterKey = 0;
+    uint32_t m_frameworkApplicationValue = 0;
+    bool m_frameworkOff = false;
+    const char* m_profileName = nullptr;
+    GpuAdapters m_adapters;
+    uint32_t m_featureLevel = 0;
+    GpuCapabilities m_capabilities;
     std::unique_ptr<CpuDescriptorPool> m_descriptorPools[4];
     std::unique_ptr<QueryManager> m_queryManager;
     std::unique_ptr<LargePageDescriptorPool> m_largePagePools[2];

@@ -1,27 +1,38 @@
-// Adapter choice and driver checks of the native device. The software device offers one adapter
-// with no vendor driver to check; its profile answers the capability check.
+// Adapter choice and driver checks of the native device, over the device's adapter list.
 #include "gpu/NativeGpuDevice.h"
 
 #include "host/gpu/Device.h"
+#include "online/Storefront.h"
 
 Result NativeGpuDevice::EnumerateAdapters()
 {
-    return kResultOk;
+    return m_adapters.EnumerateAdapters() ? kResultOk : kResultGraphicsCardNotSupported;
 }
 
 Result NativeGpuDevice::SelectAdapter()
 {
-    return kResultOk;
+    return m_adapters.SelectAdapter(m_adapterKey, m_frameworkApplicationValue, m_frameworkOff, &m_featureLevel)
+               ? kResultOk
+               : kResultNativeDeviceFailed;
 }
 
 Result NativeGpuDevice::CheckDriver()
 {
-    return kResultOk;
+    return m_adapters.CheckDriver(m_profileName);
 }
 
-void NativeGpuDevice::EstimateThroughput() {}
+host::gpu::HResult NativeGpuDevice::CreateDeviceOnAdapter()
+{
+    return m_adapters.Adapter().CreateDevice(m_featureLevel, &m_native);
+}
+
+void NativeGpuDevice::EstimateThroughput()
+{
+    m_adapters.EstimateThroughput(IsSteamRunningOnSteamDeck());
+}
 
 Result NativeGpuDevice::CheckCapabilities()
 {
-    return m_native->Profile().meetsCapabilityCheck ? kResultOk : kResultGraphicsCardNotSupported;
+    return GpuAdapters::CheckCapabilities(*m_native, false, &m_capabilities) ? kResultOk
+                                                                            : kResultGraphicsCardNotSupported;
 }

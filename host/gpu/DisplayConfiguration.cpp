@@ -1,5 +1,7 @@
 #include "host/gpu/DisplayConfiguration.h"
 
+#include "host/gpu/SystemProfile.h"
+
 #include <SDL.h>
 
 namespace host::gpu {
@@ -24,6 +26,30 @@ uint32_t GetDesktopVerticalRefresh()
 void SetDesktopVerticalRefresh(uint32_t hertz)
 {
     g_desktopRefreshOverride = hertz;
+}
+
+}  // namespace host::gpu
+
+namespace host::gpu {
+
+bool QueryDisplayConfiguration(DisplayConfiguration& configuration)
+{
+    const DisplayConfiguration& current = GetSystemProfile().display;
+    if (!current.readable) {
+        configuration = DisplayConfiguration();
+        configuration.readable = false;
+        return false;
+    }
+    configuration = current;
+    return true;
+}
+
+std::string GetDisplayDeviceDescription(const std::string& deviceName)
+{
+    for (const DisplayDevice& device : GetSystemProfile().display.devices)
+        if (device.name == deviceName)
+            return device.description;
+    return {};
 }
 
 }  // namespace host::gpu

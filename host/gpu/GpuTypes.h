@@ -15,6 +15,7 @@ constexpr HResult kOutOfMemory = static_cast<HResult>(0x8007000Eu);
 constexpr HResult kInvalidArg = static_cast<HResult>(0x80070057u);
 constexpr HResult kUnsupported = static_cast<HResult>(0x887A0004u);
 constexpr HResult kNotFound = static_cast<HResult>(0x887A0002u);
+constexpr HResult kMoreData = static_cast<HResult>(0x887A0003u);
 constexpr HResult kOccluded = static_cast<HResult>(0x087A0001u);
 constexpr bool Failed(HResult result) { return result < 0; }
 

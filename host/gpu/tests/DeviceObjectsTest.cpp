@@ -17,7 +17,7 @@ TEST_F(DeviceObjectsTest, TheDefaultAdapterIsAnOrdinaryHardwareAdapter)
     for (uint32_t vendor : {0x10DEu, 0x1002u, 0x8086u, 0x1414u})
         EXPECT_NE(profile.vendorId, vendor);
     EXPECT_FALSE(profile.softwareAdapter);
-    EXPECT_TRUE(profile.meetsCapabilityCheck);
+    EXPECT_GE(profile.maxFeatureLevel, 0xC100u);
 }
 
 TEST_F(DeviceObjectsTest, ObjectsAreCountedLiveUntilTheirLastRelease)
