@@ -1,0 +1,92 @@
+#include "gpu/GpuDevice.h"
+#include "host/gpu/Device.h"
+#include "host/gpu/SystemProfile.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+host::gpu::AdapterProfile MakeStartUpAdapter(const char* description, uint32_t vendor, uint64_t luid)
+{
+    host::gpu::AdapterProfile adapter;
+    adapter.description = description;
+    adapter.vendorId = vendor;
+    adapter.luid = luid;
+    return adapter;
+}
+
+// A device started on an edited machine profile, shut down in the platform's order afterwards.
+class GpuDeviceAdapterStartUpTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        host::gpu::ResetSystemProfile();
+        GpuDevice::SetFatalReport([](int32_t) {});
+        device = GpuDevice::Create();
+        ASSERT_NE(device, nullptr);
+    }
+    void TearDown() override
+    {
+        device->Shutdown();
+        device->ReleaseNativeDevice();
+        GpuDevice::Destroy();
+        GpuDevice::SetFatalReport(nullptr);
+        host::gpu::ResetSystemProfile();
+    }
+    host::gpu::SystemProfile& System() { return host::gpu::EditSystemProfile(); }
+
+    GpuDevice* device = nullptr;
+};
+
+TEST_F(GpuDeviceAdapterStartUpTest, OnlyASoftwareOrBasicAdapterMeansTheCardIsNotSupported)
+{
+    host::gpu::AdapterProfile software = MakeStartUpAdapter("Software", 0x1F3A, 2);
+    software.softwareAdapter = true;
+    host::gpu::AdapterProfile basic = MakeStartUpAdapter("Basic Render Driver", kVendorBasicRender, 3);
+    basic.deviceId = kDeviceBasicRender;
+    System().adapters = {software, basic};
+    EXPECT_EQ(device->Initialize(GpuDeviceDesc()), kResultGraphicsCardNotSupported);
+    EXPECT_EQ(device->GetNativeDevice(), nullptr);
+}
+
+TEST_F(GpuDeviceAdapterStartUpTest, AnOutdatedNvidiaDriverStartsWithTheWarningResult)
+{
+    System().adapters = {MakeStartUpAdapter("Discrete", kVendorNvidia, 0x42)};
+    System().nvidia.driverVersion = 56070;
+    host::gpu::NvidiaDriverProfile::LogicalGpu gpu;
+    gpu.adapterLuid = 0x42;
+    gpu.coreCount = 4096;
+    gpu.baseClockKHz = 2000000;
+    System().nvidia.logicalGpus = {gpu};
+    EXPECT_EQ(device->Initialize(GpuDeviceDesc()), 1);
+    ASSERT_NE(device->GetNativeDevice(), nullptr);
+    EXPECT_EQ(device->GetAdapters().VendorId(), kVendorNvidia);
+    EXPECT_NEAR(device->GetAdapters().ThroughputEstimate(), 4096.0 * 2000000 * 2 / 1e9, 1e-3);
+    EXPECT_EQ(device->GetCapabilities().bits, 0x37u);
+    EXPECT_EQ(device->GetFeatureLevel(), kFeatureLevel12_2);
+}
+
+TEST_F(GpuDeviceAdapterStartUpTest, AFailingDriverInterfaceMakesNoDevice)
+{
+    System().adapters = {MakeStartUpAdapter("Discrete", kVendorNvidia, 0x42)};
+    System().nvidia.interfaceVersionStatus = -2;
+    EXPECT_EQ(device->Initialize(GpuDeviceDesc()), kResultNvidiaDriverFailed);
+    EXPECT_EQ(device->GetNativeDevice(), nullptr);
+}
+
+TEST_F(GpuDeviceAdapterStartUpTest, TheDeviceIsMadeOnTheAdapterOfTheStoredKey)
+{
+    host::gpu::AdapterProfile first = MakeStartUpAdapter("First", 0x1F3A, 0x11);
+    host::gpu::AdapterProfile second = MakeStartUpAdapter("Second", 0x1F3A, 0x22);
+    second.maxFeatureLevel = kFeatureLevel12_1;
+    System().adapters = {first, second};
+    GpuDeviceDesc description;
+    description.adapterKey = ComputeAdapterKey(1, second);
+    ASSERT_EQ(device->Initialize(description), 0);
+    ASSERT_NE(device->GetNativeDevice(), nullptr);
+    EXPECT_EQ(device->GetNativeDevice()->Profile().description, "Second");
+    EXPECT_EQ(device->GetAdapters().Luid(), 0x22u);
+    EXPECT_EQ(device->GetFeatureLevel(), kFeatureLevel12_1);
+}
+
+}  // namespace
