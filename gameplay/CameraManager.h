@@ -2,12 +2,27 @@
 // CameraManager: the three cameras. One instance, created by the world-system builder and reached
 // through g_cameraManager from then until the builder's destroy pass; its world-system operations
 // do nothing yet. Main thread only.
+#include <cstdint>
+
 #include "game/world/WorldObject.h"
+
+// How look input turns the camera, one set for pads and one for the mouse.
+struct CameraControlSettings {
+    static constexpr uint32_t kInvertHorizontal = 1u << 0;
+    static constexpr uint32_t kInvertVertical = 1u << 1;
+
+    uint32_t flags = 0;
+    float horizontalSensitivity = 1.0f;
+    float verticalSensitivity = 1.0f;
+};
 
 class CameraManager : public WorldObject<CameraManager> {
 public:
     CameraManager() = default;
     ~CameraManager() override;
+
+    CameraControlSettings padControls;
+    CameraControlSettings mouseControls;
 };
 
 extern CameraManager* g_cameraManager;

@@ -2,12 +2,19 @@
 // PlayerController: the player. One instance, created by the world-system builder and reached
 // through g_playerController from then until the builder's destroy pass; its world-system
 // operations do nothing yet. Main thread only.
+#include <cstdint>
+
 #include "game/world/WorldObject.h"
 
 class PlayerController : public WorldObject<PlayerController> {
 public:
     PlayerController() = default;
     ~PlayerController() override;
+
+    // The move-stick pair (horizontal, vertical; -100 to 100) the controller last stored: the
+    // stick readers keep it while the stick moves by a unit or less.
+    int32_t storedMoveStickX = 0;
+    int32_t storedMoveStickY = 0;
 };
 
 extern PlayerController* g_playerController;
