@@ -1,12 +1,16 @@
 #pragma once
-// The game's sound manager. This is the least the platform needs of it: the singleton, whether
-// its engine runs, the enabled switch, the per-frame update, the master volume, and the handle
-// operations the pad vibration player uses. No sound engine exists yet, so the engine never
-// runs, no cue is known and the vibration channels cannot be read. Main thread only.
+// The game's sound manager. This is the least the platform and the movies need of it: the
+// singleton, whether its engine runs, the enabled switch, the per-frame update, the master
+// volume, the handle operations of the pad vibration player and the sound streams of movies.
+// No sound engine exists yet, so the engine never runs, no cue is known and the vibration
+// channels cannot be read; a stream is a slot that keeps its play state (loaded at once, with
+// nothing to decode: it plays silently). Main thread only.
 #include "platform/core/PlatformSingleton.h"
 #include "platform/core/Result.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 constexpr Result kResultSoundHandleInUse = ResultCode(0x9606000f);
 constexpr Result kResultSoundNullHandle = ResultCode(0x96060010);
@@ -25,7 +29,8 @@ public:
     bool IsEnabled() const { return !m_disabled; }
     void SetDisabled(bool disabled) { m_disabled = disabled; }
     void Update() { ++m_updates; }
-    void Shutdown() { m_engineRunning = false; }
+    // Stops the engine and gives every stream slot up.
+    void Shutdown();
     // Set by the sound start-up once the engine runs (tests set it themselves).
     void SetEngineRunning(bool running) { m_engineRunning = running; }
     uint64_t UpdateCount() const { return m_updates; }
@@ -35,6 +40,8 @@ public:
 
     // Prepares `handle` for the sound of a cue name.
     Result PrepareSound(SoundHandle* handle, const char* cue);
+    // Makes a stream slot for the sound file at `path` in `handle` (0x96060021 for no path).
+    Result CreateStream(SoundHandle* handle, const char* path);
     Result PlaySound(SoundHandle* handle, int32_t soundIndex, float volume, float fadeSeconds, float startSeconds);
     Result StopSound(SoundHandle* handle, float fadeSeconds);
     // Stops and releases the slot and clears the handle.
@@ -42,6 +49,16 @@ public:
     bool IsSoundFinished(const SoundHandle& handle) const;
     Result SeekSound(SoundHandle* handle, float seconds);
     Result SetVolume(SoundHandle* handle, float volume, float fadeSeconds);
+    Result PauseSound(SoundHandle* handle, float fadeSeconds);
+    Result ResumeSound(SoundHandle* handle, float fadeSeconds);
+    // Stream state tests; false for a handle without a slot.
+    bool IsStreamLoaded(const SoundHandle& handle) const;
+    bool IsSoundPlaying(const SoundHandle& handle) const;
+    bool IsSoundPaused(const SoundHandle& handle) const;
+    // True once the manager has given the handle's slot up (its shutdown releases every slot);
+    // the handle's owner still calls ReleaseSound.
+    bool IsSoundReleased(const SoundHandle& handle) const;
+    float GetSoundPosition(const SoundHandle& handle) const;
     // The engine's output levels (0..255) of its two vibration channels; false without an
     // engine.
     bool GetVibrationLevels(uint8_t* first, uint8_t* second) const;
@@ -50,9 +67,21 @@ private:
     friend class PlatformSingleton<SoundManager>;
     SoundManager() = default;
     Result CheckHandle(const SoundHandle* handle) const;
+    struct StreamSlot {
+        std::string path;
+        float position = 0.0f;
+        bool playing = false;
+        bool paused = false;
+        bool released = false;
+    };
+    StreamSlot* SlotOf(const SoundHandle* handle);
+    const StreamSlot* SlotOf(const SoundHandle& handle) const;
 
     bool m_engineRunning = false;
     bool m_disabled = false;
     uint64_t m_updates = 0;
     float m_masterVolume = 1.0f;
+    // Slots are not reused, so a handle never reaches a later stream; a released slot keeps
+    // only its flags.
+    std::vector<StreamSlot> m_streams;
 };

@@ -21,6 +21,11 @@ void MediaGroup::Remove(MediaComponent* child)
     m_children.erase(std::remove(m_children.begin(), m_children.end(), child), m_children.end());
 }
 
+bool MediaGroup::Contains(const MediaComponent* child) const
+{
+    return child != nullptr && std::find(m_children.begin(), m_children.end(), child) != m_children.end();
+}
+
 Result MediaGroup::Update(double seconds)
 {
     bool allReady = true;

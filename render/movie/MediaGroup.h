@@ -14,6 +14,7 @@ public:
     void Add(MediaComponent* child);
     // Takes a child out; the caller owns it again.
     void Remove(MediaComponent* child);
+    bool Contains(const MediaComponent* child) const;
 
     Result Update(double seconds) override;
     Result Open() override { return Apply([](MediaComponent& c) { return c.Open(); }, kOpening); }

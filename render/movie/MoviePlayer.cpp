@@ -3,40 +3,80 @@
 #include <new>
 
 #include "render/movie/MediaGroup.h"
+#include "render/movie/MovieAudioSource.h"
 #include "render/movie/MovieVideoSource.h"
+#include "sound/SoundManager.h"
+
+namespace {
+
+bool HasPath(const MovieSourceRecord* record)
+{
+    return record != nullptr && record->path != nullptr && record->path[0] != '\0';
+}
+
+}  // namespace
 
 MoviePlayer::MoviePlayer() = default;
 
 MoviePlayer::~MoviePlayer()
 {
-    if (m_group != nullptr) {
-        m_group->Close();
-        delete m_group;  // takes the listed video source with it
-    }
+    Destroy();
 }
 
 bool MoviePlayer::Create(bool draw)
 {
+    Destroy();
     m_draw = draw;
-    m_group = new (std::nothrow) MediaGroup();
     m_video = new (std::nothrow) MovieVideoSource();
-    if (m_group == nullptr || m_video == nullptr) {
-        delete m_group;
-        delete m_video;
-        m_group = nullptr;
-        m_video = nullptr;
+    m_audio = new (std::nothrow) MovieAudioSource();
+    m_group = new (std::nothrow) MediaGroup();
+    if (m_video == nullptr || m_audio == nullptr || m_group == nullptr) {
+        Destroy();
         return false;
     }
-    m_group->Add(m_video);
     return true;
 }
 
-Result MoviePlayer::Open(const char* videoPath)
+void MoviePlayer::Destroy()
+{
+    if (m_group != nullptr) {
+        Close();
+        // The group destroys what it lists: the sources are taken out first.
+        m_group->Remove(m_video);
+        m_group->Remove(m_audio);
+    }
+    delete m_group;
+    delete m_video;
+    delete m_audio;
+    m_group = nullptr;
+    m_video = nullptr;
+    m_audio = nullptr;
+}
+
+Result MoviePlayer::Open(const char* videoPath, const char* audioPath)
+{
+    const MovieSourceRecord video{videoPath};
+    const MovieSourceRecord audio{audioPath};
+    return Open(video, audioPath != nullptr ? &audio : nullptr);
+}
+
+Result MoviePlayer::Open(const MovieSourceRecord& video, const MovieSourceRecord* audio)
 {
     if (m_state != kStateIdle || m_group == nullptr) {
         return kResultMovieBadState;
     }
-    m_video->SetPath(videoPath);
+    // The group lists this movie's sources only: an audio source of an earlier movie leaves.
+    m_group->Remove(m_video);
+    m_group->Remove(m_audio);
+    if (HasPath(&video)) {
+        m_video->SetPath(video.path);
+        m_group->Add(m_video);
+    }
+    const SoundManager* sound = SoundManager::Get();
+    if (HasPath(audio) && sound != nullptr && sound->IsEnabled()) {
+        m_audio->SetPath(audio->path);
+        m_group->Add(m_audio);
+    }
     const Result opened = m_group->Open();
     if (Failed(opened)) {
         m_state = kStateFailed;
@@ -45,6 +85,11 @@ Result MoviePlayer::Open(const char* videoPath)
     }
     m_state = kStateOpening;
     return 0;
+}
+
+bool MoviePlayer::HasAudio() const
+{
+    return m_group != nullptr && m_group->Contains(m_audio);
 }
 
 Result MoviePlayer::Update()
@@ -63,18 +108,17 @@ Result MoviePlayer::Update()
     }
     case kStateReady:
     case kStatePlaying:
-    case kStatePaused:
+    case kStatePaused: {
         if (m_video->IsFinished()) {
             m_state = kStateFinished;
             return 0;
         }
-        {
-            const Result filled = m_video->Player().FillFrameSet(&m_frames);
-            if (Failed(filled)) {
-                return filled;
-            }
+        const Result filled = m_video->Player().FillFrameSet(&m_frames);
+        if (Failed(filled)) {
+            return filled;
         }
         return m_group->Update(static_cast<double>(m_frames.timeMs) / 1000.0);
+    }
     default: return 0;
     }
 }

@@ -1,17 +1,26 @@
 #pragma once
-// MoviePlayer: a movie's video source driven through a media group, with the player's own
-// states: 0 idle, 1 opening, 2 ready, 3 playing, 4 paused, 5 finished, 6 failed to open. Calls
-// in a state that does not allow them answer 0x96140001. The separate sound stream and the
-// output texture join when the sound manager's streams and the renderer's video pass exist.
+// MoviePlayer: a small media graph that plays one movie: a video source over the renderer's
+// video player and, when the movie has a separate sound, an audio source over a sound-manager
+// stream, driven together through a media group. The player's own states: 0 idle, 1 opening,
+// 2 ready, 3 playing, 4 paused, 5 finished, 6 failed to open; a call in a state that does not
+// allow it answers 0x96140001 and changes nothing. Each step hands out the current frame set.
+// Main thread; the registry's lock guards the players it lists.
 #include <cstdint>
 
 #include "platform/core/Result.h"
 #include "render/VideoPlayer.h"
 
 class MediaGroup;
+class MovieAudioSource;
 class MovieVideoSource;
 
 constexpr Result kResultMovieBadState = ResultCode(0x96140001);
+
+// A source of a movie: its path and kind (1, a file).
+struct MovieSourceRecord {
+    const char* path = nullptr;
+    int32_t kind = 1;
+};
 
 class MoviePlayer {
 public:
@@ -28,10 +37,12 @@ public:
     MoviePlayer(const MoviePlayer&) = delete;
     MoviePlayer& operator=(const MoviePlayer&) = delete;
 
-    // Makes the video source and the group; false when they cannot be had.
+    // Makes the two sources and the group; false (nothing kept) when they cannot be had.
     bool Create(bool draw);
-    // Opens the movie at `videoPath` (content path, or a file name without a storage system).
-    Result Open(const char* videoPath);
+    // From state 0 only. The audio source joins when `audio` has a path and the sound manager
+    // exists and is enabled. A failed open leaves the player failed (6) and answers the code.
+    Result Open(const MovieSourceRecord& video, const MovieSourceRecord* audio);
+    Result Open(const char* videoPath, const char* audioPath = nullptr);
     // One step: an opening player becomes ready, a playing one advances and finishes.
     virtual Result Update();
     Result PlayFrom(double seconds);
@@ -39,13 +50,19 @@ public:
     virtual Result Resume();
     Result GetVideoInfo(MovieVideoInfo* out) const;
     double GetPlaybackTime() const;
+    // Back to idle from any state; the sources stay made.
     void Close();
+    // Close, then the group and both sources go.
+    void Destroy();
 
     virtual int32_t GetState() const { return m_state; }
     bool DrawsOverTheView() const { return m_draw; }
+    const MovieFrameSet& GetFrameSet() const { return m_frames; }
+    bool HasAudio() const;
 
 private:
-    MovieVideoSource* m_video = nullptr;  // owned by the group while listed
+    MovieVideoSource* m_video = nullptr;
+    MovieAudioSource* m_audio = nullptr;
     MediaGroup* m_group = nullptr;
     MovieVideoInfo m_info;
     MovieFrameSet m_frames;

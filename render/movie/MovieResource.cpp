@@ -23,9 +23,13 @@ bool MovieResource::IsAMovieOpening()
     return g_movieOpening.load(std::memory_order_acquire);
 }
 
-Resource* MovieResource::Create(void*, void*)
+Resource* MovieResource::Create(void*, void* userData)
 {
-    return new (std::nothrow) MovieResource();
+    auto* resource = new (std::nothrow) MovieResource();
+    const char* audioPath = static_cast<const char*>(userData);
+    if (resource != nullptr && audioPath != nullptr)
+        resource->m_audioPath = audioPath;
+    return resource;
 }
 
 MovieResource::~MovieResource()
@@ -46,7 +50,7 @@ int32_t MovieResource::Update()
         if (m_player == nullptr) {
             m_player = new (std::nothrow) MoviePlayer();
             if (m_player != nullptr && m_player->Create(true)) {
-                m_player->Open(GetPath());
+                m_player->Open(GetPath(), m_audioPath.empty() ? nullptr : m_audioPath.c_str());
             }
         }
         m_openState.store(kOpening, std::memory_order_release);

@@ -5,6 +5,7 @@
 // finishes its load, with the player in its failed state.
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 #include "render/movie/MoviePlayer.h"
 #include "data/resource/Resource.h"
@@ -20,16 +21,19 @@ public:
 
     TORVALE_DECLARE_RUNTIME_TYPE();
 
+    // The factory: `userData` is the path text of the movie's separate sound, or null.
     static Resource* Create(void* bound, void* userData);
 
     int32_t Update() override;
 
     MoviePlayer* GetPlayer() const { return m_player; }
+    const std::string& GetAudioPath() const { return m_audioPath; }
     int32_t GetOpenState() const { return m_openState.load(std::memory_order_acquire); }
     // True while some movie holds the opening turn.
     static bool IsAMovieOpening();
 
 private:
     MoviePlayer* m_player = nullptr;
+    std::string m_audioPath;  // empty: the movie has no separate sound
     std::atomic<int32_t> m_openState{kNotStarted};
 };

@@ -6,8 +6,11 @@
 #include <string>
 #include <unistd.h>
 
+#include "render/movie/MovieAudioSource.h"
 #include "render/movie/MovieResource.h"
 #include "host/video/VideoDecoder.h"
+#include "sound/SoundManager.h"
+#include "tools/content/TableWriter.h"
 #include "tools/video/MovieWriter.h"
 
 namespace {
@@ -22,7 +25,19 @@ protected:
         movie = (folder / "clip.avi").string();
         ASSERT_TRUE(WriteTestMovie(movie, 32, 32, 6, 30));
     }
-    void TearDown() override { std::filesystem::remove_all(folder); }
+    void TearDown() override
+    {
+        SoundManager::Destroy();
+        std::filesystem::remove_all(folder);
+    }
+
+    // A sound file beside the movie (the sound manager reads no bytes of it yet).
+    std::string WriteSound()
+    {
+        const std::string sound = (folder / "clip.ogg").string();
+        EXPECT_TRUE(WriteBytesToFile(sound, {1, 2, 3, 4}));
+        return sound;
+    }
 
     std::filesystem::path folder;
     std::string movie;
@@ -88,6 +103,84 @@ TEST_F(MoviePlayerTest, ASecondMovieResourceWaitsForTheFirst)
     second->Release();  // gone while opening: the turn is given back
     EXPECT_FALSE(MovieResource::IsAMovieOpening());
     first->Release();
+}
+
+TEST_F(MoviePlayerTest, TheSoundStreamPlaysPausesAndGoesWithThePicture)
+{
+    SoundManager* sound = SoundManager::Create();
+    ASSERT_NE(sound, nullptr);
+    const std::string soundFile = WriteSound();
+    MoviePlayer player;
+    ASSERT_TRUE(player.Create(true));
+    ASSERT_EQ(player.Open(movie.c_str(), soundFile.c_str()), 0);
+    EXPECT_TRUE(player.HasAudio());
+    ASSERT_EQ(player.Update(), 0);
+    ASSERT_EQ(player.GetState(), MoviePlayer::kStateReady);
+
+    ASSERT_EQ(player.PlayFrom(0.1), 0);
+    // The sound manager's slot of the stream is the first and only one.
+    SoundHandle stream;
+    stream.slot = 0;
+    EXPECT_TRUE(sound->IsSoundPlaying(stream));
+    EXPECT_FLOAT_EQ(sound->GetSoundPosition(stream), 0.1f);
+    ASSERT_EQ(player.Pause(), 0);
+    EXPECT_TRUE(sound->IsSoundPaused(stream));
+    ASSERT_EQ(player.Resume(), 0);
+    EXPECT_TRUE(sound->IsSoundPlaying(stream));
+    player.Close();
+    EXPECT_TRUE(sound->IsSoundReleased(stream));
+
+    // Opened again without a sound, the earlier stream's source is no longer part of the movie.
+    ASSERT_EQ(player.Open(movie.c_str()), 0);
+    EXPECT_FALSE(player.HasAudio());
+}
+
+TEST_F(MoviePlayerTest, SoundRulesOfOpening)
+{
+    MoviePlayer player;
+    ASSERT_TRUE(player.Create(true));
+    // Without a sound manager the movie plays without its sound.
+    ASSERT_EQ(player.Open(movie.c_str(), WriteSound().c_str()), 0);
+    EXPECT_FALSE(player.HasAudio());
+    player.Close();
+
+    SoundManager* sound = SoundManager::Create();
+    ASSERT_NE(sound, nullptr);
+    sound->SetDisabled(true);
+    ASSERT_EQ(player.Open(movie.c_str(), WriteSound().c_str()), 0);
+    EXPECT_FALSE(player.HasAudio()) << "a disabled manager plays no sound";
+    player.Close();
+    sound->SetDisabled(false);
+
+    // A sound file that exists nowhere fails the whole movie.
+    EXPECT_EQ(player.Open(movie.c_str(), (folder / "none.ogg").string().c_str()), kResultMovieAudioMissing);
+    EXPECT_EQ(player.GetState(), MoviePlayer::kStateFailed);
+    player.Close();
+
+    // A stream the manager gives up while the movie opens stops the sound with 0x96140009.
+    ASSERT_EQ(player.Open(movie.c_str(), WriteSound().c_str()), 0);
+    sound->Shutdown();
+    EXPECT_EQ(player.Update(), kResultMovieAudioMissing);
+    EXPECT_EQ(player.GetState(), MoviePlayer::kStateOpening);
+}
+
+TEST_F(MoviePlayerTest, AMovieResourceCarriesItsSoundPath)
+{
+    SoundManager::Create();
+    const std::string soundFile = WriteSound();
+    Resource* resource = MovieResource::Create(nullptr, const_cast<char*>(soundFile.c_str()));
+    ASSERT_NE(resource, nullptr);
+    auto* withSound = static_cast<MovieResource*>(resource);
+    EXPECT_EQ(withSound->GetAudioPath(), soundFile);
+    withSound->SetPath(movie.c_str());
+    EXPECT_EQ(withSound->Update(), Resource::kStepRetry);
+    EXPECT_EQ(withSound->Update(), Resource::kStepNext);
+    EXPECT_TRUE(withSound->GetPlayer()->HasAudio());
+    withSound->Release();
+
+    auto* silent = static_cast<MovieResource*>(MovieResource::Create(nullptr, nullptr));
+    EXPECT_TRUE(silent->GetAudioPath().empty());
+    silent->Release();
 }
 
 }  // namespace
