@@ -4,6 +4,7 @@
 
 #include "platform/core/Matrix44.h"
 #include "platform/core/Quaternion.h"
+#include "platform/core/ScalarMath.h"
 
 namespace {
 
@@ -14,11 +15,6 @@ float WrapWithPeriod(float angle, float half, float period)
     }
     const float turns = angle >= 0.0f ? (angle + half) / period : (angle - half) / period;
     return angle - period * std::trunc(turns);
-}
-
-float Clamp(float value, float low, float high)
-{
-    return value < low ? low : (value > high ? high : value);
 }
 
 Quaternion YawQuaternion(float yaw)

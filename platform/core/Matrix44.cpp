@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-namespace {
+#include "platform/core/ScalarMath.h"
 
-constexpr float kHalfPi = 1.57079632679489661923f;
+namespace {
 
 void WriteBasis(Matrix44* out, const float angles[3], float scale) {
     const float sx = std::sin(angles[0]), cx = std::cos(angles[0]);
@@ -84,30 +84,7 @@ float Matrix44::Determinant3x3(const Matrix44& x) {
 }
 
 void Matrix44::InverseWithDeterminantCopy(Matrix44* matrix, float determinant) {
-    const auto& m = matrix->m;
-    const float inv = 1.0f / determinant;
-    float b[3][3];
-    b[0][0] = (m[1][1] * m[2][2] - m[1][2] * m[2][1]) * inv;
-    b[0][1] = (m[0][2] * m[2][1] - m[0][1] * m[2][2]) * inv;
-    b[0][2] = (m[0][1] * m[1][2] - m[0][2] * m[1][1]) * inv;
-    b[1][0] = (m[1][2] * m[2][0] - m[1][0] * m[2][2]) * inv;
-    b[1][1] = (m[0][0] * m[2][2] - m[0][2] * m[2][0]) * inv;
-    b[1][2] = (m[0][2] * m[1][0] - m[0][0] * m[1][2]) * inv;
-    b[2][0] = (m[1][0] * m[2][1] - m[1][1] * m[2][0]) * inv;
-    b[2][1] = (m[0][1] * m[2][0] - m[0][0] * m[2][1]) * inv;
-    b[2][2] = (m[0][0] * m[1][1] - m[0][1] * m[1][0]) * inv;
-    float t[3];
-    for (int col = 0; col < 3; ++col) {
-        t[col] = -(m[3][0] * b[0][col] + m[3][1] * b[1][col] + m[3][2] * b[2][col]);
-    }
-    for (int row = 0; row < 3; ++row) {
-        for (int col = 0; col < 3; ++col) {
-            matrix->m[row][col] = b[row][col];
-        }
-    }
-    for (int col = 0; col < 3; ++col) {
-        matrix->m[3][col] = t[col];
-    }
+    InverseWithDeterminant(matrix, *matrix, determinant);
 }
 
 namespace {

@@ -7,6 +7,9 @@
 
 #include "platform/core/Result.h"
 
+struct Quaternion;
+struct Vector3;
+
 // Reported when a matrix without an inverse is asked to invert.
 constexpr Result kResultSingularMatrix = ResultCode(0x96000010);
 
@@ -35,4 +38,32 @@ struct alignas(16) Matrix44 {
     static void InverseWithDeterminant(Matrix44* matrix, float determinant);
     // The determinant of all sixteen elements.
     static float Determinant4x4(const Matrix44& matrix);
+
+    // ---- Affine helpers of the component code (x, y and z lanes only) ----
+    // Rotation about Y: rows (c, 0, -s), (0, 1, 0), (s, 0, c), zero translation.
+    static void RotationY(Matrix44* out, float angle);
+    // out[7] = translation, Euler angles, uniform scale (negative for a mirrored basis).
+    static void Decompose(float out[7], const Matrix44& matrix);
+    // out = a x b through a temporary, so out may be a or b.
+    static void MultiplyAffineInto(Matrix44* out, const Matrix44& a, const Matrix44& b);
+    void MultiplyInPlace(const Matrix44& other) { MultiplyAffine(this, *this, other); }
+    // Rows 0 to 3 from twelve floats in row order.
+    static void Set(Matrix44* out, const float values[12]);
+    static void FromScale(Matrix44* out, const float scale[3]);
+    void SetTranslation(const Vector3& v);
+    void Translate(const Vector3& v);
+    static void Copy(Matrix44* out, const Matrix44& source);
+    // Affine inverse of `source` into `out` (basis = adjugate / determinant, translation =
+    // -t x inverse basis). A basis whose determinant is within 1.1920929e-7 of zero (scale 0)
+    // has no inverse: `out` becomes the identity and kResultSingularMatrix is reported.
+    static void InverseWithDeterminant(Matrix44* out, const Matrix44& source, float determinant);
+    static void InverseAffine(const Matrix44& source, Matrix44* out);
+    // Post-multiply by a rotation (the rotation happens after this matrix; translation included).
+    void RotateX(float angle);
+    void RotateY(float angle);
+    void RotateZ(float angle);
+    void RotateAxisAngle(const Vector3& unitAxis, float angle);
+    void RotateByQuaternion(const Quaternion& q);
+    // point = point x matrix, translation added.
+    static void TransformPointInPlace(Vector3* point, const Matrix44& matrix);
 };

@@ -55,3 +55,49 @@ void Quaternion::Slerp(Quaternion* out, const Quaternion& from, const Quaternion
     out->z = a * from.z + b * to.z;
     out->w = a * from.w + b * to.w;
 }
+
+void Quaternion::FromEulerAngles(Quaternion* out, const float angles[3])
+{
+    Quaternion q{std::sin(angles[0] * 0.5f), 0.0f, 0.0f, std::cos(angles[0] * 0.5f)};
+    q.RotateY(angles[1]);
+    q.RotateZ(angles[2]);
+    *out = q;
+}
+
+void Quaternion::FromAxisAngle(Quaternion* out, const Vector3& axis, float angle)
+{
+    const float s = std::sin(angle * 0.5f);
+    *out = {axis.x * s, axis.y * s, axis.z * s, std::cos(angle * 0.5f)};
+}
+
+void Quaternion::RotateY(float angle)
+{
+    const float s = std::sin(angle * 0.5f), c = std::cos(angle * 0.5f);
+    const Quaternion q = *this;
+    w = c * q.w - s * q.y;
+    x = c * q.x + s * q.z;
+    y = s * q.w + c * q.y;
+    z = c * q.z - s * q.x;
+}
+
+void Quaternion::RotateZ(float angle)
+{
+    const float s = std::sin(angle * 0.5f), c = std::cos(angle * 0.5f);
+    const Quaternion q = *this;
+    w = c * q.w - s * q.z;
+    x = c * q.x - s * q.y;
+    y = c * q.y + s * q.x;
+    z = s * q.w + c * q.z;
+}
+
+void Quaternion::FromTwoVectors(Quaternion* out, const Vector3& a, const Vector3& b)
+{
+    const float d = a.Dot(b);
+    if (-d >= 0.9999999f) {
+        *out = {1.0f, 0.0f, 0.0f, 0.0f};
+        return;
+    }
+    const float h = std::sqrt(2.0f * (d + 1.0f));
+    const Vector3 axis = Vector3::Cross(a, b);
+    *out = {axis.x / h, axis.y / h, axis.z / h, h * 0.5f};
+}

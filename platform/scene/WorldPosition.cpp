@@ -43,3 +43,23 @@ void WorldPosition::SetWorldHeight(WorldPosition* position, float height)
     const Vector3 absolute = position->GetAbsolutePosition();
     position->local = position->local + kUpAxis * (height - absolute.y);
 }
+
+void WorldPosition::Offset(WorldPosition* out, const WorldPosition& a, const Vector3& v)
+{
+    const WorldPosition copy = a;
+    *out = copy;
+    out->local = copy.local + v;
+}
+
+void WorldPosition::Difference(Vector3* out, const WorldPosition& a, const WorldPosition& b)
+{
+    Vector3 sectors;
+    if (a.sector != b.sector) {
+        const float* pa = a.sector != nullptr ? a.sector->GetPosition() : nullptr;
+        const float* pb = b.sector != nullptr ? b.sector->GetPosition() : nullptr;
+        const Vector3 from = pa != nullptr ? Vector3{pa[0], pa[1], pa[2]} : Vector3{};
+        const Vector3 to = pb != nullptr ? Vector3{pb[0], pb[1], pb[2]} : Vector3{};
+        sectors = to - from;
+    }
+    *out = sectors + (b.local - a.local);
+}

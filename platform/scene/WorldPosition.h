@@ -25,6 +25,11 @@ struct WorldPosition {
     // Unit direction from `from` to `to` in world space, sector origins included; (0, 0, 0)
     // when the two points coincide.
     static void DirectionTo(Vector3* out, const WorldPosition& from, const WorldPosition& to);
+    bool HasSector() const { return sector != nullptr; }
+    // a's sector with local a.local + v.
+    static void Offset(WorldPosition* out, const WorldPosition& a, const Vector3& v);
+    // The vector from a to b: the difference of the sectors' positions plus that of the offsets.
+    static void Difference(Vector3* out, const WorldPosition& a, const WorldPosition& b);
     // Moves the position along the up axis so that its world height is `height`.
     static void SetWorldHeight(WorldPosition* position, float height);
 };

@@ -51,3 +51,23 @@ TEST_F(WorldPositionTest, DirectionAndHeightAcrossSectors) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(WorldPositionHelpersTest, OffsetAndDifferenceWithoutSectors)
+{
+    WorldPosition a;
+    a.local = {1, 2, 3};
+    WorldPosition b;
+    WorldPosition::Offset(&b, a, {0.5f, 0, -1});
+    EXPECT_FALSE(b.HasSector());
+    EXPECT_EQ(b.local.x, 1.5f);
+    EXPECT_EQ(b.local.z, 2.0f);
+    Vector3 d;
+    WorldPosition::Difference(&d, a, b);
+    EXPECT_EQ(d.x, 0.5f);
+    EXPECT_EQ(d.y, 0.0f);
+    EXPECT_EQ(d.z, -1.0f);
+}
+
+}  // namespace
