@@ -4,11 +4,11 @@
 // (sin a, 0, cos a). Angles in radians unless a name says degrees. Pure functions.
 #include <cstdint>
 
+#include "platform/core/ScalarMath.h"
 #include "platform/core/Vector3.h"
 
 struct Matrix44;
 
-constexpr float kPi = 3.14159265358979323846f;
 constexpr float kTwoPi = 6.28318530717958647692f;
 constexpr float kGameplayEpsilon = 1.1920929e-7f;
 

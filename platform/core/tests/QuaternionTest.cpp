@@ -1,4 +1,5 @@
 #include "platform/core/Quaternion.h"
+#include "platform/core/ScalarMath.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,6 @@
 
 namespace {
 
-constexpr float kHalfPi = 1.5707963f;
 
 void ExpectNear(const Vector3& a, const Vector3& b, float tolerance = 1e-5f) {
     EXPECT_NEAR(a.x, b.x, tolerance);
