@@ -1,6 +1,7 @@
 #include "gpu/GameWindow.h"
 
 #include "gpu/GpuDevice.h"
+#include "host/gpu/Present.h"
 
 TORVALE_DEFINE_RUNTIME_TYPE(GameWindow, GpuObject);
 
@@ -36,6 +37,14 @@ void GameWindow::Update()
     if (m_deviceLost.exchange(0, std::memory_order_acq_rel) != 0)
         if (GpuDevice* device = GpuDevice::Get())
             device->RequestReset();
+}
+
+int32_t GameWindow::Present(uint32_t syncInterval)
+{
+    const uint32_t flags = m_windowMode != kWindowModeExclusive && m_tearingSupported != 0 && syncInterval == 0
+                               ? host::gpu::kPresentAllowTearing
+                               : 0;
+    return host::gpu::PresentWindow(m_handle, syncInterval, flags);
 }
 
 void GameWindow::ReleaseContents()

@@ -38,6 +38,13 @@ public:
 
     // Applies what was requested since the last frame end; called only by the device.
     void Update();
+    // The host window this game window draws into.
+    void AttachHandle(host::WindowHandle handle) { m_handle = handle; }
+    // Shows the finished frame, waiting for `syncInterval` vertical blanks (0: at once, with
+    // tearing where the window allows it). The native result.
+    int32_t Present(uint32_t syncInterval);
+    // Whether presents without a sync interval may tear (never in exclusive full screen).
+    void SetTearingSupported(bool supported) { m_tearingSupported = supported ? 1 : 0; }
     // Marks the swap chain lost: the next Update asks the device for a reset. Any thread.
     void SetDeviceLost() { m_deviceLost.store(1, std::memory_order_release); }
     bool IsDeviceLost() const { return m_deviceLost.load(std::memory_order_acquire) != 0; }
@@ -87,6 +94,7 @@ private:
     uint8_t m_requestedWindowMode = 0;
     std::atomic<uint32_t> m_pendingChange{0};
     std::atomic<uint8_t> m_deviceLost{0};
+    uint8_t m_tearingSupported = 0;
     void* m_statePointers[4] = {};
     FullscreenDisplayMode m_fullscreenMode{};
     uint64_t m_stateTime = 0;

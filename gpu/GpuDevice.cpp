@@ -1,43 +1,29 @@
 #include "gpu/GpuDevice.h"
 
+#include "gpu/BindlessDescriptorTable.h"
 #include "gpu/CommandMemory.h"
+#include "gpu/GameWindow.h"
 #include "gpu/GpuDisplayModes.h"
 #include "gpu/OverflowUploadBlocks.h"
-#include "gpu/heap/CpuDescriptorPool.h"
-#include "gpu/heap/LargePageDescriptorPool.h"
-#include "gpu/heap/QueryManager.h"
+#include "gpu/RenderWorkerContext.h"
+#include "gpu/RenderWorkerThread.h"
+#include "gpu/ResourceUpdateDispatcher.h"
+#include "gpu/TiledStreamingManager.h"
 #include "gpu/input/InputLayoutCache.h"
-#include "host/gpu/Allocator.h"
+#include "host/gpu/CommandQueue.h"
 #include "host/gpu/Device.h"
-
+#include "host/thread/HostThread.h"
 #include "platform/jobs/JobWorkerPool.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <mutex>
 #include <new>
-#include <thread>
 
 TORVALE_DEFINE_RUNTIME_TYPE(GpuDevice, NativeGpuDevice);
 
 namespace {
 Result g_nextInitializeResult = kResultOk;
-bool g_presentPacing = true;
-constexpr auto kRefreshInterval = std::chrono::microseconds(16667);
-}  // namespace
-
-void GpuDevice::SetNextInitializeResult(Result result)
-{
-    g_nextInitializeResult = result;
-}
-
-void GpuDevice::SetPresentPacing(bool enabled)
-{
-    g_presentPacing = enabled;
-}
-
-namespace {
 constexpr uint32_t kUploadAlignment = 256;
+constexpr uint64_t kEveryProcessor = ~0ull;
 
 Result Refuse(Result code)
 {
@@ -45,25 +31,44 @@ Result Refuse(Result code)
 }
 }  // namespace
 
+void GpuDevice::SetNextInitializeResult(Result result)
+{
+    g_nextInitializeResult = result;
+}
+
+GpuDevice::GpuDevice() : m_commandState(std::make_unique<CommandMemory>()) {}
+
+GpuDevice::~GpuDevice()
+{
+    StopRenderWorkers();
+    FreeFrameMemory();
+}
+
 Result GpuDevice::Initialize(const GpuDeviceDesc& description)
 {
     m_scale = description.scale;
     m_vsync = description.vsync;
     m_requestedFrameRate[0] = description.frameRateNumerator;
     m_requestedFrameRate[1] = description.frameRateDenominator;
+    ResetFrameSlots();
     m_recorderCount = std::min(description.recorderCount, kMaxRecorders);
     m_parallelTranslation = description.parallelTranslation;
     m_graphicsApi = description.graphicsApi;
     m_deviceState = GpuDeviceState::kCreated;
     m_frameCounter = 0;
-    ResetFrameSlots();
+
+    m_dispatcher.reset(new (std::nothrow) ResourceUpdateDispatcher());
+    if (m_dispatcher == nullptr || !m_dispatcher->Initialize(m_graphicsApi == kGraphicsApiNative))
+        return Refuse(kResultDeviceObjectNotCreated);
 
     const uint16_t capacities[3] = {ShaderNameTable::kConstantBufferCapacity, ShaderNameTable::kTextureCapacity,
                                     ShaderNameTable::kSamplerCapacity};
     for (uint32_t i = 0; i < 3; ++i)
         if (!m_names[i].Initialize(capacities[i]))
             return Refuse(kResultDeviceObjectNotCreated);
-    m_inputLayouts = std::make_unique<InputLayoutCache>();
+    m_inputLayouts.reset(new (std::nothrow) InputLayoutCache());
+    if (m_inputLayouts == nullptr)
+        return Refuse(kResultDeviceObjectNotCreated);
 
     // Every general pool worker binds a recorder of its own and the main thread takes the first:
     // fewer recorders than that would hand a worker one past the end.
@@ -71,7 +76,7 @@ Result GpuDevice::Initialize(const GpuDeviceDesc& description)
     if (m_recorderCount == 0 || poolWorkers + 1 > m_recorderCount)
         return Refuse(kResultDeviceObjectNotCreated);
 
-    m_renderWorkerCount = m_graphicsApi == kGraphicsApiNative ? 7 : 1;
+    m_renderWorkerCount = m_graphicsApi == kGraphicsApiNative ? kMaxRenderWorkers : 1;
 
     // The native device: refused before any native object exists for an API this layer does not know.
     if (m_graphicsApi != kGraphicsApiNone && m_graphicsApi != kGraphicsApiNative)
@@ -88,20 +93,23 @@ Result GpuDevice::Initialize(const GpuDeviceDesc& description)
     if (const Result memory = CreateFrameMemory(description); memory < 0)
         return Refuse(memory);
 
-    // Each render worker needs a native command context; without a native device none exists.
-    if (m_graphicsApi != kGraphicsApiNative)
-        return Refuse(kResultDeviceObjectNotCreated);
+    if (const Result workers = CreateRenderWorkers(description); workers < 0)
+        return Refuse(workers);
 
     if (m_requestedFrameRate[0] == 0 && m_requestedFrameRate[1] == 0) {
-        const RefreshRate desktop = GetDesktopRefreshRate();
-        m_requestedFrameRate[0] = desktop.numerator;
-        m_requestedFrameRate[1] = desktop.denominator;
+        const RefreshRate rate = GetDefaultFrameRate();
+        m_requestedFrameRate[0] = rate.numerator;
+        m_requestedFrameRate[1] = rate.denominator;
     }
     m_frameRate[0] = m_requestedFrameRate[0];
     m_frameRate[1] = m_requestedFrameRate[1];
 
     if (const Result window = CreateMainWindow(description); window < 0)
         return Refuse(window);
+
+    m_bindless.reset(new (std::nothrow) BindlessDescriptorTable());
+    if (m_bindless == nullptr || !m_bindless->Initialize())
+        return Refuse(kResultDeviceObjectNotCreated);
     return injected != kResultOk ? injected : native;
 }
 
@@ -122,6 +130,10 @@ Result GpuDevice::CreateFrameMemory(const GpuDeviceDesc& description)
     if (m_uploadMemory == nullptr)
         return kResultDeviceNoMemory;
     m_uploadSize = uploadSize;
+    m_uploadPosition.store(0, std::memory_order_relaxed);
+    m_uploadParityStart[0] = m_uploadParityStart[1] = 0;
+    m_uploadParity = 0;
+    m_uploadLastFrame = 0;
     m_commandState->Attach(m_commandMemory.get(), m_commandHalfSize);
     m_overflow.reset(new (std::nothrow) OverflowUploadBlocks());
     if (m_overflow == nullptr)
@@ -141,6 +153,49 @@ void GpuDevice::FreeFrameMemory()
     m_overflow.reset();
 }
 
+Result GpuDevice::CreateRenderWorkers(const GpuDeviceDesc& description)
+{
+    for (uint32_t worker = 0; worker < m_renderWorkerCount; ++worker) {
+        std::unique_ptr<RenderWorkerContext> context(
+            new (std::nothrow) RenderWorkerContext(worker, m_uploadMemory, m_uploadSize));
+        if (context == nullptr)
+            return kResultDeviceNoMemory;
+        m_workerContexts.push_back(std::move(context));
+        // Each worker translates into native command lists; without a native device it has none.
+        if (m_graphicsApi != kGraphicsApiNative || !m_workerContexts.back()->CreateNativeContext())
+            return kResultDeviceObjectNotCreated;
+    }
+    m_workerStackSize = description.workerStackSize;
+    for (uint32_t worker = 0; worker < m_renderWorkerCount; ++worker) {
+        std::unique_ptr<RenderWorkerThread> thread(new (std::nothrow) RenderWorkerThread(*this, worker));
+        if (thread == nullptr)
+            return kResultDeviceNoMemory;
+        m_workerThreads.push_back(std::move(thread));
+        if (!m_workerThreads.back()->Start(host::kThreadPriorityBelowNormal, kEveryProcessor, m_workerStackSize))
+            return kResultDeviceObjectNotCreated;
+    }
+    return kResultOk;
+}
+
+void GpuDevice::StopRenderWorkers()
+{
+    for (auto& thread : m_workerThreads) {
+        thread->RequestStop();
+        thread->StartEvent().Set();
+    }
+    for (auto& thread : m_workerThreads)
+        thread->Stop();
+    m_workerThreads.clear();
+}
+
+uint32_t GpuDevice::RunningRenderWorkerThreads() const
+{
+    uint32_t running = 0;
+    for (const auto& thread : m_workerThreads)
+        running += thread->IsStarted() && !thread->IsFinished() ? 1 : 0;
+    return running;
+}
+
 Result GpuDevice::CreateMainWindow(const GpuDeviceDesc& description)
 {
     host::WindowCreateInfo info;
@@ -155,63 +210,67 @@ Result GpuDevice::CreateMainWindow(const GpuDeviceDesc& description)
     m_window = host::CreateHostWindow(info);
     if (m_window == host::kNoWindow)
         return kResultDeviceObjectNotCreated;
+    GameWindow* window = CreateGameWindow(description);
+    if (window == nullptr)
+        return kResultDeviceObjectNotCreated;
+    window->AttachHandle(m_window);
+    m_mainWindow = window;
+    m_windowSize[0] = description.width;
+    m_windowSize[1] = description.height;
+    AddPendingEvent(window);
     return kResultOk;
 }
 
-GpuDevice::GpuDevice() : m_commandState(std::make_unique<CommandMemory>()) {}
-
-GpuDevice::~GpuDevice()
+void GpuDevice::ReleaseMainWindow()
 {
-    FreeFrameMemory();
-}
-
-void GpuDevice::Shutdown()
-{
-    FreeFrameMemory();
-    for (uint32_t i = 3; i-- > 0;)
-        m_names[i].Clear();
-    if (m_inputLayouts != nullptr)
-        m_inputLayouts->Clear();
-    m_inputLayouts.reset();
+    if (m_mainWindow != nullptr) {
+        {
+            host::CriticalSectionScope scope(m_criticalSection);
+            m_pendingWindows.erase(std::remove(m_pendingWindows.begin(), m_pendingWindows.end(), m_mainWindow),
+                                   m_pendingWindows.end());
+        }
+        m_mainWindow->Release();
+    }
+    m_mainWindow = nullptr;
     if (m_window != host::kNoWindow && host::IsHostWindow(m_window))
         host::DestroyHostWindow(m_window);
     m_window = host::kNoWindow;
 }
 
+void GpuDevice::Shutdown()
+{
+    StopRenderWorkers();
+    if (m_dispatcher != nullptr)
+        m_dispatcher->RunFlush();
+    if (GetTiledStreamingManager() != nullptr)
+        GetTiledStreamingManager()->Shutdown();
+    // Each queue drains before anything it may still read goes.
+    if (m_graphicsApi == kGraphicsApiNative && m_frameFence != nullptr) {
+        const uint64_t finalValues[3] = {~uint64_t{3}, ~uint64_t{2}, ~uint64_t{1}};
+        for (uint32_t queue = 0; queue < kQueueCount; ++queue)
+            for (const uint64_t value : finalValues)
+                if (m_queues[queue] != nullptr) {
+                    ReportDeviceError(m_queues[queue]->Signal(m_frameFence, value));
+                    WaitForFence(m_frameFence, m_frameEvent.get(), value);
+                }
+    }
+    m_workerContexts.clear();
+    ReleaseMainWindow();
+    FreeFrameMemory();
+    if (m_bindless != nullptr)
+        m_bindless->Shutdown();
+    m_bindless.reset();
+    for (uint32_t i = 3; i-- > 0;)
+        m_names[i].Clear();
+    if (m_inputLayouts != nullptr)
+        m_inputLayouts->Clear();
+    m_inputLayouts.reset();
+}
+
 void GpuDevice::ReleaseNativeDevice()
 {
+    m_dispatcher.reset();
     NativeGpuDevice::ReleaseNativeDevice();
-}
-
-void GpuDevice::BeginFrame()
-{
-    m_commandState->BeginFrame();
-    // The query manager follows its pool's size and the frame parity.
-    if (m_queryManager != nullptr)
-        m_queryManager->BeginFrame(m_frameNumber);
-}
-
-void GpuDevice::MidFrame()
-{
-}
-
-void GpuDevice::EndFrame()
-{
-    for (auto& pool : m_largePagePools)
-        if (pool != nullptr)
-            pool->AdvanceFrame();
-    if (m_overflow != nullptr)
-        m_overflow->EndFrame();
-    ++m_frameNumber;
-    m_frameCounter = (m_frameCounter + 1) & 0x7FFFFFFF;
-    ++m_presented;
-    if (!g_presentPacing)
-        return;
-    const auto now = std::chrono::steady_clock::now();
-    if (m_nextPresent <= now || m_nextPresent - now > kRefreshInterval)
-        m_nextPresent = now + kRefreshInterval;
-    std::this_thread::sleep_until(m_nextPresent);
-    m_nextPresent += kRefreshInterval;
 }
 
 void GpuDevice::SetFrameValues(uint32_t first, uint32_t second)

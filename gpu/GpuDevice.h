@@ -1,10 +1,11 @@
 #pragma once
 // GpuDevice: the GPU device the whole program draws through, top level of three (GpuDeviceBase,
 // NativeGpuDevice, GpuDevice). This level holds the recorders' memory (the per-frame command
-// memory, the upload ring and its overflow blocks), the slot-name tables and the caches, runs the
-// start-up steps in order (Initialize returns the first failing step's code) and the three frame
-// steps. Shutdown then ReleaseNativeDevice undo whatever exists (both cope with members that were
-// never created). Singleton on the main thread, created and destroyed by the platform application.
+// memory, the upload ring and its overflow blocks), the slot-name tables and the caches, the
+// render workers, runs the start-up steps in order (Initialize returns the first failing step's
+// code) and the three frame steps. Shutdown then ReleaseNativeDevice undo whatever exists (both
+// cope with members that were never created). Singleton on the main thread, created and destroyed
+// by the platform application.
 #include "gpu/GpuDeviceDesc.h"
 #include "gpu/GpuDisplayModes.h"
 #include "gpu/NativeGpuDevice.h"
@@ -13,17 +14,20 @@
 #include "platform/core/PlatformSingleton.h"
 #include "platform/core/Result.h"
 
-#include <chrono>
+#include <atomic>
 #include <cstdint>
-
 #include <memory>
 #include <vector>
 
-class InputLayoutCache;
-class OverflowUploadBlocks;
+class BindlessDescriptorTable;
 class CommandMemory;
-
+class FrameLimiterClock;
+class InputLayoutCache;
 class JobWorkerPool;
+class OverflowUploadBlocks;
+class RenderWorkerContext;
+class RenderWorkerThread;
+class ResourceUpdateDispatcher;
 
 // The device's three slot-name tables.
 enum class ShaderNameKind : uint32_t { kConstantBuffer = 0, kTexture = 1, kSampler = 2 };
@@ -49,12 +53,25 @@ public:
     // the main thread records).
     void SetGeneralJobPool(JobWorkerPool* pool) { m_generalPool = pool; }
 
+    // The three frame steps, in this order once per tick on the main thread.
     void BeginFrame();
     void MidFrame();
-    void EndFrame();  // present
+    // Submits the frame before, presents, paces, updates the device state and starts the
+    // translation of this frame's packets.
+    void EndFrame();
+    // Translates worker `worker`'s share of the frame (a render worker's thread, or the main
+    // thread without parallel translation). Nothing unless the device is running.
+    void ExecuteCommandLists(uint32_t worker);
 
     ShaderNameTable& GetShaderNameTable(ShaderNameKind kind) { return m_names[static_cast<uint32_t>(kind)]; }
     InputLayoutCache* GetInputLayoutCache() const { return m_inputLayouts.get(); }
+    ResourceUpdateDispatcher* GetResourceUpdateDispatcher() const { return m_dispatcher.get(); }
+    BindlessDescriptorTable* GetBindlessTable() const { return m_bindless.get(); }
+    RenderWorkerContext* GetRenderWorkerContext(uint32_t worker) const
+    {
+        return worker < m_workerContexts.size() ? m_workerContexts[worker].get() : nullptr;
+    }
+    uint32_t RunningRenderWorkerThreads() const;
     void SetFrameValues(uint32_t first, uint32_t second);
     // The per-frame command memory (two halves) and upload ring; null before start-up.
     uint8_t* GetCommandMemory() const { return m_commandMemory.get(); }
@@ -63,36 +80,71 @@ public:
     CommandMemory& GetCommandMemoryState() { return *m_commandState; }
     uint8_t* GetUploadMemory() const { return m_uploadMemory; }
     uint32_t GetUploadSize() const { return m_uploadSize; }
+    // The upload ring's write position, taken atomically by the recording threads.
+    std::atomic<uint32_t>& UploadWritePosition() { return m_uploadPosition; }
+    // Where the frames of each ring parity start, the parity being written, and the bytes the
+    // last frame used.
+    uint32_t UploadParityStart(uint32_t parity) const { return m_uploadParityStart[parity & 1]; }
+    uint32_t UploadParity() const { return m_uploadParity; }
+    uint32_t UploadBytesLastFrame() const { return m_uploadLastFrame; }
     // Upload memory for the current frame beyond the ring (freed two frames later); null when
     // refused or without a native device.
     uint8_t* AllocateOverflowUpload(uint32_t size);
     // Frame-rate limits for the mode's refresh rate, or the desktop's without a mode.
     static bool GetFrameRateChoices(std::vector<RefreshRate>& choices, const DisplayModeInfo* mode);
     uint64_t PresentedFrames() const { return m_presented; }
+    // Frames whose packets were handed to the render workers.
+    uint64_t TranslatedFrames() const { return m_translatedFrames; }
+    // The sync interval of the main window's last present.
+    uint32_t LastSyncInterval() const { return m_lastSyncInterval; }
 
-    // Test settings: the result of the next Initialize (0 for the normal path) and whether
-    // presenting waits for the refresh boundary.
+    // The clock the CPU frame limiter reads and sleeps on (null: the platform's).
+    void SetFrameLimiterClock(FrameLimiterClock* clock);
+
+    // Test setting: the result of the next Initialize (0 for the normal path).
     static void SetNextInitializeResult(Result result);
-    static void SetPresentPacing(bool enabled);
 
 private:
     friend class PlatformSingleton<GpuDevice>;
     GpuDevice();
-    ~GpuDevice();
+    ~GpuDevice() override;
     Result CreateFrameMemory(const GpuDeviceDesc& description);
     void FreeFrameMemory();
+    Result CreateRenderWorkers(const GpuDeviceDesc& description);
+    void StopRenderWorkers();
     Result CreateMainWindow(const GpuDeviceDesc& description);
+    void ReleaseMainWindow();
+
+    // Frame steps (GpuDevice_frame.cpp).
+    void SubmitAndPresent();
+    GpuDeviceState UpdateDeviceState();
+    void RecreateDeviceObjects();
+    RefreshRate MainWindowRefreshRate() const;
+    void AdvanceUploadRing();
+    void ReadFrameTimestamps();
 
     ShaderNameTable m_names[3];
     std::unique_ptr<InputLayoutCache> m_inputLayouts;
+    std::unique_ptr<ResourceUpdateDispatcher> m_dispatcher;
+    std::unique_ptr<BindlessDescriptorTable> m_bindless;
     uint32_t m_frameValues[2] = {};
     JobWorkerPool* m_generalPool = nullptr;
     std::unique_ptr<uint8_t[]> m_commandMemory;
     uint32_t m_commandHalfSize = 0;
     uint8_t* m_uploadMemory = nullptr;  // 256-byte aligned
     uint32_t m_uploadSize = 0;
+    std::atomic<uint32_t> m_uploadPosition{0};
+    uint32_t m_uploadParityStart[2] = {};
+    uint32_t m_uploadParity = 0;
+    uint32_t m_uploadLastFrame = 0;
     std::unique_ptr<OverflowUploadBlocks> m_overflow;
     std::unique_ptr<CommandMemory> m_commandState;
+    std::vector<std::unique_ptr<RenderWorkerContext>> m_workerContexts;
+    std::vector<std::unique_ptr<RenderWorkerThread>> m_workerThreads;
+    uint32_t m_workerStackSize = 0;
+    FrameLimiterClock* m_limiterClock = nullptr;
+    int64_t m_frameStart = 0;
     uint64_t m_presented = 0;
-    std::chrono::steady_clock::time_point m_nextPresent{};
+    uint64_t m_translatedFrames = 0;
+    uint32_t m_lastSyncInterval = 0;
 };

@@ -1,6 +1,10 @@
 #include "gpu/NativeGpuDevice.h"
 
 #include "gpu/GpuDeviceDesc.h"
+#include "gpu/PipelineCache.h"
+#include "gpu/ShaderVisibleDescriptorAllocator.h"
+#include "gpu/TiledStreamingManager.h"
+#include "gpu/UploadBufferManager.h"
 #include "gpu/heap/CpuDescriptorPool.h"
 #include "gpu/heap/LargePageDescriptorPool.h"
 #include "gpu/heap/QueryManager.h"
@@ -29,6 +33,7 @@ NativeGpuDevice::FatalReport g_fatalReport = DefaultFatalReport;
 std::mutex g_errorReportLock;
 
 constexpr uint32_t kTimestampCount = 3;
+constexpr uint64_t kTileHeapBytes = 0x60000000;  // 1.5 GiB
 constexpr uint32_t kTimestampReadbackBytes = 96;  // four slots of three timestamps
 
 template <class T>
@@ -114,11 +119,17 @@ Result NativeGpuDevice::CreateNativeDevice(const GpuDeviceDesc& description)
     if (m_queryManager == nullptr)
         return kResultDeviceObjectNotCreated;
     m_queryManager->Initialize(m_native, m_allocator);
+    m_shaderVisible.reset(new (std::nothrow) ShaderVisibleDescriptorAllocator());
+    if (m_shaderVisible == nullptr || !m_shaderVisible->Initialize(m_renderWorkerCount, description.descriptorCount))
+        return kResultDeviceObjectNotCreated;
 
     if (const Result made = CreateQueuesAndLists(); made < 0)
         return made;
     if (const Result made = CreateFences(); made < 0)
         return made;
+    m_uploadBuffers.reset(new (std::nothrow) UploadBufferManager());
+    if (m_uploadBuffers == nullptr || !m_uploadBuffers->Initialize())
+        return kResultDeviceObjectNotCreated;
 
     for (uint32_t type = 0; type < 4; ++type) {
         m_descriptorPools[type].reset(
@@ -135,6 +146,13 @@ Result NativeGpuDevice::CreateNativeDevice(const GpuDeviceDesc& description)
     }
     if (const Result made = CreateTimestampObjects(); made < 0)
         return made;
+    // The pipeline cache outlives the device: it is made once for the process.
+    if (!PipelineCache::Instance().Initialize(m_precompileOff != 0 ? 0 : description.pipelineCacheFlag))
+        return kResultDeviceObjectNotCreated;
+    m_pipelineCacheStarted = true;
+    m_tiledStreaming.reset(new (std::nothrow) TiledStreamingManager());
+    if (m_tiledStreaming == nullptr || !m_tiledStreaming->Initialize(kTileHeapBytes))
+        return kResultDeviceObjectNotCreated;
     return driver;
 }
 
@@ -207,6 +225,12 @@ Result NativeGpuDevice::CreateTimestampObjects()
 
 void NativeGpuDevice::ReleaseNativeDevice()
 {
+    if (m_tiledStreaming != nullptr)
+        m_tiledStreaming->Shutdown();
+    m_tiledStreaming.reset();
+    if (m_pipelineCacheStarted)
+        PipelineCache::Instance().Shutdown();
+    m_pipelineCacheStarted = false;
     ReleaseNative(m_timestampHeap);
     if (m_timestampReadback != nullptr && m_timestampData != nullptr)
         m_timestampReadback->Unmap(0, nullptr);
@@ -218,6 +242,7 @@ void NativeGpuDevice::ReleaseNativeDevice()
         pool.reset();
     for (auto& pool : m_largePagePools)
         pool.reset();
+    m_uploadBuffers.reset();
 
     ReleaseNative(m_tileMappingFence);
     ReleaseNative(m_frameFence);
@@ -230,6 +255,7 @@ void NativeGpuDevice::ReleaseNativeDevice()
     for (auto& queue : m_queues)
         ReleaseNative(queue);
 
+    m_shaderVisible.reset();
     m_queryManager.reset();
     m_adapters.ReleaseFactory();
     if (m_allocator != nullptr)

@@ -31,6 +31,9 @@ class Resource;
 class CpuDescriptorPool;
 class LargePageDescriptorPool;
 class QueryManager;
+class ShaderVisibleDescriptorAllocator;
+class TiledStreamingManager;
+class UploadBufferManager;
 struct GpuDeviceDesc;
 
 constexpr Result kResultDeviceNoMemory = ResultCode(0x96100000);
@@ -114,6 +117,9 @@ public:
     QueryManager* GetQueryManager() const { return m_queryManager.get(); }
     // The large-page pools of resource views (0) and samplers (1).
     LargePageDescriptorPool* GetLargePagePool(uint32_t index) const { return m_largePagePools[index].get(); }
+    ShaderVisibleDescriptorAllocator* GetShaderVisibleDescriptors() const { return m_shaderVisible.get(); }
+    UploadBufferManager* GetUploadBufferManager() const { return m_uploadBuffers.get(); }
+    TiledStreamingManager* GetTiledStreamingManager() const { return m_tiledStreaming.get(); }
     const GpuFrameStatistics& GetFrameStatistics() const { return m_statistics; }
     host::gpu::QueryHeap* GetTimestampHeap() const { return m_timestampHeap; }
     // The read-back bytes of the four timestamp slots (3 values each); null without the buffer.
@@ -158,6 +164,10 @@ protected:
     std::unique_ptr<CpuDescriptorPool> m_descriptorPools[4];
     std::unique_ptr<QueryManager> m_queryManager;
     std::unique_ptr<LargePageDescriptorPool> m_largePagePools[2];
+    std::unique_ptr<ShaderVisibleDescriptorAllocator> m_shaderVisible;
+    std::unique_ptr<UploadBufferManager> m_uploadBuffers;
+    std::unique_ptr<TiledStreamingManager> m_tiledStreaming;
+    bool m_pipelineCacheStarted = false;
 
     host::gpu::CommandQueue* m_queues[kQueueCount] = {};
     host::gpu::CommandList* m_commandLists[kCommandListCount] = {};

@@ -16,7 +16,6 @@ class GpuDeviceInitializeTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        GpuDevice::SetPresentPacing(false);
         device = GpuDevice::Create();
         ASSERT_NE(device, nullptr);
     }
@@ -25,7 +24,6 @@ protected:
         device->Shutdown();
         device->ReleaseNativeDevice();
         GpuDevice::Destroy();
-        GpuDevice::SetPresentPacing(true);
         GpuDevice::SetFatalReport(nullptr);
     }
     GpuDevice* device = nullptr;

@@ -23,7 +23,6 @@ TEST(GpuResourceCreationTest, WithoutADeviceNothingIsCreated)
 TEST(GpuResourceCreationTest, BuffersLiveOnTheNativeDevice)
 {
     GpuDevice* device = GpuDevice::Create();
-    GpuDevice::SetPresentPacing(false);
     ASSERT_GE(device->Initialize(GpuDeviceDesc()), 0);
     host::gpu::Device* native = device->GetNativeDevice();
     ASSERT_NE(native, nullptr);
@@ -52,7 +51,6 @@ TEST(GpuResourceCreationTest, BuffersLiveOnTheNativeDevice)
     device->Shutdown();
     device->ReleaseNativeDevice();
     GpuDevice::Destroy();
-    GpuDevice::SetPresentPacing(true);
 }
 
 }  // namespace
@@ -62,7 +60,6 @@ namespace {
 TEST(GpuDeviceTest, StartUpMakesTheTablesCachesAndPools)
 {
     GpuDevice* device = GpuDevice::Create();
-    GpuDevice::SetPresentPacing(false);
     ASSERT_GE(device->Initialize(GpuDeviceDesc()), 0);
     EXPECT_EQ(device->GetShaderNameTable(ShaderNameKind::kConstantBuffer).Capacity(), 160);
     EXPECT_EQ(device->GetShaderNameTable(ShaderNameKind::kTexture).Capacity(), 512);
@@ -79,11 +76,15 @@ TEST(GpuDeviceTest, StartUpMakesTheTablesCachesAndPools)
     EXPECT_EQ(device->GetQueryManager()->AllocateQuery(QueryManager::kTimestampPool), 0);
     // A binary-occlusion query gives the frame's predication buffer a page.
     const int32_t occlusion = device->GetQueryManager()->AllocateQuery(QueryManager::kBinaryOcclusionPool);
+    // The frame end's per-frame check follows the pool.
     device->BeginFrame();
+    device->MidFrame();
+    device->EndFrame();
     EXPECT_EQ(device->GetQueryManager()->Capacity(), 1u);
     EXPECT_NE(device->GetQueryManager()->PredicationBuffer(0), nullptr);
-    device->EndFrame();
     device->BeginFrame();
+    device->MidFrame();
+    device->EndFrame();
     EXPECT_NE(device->GetQueryManager()->PredicationBuffer(1), nullptr);
     device->GetQueryManager()->FreeQuery(occlusion);
     layout->Release();
@@ -92,7 +93,6 @@ TEST(GpuDeviceTest, StartUpMakesTheTablesCachesAndPools)
     EXPECT_EQ(device->GetShaderNameTable(ShaderNameKind::kConstantBuffer).Capacity(), 0);
     device->ReleaseNativeDevice();
     GpuDevice::Destroy();
-    GpuDevice::SetPresentPacing(true);
     EXPECT_EQ(GpuLiveList::Tail(), nullptr);
 }
 

@@ -22,14 +22,12 @@ namespace {
 
 class PlatformApplicationTest : public ::testing::Test {
 protected:
-    void SetUp() override { GpuDevice::SetPresentPacing(false); }
     void TearDown() override
     {
         if (app != nullptr)
             DestroyPlatformApplication(app);
         // The game window's destruction posted a quit message: leave an empty queue behind.
         host::ShutdownWindowing();
-        GpuDevice::SetPresentPacing(true);
     }
     PlatformApplication* Create(Result* startupResult = nullptr)
     {

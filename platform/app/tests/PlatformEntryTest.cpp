@@ -24,9 +24,6 @@ namespace {
 
 class PlatformEntryTest : public ::testing::Test {
 protected:
-    void SetUp() override { GpuDevice::SetPresentPacing(false); }
-    void TearDown() override { GpuDevice::SetPresentPacing(true); }
-
     int32_t Run(std::vector<const char*> extra = {})
     {
         m_arguments = {"torvale"};

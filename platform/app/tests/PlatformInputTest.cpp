@@ -12,13 +12,11 @@ namespace {
 
 class PlatformInputTest : public ::testing::Test {
 protected:
-    void SetUp() override { GpuDevice::SetPresentPacing(false); }
     void TearDown() override
     {
         if (app != nullptr)
             DestroyPlatformApplication(app);
         host::ShutdownWindowing();
-        GpuDevice::SetPresentPacing(true);
     }
     TestGame game;
     PlatformApplication* app = nullptr;

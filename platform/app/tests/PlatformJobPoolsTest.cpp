@@ -29,13 +29,11 @@ public:
 
 class PlatformJobPoolsTest : public ::testing::Test {
 protected:
-    void SetUp() override { GpuDevice::SetPresentPacing(false); }
     void TearDown() override
     {
         if (app != nullptr)
             DestroyPlatformApplication(app);
         host::ShutdownWindowing();
-        GpuDevice::SetPresentPacing(true);
     }
     SizedGame game;
     PlatformApplication* app = nullptr;

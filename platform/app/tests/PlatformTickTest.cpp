@@ -25,7 +25,6 @@ class PlatformTickTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        GpuDevice::SetPresentPacing(false);
         StartupOptions options;
         app = CreatePlatformApplication(options, &game, nullptr);
         ASSERT_NE(app, nullptr);
@@ -36,7 +35,6 @@ protected:
         // The game window's destruction posted a quit message: leave an empty queue behind.
         host::ShutdownWindowing();
         host::RemoveManualClock();
-        GpuDevice::SetPresentPacing(true);
         ExchangeMemorySavingMode(0);
     }
     // From now on the clock moves only by AdvanceUnits. Worker threads that wait on the clock
@@ -183,7 +181,8 @@ TEST_F(PlatformTickTest, TickCountsFramesAndReturnsFalseOnceQuitIsRequested)
     app->RequestQuit();
     EXPECT_FALSE(app->Tick());
     EXPECT_EQ(game.updates, 2u);
-    EXPECT_EQ(GpuDevice::Get()->PresentedFrames(), 2u);
+    // The first frame end only sets the device running; each later one presents the frame before.
+    EXPECT_EQ(GpuDevice::Get()->PresentedFrames(), 1u);
 }
 
 TEST_F(PlatformTickTest, OverlayChangeIsPassedToTheGameOnce)

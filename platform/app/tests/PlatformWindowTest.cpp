@@ -50,7 +50,6 @@ class PlatformWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        GpuDevice::SetPresentPacing(false);
         g_boxes.clear();
         host::SetMessageBoxHook(RecordBox);
         ResetGameWindowShowRequest();
@@ -64,7 +63,6 @@ protected:
         ErrorBoxHost::Destroy();
         host::SetMessageBoxHook(nullptr);
         host::ShutdownWindowing();
-        GpuDevice::SetPresentPacing(true);
     }
     PlatformApplication* Start(Result* result = nullptr)
     {

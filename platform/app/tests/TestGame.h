@@ -24,7 +24,13 @@ public:
         calls.push_back("prepare");
         return kResultOk;
     }
-    void ReadStartupConfig(GpuDeviceDesc&) override { calls.push_back("config"); }
+    // Frames as fast as the test runs them: no vertical blank waits and no frame-rate limit.
+    void ReadStartupConfig(GpuDeviceDesc& description) override
+    {
+        calls.push_back("config");
+        description.vsync = 0;
+        description.frameRateNumerator = 0;
+    }
     void Shutdown() override { calls.push_back("shutdown"); }
     void PreUpdate() override { ++preUpdates; }
     void Update() override

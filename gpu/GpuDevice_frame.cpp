@@ -1,0 +1,276 @@
+// The frame cycle of the GPU device: begin, middle and end of a frame, submission, present and
+// pacing, and the device-state machine that releases and recreates the device objects.
+#include "gpu/GpuDevice.h"
+
+#include "gpu/CommandMemory.h"
+#include "gpu/FramePacing.h"
+#include "gpu/GameWindow.h"
+#include "gpu/OverflowUploadBlocks.h"
+#include "gpu/RenderWorkerContext.h"
+#include "gpu/RenderWorkerThread.h"
+#include "gpu/ResourceUpdateDispatcher.h"
+#include "gpu/ShaderVisibleDescriptorAllocator.h"
+#include "gpu/UploadBufferManager.h"
+#include "gpu/heap/LargePageDescriptorPool.h"
+#include "gpu/heap/QueryManager.h"
+#include "gpu/input/InputLayoutCache.h"
+#include "gpu/object/GpuLiveList.h"
+#include "host/gpu/CommandList.h"
+#include "host/gpu/CommandQueue.h"
+#include "host/gpu/Device.h"
+#include "host/gpu/Fence.h"
+#include "host/gpu/QueryHeap.h"
+#include "host/sync/Event.h"
+#include "platform/core/Clock.h"
+
+namespace {
+constexpr uint32_t kSamplerWordMask = 0x070FFFC0;
+constexpr uint32_t kLayoutPurgeVisits = 16;
+constexpr uint32_t kUploadFrameAlignment = 256;
+constexpr uint32_t kTimestampSlotBytes = 24;
+
+uint32_t ToNanoseconds(int64_t clockUnits)
+{
+    return static_cast<uint32_t>((clockUnits * 1000000000 + 150000) / kClockUnitsPerSecond);
+}
+}  // namespace
+
+void GpuDevice::SetFrameLimiterClock(FrameLimiterClock* clock)
+{
+    m_limiterClock = clock;
+}
+
+void GpuDevice::BeginFrame()
+{
+    m_commandState->BeginFrame();
+}
+
+void GpuDevice::MidFrame()
+{
+    {
+        host::CriticalSectionScope scope(m_criticalSection);
+        m_midFrameCallbacks.Run();
+    }
+    if (m_inputLayouts != nullptr)
+        m_inputLayouts->Purge(kLayoutPurgeVisits);
+    // The previous frame's translation must be finished before its lists are submitted.
+    if (m_parallelTranslation != 0 && m_deviceState == GpuDeviceState::kRunning)
+        for (auto& thread : m_workerThreads)
+            thread->DoneEvent().Wait();
+    if (m_dispatcher != nullptr)
+        m_dispatcher->RunFlush();
+}
+
+void GpuDevice::EndFrame()
+{
+    if (m_deviceState == GpuDeviceState::kRunning) {
+        m_statistics.cpuBeforeSubmit = ToNanoseconds(GetClockTime() - m_frameStart);
+        SubmitAndPresent();
+        m_statistics.cpuWithPresent = ToNanoseconds(GetClockTime() - m_frameStart);
+        m_frameCounter = (m_frameCounter + 1) & 0x7FFFFFFF;
+    }
+    m_frameStart = GetClockTime();
+    const GpuDeviceState state = UpdateDeviceState();
+    {
+        host::CriticalSectionScope scope(m_criticalSection);
+        m_endOfFrameCallbacks.Run();
+    }
+    AdvanceUploadRing();
+    if (m_overflow != nullptr)
+        m_overflow->EndFrame();
+    AdvanceFrameSlots();
+    if (m_dispatcher != nullptr)
+        m_dispatcher->RunFrameBegin();
+
+    // A frame that released and recreated the device objects translates nothing.
+    if (state != GpuDeviceState::kRunning)
+        return;
+    ++m_translatedFrames;
+    if (m_parallelTranslation != 0 && !m_workerThreads.empty()) {
+        for (auto& thread : m_workerThreads)
+            thread->StartEvent().Set();
+        return;
+    }
+    for (uint32_t worker = 0; worker < m_renderWorkerCount; ++worker)
+        ExecuteCommandLists(worker);
+}
+
+void GpuDevice::AdvanceUploadRing()
+{
+    if (m_uploadSize == 0)
+        return;
+    uint32_t position = m_uploadPosition.load(std::memory_order_acquire);
+    position = (position + kUploadFrameAlignment - 1) & ~(kUploadFrameAlignment - 1);
+    m_uploadLastFrame = position - m_uploadParityStart[m_uploadParity];
+    m_uploadParity ^= 1;
+    if (position >= m_uploadSize)
+        position -= m_uploadSize;
+    m_uploadParityStart[m_uploadParity] = position;
+    m_uploadPosition.store(position, std::memory_order_release);
+}
+
+void GpuDevice::ExecuteCommandLists(uint32_t worker)
+{
+    if (m_deviceState != GpuDeviceState::kRunning || worker >= m_workerContexts.size())
+        return;
+    RenderWorkerContext& context = *m_workerContexts[worker];
+    if (m_graphicsApi == kGraphicsApiNative) {
+        const uint32_t last = m_renderWorkerCount - 1;
+        // List 0 opens the frame on the GPU with its first timestamp.
+        if (worker == 0) {
+            ResetCommandList(0);
+            if (m_timestampHeap != nullptr)
+                m_commandLists[0]->EndQuery(m_timestampHeap, host::gpu::QueryType::kTimestamp, 1);
+            ReportDeviceError(m_commandLists[0]->Close());
+        }
+        ResetCommandList(worker + 1);
+        // The last worker's list ends the frame's GPU work; the submission resolves its
+        // timestamps and closes it.
+        if (worker == last) {
+            if (m_timestampHeap != nullptr)
+                m_commandLists[worker + 1]->EndQuery(m_timestampHeap, host::gpu::QueryType::kTimestamp, 2);
+        } else {
+            ReportDeviceError(m_commandLists[worker + 1]->Close());
+        }
+        if (host::Event* reached = GetWorkerEvent(worker))
+            reached->Set();
+    }
+    context.CountTranslation();
+}
+
+void GpuDevice::SubmitAndPresent()
+{
+    if (m_graphicsApi == kGraphicsApiNative && m_native != nullptr) {
+        host::gpu::CommandList* lastList = m_commandLists[kCommandListCount - 1];
+        if (m_timestampSlot < 4 && m_timestampReadback != nullptr && !lastList->IsClosed()) {
+            host::gpu::ResourceBarrier barrier;
+            barrier.resource = m_timestampReadback;
+            barrier.stateBefore = host::gpu::kStateCommon;
+            barrier.stateAfter = host::gpu::kStateCopyDest;
+            lastList->ResourceBarrier(1, &barrier);
+            lastList->ResolveQueryData(m_timestampHeap, host::gpu::QueryType::kTimestamp, 1, 2, m_timestampReadback,
+                                       uint64_t{m_timestampSlot} * kTimestampSlotBytes + 8);
+            barrier.stateBefore = host::gpu::kStateCopyDest;
+            barrier.stateAfter = host::gpu::kStateCommon;
+            lastList->ResourceBarrier(1, &barrier);
+        }
+        ReportDeviceError(lastList->Close());
+        for (auto& event : m_workerEvents)
+            if (event != nullptr)
+                event->Reset();
+        if (m_uploadBuffers != nullptr)
+            m_uploadBuffers->SubmitBeginFrame();
+        const uint64_t value = m_nextFenceValue++;
+        host::gpu::CommandQueue* direct = m_queues[0];
+        if (const auto hr = direct->GetTimestampFrequency(&m_timestampFrequency); host::gpu::Failed(hr)) {
+            ReportDeviceError(hr);
+            m_timestampFrequency = 0;
+        }
+        direct->ExecuteCommandLists(kCommandListCount - 1, m_commandLists);
+        direct->ExecuteCommandLists(1, &lastList);
+        ReportDeviceError(direct->Signal(m_frameFence, value));
+        m_parityFenceValue[m_frameNumber & 1] = value;
+        if (m_uploadBuffers != nullptr)
+            m_uploadBuffers->SubmitEndFrame();
+        for (auto& pool : m_largePagePools)
+            if (pool != nullptr)
+                pool->AdvanceFrame();
+        ++m_frameNumber;
+    }
+
+    m_lastSyncInterval = ComputeSyncInterval(m_vsync != 0, MainWindowRefreshRate(), m_frameRate[0], m_frameRate[1]);
+    if (m_mainWindow != nullptr)
+        QueuePresent(m_mainWindow, m_lastSyncInterval);
+
+    if (m_frameRate[0] != m_requestedFrameRate[0] || m_frameRate[1] != m_requestedFrameRate[1]) {
+        if (m_requestedFrameRate[0] == 0 && m_requestedFrameRate[1] == 0) {
+            const RefreshRate rate = GetDefaultFrameRate();
+            m_requestedFrameRate[0] = rate.numerator;
+            m_requestedFrameRate[1] = rate.denominator;
+        }
+        m_frameRate[0] = m_requestedFrameRate[0];
+        m_frameRate[1] = m_requestedFrameRate[1];
+    }
+    m_lastPacedTime = PaceFrame(m_lastPacedTime, m_frameRate[0], m_frameRate[1],
+                                m_limiterClock != nullptr ? *m_limiterClock : PlatformFrameLimiterClock());
+
+    // No render worker translates now: the list is read without its lock.
+    for (const auto& [window, interval] : m_presentList) {
+        ReportDeviceError(window->Present(m_lastSyncInterval));
+        (void)interval;
+    }
+    m_presentList.clear();
+    ++m_presented;
+
+    if (m_graphicsApi != kGraphicsApiNative || m_native == nullptr)
+        return;
+    m_allocator->GetBudget(&m_statistics.localBudget, &m_statistics.nonLocalBudget);
+    // The frame submitted one frame earlier must be done before its parity's allocators are reused.
+    const uint64_t awaited = m_parityFenceValue[m_frameNumber & 1];
+    const int64_t waitStart = GetClockTime();
+    if (m_frameFence->GetCompletedValue() < awaited)
+        WaitForFence(m_frameFence, m_frameEvent.get(), awaited);
+    m_statistics.cpuWaitForGpu = ToNanoseconds(GetClockTime() - waitStart);
+    ReadFrameTimestamps();
+}
+
+void GpuDevice::ReadFrameTimestamps()
+{
+    m_timestampSlot = (m_timestampSlot + 1) & 3;
+    if (m_timestampFrequency == 0 || m_timestampData == nullptr)
+        return;
+    // Resolved three frames ago: the first frames read slots that were never written.
+    const uint64_t begin = m_timestampData[m_timestampSlot * 3 + 1];
+    const uint64_t end = m_timestampData[m_timestampSlot * 3 + 2];
+    m_statistics.gpuFrame = static_cast<uint32_t>((end - begin) * 1000000000 / m_timestampFrequency);
+    m_statistics.gpuGap = static_cast<uint32_t>((begin - m_statistics.lastEndTimestamp) * 1000000000 /
+                                                m_timestampFrequency);
+    m_statistics.lastEndTimestamp = end;
+}
+
+RefreshRate GpuDevice::MainWindowRefreshRate() const
+{
+    if (m_mainWindow != nullptr && m_mainWindow->WindowMode() == GameWindow::kWindowModeExclusive)
+        return {m_mainWindow->FullscreenRefreshNumerator(), m_mainWindow->FullscreenRefreshDenominator()};
+    return GetDesktopRefreshRate();
+}
+
+GpuDeviceState GpuDevice::UpdateDeviceState()
+{
+    UpdatePendingWindows();
+    GpuDeviceState state = m_deviceState;
+    if (m_resetRequested != 0) {
+        m_deviceState = GpuDeviceState::kReleasing;
+        {
+            host::CriticalSectionScope scope(m_criticalSection);
+            m_deviceReleaseCallbacks.Run();
+            GpuLiveList::NotifyDeviceLost();
+        }
+        m_resetRequested = 0;
+        RecreateDeviceObjects();
+        state = GpuDeviceState::kCreated;
+    } else if (state == GpuDeviceState::kRecreating3 || state == GpuDeviceState::kRecreating) {
+        RecreateDeviceObjects();
+        state = GpuDeviceState::kCreated;
+    } else if (state == GpuDeviceState::kCreated) {
+        state = GpuDeviceState::kRunning;
+    }
+    m_deviceState = state;
+
+    if (m_graphicsApi == kGraphicsApiNative) {
+        if (m_queryManager != nullptr)
+            m_queryManager->BeginFrame(m_frameNumber);
+        if (m_shaderVisible != nullptr)
+            m_shaderVisible->BeginFrame(m_frameNumber, m_samplerSetting & kSamplerWordMask);
+    }
+    return state;
+}
+
+void GpuDevice::RecreateDeviceObjects()
+{
+    m_deviceState = GpuDeviceState::kRecreating;
+    host::CriticalSectionScope scope(m_criticalSection);
+    // A failed restore is not looked at here: the object reports it itself.
+    GpuLiveList::NotifyDeviceRestored();
+    m_deviceRecreateCallbacks.Run();
+}

@@ -1,0 +1,9 @@
+#include "gpu/RenderWorkerContext.h"
+
+#include <new>
+
+bool RenderWorkerContext::CreateNativeContext()
+{
+    m_native.reset(new (std::nothrow) NativeCommandContext());
+    return m_native != nullptr && m_native->Initialize(m_worker, m_uploadBase, m_uploadSize);
+}

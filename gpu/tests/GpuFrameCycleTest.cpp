@@ -1,0 +1,311 @@
+#include "gpu/FramePacing.h"
+#include "gpu/GameWindow.h"
+#include "gpu/GpuDevice.h"
+#include "gpu/RenderWorkerContext.h"
+#include "gpu/object/GpuObject.h"
+#include "host/clock/HostClock.h"
+#include "host/gpu/Device.h"
+#include "host/gpu/DisplayConfiguration.h"
+#include "host/gpu/Fence.h"
+#include "host/gpu/Present.h"
+#include "host/gpu/Scheduler.h"
+#include "platform/core/Clock.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace {
+
+TEST(FramePacingTest, SyncIntervalTable)
+{
+    struct Case {
+        bool vsync;
+        RefreshRate rate;
+        uint32_t numerator;
+        uint32_t denominator;
+        uint32_t expected;
+    } cases[] = {
+        {true, {60, 1}, 30, 1, 2},
+        {true, {144, 1}, 30, 1, 4},  // 4.8 rounds down
+        {true, {240, 1}, 30, 1, 4},  // 8 held to 4
+        {true, {60, 1}, 144, 1, 1},  // 0 raised to 1
+        {true, {60, 1}, 0, 60, 1},   // no limit
+        {true, {5994, 100}, 2997, 100, 2},
+        {false, {60, 1}, 30, 1, 0},
+        {false, {60, 1}, 0, 60, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ComputeSyncInterval(c.vsync, c.rate, c.numerator, c.denominator), c.expected)
+            << c.rate.numerator << "/" << c.rate.denominator << " at " << c.numerator << "/" << c.denominator;
+}
+
+// A clock that only moves when the limiter sleeps or yields; it records each sleep.
+class FakeLimiterClock final : public FrameLimiterClock {
+public:
+    int64_t Now() override { return now; }
+    void SleepMilliseconds(uint32_t milliseconds) override
+    {
+        sleeps.push_back(milliseconds);
+        // A zero sleep still gives the time slice away.
+        now += milliseconds == 0 ? kYieldUnits : int64_t{milliseconds} * kClockUnitsPerSecond / 1000;
+    }
+    void Yield() override
+    {
+        ++yields;
+        now += kYieldUnits;
+    }
+    static constexpr int64_t kYieldUnits = 30;  // 100 microseconds
+    int64_t now = 3000000;
+    std::vector<uint32_t> sleeps;
+    uint32_t yields = 0;
+};
+
+TEST(FramePacingTest, TheLimiterSleepsAllButTheLastMillisecondAndYieldsTheRest)
+{
+    FakeLimiterClock clock;
+    // Long after the last paced frame: no wait at all.
+    int64_t paced = PaceFrame(0, 30, 1, clock);
+    EXPECT_EQ(paced, clock.now);
+    EXPECT_TRUE(clock.sleeps.empty());
+    EXPECT_EQ(clock.yields, 0u);
+
+    // Right after: a 30/1 period is 10000 units (33.3 ms). 32 ms are slept at once, the last
+    // 1.3 ms in small steps, the final millisecond only by yielding.
+    const int64_t start = paced;
+    paced = PaceFrame(paced, 30, 1, clock);
+    ASSERT_FALSE(clock.sleeps.empty());
+    EXPECT_EQ(clock.sleeps[0], 32u);
+    for (size_t i = 1; i < clock.sleeps.size(); ++i)
+        EXPECT_EQ(clock.sleeps[i], 0u);
+    EXPECT_GT(clock.yields, 0u);
+    EXPECT_GE(paced - start, 10000);
+    EXPECT_LT(paced - start, 10000 + FakeLimiterClock::kYieldUnits);
+
+    // No limit: nothing waits.
+    clock.sleeps.clear();
+    EXPECT_EQ(PaceFrame(paced, 0, 60, clock), paced);
+    EXPECT_EQ(PaceFrame(paced, 30, 0, clock), paced);
+    EXPECT_TRUE(clock.sleeps.empty());
+}
+
+// An object of the live list that records the device's reset walks.
+std::vector<std::string> g_walks;
+class RecordingObject final : public GpuObject {
+public:
+    RecordingObject() : GpuObject(GpuObjectKind::kOther, 0) {}
+    void OnDeviceLost() override { g_walks.push_back("lost"); }
+    bool OnDeviceRestored() override
+    {
+        g_walks.push_back("restored");
+        return true;
+    }
+};
+
+// A started device with a fake limiter clock and the manual host clock, so that presents and
+// pacing take no real time; the platform's shutdown order afterwards.
+class GpuFrameCycleTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        g_walks.clear();
+        host::InstallManualClock(10'000'000);
+        host::gpu::SetDesktopVerticalRefresh(60);
+        host::gpu::ResetPresentRecord();
+        device = GpuDevice::Create();
+        ASSERT_NE(device, nullptr);
+        device->SetFrameLimiterClock(&limiter);
+    }
+    void TearDown() override
+    {
+        device->Shutdown();
+        device->ReleaseNativeDevice();
+        GpuDevice::Destroy();
+        host::gpu::SetDesktopVerticalRefresh(host::gpu::kUseDesktop);
+        host::RemoveManualClock();
+    }
+    void Start(GpuDeviceDesc description = GpuDeviceDesc())
+    {
+        description.windowStyle &= ~kWindowStyleVisible;
+        ASSERT_EQ(device->Initialize(description), 0);
+    }
+    void Frame()
+    {
+        device->BeginFrame();
+        device->MidFrame();
+        device->EndFrame();
+    }
+    GpuDevice* device = nullptr;
+    FakeLimiterClock limiter;
+};
+
+TEST_F(GpuFrameCycleTest, TheFirstFrameEndSubmitsNothingAndStartsRunning)
+{
+    Start();
+    EXPECT_EQ(device->GetDeviceState(), GpuDeviceState::kCreated);
+    EXPECT_EQ(GpuDevice::CurrentFrameSlot(), 5u);
+    Frame();
+    EXPECT_EQ(device->GetDeviceState(), GpuDeviceState::kRunning);
+    EXPECT_EQ(device->PresentedFrames(), 0u);
+    EXPECT_EQ(device->GetFrameNumber(), 0u);
+    EXPECT_EQ(device->TranslatedFrames(), 1u);
+    EXPECT_EQ(GpuDevice::CurrentFrameSlot(), 0u);
+    EXPECT_EQ(GpuDevice::NextFrameSlot(), 1u);
+    Frame();
+    EXPECT_EQ(device->PresentedFrames(), 1u);
+    EXPECT_EQ(device->GetFrameNumber(), 1u);
+    EXPECT_EQ(device->GetFrameCounter(), 1u);
+    EXPECT_EQ(host::gpu::GetPresentRecord().count, 1u);
+    EXPECT_EQ(host::gpu::GetPresentRecord().lastWindow, device->GetWindowHandle());
+    EXPECT_EQ(device->GetNativeDevice()->GetValidator().ErrorCount(), 0u);
+}
+
+TEST_F(GpuFrameCycleTest, AHundredFramesAtALimitOf30)
+{
+    GpuDeviceDesc description;
+    description.frameRateNumerator = 30;
+    description.frameRateDenominator = 1;
+    Start(description);
+    for (int frame = 0; frame < 100; ++frame) {
+        const size_t sleepsBefore = limiter.sleeps.size();
+        const int64_t before = limiter.now;
+        Frame();
+        if (frame >= 2) {
+            // Each paced frame sleeps 32 ms at once, then in zero steps to the period's end.
+            ASSERT_GT(limiter.sleeps.size(), sleepsBefore) << frame;
+            EXPECT_EQ(limiter.sleeps[sleepsBefore], 32u) << frame;
+            EXPECT_GE(limiter.now - before, 10000) << frame;
+        }
+    }
+    EXPECT_EQ(device->PresentedFrames(), 99u);
+    EXPECT_EQ(device->TranslatedFrames(), 100u);
+    // 60 Hz at 30 frames a second: every present waits two blanks.
+    EXPECT_EQ(device->LastSyncInterval(), 2u);
+    EXPECT_EQ(host::gpu::GetPresentRecord().lastSyncInterval, 2u);
+    // The next middle step waits until the workers have translated the last frame.
+    device->BeginFrame();
+    device->MidFrame();
+    for (uint32_t worker = 0; worker < device->GetRenderWorkerCount(); ++worker)
+        EXPECT_EQ(device->GetRenderWorkerContext(worker)->TranslatedFrames(), 100u) << worker;
+    EXPECT_EQ(device->GetNativeDevice()->GetValidator().ErrorCount(), 0u);
+}
+
+TEST_F(GpuFrameCycleTest, TheLimitTheGameAsksForIsTakenAtTheNextFrameEnd)
+{
+    GpuDeviceDesc description;
+    description.vsync = 0;
+    Start(description);
+    Frame();
+    Frame();
+    EXPECT_TRUE(limiter.sleeps.empty());
+    EXPECT_EQ(host::gpu::GetPresentRecord().lastSyncInterval, 0u);
+    device->SetRequestedFrameRate(0, 0);  // the default: the desktop's 60/1
+    Frame();
+    EXPECT_EQ(device->GetFrameRateNumerator(), 60u);
+    EXPECT_EQ(device->GetFrameRateDenominator(), 1u);
+    Frame();
+    ASSERT_FALSE(limiter.sleeps.empty());
+    EXPECT_EQ(limiter.sleeps[0], 15u);  // 16.7 ms less the last millisecond
+}
+
+TEST_F(GpuFrameCycleTest, TheFenceOfAFrameIsAwaitedOneFrameLater)
+{
+    Start();
+    device->GetNativeDevice()->GetScheduler().SetLag(std::chrono::milliseconds(50));
+    Frame();
+    for (int frame = 1; frame < 5; ++frame) {
+        Frame();
+        const uint64_t submitted = device->GetParityFenceValue((device->GetFrameNumber() - 1) & 1);
+        const uint64_t previous = device->GetParityFenceValue(device->GetFrameNumber() & 1);
+        const uint64_t completed = device->GetFrameFence()->GetCompletedValue();
+        // The frame before is done; the one just submitted is still on its way.
+        EXPECT_GE(completed, previous) << frame;
+        EXPECT_LT(completed, submitted) << frame;
+    }
+    device->GetNativeDevice()->GetScheduler().SetLag(std::chrono::microseconds(0));
+    EXPECT_EQ(device->GetNativeDevice()->GetValidator().ErrorCount(), 0u);
+}
+
+TEST_F(GpuFrameCycleTest, ALostSwapChainResetsEveryLiveObjectAndSkipsTranslationOnce)
+{
+    Start();
+    RecordingObject* object = NewGpuObject<RecordingObject>();
+    GpuObject::AddToLiveList(object);
+    static std::vector<std::string>* walks = &g_walks;
+    int marker = 0;
+    device->DeviceReleaseCallbacks().Add([](void*, void*) { walks->push_back("release"); }, &marker);
+    device->DeviceRecreateCallbacks().Add([](void*, void*) { walks->push_back("recreate"); }, &marker);
+    Frame();
+    Frame();
+    const uint64_t translated = device->TranslatedFrames();
+    const uint64_t presented = device->PresentedFrames();
+
+    device->GetMainWindow()->SetDeviceLost();
+    device->AddPendingEvent(device->GetMainWindow());
+    Frame();
+    // The frame before was still submitted; this one is not translated.
+    EXPECT_EQ(device->PresentedFrames(), presented + 1);
+    EXPECT_EQ(device->TranslatedFrames(), translated);
+    EXPECT_EQ(device->GetDeviceState(), GpuDeviceState::kCreated);
+    EXPECT_FALSE(device->IsResetRequested());
+    ASSERT_GE(g_walks.size(), 4u);
+    EXPECT_EQ(g_walks.front(), "release");
+    EXPECT_EQ(g_walks.back(), "recreate");
+    EXPECT_EQ(std::count(g_walks.begin(), g_walks.end(), "lost"), 1);
+    EXPECT_EQ(std::count(g_walks.begin(), g_walks.end(), "restored"), 1);
+
+    // Back to running: nothing submitted at that frame end, translation again.
+    Frame();
+    EXPECT_EQ(device->GetDeviceState(), GpuDeviceState::kRunning);
+    EXPECT_EQ(device->PresentedFrames(), presented + 1);
+    EXPECT_EQ(device->TranslatedFrames(), translated + 1);
+    Frame();
+    EXPECT_EQ(device->PresentedFrames(), presented + 2);
+    object->Release();
+    EXPECT_EQ(device->GetNativeDevice()->GetValidator().ErrorCount(), 0u);
+}
+
+TEST_F(GpuFrameCycleTest, TheUploadRingStartsEachFrameOnA256ByteBoundaryAndWraps)
+{
+    GpuDeviceDesc description;
+    description.uploadMemorySize = 4096;
+    Start(description);
+    device->UploadWritePosition().store(1000);
+    Frame();
+    EXPECT_EQ(device->UploadBytesLastFrame(), 1024u);
+    EXPECT_EQ(device->UploadParity(), 1u);
+    EXPECT_EQ(device->UploadParityStart(1), 1024u);
+    // A position exactly at the ring's end wraps to its start.
+    device->UploadWritePosition().store(4096);
+    Frame();
+    EXPECT_EQ(device->UploadBytesLastFrame(), 4096u - 1024u);
+    EXPECT_EQ(device->UploadParity(), 0u);
+    EXPECT_EQ(device->UploadParityStart(0), 0u);
+    EXPECT_EQ(device->UploadWritePosition().load(), 0u);
+}
+
+TEST_F(GpuFrameCycleTest, ShutdownStopsTheRenderWorkers)
+{
+    Start();
+    EXPECT_EQ(device->RunningRenderWorkerThreads(), 7u);
+    Frame();
+    device->Shutdown();
+    EXPECT_EQ(device->RunningRenderWorkerThreads(), 0u);
+    EXPECT_EQ(device->GetRenderWorkerContext(0), nullptr);
+}
+
+TEST_F(GpuFrameCycleTest, WithoutParallelTranslationTheMainThreadTranslates)
+{
+    GpuDeviceDesc description;
+    description.parallelTranslation = 0;
+    Start(description);
+    Frame();
+    Frame();
+    for (uint32_t worker = 0; worker < 7; ++worker)
+        EXPECT_EQ(device->GetRenderWorkerContext(worker)->TranslatedFrames(), 2u) << worker;
+    EXPECT_EQ(device->GetNativeDevice()->GetValidator().ErrorCount(), 0u);
+}
+
+}  // namespace
