@@ -2,6 +2,9 @@
 
 #include <new>
 
+#include "gpu/GpuTextureCreation.h"
+#include "gpu/GpuView.h"
+#include "gpu/object/GpuResource.h"
 #include "render/movie/MediaGroup.h"
 #include "render/movie/MovieAudioSource.h"
 #include "render/movie/MovieVideoSource.h"
@@ -12,6 +15,19 @@ namespace {
 bool HasPath(const MovieSourceRecord* record)
 {
     return record != nullptr && record->path != nullptr && record->path[0] != '\0';
+}
+
+// The GPU layer's format codes of the output texture.
+constexpr GpuFormat kOutputFloat16Rgba = 812128;
+constexpr GpuFormat kOutputUnorm8Rgba = 660560;
+
+template <class T>
+void ReleaseGpuObject(T*& object)
+{
+    if (object != nullptr) {
+        object->Release();
+    }
+    object = nullptr;
 }
 
 }  // namespace
@@ -39,6 +55,7 @@ bool MoviePlayer::Create(bool draw)
 
 void MoviePlayer::Destroy()
 {
+    ReleaseOutputTexture();
     if (m_group != nullptr) {
         Close();
         // The group destroys what it lists: the sources are taken out first.
@@ -104,7 +121,11 @@ Result MoviePlayer::Update()
             return 0;
         }
         m_state = kStateReady;
-        return m_video->Player().FillVideoInfo(&m_info);
+        const Result described = m_video->Player().FillVideoInfo(&m_info);
+        if (Failed(described)) {
+            return described;
+        }
+        return CreateOutputTexture(m_info);
     }
     case kStateReady:
     case kStatePlaying:
@@ -170,11 +191,53 @@ double MoviePlayer::GetPlaybackTime() const
     return m_video != nullptr ? static_cast<double>(m_video->Player().GetTimeMs()) / 1000.0 : 0.0;
 }
 
+Result MoviePlayer::CreateOutputTexture(const MovieVideoInfo& info)
+{
+    ReleaseOutputTexture();
+    GpuFormat format = 0;
+    switch (info.pixelFormat) {
+    case 1: format = kOutputFloat16Rgba; break;
+    case 2: format = kOutputUnorm8Rgba; break;
+    default: return kResultMovieNoOutput;
+    }
+    if (info.width <= 0 || info.width > UINT16_MAX || info.height <= 0 || info.height > UINT16_MAX) {
+        return kResultMovieNoOutput;
+    }
+    GpuTexture2DDesc desc;
+    desc.width = static_cast<uint16_t>(info.width);
+    desc.height = static_cast<uint16_t>(info.height);
+    desc.mipCount = 1;
+    desc.format = format;
+    desc.bindFlags = kGpuBindShaderResource | kGpuBindRenderTarget | kGpuBindUnorderedAccess;
+    m_texture = CreateGpuTexture(desc);
+    const GpuViewDesc view{format};
+    if (m_texture != nullptr) {
+        m_shaderResourceView = CreateShaderResourceView(m_texture, view);
+        m_renderTargetView = CreateRenderTargetView(m_texture, view);
+        m_unorderedAccessView = CreateUnorderedAccessView(m_texture, view);
+    }
+    if (m_texture == nullptr || m_shaderResourceView == nullptr || m_renderTargetView == nullptr ||
+        m_unorderedAccessView == nullptr) {
+        ReleaseOutputTexture();
+        return kResultMovieNoOutput;
+    }
+    return 0;
+}
+
+void MoviePlayer::ReleaseOutputTexture()
+{
+    ReleaseGpuObject(m_shaderResourceView);
+    ReleaseGpuObject(m_renderTargetView);
+    ReleaseGpuObject(m_unorderedAccessView);
+    ReleaseGpuObject(m_texture);
+}
+
 void MoviePlayer::Close()
 {
     if (m_group != nullptr) {
         m_group->Close();
     }
+    ReleaseOutputTexture();
     m_info = MovieVideoInfo{};
     m_frames = MovieFrameSet{};
     m_state = kStateIdle;

@@ -4,17 +4,25 @@
 // stream, driven together through a media group. The player's own states: 0 idle, 1 opening,
 // 2 ready, 3 playing, 4 paused, 5 finished, 6 failed to open; a call in a state that does not
 // allow it answers 0x96140001 and changes nothing. Each step hands out the current frame set.
+// The player owns the output texture into which the renderer's video pass writes the frames: made
+// when the movie becomes ready (16-bit float RGBA for pixel format 1, 8-bit RGBA for 2), with its
+// shader-resource, render-target and unordered-access views; without it the player still plays
+// and the registry draws nothing for it.
 // Main thread; the registry's lock guards the players it lists.
 #include <cstdint>
 
 #include "platform/core/Result.h"
 #include "render/VideoPlayer.h"
 
+class GpuResource;
+class GpuView;
 class MediaGroup;
 class MovieAudioSource;
 class MovieVideoSource;
 
 constexpr Result kResultMovieBadState = ResultCode(0x96140001);
+// The output texture could not be made (an unknown pixel format, or a texture or view refused).
+constexpr Result kResultMovieNoOutput = -1;
 
 // A source of a movie: its path and kind (1, a file).
 struct MovieSourceRecord {
@@ -60,10 +68,25 @@ public:
     const MovieFrameSet& GetFrameSet() const { return m_frames; }
     bool HasAudio() const;
 
+    // Releases any output texture, then makes the one `info` asks for; -1 (no texture kept)
+    // for a pixel format other than 1 and 2 or when the texture or a view cannot be made. The
+    // ready step runs it.
+    Result CreateOutputTexture(const MovieVideoInfo& info);
+    GpuResource* GetOutputTexture() const { return m_texture; }
+    GpuView* GetShaderResourceView() const { return m_shaderResourceView; }
+    GpuView* GetRenderTargetView() const { return m_renderTargetView; }
+    GpuView* GetUnorderedAccessView() const { return m_unorderedAccessView; }
+
 private:
+    void ReleaseOutputTexture();
+
     MovieVideoSource* m_video = nullptr;
     MovieAudioSource* m_audio = nullptr;
     MediaGroup* m_group = nullptr;
+    GpuResource* m_texture = nullptr;
+    GpuView* m_shaderResourceView = nullptr;
+    GpuView* m_renderTargetView = nullptr;
+    GpuView* m_unorderedAccessView = nullptr;
     MovieVideoInfo m_info;
     MovieFrameSet m_frames;
     int32_t m_state = kStateIdle;

@@ -52,7 +52,9 @@ TEST_F(MoviePlayerTest, OpensPlaysAndFinishes)
     EXPECT_EQ(player.PlayFrom(0.0), kResultMovieBadState) << "not open yet";
     ASSERT_EQ(player.Open(movie.c_str()), 0);
     EXPECT_EQ(player.Open(movie.c_str()), kResultMovieBadState) << "only from idle";
-    ASSERT_EQ(player.Update(), 0);
+    // No GPU device here: the movie is ready, without an output texture.
+    ASSERT_EQ(player.Update(), kResultMovieNoOutput);
+    EXPECT_EQ(player.GetOutputTexture(), nullptr);
     ASSERT_EQ(player.GetState(), MoviePlayer::kStateReady);
     ASSERT_EQ(player.GetVideoInfo(&info), 0);
     EXPECT_EQ(info.width, 32);
@@ -114,7 +116,7 @@ TEST_F(MoviePlayerTest, TheSoundStreamPlaysPausesAndGoesWithThePicture)
     ASSERT_TRUE(player.Create(true));
     ASSERT_EQ(player.Open(movie.c_str(), soundFile.c_str()), 0);
     EXPECT_TRUE(player.HasAudio());
-    ASSERT_EQ(player.Update(), 0);
+    ASSERT_EQ(player.Update(), kResultMovieNoOutput);
     ASSERT_EQ(player.GetState(), MoviePlayer::kStateReady);
 
     ASSERT_EQ(player.PlayFrom(0.1), 0);

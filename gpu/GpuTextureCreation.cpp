@@ -1,0 +1,97 @@
+#include "gpu/GpuTextureCreation.h"
+
+#include <new>
+
+#include "gpu/GpuDevice.h"
+#include "gpu/GpuTextureImpl.h"
+#include "gpu/GpuView.h"
+#include "gpu/heap/CpuDescriptorPool.h"
+#include "gpu/object/GpuResource.h"
+#include "host/gpu/DescriptorHeap.h"
+#include "host/gpu/Device.h"
+
+namespace {
+
+// The native dimension value of a 2D texture view.
+constexpr uint32_t kNativeViewTexture2D = 4;
+
+GpuTextureImpl* TextureOf(GpuResource* texture)
+{
+    if (texture == nullptr || texture->Kind() != GpuObjectKind::kTexture)
+        return nullptr;
+    return static_cast<GpuTextureImpl*>(texture->Implementation());
+}
+
+GpuView* CreateView(GpuViewKind kind, GpuResource* texture, const GpuViewDesc& desc)
+{
+    static constexpr uint8_t kBindFlag[] = {kGpuBindShaderResource, kGpuBindRenderTarget, kGpuBindUnorderedAccess};
+    GpuDevice* device = GpuDevice::Get();
+    GpuTextureImpl* implementation = TextureOf(texture);
+    if (device == nullptr || implementation == nullptr || implementation->NativeResource() == nullptr ||
+        (implementation->Desc().bindFlags & kBindFlag[static_cast<int>(kind)]) == 0)
+        return nullptr;
+    const host::gpu::DescriptorHeapType heapType =
+        kind == GpuViewKind::kRenderTarget ? host::gpu::DescriptorHeapType::kRtv : host::gpu::DescriptorHeapType::kCbvSrvUav;
+    CpuDescriptorPool* pool = device->GetDescriptorPool(heapType);
+    host::gpu::Device* native = device->GetNativeDevice();
+    if (pool == nullptr || native == nullptr)
+        return nullptr;
+    GpuView* view = NewGpuObject<GpuView>(kind, texture, desc.format);
+    if (view == nullptr)
+        return nullptr;
+    const int32_t index = pool->Allocate(1);
+    if (index < 0) {
+        view->Release();  // never listed: destroyed at once, dropping its texture reference
+        return nullptr;
+    }
+    view->HoldDescriptor(pool, index);
+    host::gpu::ViewDesc nativeDesc;
+    nativeDesc.format = GpuFormatToDxgi(desc.format);
+    nativeDesc.viewDimension = kNativeViewTexture2D;
+    nativeDesc.countOrMipLevels = implementation->Desc().mipCount;
+    const host::gpu::CpuDescriptorHandle handle = pool->GetCpuHandle(index);
+    switch (kind) {
+    case GpuViewKind::kShaderResource: native->CreateShaderResourceView(implementation->NativeResource(), &nativeDesc, handle); break;
+    case GpuViewKind::kRenderTarget: native->CreateRenderTargetView(implementation->NativeResource(), &nativeDesc, handle); break;
+    case GpuViewKind::kUnorderedAccess:
+        native->CreateUnorderedAccessView(implementation->NativeResource(), nullptr, &nativeDesc, handle);
+        break;
+    }
+    GpuObject::AddToLiveList(view);
+    return view;
+}
+
+}  // namespace
+
+GpuResource* CreateGpuTexture(const GpuTexture2DDesc& desc)
+{
+    GpuDevice* device = GpuDevice::Get();
+    GpuResource* resource = NewGpuObject<GpuResource>(GpuObjectKind::kTexture, static_cast<uint8_t>(0));
+    if (resource == nullptr)
+        return nullptr;
+    auto* implementation = new (std::nothrow) GpuTextureImpl(resource, desc);
+    resource->AttachImplementation(implementation);
+    if (implementation == nullptr || device == nullptr || !implementation->Create(device->GetNativeDevice())) {
+        // Never listed: released at once, with whatever was made.
+        resource->ReleaseContents();
+        resource->Release();
+        return nullptr;
+    }
+    GpuObject::AddToLiveList(resource);
+    return resource;
+}
+
+GpuView* CreateShaderResourceView(GpuResource* texture, const GpuViewDesc& desc)
+{
+    return CreateView(GpuViewKind::kShaderResource, texture, desc);
+}
+
+GpuView* CreateRenderTargetView(GpuResource* texture, const GpuViewDesc& desc)
+{
+    return CreateView(GpuViewKind::kRenderTarget, texture, desc);
+}
+
+GpuView* CreateUnorderedAccessView(GpuResource* texture, const GpuViewDesc& desc)
+{
+    return CreateView(GpuViewKind::kUnorderedAccess, texture, desc);
+}
