@@ -40,14 +40,23 @@ public:
 
     Entity* GetEntity() const { return m_entity; }
     void SetEntity(Entity* entity) { m_entity = entity; }
-    // Position in the manager's update list; -1 when not listed.
-    int32_t GetUpdateIndex() const { return m_updateIndex; }
-    void SetUpdateIndex(int32_t index) { m_updateIndex = index; }
+    // Position in the manager's live list; -1 while not listed.
+    int64_t GetListIndex() const { return m_listIndex; }
+    void SetListIndex(int64_t index) { m_listIndex = index; }
 
 private:
+    int64_t m_listIndex = -1;
     Entity* m_entity = nullptr;
-    int32_t m_updateIndex = -1;
 };
+
+// The component as its class T where T may be only declared (the classes of the subsystems
+// above the entity core). Every component class has Component as its first base, so both
+// pointers name the same address.
+template <class T>
+T* ComponentAs(Component* component)
+{
+    return reinterpret_cast<T*>(component);
+}
 
 // Base of a component class T: answers T's type index.
 template <class T>

@@ -1,36 +1,38 @@
 #include "entity/core/ComponentManagerSet.h"
 
+#include "entity/core/ComponentClassBinding.h"
+
 ComponentManagerSet::ComponentManagerSet()
     : m_byRow{&componentType1,
               &fadeComponent,
               &modelComponent,
               &animationComponent,
-              &componentType5,
+              &modelSkeletonComponent,
               &effectComponent,
               &attachedObjectComponent,
-              &componentType8,
-              &componentType9,
+              &rigidBodyComponent,
+              &soundEmitterComponent,
               &characterBodyComponent,
               &actionRequestComponent,
               &characterStateComponent,
-              &componentType13,
+              &detailLevelComponent,
               &characterComponent,
               &attachedRenderModelComponent,
-              &componentType16,
-              &componentType17,
-              &componentType18,
+              &volumeSensorComponent,
+              &volumeGroupComponent,
+              &navigationDataComponent,
               &navigationAgentComponent,
-              &componentType20,
-              &componentType21,
+              &navigationLinkComponent,
+              &navigationObstacleComponent,
               &componentType22,
               &entityLinkComponent,
-              &componentType24,
+              &terrainComponent,
               &accessPromptComponent,
               &accessPointComponent,
-              &componentType27,
-              &componentType28,
-              &componentType29,
-              &componentType30,
+              &magicHolderComponent,
+              &modelRenderListComponent,
+              &renderNodeListComponent,
+              &ropeRenderListComponent,
               &attachmentComponent,
               &aiGroupComponent,
               &aiCombatComponent,
@@ -40,24 +42,32 @@ ComponentManagerSet::ComponentManagerSet()
               &componentType37,
               &characterSoundComponent,
               &componentType39,
-              &componentType40,
+              &eventObjectHolderComponent,
               &locatorComponent,
-              &componentType42,
-              &componentType43,
-              &componentType44,
+              &characterAbilityComponent,
+              &destructibleComponent,
+              &objectBreakerComponent,
               &magicSlotComponent,
               &childEntityComponent,
               &followerLightComponent,
-              &componentType48,
+              &modelItemComponent,
               &componentType49,
-              &componentType50,
-              &componentType51,
-              &componentType52,
-              &componentType53,
-              &componentType54,
-              &componentType55,
+              &smokeLightComponent,
+              &cameraFadeComponent,
+              &resourceRenderObjectComponent,
+              &characterRenderObjectComponent,
+              &sceneRenderObjectComponent,
+              &progressStateComponent,
               &modelSetComponent}
 {
+    for (uint32_t row = 0; row < kRegisteredComponentTypes; ++row) {
+        if (ComponentManagerFactory make = GetComponentClassBinding(row)) {
+            m_bound[row].reset(make(kComponentTypeTable[row]));
+            if (m_bound[row] != nullptr) {
+                m_byRow[row] = m_bound[row].get();
+            }
+        }
+    }
 }
 
 void ComponentManagerSet::AssignTypeIndex(uint32_t row, ComponentTypeIndex index)
@@ -67,32 +77,32 @@ void ComponentManagerSet::AssignTypeIndex(uint32_t row, ComponentTypeIndex index
     case 1: g_componentTypeIndex<FadeComponent> = index; break;
     case 2: g_componentTypeIndex<ModelComponent> = index; break;
     case 3: g_componentTypeIndex<AnimationComponent> = index; break;
-    case 4: g_componentTypeIndex<ComponentType5> = index; break;
+    case 4: g_componentTypeIndex<ModelSkeletonComponent> = index; break;
     case 5: g_componentTypeIndex<EffectComponent> = index; break;
     case 6: g_componentTypeIndex<AttachedObjectComponent> = index; break;
-    case 7: g_componentTypeIndex<ComponentType8> = index; break;
-    case 8: g_componentTypeIndex<ComponentType9> = index; break;
+    case 7: g_componentTypeIndex<RigidBodyComponent> = index; break;
+    case 8: g_componentTypeIndex<SoundEmitterComponent> = index; break;
     case 9: g_componentTypeIndex<CharacterBodyComponent> = index; break;
     case 10: g_componentTypeIndex<ActionRequestComponent> = index; break;
     case 11: g_componentTypeIndex<CharacterStateComponent> = index; break;
-    case 12: g_componentTypeIndex<ComponentType13> = index; break;
+    case 12: g_componentTypeIndex<DetailLevelComponent> = index; break;
     case 13: g_componentTypeIndex<CharacterComponent> = index; break;
     case 14: g_componentTypeIndex<AttachedRenderModelComponent> = index; break;
-    case 15: g_componentTypeIndex<ComponentType16> = index; break;
-    case 16: g_componentTypeIndex<ComponentType17> = index; break;
-    case 17: g_componentTypeIndex<ComponentType18> = index; break;
+    case 15: g_componentTypeIndex<VolumeSensorComponent> = index; break;
+    case 16: g_componentTypeIndex<VolumeGroupComponent> = index; break;
+    case 17: g_componentTypeIndex<NavigationDataComponent> = index; break;
     case 18: g_componentTypeIndex<NavigationAgentComponent> = index; break;
-    case 19: g_componentTypeIndex<ComponentType20> = index; break;
-    case 20: g_componentTypeIndex<ComponentType21> = index; break;
+    case 19: g_componentTypeIndex<NavigationLinkComponent> = index; break;
+    case 20: g_componentTypeIndex<NavigationObstacleComponent> = index; break;
     case 21: g_componentTypeIndex<ComponentType22> = index; break;
     case 22: g_componentTypeIndex<EntityLinkComponent> = index; break;
-    case 23: g_componentTypeIndex<ComponentType24> = index; break;
+    case 23: g_componentTypeIndex<TerrainComponent> = index; break;
     case 24: g_componentTypeIndex<AccessPromptComponent> = index; break;
     case 25: g_componentTypeIndex<AccessPointComponent> = index; break;
-    case 26: g_componentTypeIndex<ComponentType27> = index; break;
-    case 27: g_componentTypeIndex<ComponentType28> = index; break;
-    case 28: g_componentTypeIndex<ComponentType29> = index; break;
-    case 29: g_componentTypeIndex<ComponentType30> = index; break;
+    case 26: g_componentTypeIndex<MagicHolderComponent> = index; break;
+    case 27: g_componentTypeIndex<ModelRenderListComponent> = index; break;
+    case 28: g_componentTypeIndex<RenderNodeListComponent> = index; break;
+    case 29: g_componentTypeIndex<RopeRenderListComponent> = index; break;
     case 30: g_componentTypeIndex<AttachmentComponent> = index; break;
     case 31: g_componentTypeIndex<AiGroupComponent> = index; break;
     case 32: g_componentTypeIndex<AiCombatComponent> = index; break;
@@ -102,22 +112,22 @@ void ComponentManagerSet::AssignTypeIndex(uint32_t row, ComponentTypeIndex index
     case 36: g_componentTypeIndex<ComponentType37> = index; break;
     case 37: g_componentTypeIndex<CharacterSoundComponent> = index; break;
     case 38: g_componentTypeIndex<ComponentType39> = index; break;
-    case 39: g_componentTypeIndex<ComponentType40> = index; break;
+    case 39: g_componentTypeIndex<EventObjectHolderComponent> = index; break;
     case 40: g_componentTypeIndex<LocatorComponent> = index; break;
-    case 41: g_componentTypeIndex<ComponentType42> = index; break;
-    case 42: g_componentTypeIndex<ComponentType43> = index; break;
-    case 43: g_componentTypeIndex<ComponentType44> = index; break;
+    case 41: g_componentTypeIndex<CharacterAbilityComponent> = index; break;
+    case 42: g_componentTypeIndex<DestructibleComponent> = index; break;
+    case 43: g_componentTypeIndex<ObjectBreakerComponent> = index; break;
     case 44: g_componentTypeIndex<MagicSlotComponent> = index; break;
     case 45: g_componentTypeIndex<ChildEntityComponent> = index; break;
     case 46: g_componentTypeIndex<FollowerLightComponent> = index; break;
-    case 47: g_componentTypeIndex<ComponentType48> = index; break;
+    case 47: g_componentTypeIndex<ModelItemComponent> = index; break;
     case 48: g_componentTypeIndex<ComponentType49> = index; break;
-    case 49: g_componentTypeIndex<ComponentType50> = index; break;
-    case 50: g_componentTypeIndex<ComponentType51> = index; break;
-    case 51: g_componentTypeIndex<ComponentType52> = index; break;
-    case 52: g_componentTypeIndex<ComponentType53> = index; break;
-    case 53: g_componentTypeIndex<ComponentType54> = index; break;
-    case 54: g_componentTypeIndex<ComponentType55> = index; break;
+    case 49: g_componentTypeIndex<SmokeLightComponent> = index; break;
+    case 50: g_componentTypeIndex<CameraFadeComponent> = index; break;
+    case 51: g_componentTypeIndex<ResourceRenderObjectComponent> = index; break;
+    case 52: g_componentTypeIndex<CharacterRenderObjectComponent> = index; break;
+    case 53: g_componentTypeIndex<SceneRenderObjectComponent> = index; break;
+    case 54: g_componentTypeIndex<ProgressStateComponent> = index; break;
     case 55: g_componentTypeIndex<ModelSetComponent> = index; break;
     default: break;
     }

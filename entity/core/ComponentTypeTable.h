@@ -5,9 +5,10 @@
 
 struct ComponentTypeInfo {
     const char* name;
-    uint32_t capacity;
+    uint32_t capacity;      // blocks of the first pool region, and the reserve of list and map
     uint32_t categoryMask;  // bit k: origin kind k; 1023 = all
-    uint32_t worldMask;     // bit w: world index w; 15 = all
+    uint32_t worldMask;     // bit w: world index (sub-kind) w; 15 = all
+    uint32_t growth = 0;    // blocks from which overflow regions are sized; 0: a fixed pool
 };
 
 constexpr uint32_t kRegisteredComponentTypes = 56;

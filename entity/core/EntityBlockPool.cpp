@@ -12,7 +12,7 @@ constexpr std::align_val_t kRegionAlignment{64};
 
 }  // namespace
 
-bool EntityBlockPool::Initialize(uint64_t blockSize, uint32_t count)
+bool EntityBlockPool::Initialize(uint64_t blockSize, uint32_t count, uint32_t growthBlocks, Allocator* pageSource)
 {
     Terminate();
     if (blockSize == 0 || count == 0) {
@@ -26,6 +26,9 @@ bool EntityBlockPool::Initialize(uint64_t blockSize, uint32_t count)
     }
     MemoryManager* memory = GetMemoryManager();
     Allocator* backing = memory != nullptr ? memory->GetSmallSharedAllocator() : nullptr;
+    if (pageSource == nullptr && growthBlocks != 0 && memory != nullptr) {
+        pageSource = memory->GetDefaultSharedAllocator();
+    }
     if (backing == nullptr) {
         m_fallbackBacking = new (std::nothrow) MallocAllocator();
         if (m_fallbackBacking == nullptr || m_fallbackBacking->Initialize(nullptr, kLockOwned, nullptr, nullptr) < 0) {
@@ -34,12 +37,15 @@ bool EntityBlockPool::Initialize(uint64_t blockSize, uint32_t count)
         }
         backing = m_fallbackBacking;
     }
-    if (m_blocks.Initialize(nullptr, kLockOwned, nullptr, backing) < 0) {
+    if (pageSource == nullptr && growthBlocks != 0) {
+        pageSource = backing;  // the malloc-backed fallback serves the overflow regions too
+    }
+    if (m_blocks.Initialize(growthBlocks != 0 ? pageSource : nullptr, kLockOwned, nullptr, backing) < 0) {
         Terminate();
         return false;
     }
     m_ready = true;
-    if (m_blocks.Configure(m_blockSize * count, m_blockSize, m_region, 0) < 0) {
+    if (m_blocks.Configure(m_blockSize * count, m_blockSize, m_region, m_blockSize * growthBlocks) < 0) {
         Terminate();
         return false;
     }

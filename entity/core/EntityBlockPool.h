@@ -1,13 +1,16 @@
 #pragma once
-// EntityBlockPool: a fixed number of equal blocks for the entity records and the components of
-// one type: a BlockAllocator over a region of its own, refusing (null) when every block is in
-// use. The block bookkeeping comes from the memory manager's small shared heap, or from a
+// EntityBlockPool: equal blocks for the entity records and the components of one type: a
+// BlockAllocator over a first region of its own. Without a growth count it refuses (null) when
+// every block is in use; with one, a full region is followed by overflow regions taken from a
+// page source (the memory system's default shared allocator, or the fallback below), sized from
+// growth x block size and doubling with their number; null only when none can be had. The block bookkeeping comes from the memory manager's small shared heap, or from a
 // malloc-backed allocator of the pool's own when no memory manager runs (tests, tools).
 // Main thread; the allocator's own lock makes stray calls from other threads safe.
 #include <cstdint>
 
 #include "platform/memory/BlockAllocator.h"
 
+class Allocator;
 class MallocAllocator;
 
 class EntityBlockPool {
@@ -18,7 +21,8 @@ public:
     EntityBlockPool& operator=(const EntityBlockPool&) = delete;
 
     // Room for `count` blocks of `blockSize` bytes (rounded up to 16); false when memory lacks.
-    bool Initialize(uint64_t blockSize, uint32_t count);
+    // `growthBlocks` 0 makes a fixed pool; `pageSource` null takes the default source.
+    bool Initialize(uint64_t blockSize, uint32_t count, uint32_t growthBlocks = 0, Allocator* pageSource = nullptr);
     // Frees the region; blocks still handed out are forgotten.
     void Terminate();
     bool IsInitialized() const { return m_region != nullptr; }

@@ -63,7 +63,7 @@ Component* EntityHandle::GetCachedComponent(uint32_t slot)
 }
 
 #define TORVALE_HANDLE_GETTER(Type, Getter, slot) \
-    Type* EntityHandle::Getter() { return static_cast<Type*>(GetCachedComponent(slot)); }
+    Type* EntityHandle::Getter() { return ComponentAs<Type>(GetCachedComponent(slot)); }
 
 TORVALE_HANDLE_GETTER(AttachmentComponent, GetAttachmentComponent, 0)
 TORVALE_HANDLE_GETTER(CharacterComponent, GetCharacterComponent, 1)
@@ -84,13 +84,13 @@ TORVALE_HANDLE_GETTER(ModelComponent, GetModelComponent, 15)
 TORVALE_HANDLE_GETTER(BehaviourModuleComponent, GetBehaviourModuleComponent, 16)
 TORVALE_HANDLE_GETTER(MagicSlotComponent, GetMagicSlotComponent, 17)
 TORVALE_HANDLE_GETTER(EntityLinkComponent, GetEntityLinkComponent, 18)
-TORVALE_HANDLE_GETTER(ComponentType42, GetComponentOfType42, 19)
+TORVALE_HANDLE_GETTER(CharacterAbilityComponent, GetComponentOfType42, 19)
 TORVALE_HANDLE_GETTER(ComponentType22, GetComponentOfType22, 20)
 TORVALE_HANDLE_GETTER(LocatorComponent, GetLocatorComponent, 21)
 TORVALE_HANDLE_GETTER(FadeComponent, GetFadeComponent, 22)
-TORVALE_HANDLE_GETTER(ComponentType13, GetComponentOfType13, 23)
-TORVALE_HANDLE_GETTER(ComponentType16, GetComponentOfType16, 24)
-TORVALE_HANDLE_GETTER(ComponentType53, GetComponentOfType53, 25)
+TORVALE_HANDLE_GETTER(DetailLevelComponent, GetComponentOfType13, 23)
+TORVALE_HANDLE_GETTER(VolumeSensorComponent, GetComponentOfType16, 24)
+TORVALE_HANDLE_GETTER(CharacterRenderObjectComponent, GetComponentOfType53, 25)
 
 #undef TORVALE_HANDLE_GETTER
 

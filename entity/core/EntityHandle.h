@@ -27,13 +27,13 @@ class CharacterStateComponent;
 class CharacterStatusComponent;
 class ChildEntityComponent;
 class Component;
-class ComponentType13;
-class ComponentType16;
+class DetailLevelComponent;
+class VolumeSensorComponent;
 class ComponentType22;
 class ComponentType37;
-class ComponentType42;
+class CharacterAbilityComponent;
 class ComponentType49;
-class ComponentType53;
+class CharacterRenderObjectComponent;
 class EffectComponent;
 class Entity;
 class EntityLinkComponent;
@@ -83,13 +83,13 @@ public:
     BehaviourModuleComponent* GetBehaviourModuleComponent();
     MagicSlotComponent* GetMagicSlotComponent();
     EntityLinkComponent* GetEntityLinkComponent();
-    ComponentType42* GetComponentOfType42();
+    CharacterAbilityComponent* GetComponentOfType42();
     ComponentType22* GetComponentOfType22();
     LocatorComponent* GetLocatorComponent();
     FadeComponent* GetFadeComponent();
-    ComponentType13* GetComponentOfType13();
-    ComponentType16* GetComponentOfType16();
-    ComponentType53* GetComponentOfType53();
+    DetailLevelComponent* GetComponentOfType13();
+    VolumeSensorComponent* GetComponentOfType16();
+    CharacterRenderObjectComponent* GetComponentOfType53();
 
     // Entity-derived queries; each answers its default when there is no entity.
     void GetWorldPosition(WorldPosition* out);  // default: no sector node, (0, 0, 0)

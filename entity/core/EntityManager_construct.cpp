@@ -127,7 +127,7 @@ bool EntityManager::BuildComponents(EntityBuilder& builder)
         entity->m_components.Set(index);
     }
     entity->m_components = mask;
-    entity->m_character = static_cast<CharacterComponent*>(entity->GetComponent(kCharacterType));
+    entity->m_character = ComponentAs<CharacterComponent>(entity->GetComponent(kCharacterType));
     return true;
 }
 

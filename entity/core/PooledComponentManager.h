@@ -1,18 +1,20 @@
 #pragma once
-// PooledComponentManager<T>: the manager of component class T. Components live in blocks of a
-// fixed pool sized by the type's capacity; a map finds them by entity id (it never rehashes: it
-// is sized for the whole pool); an update list holds those whose class keeps an update index.
-// Derived managers hook creation and destruction. Main thread; FindComponent may be called
-// from job workers while nothing is created or destroyed.
+// PooledComponentManager<T>: the manager of component class T. Components live in fixed-size
+// blocks of a pool whose first region holds the type's capacity; when that is full the pool adds
+// overflow regions sized from the type's growth count (none when it is 0). The live list holds
+// every component in creation order except that a destroyed entry is replaced by the last one;
+// the id map finds a component by entity id. List and map are reserved for the capacity, so up
+// to that many components allocate nothing more. Derived managers hook creation and destruction.
+// Main thread; FindComponent and walks of the live list may run on job workers while nothing
+// creates or destroys components of the type.
 #include <new>
-#include <unordered_map>
-#include <vector>
 
 #include "entity/core/Component.h"
+#include "entity/core/ComponentIdMap.h"
+#include "entity/core/ComponentList.h"
 #include "entity/core/ComponentManager.h"
 #include "entity/core/ComponentTypeTable.h"
 #include "entity/core/EntityBlockPool.h"
-#include "entity/core/EntityIdHash.h"
 #include "entity/core/EntityResults.h"
 
 template <class T>
@@ -24,13 +26,14 @@ public:
     bool Initialize() override
     {
         SetMasks(m_info.categoryMask, m_info.worldMask);
-        if (!m_pool.Initialize(sizeof(T), m_info.capacity)) {
+        if (!m_pool.Initialize(sizeof(T), m_info.capacity, m_info.growth, m_pageSource)) {
             return false;
         }
-        m_components.reserve(m_info.capacity);
-        return true;
+        return m_list.Reserve(m_info.capacity) && m_map.Reserve(m_info.capacity);
     }
 
+    // Destroys what is left (normally nothing: the entity manager destroyed every entity) and
+    // terminates the pool.
     void Release() override
     {
         DestroyAll();
@@ -48,41 +51,44 @@ public:
             return nullptr;
         }
         T* component = ::new (block) T();
-        if (component->GetUpdateIndex() == -1) {
-            component->SetUpdateIndex(static_cast<int32_t>(m_updateList.size()));
-            m_updateList.push_back(component);
+        if (component->GetListIndex() == -1 && !m_list.Append(component)) {
+            return Abandon(component);
         }
-        m_components.emplace(id, component);
+        if (!m_map.Insert(id, component)) {
+            m_list.Remove(component);
+            return Abandon(component);
+        }
         OnComponentCreated(id, *component);
         return component;
     }
 
     bool DestroyComponent(EntityId id) override
     {
-        auto it = m_components.find(id);
-        if (it == m_components.end()) {
+        T* component = Find(id);
+        if (component == nullptr) {
             return false;
         }
-        T* component = it->second;
         OnComponentDestroyed(id, *component);
-        Unlist(component);
-        m_components.erase(it);
+        m_list.Remove(component);
+        m_map.Erase(id);
         component->~T();
         m_pool.Free(component);
         return true;
     }
 
     Component* FindComponent(EntityId id) const override { return Find(id); }
-
-    T* Find(EntityId id) const
-    {
-        auto it = m_components.find(id);
-        return it != m_components.end() ? it->second : nullptr;
-    }
+    T* Find(EntityId id) const { return static_cast<T*>(m_map.Find(id)); }
 
     const ComponentTypeInfo& GetTypeInfo() const { return m_info; }
-    uint32_t GetComponentCount() const { return static_cast<uint32_t>(m_components.size()); }
-    const std::vector<T*>& GetUpdateList() const { return m_updateList; }
+    uint32_t GetComponentCount() const { return static_cast<uint32_t>(m_map.Size()); }
+    // The live components in list order; per-frame walks read them from here.
+    const ComponentList& GetLiveList() const { return m_list; }
+    ComponentList& GetLiveList() { return m_list; }
+    T* GetLive(uint64_t index) const { return static_cast<T*>(m_list[index]); }
+    const EntityBlockPool& GetPool() const { return m_pool; }
+    // Overflow regions come from this allocator instead of the memory system's (set before
+    // Initialize; tests use it to run the pool dry).
+    void SetOverflowSource(Allocator* pageSource) { m_pageSource = pageSource; }
 
 protected:
     // Called after a component was made and listed, and before one is destroyed.
@@ -90,30 +96,34 @@ protected:
     virtual void OnComponentDestroyed(EntityId id, T& component) { (void)id, (void)component; }
 
 private:
-    void Unlist(T* component)
+    // A component that could not be listed or mapped (memory lacked): undone and reported as a
+    // failed allocation.
+    Component* Abandon(T* component)
     {
-        const int32_t index = component->GetUpdateIndex();
-        if (index < 0 || static_cast<size_t>(index) >= m_updateList.size() || m_updateList[index] != component) {
-            return;
-        }
-        T* last = m_updateList.back();
-        m_updateList[index] = last;
-        last->SetUpdateIndex(index);
-        m_updateList.pop_back();
-        component->SetUpdateIndex(-1);
+        component->~T();
+        m_pool.Free(component);
+        ReportResult("", nullptr, kResultPoolExhausted, kLevelError);
+        return nullptr;
     }
 
     void DestroyAll()
     {
-        while (!m_components.empty()) {
-            DestroyComponent(m_components.begin()->first);
+        while (m_map.Size() != 0) {
+            EntityId first = 0;
+            bool found = false;
+            m_map.ForEach([&](EntityId id, Component*) {
+                if (!found) {
+                    first = id;
+                    found = true;
+                }
+            });
+            DestroyComponent(first);
         }
-        m_updateList.clear();
-        m_updateList.shrink_to_fit();
     }
 
     const ComponentTypeInfo& m_info;
     EntityBlockPool m_pool;
-    std::unordered_map<EntityId, T*, EntityIdHash> m_components;
-    std::vector<T*> m_updateList;
+    ComponentList m_list;
+    ComponentIdMap m_map;
+    Allocator* m_pageSource = nullptr;
 };

@@ -39,7 +39,7 @@ struct TypeCase {
 TEST_F(ComponentManagerTest, CapacitiesAndMasks)
 {
     const TypeCase cases[] = {
-        {1, 512, 0b1110001110, 15},   {2, 2560, 1023, 15},       {3, 256, 0b1110111111, 15},
+        {1, 512, 0b1110001110, 15},   {2, 2560, 1023, 15},       {3, 2560, 0b1110111111, 15},
         {8, 512, 0b1001, 0b1},        {11, 160, 0b110, 0b11},    {14, 160, 0b1110, 15},
         {15, 1024, 0b1, 15},          {23, 160, 0b1010101111, 15}, {24, 2, 1023, 15},
         {25, 160, 0b110111, 15},      {42, 4, 0b10, 0b11},       {47, 16, 0b10, 15},
@@ -54,21 +54,24 @@ TEST_F(ComponentManagerTest, CapacitiesAndMasks)
     }
 }
 
-TEST_F(ComponentManagerTest, CreatingTwiceGivesTheFirstAndAFullPoolRefusesOnce)
+TEST_F(ComponentManagerTest, CreatingTwiceGivesTheFirstAndAFullRegionGrows)
 {
-    // Component type 24 holds two components.
-    auto& terrain = manager->GetComponentManagers().ComponentType24Manager();
+    // Component type 24 holds two components in its first region and grows by two.
+    auto& terrain = manager->GetComponentManagers().TerrainComponentManager();
     Component* first = terrain.CreateComponent(0x02000001);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(terrain.CreateComponent(0x02000001), first);
     EXPECT_EQ(terrain.GetComponentCount(), 1u);
+    EXPECT_EQ(terrain.GetLiveList().Size(), 1u);
     ASSERT_NE(terrain.CreateComponent(0x02000002), nullptr);
     reports.clear();
-    EXPECT_EQ(terrain.CreateComponent(0x02000003), nullptr);
-    EXPECT_EQ(CountReports(ResultCode(0x96020000), kLevelError), 1u);
-    EXPECT_EQ(reports.size(), 1u);
-    EXPECT_TRUE(terrain.DestroyComponent(0x02000001));
-    EXPECT_NE(terrain.CreateComponent(0x02000003), nullptr) << "a freed block is used again";
+    Component* third = terrain.CreateComponent(0x02000003);
+    ASSERT_NE(third, nullptr) << "an overflow region serves the third";
+    EXPECT_TRUE(reports.empty());
+    EXPECT_EQ(terrain.FindComponent(0x02000003), third);
+    for (EntityId id : {0x02000001u, 0x02000002u, 0x02000003u}) {
+        EXPECT_TRUE(terrain.DestroyComponent(id));
+    }
 }
 
 // A manager whose hooks count, over a component that counts its destructions.
@@ -101,15 +104,15 @@ TEST_F(ComponentManagerTest, DestroyingAnAbsentComponentCallsNoHook)
     auto* b = static_cast<CountedComponent*>(hooked.CreateComponent(2));
     auto* c = static_cast<CountedComponent*>(hooked.CreateComponent(3));
     EXPECT_EQ(hooked.created, 3);
-    EXPECT_EQ(a->GetUpdateIndex(), 0);
-    EXPECT_EQ(c->GetUpdateIndex(), 2);
+    EXPECT_EQ(a->GetListIndex(), 0);
+    EXPECT_EQ(c->GetListIndex(), 2);
     EXPECT_TRUE(hooked.DestroyComponent(1));
     EXPECT_EQ(hooked.destroyedHooks, 1);
     EXPECT_EQ(CountedComponent::destroyed, 1);
-    // The update list stays dense and every index matches its place.
-    ASSERT_EQ(hooked.GetUpdateList().size(), 2u);
-    for (size_t i = 0; i < hooked.GetUpdateList().size(); ++i) {
-        EXPECT_EQ(hooked.GetUpdateList()[i]->GetUpdateIndex(), static_cast<int32_t>(i));
+    // The live list stays dense and every index matches its place.
+    ASSERT_EQ(hooked.GetLiveList().Size(), 2u);
+    for (uint64_t i = 0; i < hooked.GetLiveList().Size(); ++i) {
+        EXPECT_EQ(hooked.GetLiveList()[i]->GetListIndex(), static_cast<int64_t>(i));
     }
     EXPECT_EQ(hooked.Find(2), b);
     EXPECT_EQ(hooked.Find(1), nullptr);

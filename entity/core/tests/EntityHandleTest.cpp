@@ -145,7 +145,7 @@ TEST_F(EntityHandleTest, AHandleMadeBeforeItsEntityFindsItAndItsComponentsLater)
     ASSERT_EQ(entity->GetId(), kFirstEntityId);
     EXPECT_EQ(early->GetEntity(), entity);
     EXPECT_NE(early->GetCharacterComponent(), nullptr) << "a null asked before the entity existed is not kept";
-    EXPECT_EQ(early->GetCharacterComponent(), entity->GetComponent(kCharacterType));
+    EXPECT_EQ(static_cast<void*>(early->GetCharacterComponent()), static_cast<void*>(entity->GetComponent(kCharacterType)));
     EXPECT_EQ(early->GetFadeComponent(), nullptr) << "the ready entity has none: that answer is kept";
 }
 

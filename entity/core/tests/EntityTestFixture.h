@@ -35,6 +35,7 @@ namespace entity_test {
 struct Report {
     Result code;
     int32_t level;
+    std::string context;
 };
 
 // Every report made while the log lives, duplicates included.
@@ -49,7 +50,7 @@ public:
         } else if (std::strncmp(record.levelWord, "warning", 7) == 0) {
             level = kLevelWarning;
         }
-        m_reports->push_back({record.code, level});
+        m_reports->push_back({record.code, level, record.context != nullptr ? record.context : ""});
     }
 
 private:
