@@ -21,7 +21,6 @@
 TORVALE_DEFINE_RUNTIME_TYPE(GpuDevice, NativeGpuDevice);
 
 namespace {
-Result g_nextInitializeResult = kResultOk;
 constexpr uint32_t kUploadAlignment = 256;
 constexpr uint64_t kEveryProcessor = ~0ull;
 
@@ -30,11 +29,6 @@ Result Refuse(Result code)
     return ReportResult("GpuDevice::Initialize", nullptr, code, kLevelError);
 }
 }  // namespace
-
-void GpuDevice::SetNextInitializeResult(Result result)
-{
-    g_nextInitializeResult = result;
-}
 
 GpuDevice::GpuDevice() : m_commandState(std::make_unique<CommandMemory>()) {}
 
@@ -81,10 +75,6 @@ Result GpuDevice::Initialize(const GpuDeviceDesc& description)
     // The native device: refused before any native object exists for an API this layer does not know.
     if (m_graphicsApi != kGraphicsApiNone && m_graphicsApi != kGraphicsApiNative)
         return Refuse(kResultGraphicsApiUnknown);
-    const Result injected = g_nextInitializeResult;
-    g_nextInitializeResult = kResultOk;
-    if (injected < 0)
-        return injected;
     const Result native = CreateNativeDevice(description);
     if (native < 0)
         return Refuse(native);
@@ -110,7 +100,7 @@ Result GpuDevice::Initialize(const GpuDeviceDesc& description)
     m_bindless.reset(new (std::nothrow) BindlessDescriptorTable());
     if (m_bindless == nullptr || !m_bindless->Initialize())
         return Refuse(kResultDeviceObjectNotCreated);
-    return injected != kResultOk ? injected : native;
+    return native;
 }
 
 Result GpuDevice::CreateFrameMemory(const GpuDeviceDesc& description)

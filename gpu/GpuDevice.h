@@ -101,9 +101,6 @@ public:
     // The clock the CPU frame limiter reads and sleeps on (null: the platform's).
     void SetFrameLimiterClock(FrameLimiterClock* clock);
 
-    // Test setting: the result of the next Initialize (0 for the normal path).
-    static void SetNextInitializeResult(Result result);
-
 private:
     friend class PlatformSingleton<GpuDevice>;
     GpuDevice();

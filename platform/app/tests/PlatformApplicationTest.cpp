@@ -1,6 +1,7 @@
 #include "platform/app/PlatformApplication.h"
 
 #include "TestGame.h"
+#include "TestGpuMachines.h"
 #include "gpu/GpuDevice.h"
 #include "host/process/Process.h"
 #include "host/window/WindowSystem.h"
@@ -28,6 +29,7 @@ protected:
             DestroyPlatformApplication(app);
         // The game window's destruction posted a quit message: leave an empty queue behind.
         host::ShutdownWindowing();
+        host::gpu::ResetSystemProfile();
     }
     PlatformApplication* Create(Result* startupResult = nullptr)
     {
@@ -96,7 +98,7 @@ TEST_F(PlatformApplicationTest, ShutdownAfterFailedStartUpDestroysOnlyWhatWasCre
 
 TEST_F(PlatformApplicationTest, UnsupportedDriverStillStartsAndSoundOffDisablesTheManager)
 {
-    GpuDevice::SetNextInitializeResult(1);
+    UseMachineWithOutdatedDriver();
     soundOff = 1;
     ASSERT_NE(Create(), nullptr);
     EXPECT_TRUE(app->initialised);

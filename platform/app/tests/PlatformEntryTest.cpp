@@ -1,6 +1,7 @@
 #include "platform/app/PlatformEntry.h"
 
 #include "TestGame.h"
+#include "TestGpuMachines.h"
 #include "gpu/GpuDevice.h"
 #include "host/file/FileSystem.h"
 #include "host/memory/VirtualMemory.h"
@@ -84,8 +85,10 @@ TEST_F(PlatformEntryTest, RunsStartUpInOrderTicksUntilQuitDrainsAndReturnsZero)
 
 TEST_F(PlatformEntryTest, FailingStepEndsStartUpAndItsCodeBecomesTheExitCode)
 {
-    GpuDevice::SetNextInitializeResult(kResultGraphicsCardNotSupported);
-    EXPECT_EQ(Run(), ResultCode(0x96040004));
+    // The device's own refusal is the first failure recorded, so it becomes the exit code.
+    UseMachineWithoutSupportedCard();
+    EXPECT_EQ(Run(), kResultGraphicsCardNotSupported);
+    host::gpu::ResetSystemProfile();
     ASSERT_FALSE(steps.startup.empty());
     EXPECT_EQ(steps.startup.back(), StartupStep::kGpuDevice);
     EXPECT_EQ(game.updates, 0u);

@@ -1,6 +1,7 @@
 #include "platform/app/PlatformApplication.h"
 
 #include "TestGame.h"
+#include "TestGpuMachines.h"
 #include "gpu/GpuDevice.h"
 #include "host/window/Cursor.h"
 #include "host/window/MessageBox.h"
@@ -59,7 +60,7 @@ protected:
     {
         if (app != nullptr)
             DestroyPlatformApplication(app);
-        GpuDevice::SetNextInitializeResult(0);
+        host::gpu::ResetSystemProfile();
         ErrorBoxHost::Destroy();
         host::SetMessageBoxHook(nullptr);
         host::ShutdownWindowing();
@@ -115,7 +116,7 @@ TEST_F(PlatformWindowTest, ASecondBoxWhileOneIsOpenIsDropped)
 
 TEST_F(PlatformWindowTest, UnsupportedDriverShowsItsBoxAndStartUpGoesOn)
 {
-    GpuDevice::SetNextInitializeResult(1);
+    UseMachineWithOutdatedDriver();
     ASSERT_NE(Start(), nullptr);
     ASSERT_EQ(g_boxes.size(), 1u);
     EXPECT_EQ(g_boxes[0].text, GraphicsErrorText(1, LanguageSettings::Get()->GetLanguage()));
@@ -123,10 +124,10 @@ TEST_F(PlatformWindowTest, UnsupportedDriverShowsItsBoxAndStartUpGoesOn)
 
 TEST_F(PlatformWindowTest, UnsupportedCardShowsItsBoxAndStartUpFails)
 {
-    GpuDevice::SetNextInitializeResult(kResultGraphicsCardNotSupported);
+    UseMachineWithoutSupportedCard();
     Result result = 0;
     EXPECT_EQ(Start(&result), nullptr);
-    EXPECT_EQ(result, kResultGpuDeviceFailed);
+    EXPECT_EQ(result, kResultGraphicsCardNotSupported);
     ASSERT_EQ(g_boxes.size(), 1u);
     EXPECT_NE(g_boxes[0].text.find("raphic"), std::string::npos);
 }
@@ -277,7 +278,7 @@ TEST_F(PlatformWindowTest, SplashOpensCentredAndItsCloseShowsTheGameWindowOnce)
 TEST_F(PlatformWindowTest, NoSplashOnTheHandheldAndNoDriverBoxThere)
 {
     SetSteamDeckAnswer(true);
-    GpuDevice::SetNextInitializeResult(1);
+    UseMachineWithOutdatedDriver();
     MainWindowHolder holder;
     const PlatformApplication* started = Start();
     SetSteamDeckAnswer(false);
