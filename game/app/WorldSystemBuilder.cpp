@@ -331,6 +331,8 @@ bool WorldSystemBuilder::CreateFrontObjects()
     // The movie list may exist from an earlier build; without it only movies are lost.
     if (g_movieRegistry == nullptr && CreateRow<MovieRegistry, &g_movieRegistry>()) {
         Notify(WorldBuildObserver::Event::kCreate, kMovieRow);
+        // Without a renderer (no frame draws yet) the players are only stepped, never shown.
+        (void)g_movieRegistry->RegisterRenderHook();
     }
     RegisterResourceKinds();
     if (!CreateRow<UiStartUp, &g_uiStartUp>()) {

@@ -11,6 +11,7 @@
 
 #include "ai/AiMoveTaskSystem.h"
 #include "ai/CombatSlotManager.h"
+#include "render/Renderer.h"
 #include "render/movie/MovieRegistry.h"
 #include "data/resource/ResourceManager.h"
 #include "data/resource/ResourceResults.h"
@@ -225,6 +226,18 @@ TEST_F(WorldSystemBuilderTest, ObjectsStartWithTheirFixedValues)
     EXPECT_EQ(g_graphicsPresetSystem->CardClass(), 7u);
     EXPECT_EQ(g_graphicsPresetSystem->SituationLevel(), 0xFF);
     EXPECT_EQ(g_graphicsPresetSystem->AppliedSituationLevel(), 0xFF);
+}
+
+TEST_F(WorldSystemBuilderTest, TheMovieListJoinsTheRenderersFrameHooksWhileItLives)
+{
+    Renderer* renderer = Renderer::Create();
+    ASSERT_NE(renderer, nullptr);
+    ASSERT_TRUE(m_builder.CreateFrontObjects());
+    ASSERT_NE(g_movieRegistry, nullptr);
+    EXPECT_EQ(renderer->FrameHookCount(), 1u);
+    m_builder.DestroyFrontObjects();
+    EXPECT_EQ(renderer->FrameHookCount(), 0u);
+    Renderer::Destroy();
 }
 
 TEST_F(WorldSystemBuilderTest, SecondBuildFailsAtTheUiStartUpRow)

@@ -13,6 +13,8 @@
 #include "gpu/object/GpuResource.h"
 #include "host/gpu/Device.h"
 #include "host/video/VideoDecoder.h"
+#include "render/Renderer.h"
+#include "render/movie/MovieRegistry.h"
 #include "tools/video/MovieWriter.h"
 
 namespace {
@@ -105,4 +107,62 @@ TEST_F(MovieOutputTextureTest, ThePixelFormatChoosesTheTextureFormat)
         EXPECT_EQ(player.GetRenderTargetView(), nullptr);
         EXPECT_EQ(player.GetUnorderedAccessView(), nullptr);
     }
+}
+
+TEST_F(MovieOutputTextureTest, TheRenderHookConvertsReadyPlayersAndDrawsTheDrawingOnes)
+{
+    g_movieRegistry = CreateWorldObject<MovieRegistry>();
+    ASSERT_NE(g_movieRegistry, nullptr);
+    EXPECT_FALSE(g_movieRegistry->RegisterRenderHook()) << "no renderer yet";
+    Renderer* renderer = Renderer::Create();
+    ASSERT_NE(renderer, nullptr);
+    ASSERT_TRUE(g_movieRegistry->RegisterRenderHook());
+    EXPECT_EQ(renderer->FrameHookCount(), 1u);
+
+    // Drawing and ready; drawing without a texture (format 3); converted only; still idle.
+    MoviePlayer drawing, withoutTexture, convertedOnly, idle;
+    for (MoviePlayer* player : {&drawing, &withoutTexture, &convertedOnly, &idle})
+        ASSERT_TRUE(player->Create(player != &convertedOnly));
+    for (MoviePlayer* player : {&drawing, &withoutTexture, &convertedOnly}) {
+        ASSERT_EQ(player->Open(movie.c_str()), 0);
+        ASSERT_EQ(player->Update(), 0);
+        ASSERT_EQ(player->PlayFrom(0.0), 0);
+        ASSERT_EQ(player->Update(), 0);
+        ASSERT_NE(player->GetFrameSet().picture, nullptr);
+        ASSERT_TRUE(g_movieRegistry->Add(player));
+    }
+    ASSERT_TRUE(g_movieRegistry->Add(&idle));
+    EXPECT_EQ(withoutTexture.CreateOutputTexture({48, 32, 3}), kResultMovieNoOutput);
+
+    // Without a current view nothing is handed over.
+    renderer->RunFrameHooks();
+    EXPECT_TRUE(renderer->GetVideoConversions().empty());
+
+    const uint8_t view = renderer->AddView(1280, 720);
+    renderer->SetCurrentViewIndex(view);
+    renderer->RunFrameHooks();
+    ASSERT_EQ(renderer->GetVideoConversions().size(), 2u);
+    EXPECT_EQ(renderer->GetVideoConversions()[0].unorderedAccessView, drawing.GetUnorderedAccessView());
+    EXPECT_EQ(renderer->GetVideoConversions()[1].unorderedAccessView, convertedOnly.GetUnorderedAccessView());
+    EXPECT_EQ(renderer->GetVideoConversions()[0].view, view);
+    ASSERT_EQ(renderer->GetTextureDraws().size(), 1u);
+    const RendererTextureDraw& draw = renderer->GetTextureDraws()[0];
+    EXPECT_EQ(draw.shaderResourceView, drawing.GetShaderResourceView());
+    EXPECT_EQ(draw.left, 0.0f);
+    EXPECT_EQ(draw.top, 0.0f);
+    EXPECT_EQ(draw.right, 1280.0f);
+    EXPECT_EQ(draw.bottom, 720.0f);
+    EXPECT_EQ(draw.opacity, 1.0f);
+    renderer->ClearFrameWork();
+
+    // Resuming a playing movie leaves it playing.
+    g_movieRegistry->ResumeAll();
+    EXPECT_EQ(drawing.GetState(), MoviePlayer::kStatePlaying);
+
+    // The registry takes its hook with it.
+    DestroyWorldObject(g_movieRegistry);
+    EXPECT_EQ(renderer->FrameHookCount(), 0u);
+    renderer->RunFrameHooks();
+    EXPECT_TRUE(renderer->GetVideoConversions().empty());
+    Renderer::Destroy();
 }
