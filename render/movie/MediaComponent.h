@@ -27,10 +27,15 @@ public:
     virtual Result Resume() { m_state = kPlaying; return 0; }
     virtual Result SeekToClock(int64_t) { return 0; }
     virtual Result Seek(double) { return 0; }
+    virtual bool IsIdle() const { return m_state == kIdle; }
+    virtual bool IsOpening() const { return m_state == kOpening; }
     virtual bool IsReady() const { return m_state == kReady; }
     virtual bool IsPlaying() const { return m_state == kPlaying; }
     virtual bool IsPaused() const { return m_state == kPaused; }
+    virtual bool IsStopped() const { return m_state == kStopped; }
     bool IsActive() const { return IsPlaying() || IsPaused(); }
+    // Neither idle nor stopped.
+    bool IsOpen() const { return !IsIdle() && !IsStopped(); }
 
     int32_t GetState() const { return m_state; }
 

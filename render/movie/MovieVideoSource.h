@@ -25,7 +25,9 @@ public:
     bool IsReady() const override { return m_player.IsReady(); }
     bool IsPlaying() const override { return m_player.IsPlaying(); }
     bool IsPaused() const override { return m_player.IsPaused(); }
-    bool IsIdle() const { return m_player.IsIdle(); }
+    bool IsIdle() const override { return m_player.IsIdle(); }
+    // A finished movie is the stopped state of the source.
+    bool IsStopped() const override { return m_player.IsFinished(); }
     bool IsFinished() const { return m_player.IsFinished(); }
 
     VideoPlayer& Player() { return m_player; }
