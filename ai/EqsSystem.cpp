@@ -6,3 +6,13 @@ EqsSystem::~EqsSystem()
 {
     g_eqsSystem = nullptr;
 }
+
+void EqsSystem::PollQueries()
+{
+    for (EqsQueryInstance* query : queries) {
+        if (query->state == EqsQueryInstance::kPolling) {
+            query->Poll();
+        }
+    }
+    ++frameCounter;
+}

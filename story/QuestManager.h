@@ -6,6 +6,13 @@
 
 #include <cstdint>
 
+// The quest manager's timed part: advanced by the frame's seconds while a timed quest step runs.
+struct QuestTimedPart {
+    float elapsed = 0.0f;
+
+    void Advance(float seconds) { elapsed += seconds; }
+};
+
 class QuestManager : public WorldObject<QuestManager> {
 public:
     QuestManager() = default;
@@ -14,6 +21,17 @@ public:
     // Where the main quest stands (0 before it starts); the crash report prints it.
     uint32_t MainQuestSequence() const { return m_mainQuestSequence; }
     void SetMainQuestSequence(uint32_t sequence) { m_mainQuestSequence = sequence; }
+
+    // State bits: 0 and 3 a timed part is active (3: paused), 1 updating. Flag bit 9: do not
+    // advance.
+    static constexpr uint32_t kStateTimed = 1u << 0;
+    static constexpr uint32_t kStateUpdating = 1u << 1;
+    static constexpr uint32_t kStateTimedPaused = 1u << 3;
+    static constexpr uint32_t kFlagHoldTimedPart = 1u << 9;
+
+    uint32_t stateWord = 0;
+    uint32_t flags = 0;
+    QuestTimedPart timedPart;
 
 private:
     uint32_t m_mainQuestSequence = 0;

@@ -95,3 +95,9 @@ void UiStartUp::OnInputFrame(void* user, void*, RawInputSnapshot* snapshot)
     if (manager->enabled)
         *snapshot = manager->state.raw;
 }
+
+void UiStartUp::OnFrameUpdate(float seconds)
+{
+    ++m_frameUpdates;
+    m_uiSeconds += seconds;
+}

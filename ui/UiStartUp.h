@@ -29,6 +29,11 @@ public:
     void StopListening();
     bool IsListening() const { return m_listening; }
 
+    // The UI frame update (UiFrameUpdate) of one frame of `seconds`.
+    void OnFrameUpdate(float seconds);
+    uint64_t GetFrameUpdateCount() const { return m_frameUpdates; }
+    double GetUiSeconds() const { return m_uiSeconds; }
+
 private:
     void StartInput();
     void StopInput();
@@ -36,7 +41,9 @@ private:
     bool m_listening = false;
     bool m_inputHooked = false;
     UiClock m_clock;
-    int64_t m_lastFrame = 0;  // steady-clock nanoseconds of the last input frame
+    int64_t m_lastFrame = 0;
+    uint64_t m_frameUpdates = 0;
+    double m_uiSeconds = 0.0;  // steady-clock nanoseconds of the last input frame
 };
 
 extern UiStartUp* g_uiStartUp;

@@ -45,6 +45,7 @@ public:
     void Tick();
     // Set by a frame phase: the jobs then stop once the frame has spent its budget.
     void SetBudgetFlag() { m_budgetFlag.store(1, std::memory_order_release); }
+    bool IsBudgetLimited() const { return m_budgetFlag.load(std::memory_order_acquire) != 0; }
 
     void OnRequestCompleted(ResourceRequest* request) override;
     void OnRequestReleased(ResourceRequest* request) override;

@@ -29,6 +29,8 @@ public:
     uint32_t range = 100;
     uint8_t settings[64] = {};
     uint32_t values[3] = {0, 1, 0};
+    // Seconds until the prompt may show again; counted down every frame while above 0.
+    float countdown = 0.0f;
 
 private:
     std::unique_ptr<AccessPromptSlot> m_slots[kSlotCount];

@@ -44,6 +44,7 @@ public:
     PooledComponentManager<EntityLinkComponent>& EntityLinkComponentManager() { return entityLinkComponent; }
     PooledComponentManager<TerrainComponent>& TerrainComponentManager() { return terrainComponent; }
     PooledComponentManager<MagicHolderComponent>& MagicHolderComponentManager() { return magicHolderComponent; }
+    PooledComponentManager<AccessPromptComponent>& AccessPromptComponentManager() { return accessPromptComponent; }
     PooledComponentManager<AttachmentComponent>& AttachmentComponentManager() { return attachmentComponent; }
     PooledComponentManager<ComponentType37>& ComponentType37Manager() { return componentType37; }
     PooledComponentManager<CharacterSoundComponent>& CharacterSoundComponentManager() { return characterSoundComponent; }

@@ -104,19 +104,12 @@ void EntityManager::RegisterFrameSteps()
     RegisterFrameStep(FrameStep::kOpenCharacterPreparationList, delegate);
     delegate.BindMember<EntityManager, &EntityManager::CloseCharacterPreparationList>(this);
     RegisterFrameStep(FrameStep::kCloseCharacterPreparationList, delegate);
-    delegate.BindMember<EntityManager, &EntityManager::OpenRequestLists>(this);
-    RegisterFrameStep(FrameStep::kOpenBackgroundRequestLists, delegate);
-    delegate.BindMember<EntityManager, &EntityManager::CloseRequestLists>(this);
-    RegisterFrameStep(FrameStep::kCloseBackgroundRequestLists, delegate);
-    delegate.BindMember<EntityManager, &EntityManager::FinishRequestLists>(this);
-    RegisterFrameStep(FrameStep::kFinishBackgroundRequestLists, delegate);
 }
 
 void EntityManager::UnregisterFrameSteps()
 {
     for (FrameStep step : {FrameStep::kEntityManagerUpdate, FrameStep::kEntityManagerStep1, FrameStep::kEntityManagerStep2,
-                           FrameStep::kOpenBackgroundRequestLists, FrameStep::kCloseBackgroundRequestLists,
-                           FrameStep::kFinishBackgroundRequestLists, FrameStep::kOpenCharacterPreparationList,
+                           FrameStep::kOpenCharacterPreparationList,
                            FrameStep::kCloseCharacterPreparationList}) {
         const FrameDelegate* bound = FindFrameStep(step);
         if (bound != nullptr && bound->Target() == this) {

@@ -154,7 +154,8 @@ public:
     void OpenCharacterPreparationList(DeltaTimer& timer);
     void CloseCharacterPreparationList(DeltaTimer& timer);
     ModelSetBuildList& GetModelSetBuilds() { return m_modelSets; }
-    // Frame steps of the background request lists (phases 105, 318 and 362).
+    // The render-model and model-set lists' parts of the game loop's background-list steps
+    // (phases 105, 318 and 362).
     void OpenRequestLists(DeltaTimer& timer);
     void CloseRequestLists(DeltaTimer& timer);
     void FinishRequestLists(DeltaTimer& timer);

@@ -5,7 +5,7 @@
 #include "game/loop/FrameSchedule.h"
 #include "game/loop/FrameStepRegistry.h"
 #include "game/app/GameLoop.h"
-#include "game/app/GameLoopHooks.h"
+#include "game/app/GameFrameSteps.h"
 
 namespace {
 
@@ -23,8 +23,6 @@ void StampStepStartStep(DeltaTimer&)
     }
 }
 
-void ApplyRequestedStateStep(void* clock, DeltaTimer&) { static_cast<GameFrameClock*>(clock)->ApplyRequestedState(); }
-
 // The only wait for the render-side job: the run its hook submitted is over, and the job is
 // rearmed for the next render frame.
 void WaitRendererFrameJobStep(DeltaTimer&)
@@ -38,15 +36,6 @@ void WaitRendererFrameJobStep(DeltaTimer&)
     }
 }
 
-// The game-side frame hook runs first in the combat-components step; the component updates
-// of that step join it as their managers come to exist.
-void UpdateCombatComponentsStep(void* loop, DeltaTimer& timer)
-{
-    if (GameLoopHooks* hooks = static_cast<GameLoop*>(loop)->Hooks()) {
-        hooks->Update(timer);
-    }
-}
-
 // Steps the game loop carries out itself.
 bool BuiltInFrameStep(FrameStep step, GameLoop& loop, FrameDelegate& out)
 {
@@ -54,13 +43,7 @@ bool BuiltInFrameStep(FrameStep step, GameLoop& loop, FrameDelegate& out)
     case FrameStep::kStampFrameStart: out.BindPlain(&StampFrameStartStep); return true;
     case FrameStep::kStampStepStart: out.BindPlain(&StampStepStartStep); return true;
     case FrameStep::kWaitRendererFrameJob: out.BindPlain(&WaitRendererFrameJobStep); return true;
-    case FrameStep::kUpdateCombatComponents:
-        out.BindObjectFunction(&loop, &UpdateCombatComponentsStep);
-        return true;
-    case FrameStep::kGameFrameClockApplyRequestedState:
-        out.BindObjectFunction(&loop.Clock(), &ApplyRequestedStateStep);
-        return true;
-    default: return false;
+    default: return BindGameFrameStep(step, loop, out);
     }
 }
 
