@@ -28,7 +28,9 @@ void ApplyRequestedClockState(void* clock, DeltaTimer&) { static_cast<GameFrameC
 
 void CountDownAccessPrompts(float seconds)
 {
-    for (AccessPromptComponent* prompt : g_entityManager->GetComponentManagers().AccessPromptComponentManager().GetUpdateList()) {
+    auto& prompts = g_entityManager->GetComponentManagers().AccessPromptComponentManager();
+    for (uint64_t i = 0; i < prompts.GetLiveList().Size(); ++i) {
+        AccessPromptComponent* prompt = prompts.GetLive(i);
         if (prompt->countdown > 0.0f) {
             const float left = prompt->countdown - seconds;
             prompt->countdown = left < kStepEpsilon ? 0.0f : left;
