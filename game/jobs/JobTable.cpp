@@ -206,10 +206,39 @@ ParallelForContextRegistry::~ParallelForContextRegistry()
         delete node->pool;
         delete node;
     }
+    m_last = nullptr;
+    m_count = 0;
+}
+
+void ParallelForContextRegistry::Append(ParallelForContextPool* pool)
+{
+    Node* node = new Node{pool, nullptr};
+    if (m_last != nullptr) {
+        m_last->next = node;
+    } else {
+        m_pools = node;
+    }
+    m_last = node;
+    ++m_count;
 }
 
 void ParallelForContextRegistry::AddPool(ParallelForContextPool* pool)
 {
     host::CriticalSectionScope lock(m_lock);
-    m_pools = new Node{pool, m_pools};
+    Append(pool);
+}
+
+ParallelForContextPool* ParallelForContextRegistry::FindOrCreate(std::atomic<ParallelForContextPool*>* slot,
+                                                                 PoolMaker make)
+{
+    host::CriticalSectionScope lock(m_lock);
+    ParallelForContextPool* pool = slot->load(std::memory_order_acquire);
+    if (pool == nullptr) {
+        pool = make(slot);
+        if (pool != nullptr) {
+            Append(pool);
+            slot->store(pool, std::memory_order_release);
+        }
+    }
+    return pool;
 }

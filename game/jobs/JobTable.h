@@ -8,7 +8,9 @@
 // One instance in g_jobTable, created after the GameJobSystem has started and destroyed at the
 // end of the game loop's shutdown. Entries are written on the main thread while no job runs;
 // each worker writes and reads only its own current-job slot.
+#include <atomic>
 #include <cstdint>
+#include <thread>
 
 #include "game/jobs/ParallelJob.h"
 #include "host/sync/CriticalSection.h"
@@ -56,6 +58,9 @@ public:
 
     ParallelJob& MainJob() { return m_mainJob; }
     JobWorkerPool* Pool() const { return m_pool; }
+    // The thread that created the table: the main thread, which runs parallel loops through the
+    // main job.
+    bool IsMainThread() const { return std::this_thread::get_id() == m_mainThread; }
 
 private:
     JobTable() = default;
@@ -64,6 +69,7 @@ private:
 
     ParallelJob m_mainJob;
     JobWorkerPool* m_pool = nullptr;
+    std::thread::id m_mainThread = std::this_thread::get_id();
     Entry* m_currentSlots = nullptr;
     uint32_t m_slotCount = 0;
     Entry m_mainSlot;
@@ -74,7 +80,7 @@ private:
 extern JobTable* g_jobTable;
 
 // Pools of ParallelForContexts, one per context kind, created on first use by the code that
-// owns that kind; destroyed with the JobTable.
+// owns that kind; destroyed with the JobTable, in the order they were created.
 class ParallelForContextPool {
 public:
     virtual ~ParallelForContextPool() = default;
@@ -85,14 +91,24 @@ public:
     ~ParallelForContextRegistry();
     // Takes ownership of the pool.
     void AddPool(ParallelForContextPool* pool);
+    // The pool in `slot`; when the slot is empty, one made by `make` (given the slot) is stored
+    // there and owned. Under the registry's lock, so two threads never make two pools of a kind.
+    // Null when `make` fails (tried again next time).
+    using PoolMaker = ParallelForContextPool* (*)(std::atomic<ParallelForContextPool*>* slot);
+    ParallelForContextPool* FindOrCreate(std::atomic<ParallelForContextPool*>* slot, PoolMaker make);
+    uint32_t PoolCount() const { return m_count; }
 
 private:
     struct Node {
         ParallelForContextPool* pool;
         Node* next;
     };
+    void Append(ParallelForContextPool* pool);
+
     host::CriticalSection m_lock;
     Node* m_pools = nullptr;
+    Node* m_last = nullptr;
+    uint32_t m_count = 0;
 };
 
 extern ParallelForContextRegistry* g_parallelForContextRegistry;

@@ -78,6 +78,8 @@ public:
     bool Skip();
 
     uint32_t ShareCount() const { return m_shareCount; }
+    // A context is attached: posted and not yet finished.
+    bool HasPostedContext() const { return m_context.load(std::memory_order_acquire) != nullptr; }
     bool IsCounterMode() const { return m_counterMode; }
     bool IsQueuedFlag() const { return m_queued; }
     Job* FinishingJob() const { return m_finishing; }

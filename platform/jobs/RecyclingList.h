@@ -23,16 +23,49 @@ public:
 
     bool IsEmpty() const { return m_first == nullptr; }
     uint32_t Count() const { return m_count; }
+    // Nodes waiting for reuse, and node blocks taken so far (each is freed once, by the destructor).
+    uint32_t SpareCount() const
+    {
+        uint32_t n = 0;
+        for (Node* node = m_spare; node != nullptr; node = node->next) {
+            ++n;
+        }
+        return n;
+    }
+    uint32_t BlockCount() const
+    {
+        uint32_t n = 0;
+        for (Block* block = m_blocks; block != nullptr; block = block->next) {
+            ++n;
+        }
+        return n;
+    }
     Node* First() const { return m_first; }
     T& Front() { return m_first->value; }
 
     // Appends a value; false when no node could be had.
     bool PushBack(const T& value) {
-        Node* node = AllocateNode();
+        Node* node = AcquireNode();
         if (node == nullptr) {
             return false;
         }
         node->value = value;
+        LinkBack(node);
+        return true;
+    }
+
+    // A spare node, or a new one when none is spare (its links null); null when memory lacks.
+    // The node is the caller's until it links it with LinkBack.
+    Node* AcquireNode() {
+        Node* node = AllocateNode();
+        if (node != nullptr) {
+            node->previous = nullptr;
+            node->next = nullptr;
+        }
+        return node;
+    }
+    // Appends a node had from AcquireNode.
+    void LinkBack(Node* node) {
         node->next = nullptr;
         node->previous = m_last;
         if (m_last != nullptr) {
@@ -42,10 +75,10 @@ public:
         }
         m_last = node;
         ++m_count;
-        return true;
     }
 
-    // Unlinks the first node and recycles it (the caller reads the value first).
+    // Unlinks the first node and recycles it (the caller reads the value first). Nothing
+    // happens on an empty list.
     void PopFront() {
         if (m_first != nullptr) {
             Unlink(m_first);

@@ -12,7 +12,7 @@ uint64_t TimedJobTarget::RunTimed() const
 
 void TimedCallbackJob::Run()
 {
-    if (m_target.callback != nullptr) {
+    if (m_target.IsSet()) {
         AddRunTicks(m_target.RunTimed());
     }
     Complete();
@@ -20,7 +20,7 @@ void TimedCallbackJob::Run()
 
 void TimedEventCallbackJob::Run()
 {
-    if (m_target.callback != nullptr) {
+    if (m_target.IsSet()) {
         AddRunTicks(m_target.RunTimed());
     }
     Complete();

@@ -20,6 +20,8 @@ struct TimedJobTarget {
     void* arguments = nullptr;
     uint32_t value = 0;
 
+    // A run calls only a callback that has its user data; otherwise the job just completes.
+    bool IsSet() const { return callback != nullptr && userData != nullptr; }
     // Calls the callback (which must be set) and answers the counter ticks it took.
     uint64_t RunTimed() const;
 };
@@ -32,7 +34,7 @@ public:
     {
         m_target = {callback, userData, arguments, value};
     }
-    // Without a callback the run only completes.
+    // Without a callback and its user data the run only completes.
     void Run() override;
 
 private:

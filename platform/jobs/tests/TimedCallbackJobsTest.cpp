@@ -45,6 +45,14 @@ TEST(TimedCallbackJobTest, RunPassesItsArgumentsCountsAndCompletes) {
     empty.Run();
     EXPECT_TRUE(empty.IsDone());
     EXPECT_EQ(empty.GetRunCount(), 0u);
+
+    TimedCallbackJob noUserData;  // a callback without its user data is not called either
+    noUserData.SetCallback(&Record, nullptr, &block, 5);
+    ASSERT_TRUE(noUserData.MarkQueued());
+    noUserData.Run();
+    EXPECT_TRUE(noUserData.IsDone());
+    EXPECT_EQ(noUserData.GetRunCount(), 0u);
+    EXPECT_EQ(calls.count.load(), 1);
 }
 
 TEST(TimedEventCallbackJobTest, DestructionWaitsForTheRunningJob) {
