@@ -230,6 +230,7 @@ void GpuDevice::ReleaseMainWindow()
 void GpuDevice::Shutdown()
 {
     StopRenderWorkers();
+    StopTileMappingQueue();
     if (m_dispatcher != nullptr)
         m_dispatcher->RunFlush();
     if (GetTiledStreamingManager() != nullptr)

@@ -2,6 +2,7 @@
 
 #include "gpu/GpuDeviceDesc.h"
 #include "gpu/PipelineCache.h"
+#include "gpu/TileMappingQueue.h"
 #include "gpu/ShaderVisibleDescriptorAllocator.h"
 #include "gpu/TiledStreamingManager.h"
 #include "gpu/UploadBufferManager.h"
@@ -150,6 +151,8 @@ Result NativeGpuDevice::CreateNativeDevice(const GpuDeviceDesc& description)
     if (!PipelineCache::Instance().Initialize(m_precompileOff != 0 ? 0 : description.pipelineCacheFlag))
         return kResultDeviceObjectNotCreated;
     m_pipelineCacheStarted = true;
+    if (const Result made = CreateTileMappingQueue(); made < 0)
+        return made;
     m_tiledStreaming.reset(new (std::nothrow) TiledStreamingManager());
     if (m_tiledStreaming == nullptr || !m_tiledStreaming->Initialize(kTileHeapBytes))
         return kResultDeviceObjectNotCreated;
@@ -228,6 +231,7 @@ void NativeGpuDevice::ReleaseNativeDevice()
     if (m_tiledStreaming != nullptr)
         m_tiledStreaming->Shutdown();
     m_tiledStreaming.reset();
+    ReleaseTileMappingQueue();
     if (m_pipelineCacheStarted)
         PipelineCache::Instance().Shutdown();
     m_pipelineCacheStarted = false;

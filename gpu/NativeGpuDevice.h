@@ -8,6 +8,7 @@
 #include "gpu/GpuAdapters.h"
 #include "gpu/GpuDeviceBase.h"
 #include "host/gpu/Allocator.h"
+#include "host/gpu/GpuTypes.h"
 #include "platform/core/Result.h"
 
 #include <cstdint>
@@ -25,6 +26,7 @@ class CommandList;
 class CommandQueue;
 class Device;
 class Fence;
+class Heap;
 class QueryHeap;
 class Resource;
 }
@@ -33,6 +35,7 @@ class LargePageDescriptorPool;
 class QueryManager;
 class ShaderVisibleDescriptorAllocator;
 class TiledStreamingManager;
+class TileMappingQueue;
 class UploadBufferManager;
 struct GpuDeviceDesc;
 
@@ -136,6 +139,16 @@ public:
     const GpuCapabilities& GetCapabilities() const { return m_capabilities; }
     uint32_t GetFeatureLevel() const { return m_featureLevel; }
 
+    // Maps heap tiles into a reserved resource from any thread; answers the tile-mapping fence
+    // value after which the mapping is in effect (queues may wait for it). A request without
+    // resource or heap maps nothing and answers the last value handed out.
+    uint64_t UpdateTileMappings(host::gpu::Resource* resource, uint32_t regionCount,
+                                const host::gpu::TiledResourceCoordinate* coordinates,
+                                const host::gpu::TileRegionSize* sizes, host::gpu::Heap* heap, uint32_t rangeCount,
+                                const uint32_t* rangeFlags, const uint32_t* heapRangeStartOffsets,
+                                const uint32_t* rangeTileCounts);
+    TileMappingQueue* GetTileMappingQueue() const { return m_tileMappingQueue.get(); }
+
 protected:
     // Adapter choice and driver checks; each answers as the native-device creation steps expect.
     Result EnumerateAdapters();
@@ -145,6 +158,11 @@ protected:
     host::gpu::HResult CreateDeviceOnAdapter();
     void EstimateThroughput();
     Result CheckCapabilities();
+    // The tile-mapping queue and its thread (NativeGpuDevice_tiles.cpp): made with the native
+    // device, stopped by the shutdown, drained and destroyed with the native device.
+    Result CreateTileMappingQueue();
+    void StopTileMappingQueue();
+    void ReleaseTileMappingQueue();
 
     // Steps of CreateNativeDevice.
     Result CreateQueuesAndLists();
@@ -179,6 +197,8 @@ protected:
     uint64_t m_parityFenceValue[2] = {};
     host::gpu::Fence* m_tileMappingFence = nullptr;
     uint64_t m_tileMappingFenceValue = 0;
+    std::unique_ptr<TileMappingQueue> m_tileMappingQueue;
+    std::mutex m_tileMappingSubmitLock;
     std::unique_ptr<host::Event> m_workerEvents[kMaxRenderWorkers];
 
     host::gpu::QueryHeap* m_timestampHeap = nullptr;

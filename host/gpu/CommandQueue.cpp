@@ -4,6 +4,7 @@
 #include "host/gpu/CommandList.h"
 #include "host/gpu/Device.h"
 #include "host/gpu/Fence.h"
+#include "host/gpu/Heap.h"
 #include "host/gpu/Resource.h"
 #include "host/gpu/Scheduler.h"
 
@@ -66,6 +67,43 @@ HResult CommandQueue::Signal(Fence* fence, uint64_t value)
 HResult CommandQueue::Wait(Fence* fence, uint64_t value)
 {
     return SubmitFenceItem(QueueItem::Kind::kWait, fence, value);
+}
+
+void CommandQueue::UpdateTileMappings(Resource* resource, uint32_t regionCount,
+                                      const TiledResourceCoordinate* /*coordinates*/, const TileRegionSize* sizes,
+                                      Heap* heap, uint32_t rangeCount, const uint32_t* rangeFlags,
+                                      const uint32_t* /*heapRangeStartOffsets*/, const uint32_t* rangeTileCounts,
+                                      uint32_t /*flags*/)
+{
+    if (resource == nullptr) {
+        GetDevice()->GetValidator().Report("tile mapping without a resource");
+        return;
+    }
+    // What the mapping covers: the tiles of its ranges (skipped ranges map nothing), else those
+    // of its regions.
+    uint64_t tiles = 0;
+    if (rangeCount != 0) {
+        for (uint32_t range = 0; range < rangeCount; ++range) {
+            if (rangeFlags != nullptr && (rangeFlags[range] & kTileRangeSkip) != 0)
+                continue;
+            tiles += rangeTileCounts != nullptr ? rangeTileCounts[range] : 1;
+        }
+    } else {
+        for (uint32_t region = 0; region < regionCount; ++region)
+            tiles += sizes != nullptr ? sizes[region].numTiles : 1;
+    }
+    QueueItem item;
+    item.kind = QueueItem::Kind::kTileMapping;
+    item.resource = resource;
+    item.heap = heap;
+    item.tiles = tiles;
+    {
+        std::lock_guard<std::mutex> lock(GetDevice()->GetScheduler().Mutex());
+        resource->BeginUse();
+    }
+    if (heap != nullptr)
+        heap->AddRef();
+    GetDevice()->GetScheduler().Submit(this, std::move(item));
 }
 
 HResult CommandQueue::GetTimestampFrequency(uint64_t* frequency) const

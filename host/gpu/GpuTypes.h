@@ -130,6 +130,25 @@ struct CommandQueueDesc {
     uint32_t nodeMask = 0;
 };
 
+// Where a region of tiles of a reserved resource starts, and how large it is.
+struct TiledResourceCoordinate {
+    uint32_t x = 0;
+    uint32_t y = 0;
+    uint32_t z = 0;
+    uint32_t subresource = 0;
+};
+struct TileRegionSize {
+    uint32_t numTiles = 0;
+    int32_t useBox = 0;
+    uint32_t width = 0;
+    uint16_t height = 0;
+    uint16_t depth = 0;
+};
+// Tile range flags.
+constexpr uint32_t kTileRangeNull = 0x1;
+constexpr uint32_t kTileRangeSkip = 0x2;
+constexpr uint32_t kTileRangeReuseSingleTile = 0x4;
+
 enum class DescriptorHeapType : uint32_t { kCbvSrvUav = 0, kSampler = 1, kRtv = 2, kDsv = 3 };
 constexpr uint32_t kDescriptorHeapFlagShaderVisible = 0x1;
 

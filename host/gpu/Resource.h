@@ -52,6 +52,15 @@ public:
     };
     std::vector<TrackedState>& TrackedStates() { return m_tracked; }
 
+    // Tile mappings the queues have carried out on this resource, and the tiles they covered.
+    void ApplyTileMapping(uint64_t tiles)
+    {
+        m_tileMappings.fetch_add(1, std::memory_order_relaxed);
+        m_mappedTiles.fetch_add(tiles, std::memory_order_relaxed);
+    }
+    uint64_t TileMappingCount() const { return m_tileMappings.load(std::memory_order_relaxed); }
+    uint64_t MappedTileCount() const { return m_mappedTiles.load(std::memory_order_relaxed); }
+
     void BeginUse() { m_inFlight.fetch_add(1, std::memory_order_acq_rel); }
     // Returns true when this ended the last use of a resource already released.
     bool EndUse();
@@ -72,6 +81,8 @@ private:
     std::vector<SubresourceLayout> m_layouts;
     std::vector<TrackedState> m_tracked;
     std::atomic<uint32_t> m_inFlight{0};
+    std::atomic<uint64_t> m_tileMappings{0};
+    std::atomic<uint64_t> m_mappedTiles{0};
     std::atomic<bool> m_released{false};
     uint32_t m_mapCount = 0;
 };

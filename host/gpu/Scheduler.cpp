@@ -4,6 +4,7 @@
 #include "host/gpu/CommandAllocator.h"
 #include "host/gpu/Device.h"
 #include "host/gpu/Fence.h"
+#include "host/gpu/Heap.h"
 #include "host/gpu/Resource.h"
 
 #include <algorithm>
@@ -65,6 +66,10 @@ void Scheduler::RemoveQueue(CommandQueue* queue)
             item.batch.allocator->EndUse();
         if (item.fence != nullptr)
             item.fence->Release();
+        if (item.resource != nullptr && item.resource->EndUse())
+            item.resource->FinishDeferredRelease();
+        if (item.heap != nullptr)
+            item.heap->Release();
     }
     m_queues.erase(std::remove(m_queues.begin(), m_queues.end(), queue), m_queues.end());
 }
@@ -147,6 +152,13 @@ void Scheduler::RunLocked(CommandQueue* queue, QueueItem& item)
         break;
     case QueueItem::Kind::kWait:
         item.fence->Release();
+        break;
+    case QueueItem::Kind::kTileMapping:
+        item.resource->ApplyTileMapping(item.tiles);
+        if (item.resource->EndUse())
+            item.resource->FinishDeferredRelease();
+        if (item.heap != nullptr)
+            item.heap->Release();
         break;
     }
     m_changed.notify_all();
