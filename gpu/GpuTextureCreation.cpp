@@ -1,8 +1,7 @@
 #include "gpu/GpuTextureCreation.h"
 
-#include <new>
-
 #include "gpu/GpuDevice.h"
+#include "gpu/GpuNativeResource.h"
 #include "gpu/GpuTextureImpl.h"
 #include "gpu/GpuView.h"
 #include "gpu/heap/CpuDescriptorPool.h"
@@ -65,20 +64,7 @@ GpuView* CreateView(GpuViewKind kind, GpuResource* texture, const GpuViewDesc& d
 
 GpuResource* CreateGpuTexture(const GpuTexture2DDesc& desc)
 {
-    GpuDevice* device = GpuDevice::Get();
-    GpuResource* resource = NewGpuObject<GpuResource>(GpuObjectKind::kTexture, static_cast<uint8_t>(0));
-    if (resource == nullptr)
-        return nullptr;
-    auto* implementation = new (std::nothrow) GpuTextureImpl(resource, desc);
-    resource->AttachImplementation(implementation);
-    if (implementation == nullptr || device == nullptr || !implementation->Create(device->GetNativeDevice())) {
-        // Never listed: released at once, with whatever was made.
-        resource->ReleaseContents();
-        resource->Release();
-        return nullptr;
-    }
-    GpuObject::AddToLiveList(resource);
-    return resource;
+    return MakeNativeGpuResource<GpuTextureImpl>(GpuObjectKind::kTexture, 0, desc);
 }
 
 GpuView* CreateShaderResourceView(GpuResource* texture, const GpuViewDesc& desc)

@@ -31,7 +31,7 @@ void SoundManager::Shutdown()
     }
 }
 
-Result SoundManager::PrepareSound(SoundHandle* handle, const char* cue)
+Result SoundManager::CheckFreeHandle(const SoundHandle* handle) const
 {
     if (m_disabled)
         return kResultSoundDisabled;
@@ -39,6 +39,13 @@ Result SoundManager::PrepareSound(SoundHandle* handle, const char* cue)
         return kResultSoundNullHandle;
     if (handle->IsSet())
         return kResultSoundHandleInUse;
+    return kResultOk;
+}
+
+Result SoundManager::PrepareSound(SoundHandle* handle, const char* cue)
+{
+    if (const Result free = CheckFreeHandle(handle); free != kResultOk)
+        return free;
     (void)cue;
     // No sound bank is loaded without an engine: no cue is known.
     return kResultSoundUnknownCue;
@@ -46,12 +53,8 @@ Result SoundManager::PrepareSound(SoundHandle* handle, const char* cue)
 
 Result SoundManager::CreateStream(SoundHandle* handle, const char* path)
 {
-    if (m_disabled)
-        return kResultSoundDisabled;
-    if (handle == nullptr)
-        return kResultSoundNullHandle;
-    if (handle->IsSet())
-        return kResultSoundHandleInUse;
+    if (const Result free = CheckFreeHandle(handle); free != kResultOk)
+        return free;
     if (path == nullptr || path[0] == '\0')
         return kResultSoundUnknownCue;
     StreamSlot slot;

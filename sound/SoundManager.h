@@ -67,6 +67,8 @@ private:
     friend class PlatformSingleton<SoundManager>;
     SoundManager() = default;
     Result CheckHandle(const SoundHandle* handle) const;
+    // The checks of a handle about to be filled: enabled, given, not in use.
+    Result CheckFreeHandle(const SoundHandle* handle) const;
     struct StreamSlot {
         std::string path;
         float position = 0.0f;
