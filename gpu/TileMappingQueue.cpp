@@ -202,7 +202,10 @@ void TileMappingQueue::Push(const TileMappingArguments& arguments, uint64_t fenc
             break;
         backoff.Pause();
     }
-    m_wake->Set();
+    // One wake-up per drain is enough: the consumer clears the flag before it drains, so a
+    // request published after that sets the event again.
+    if (!m_wakePending.exchange(true, std::memory_order_acq_rel))
+        m_wake->Set();
 }
 
 bool TileMappingQueue::TryPop(TileMappingRequest& request)
@@ -294,6 +297,7 @@ void TileMappingQueue::WaitForValue(uint64_t value)
 void TileMappingQueue::Run()
 {
     while (!IsStopRequested()) {
+        m_wakePending.store(false, std::memory_order_release);
         {
             std::lock_guard<std::recursive_mutex> lock(m_lock);
             TileMappingRequest request;

@@ -111,6 +111,7 @@ private:
     alignas(64) std::atomic<uint32_t> m_reserveRead{0};
     alignas(64) std::atomic<uint32_t> m_commitRead{0};
     std::unique_ptr<host::Event> m_wake;
+    std::atomic<bool> m_wakePending{false};
     std::unique_ptr<host::Event> m_fenceEvent;
     // Taken by the consumer and by the synchronous fall-back, so that their calls on the direct
     // queue do not interleave.
