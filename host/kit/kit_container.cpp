@@ -364,7 +364,7 @@ RagdollData RagdollDef::Get() const
     RagdollData ragdoll;
     for (int32_t i = 0; i < BodyCount(); ++i) {
         const fb::RagdollBody* body = r->bodies()->Get(i);
-        RagdollBody out;
+        RagdollBodyData out;
         out.bone = body->bone();
         out.shape = convert::ToShape(body->shape_type(), body->shape());
         out.mass = body->mass();
@@ -373,7 +373,7 @@ RagdollData RagdollDef::Get() const
     }
     for (int32_t i = 0; i < JointCount(); ++i) {
         const fb::RagdollJoint* joint = r->joints()->Get(i);
-        RagdollJoint out;
+        RagdollJointData out;
         out.parent = joint->parent();
         out.child = joint->child();
         out.parentFrame = convert::ToTransform(joint->parent_frame());

@@ -48,14 +48,14 @@ struct CompoundShape {
     std::vector<CompoundChild> children;
 };
 
-struct RagdollBody {
+struct RagdollBodyData {
     int16_t bone = -1;
     ShapeData shape;
     float mass = 0.0f;
     QsTransform localFrame;
 };
 
-struct RagdollJoint {
+struct RagdollJointData {
     int16_t parent = -1;  // body indices
     int16_t child = -1;
     QsTransform parentFrame;
@@ -68,8 +68,8 @@ struct RagdollJoint {
 };
 
 struct RagdollData {
-    std::vector<RagdollBody> bodies;
-    std::vector<RagdollJoint> joints;
+    std::vector<RagdollBodyData> bodies;
+    std::vector<RagdollJointData> joints;
 };
 
 // ---------------------------------------------------------------------------------------------

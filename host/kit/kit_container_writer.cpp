@@ -158,13 +158,13 @@ void ContainerWriter::Add(const RagdollData& ragdoll)
 {
     auto& b = m_impl->builder;
     std::vector<flatbuffers::Offset<fb::RagdollBody>> bodies;
-    for (const RagdollBody& body : ragdoll.bodies) {
+    for (const RagdollBodyData& body : ragdoll.bodies) {
         auto [type, shape] = m_impl->MakeShape(body.shape);
         fb::Transform frame = convert::FromTransform(body.localFrame);
         bodies.push_back(fb::CreateRagdollBody(b, body.bone, type, shape, body.mass, &frame));
     }
     std::vector<flatbuffers::Offset<fb::RagdollJoint>> joints;
-    for (const RagdollJoint& joint : ragdoll.joints) {
+    for (const RagdollJointData& joint : ragdoll.joints) {
         fb::Transform parentFrame = convert::FromTransform(joint.parentFrame);
         fb::Transform childFrame = convert::FromTransform(joint.childFrame);
         joints.push_back(fb::CreateRagdollJoint(b, joint.parent, joint.child, &parentFrame, &childFrame,

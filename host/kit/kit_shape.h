@@ -194,6 +194,11 @@ Shape* MakeHeightField(const HeightSource& source, Vec4 scale);
 // A quad as a four-point hull of radius `kQuadRadius`.
 Shape* MakeQuad(const Vec4 corners[4]);
 
+struct ShapeData;
+// The shape a container's description stands for (box, sphere, capsule, hull or mesh); null for
+// an unusable description.
+Shape* MakeShapeFromData(const ShapeData& data);
+
 // The shape of the leaf a key names (the compound child, or the shape itself) and the key
 // within it; null for a key the shape does not have.
 const Shape* GetLeaf(const Shape& shape, ShapeKey key, ShapeKey* keyInLeaf = nullptr);

@@ -148,7 +148,7 @@ bool WorldOverlapFilter::needBroadphaseCollision(btBroadphaseProxy* a, btBroadph
 WorldNative::WorldNative(const WorldDesc& d)
     : desc(d),
       dispatcher(&configuration),
-      world(&dispatcher, &broadphase, &solver, &configuration),
+      world(*this, &dispatcher, &broadphase, &solver, &configuration),
       overlapFilter(*this)
 {
     world.setGravity(ToNative(d.gravity));
@@ -164,6 +164,7 @@ WorldNative::WorldNative(const WorldDesc& d)
     layers[kLayerDontCollide] = {kLayerDontCollide, 0, 0};
     materials.push_back(Material{});
     motionProperties.push_back(MotionProperties{});
+    InstallStepCallbacks();
 }
 
 WorldNative::~WorldNative()
@@ -349,7 +350,10 @@ void WorldNative::ReturnQueryDispatch(std::unique_ptr<QueryDispatch> dispatch)
 
 // ---------------------------------------------------------------------------------------------
 
-World::World(WorldNative* native) : Writer(native) {}
+World::World(WorldNative* native) : Writer(native)
+{
+    native->owner = this;
+}
 
 World::~World()
 {

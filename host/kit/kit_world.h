@@ -9,6 +9,7 @@
 // (non-finite values, stale ids, a full store) is answered with false or -1 and changes
 // nothing.
 #include "host/kit/kit_math.h"
+#include "host/kit/kit_runtime.h"
 #include "host/kit/kit_shape.h"
 
 #include <cstddef>
@@ -123,6 +124,60 @@ struct BodyTransform {
     Quat rotation;
 };
 
+// ---------------------------------------------------------------------------------------------
+// Step signals and body events. All are raised on the stepping thread inside `Step`; handlers
+// may read the world and change bodies' velocities, but must not create, destroy, add or
+// remove bodies or constraints.
+
+// The input of one step.
+struct StepInfo {
+    float deltaTime = 0.0f;
+    float inverseDeltaTime = 0.0f;
+};
+
+// Two bodies started or ended touching (a pair with contact points this step and none the
+// step before, or the other way round).
+struct ContactSignalEvent {
+    enum class Type : uint8_t { Started = 0, Ended = 1 };
+    Type type = Type::Started;
+    BodyId bodies[2] = {kInvalidBodyId, kInvalidBodyId};
+};
+
+constexpr int kMaxManifoldPoints = 4;
+
+// The contact points of a touching pair after the narrow phase, before the solver. Handlers
+// may change the per-point values (each point's restitution) and may disable the manifold:
+// its points are then cleared before the solver sees them.
+struct ManifoldEvent {
+    // Created: the pair touches this step and did not the step before; Updated: it did;
+    // Dispatched: a contact handed to `World::DispatchContactEvent` during the step.
+    enum class Type : uint8_t { Created = 0, Updated = 1, Dispatched = 2 };
+    Type type = Type::Created;
+    BodyId bodies[2] = {kInvalidBodyId, kInvalidBodyId};
+    Vec4 normal;  // on bodies[1], pointing toward bodies[0]
+    int pointCount = 0;
+    Vec4 positions[kMaxManifoldPoints];  // on bodies[1]
+    float distances[kMaxManifoldPoints] = {};
+    float values[kMaxManifoldPoints] = {};
+    bool disabled = false;
+};
+
+// Contact points whose solver impulse was above zero in this step.
+struct ContactImpulseEvent {
+    // Started: the pair had no impulse the step before; Continued: it had.
+    enum class Type : uint8_t { Started = 0, Continued = 1 };
+    Type type = Type::Started;
+    BodyId bodies[2] = {kInvalidBodyId, kInvalidBodyId};
+    Vec4 normal;  // on bodies[1], pointing toward bodies[0]
+    int pointCount = 0;
+    Vec4 positions[kMaxManifoldPoints];
+    float impulses[kMaxManifoldPoints] = {};
+};
+
+using ContactEventCallback = void (*)(void* object, const ContactSignalEvent& event);
+using ManifoldEventCallback = void (*)(void* object, ManifoldEvent& event);
+using ContactImpulseEventCallback = void (*)(void* object, const ContactImpulseEvent& event);
+
 class World;
 class TaskGraph;
 class HitCollector;
@@ -158,6 +213,8 @@ public:
     int32_t BodyCapacity() const;
     int32_t MotionCount() const;  // non-static bodies + 1
     int32_t MotionCapacity() const;
+    int32_t ConstraintCount() const;
+    int32_t ConstraintCapacity() const;
     const Layer& GetLayer(int index) const;
     const Material* GetMaterial(uint16_t id) const;
     const MotionProperties* GetMotionProperties(uint16_t id) const;
@@ -208,6 +265,17 @@ public:
     // Bodies of one joined pair never collide (the constraints of a ragdoll join its bodies).
     bool SetPairJoined(BodyId a, BodyId b, bool joined);
 
+    // Body events reach a body's subscribers while the body has any of the event kind's flags
+    // (contact signals `kBodyContactSignals`, manifold `kBodyManifoldEvents`, impulse
+    // `kBodyImpulseEvents`). The newest subscriber hears first. False for a stale id or, when
+    // unsubscribing, an unknown subscription.
+    bool SubscribeContactEvents(BodyId body, void* object, ContactEventCallback callback);
+    bool UnsubscribeContactEvents(BodyId body, void* object, ContactEventCallback callback);
+    bool SubscribeManifoldEvents(BodyId body, void* object, ManifoldEventCallback callback);
+    bool UnsubscribeManifoldEvents(BodyId body, void* object, ManifoldEventCallback callback);
+    bool SubscribeImpulseEvents(BodyId body, void* object, ContactImpulseEventCallback callback);
+    bool UnsubscribeImpulseEvents(BodyId body, void* object, ContactImpulseEventCallback callback);
+
     void SetLayer(int index, const Layer& layer);
     uint16_t AddMaterial(const Material& material);  // 0xFFFF when the table is full
     uint16_t AddMotionProperties(const MotionProperties& properties);
@@ -257,6 +325,19 @@ public:
     bool Shift(Vec4 v);
     // Flushes the broad phase's pair cache after filter changes.
     void UpdateBroadPhase();
+
+    // Step signals, in the order a step raises them: before the tick with the step's input;
+    // after the narrow phase (manifold and contact events are out by then); after the solver;
+    // after the tick (impulse events are out by then).
+    Signal<World*, const StepInfo&>& PreStep();
+    Signal<World*>& PostCollide();
+    Signal<World*>& PostSolve();
+    Signal<World*, const StepInfo&>& PostStep();
+
+    // Hands a contact found outside the narrow phase (a character mover's) to the manifold
+    // subscribers of both bodies, as a `Dispatched` manifold event. Meant for `PostCollide`
+    // handlers; false for stale ids or a point count outside 0..4.
+    bool DispatchContactEvent(ManifoldEvent& event);
 
     WorldNative& Native() const { return *m_native; }
 

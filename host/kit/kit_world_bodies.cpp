@@ -176,6 +176,8 @@ int32_t Reader::BodyCount() const { return m_native->bodyCount; }
 int32_t Reader::BodyCapacity() const { return m_native->capacity; }
 int32_t Reader::MotionCount() const { return m_native->nonStaticCount + 1; }
 int32_t Reader::MotionCapacity() const { return m_native->desc.motionCapacity; }
+int32_t Reader::ConstraintCount() const { return m_native->constraintCount; }
+int32_t Reader::ConstraintCapacity() const { return m_native->desc.constraintCapacity; }
 uint32_t Reader::ContextSize() const { return m_native->desc.contextSize; }
 
 const Layer& Reader::GetLayer(int index) const
@@ -251,6 +253,7 @@ bool Writer::DestroyBody(BodyId body)
         return false;
     if (r->added)
         RemoveBody(body);
+    w.DropSignals(*r);
     // Children let go of the body; the body lets go of its parent.
     for (size_t i = 0; i < w.attached.size();) {
         BodyRecord& c = w.records[w.attached[i]];

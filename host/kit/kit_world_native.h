@@ -19,6 +19,43 @@ struct WorldOverlapFilter final : btOverlapFilterCallback {
     WorldNative& world;
 };
 
+// A body's event subscribers (made on the first subscription).
+struct BodySignals {
+    Signal<const ContactSignalEvent&> contact;
+    Signal<ManifoldEvent&> manifold;
+    Signal<const ContactImpulseEvent&> impulse;
+    bool Empty() const
+    {
+        return contact.SubscriberCount() == 0 && manifold.SubscriberCount() == 0 && impulse.SubscriberCount() == 0;
+    }
+};
+
+// The native world with the step's two inner moments made visible: the end of the narrow
+// phase and the end of the solver.
+class NativeDynamicsWorld final : public btDiscreteDynamicsWorld {
+public:
+    NativeDynamicsWorld(WorldNative& owner, btDispatcher* dispatcher, btBroadphaseInterface* broadphase,
+                        btConstraintSolver* solver, btCollisionConfiguration* configuration)
+        : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, configuration), m_owner(owner)
+    {
+    }
+    void performDiscreteCollisionDetection() override;
+
+protected:
+    void solveConstraints(btContactSolverInfo& solverInfo) override;
+
+private:
+    WorldNative& m_owner;
+};
+
+// A touching pair of one step, by slots (key) with the ids it had then.
+struct EventPair {
+    uint64_t key;
+    BodyId a;
+    BodyId b;
+    bool operator<(const EventPair& o) const { return key < o.key; }
+};
+
 struct BodyRecord {
     uint32_t generation = 0;
     bool used = false;
@@ -38,6 +75,7 @@ struct BodyRecord {
     std::unique_ptr<btRigidBody> body;
     BodyId parent = kInvalidBodyId;
     btTransform fromParent = btTransform::getIdentity();
+    std::unique_ptr<BodySignals> signals;
 };
 
 // A dispatcher for the closest-point tests of queries: queries run on many threads at once,
@@ -79,8 +117,9 @@ struct WorldNative {
     btCollisionDispatcher dispatcher;
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world;
+    NativeDynamicsWorld world;
     WorldOverlapFilter overlapFilter;
+    World* owner = nullptr;
 
     BodyRecord* records = nullptr;
     int32_t capacity = 0;
@@ -97,6 +136,23 @@ struct WorldNative {
     std::unordered_set<uint64_t> joinedPairs;
     BodyChangeListener* listener = nullptr;
     std::mutex storeMutex;
+    int32_t constraintCount = 0;
+
+    // Step signals and event state (kit_world_events.cpp).
+    Signal<World*, const StepInfo&> preStep;
+    Signal<World*> postCollide;
+    Signal<World*> postSolve;
+    Signal<World*, const StepInfo&> postStep;
+    int32_t eventBodies = 0;  // bodies with at least one event subscriber
+    std::vector<EventPair> contactPairs, lastContactPairs;
+    std::vector<EventPair> manifoldPairs, lastManifoldPairs;
+    std::vector<EventPair> impulsePairs, lastImpulsePairs;
+    void InstallStepCallbacks();
+    void AfterNarrowPhase();
+    void AfterSolve();
+    void AfterTick(float dt);
+    BodySignals* SignalsFor(BodyRecord& r);
+    void DropSignals(BodyRecord& r);
 
     // Query dispatchers are lent out one per running query and kept for the next; they die
     // with the world, so none outlives the memory the world was made in.

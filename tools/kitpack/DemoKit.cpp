@@ -154,7 +154,7 @@ DemoRagdoll MakeHumanoidRagdoll(const kit::Skeleton& humanoid)
         }
         ragdoll.data.bodies.push_back({self, Capsule({0, 0, 0}, end * 0.8f, body.radius), body.mass, QsTransform()});
         if (parent >= 0) {
-            kit::RagdollJoint joint;
+            kit::RagdollJointData joint;
             joint.parent = static_cast<int16_t>(parent);
             joint.child = self;
             joint.parentFrame = reference.back();

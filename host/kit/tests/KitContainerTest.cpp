@@ -65,7 +65,7 @@ RagdollData MakeRagdoll()
     RagdollData ragdoll;
     ragdoll.bodies.push_back({0, MakeCapsuleData(), 10.0f, QsTransform::Make({0, 0.1f, 0}, {})});
     ragdoll.bodies.push_back({3, MakeCapsuleData(), 4.5f, QsTransform()});
-    RagdollJoint joint;
+    RagdollJointData joint;
     joint.parent = 0;
     joint.child = 1;
     joint.childFrame = QsTransform::Make({0, -0.2f, 0}, Quat::FromEuler(0, 0, 0.3f));

@@ -73,7 +73,7 @@ TEST(DemoKitTest, HumanoidWithRagdollMappersAnimationsOfEveryKindAndCompounds)
     kit::RagdollData ragdoll = container.First<kit::RagdollDef>().Get();
     EXPECT_EQ(ragdoll.bodies.size(), 13u);
     EXPECT_EQ(ragdoll.joints.size(), 12u);
-    for (const kit::RagdollBody& body : ragdoll.bodies) {
+    for (const kit::RagdollBodyData& body : ragdoll.bodies) {
         EXPECT_EQ(body.shape.kind, kit::ShapeKind::Capsule);
         EXPECT_GT(body.mass, 0.0f);
     }
