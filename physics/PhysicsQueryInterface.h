@@ -1,0 +1,57 @@
+#pragma once
+// PhysicsQueryInterface: how the rest of the program uses the physics worlds. The collision
+// query manager creates, steps and destroys the worlds through it; the physics world system
+// implements it and GetPhysicsQueryInterface returns it (null while no system exists).
+// Operations that need the worlds do nothing (false, no hits) before CreateWorlds and after
+// DestroyWorlds.
+#include "physics/BroadPhaseLayerConfig.h"
+#include "platform/core/Result.h"
+#include "platform/core/Vector3.h"
+
+#include <cstdint>
+
+class SceneNode;
+struct PhysicsWorldConfig;
+
+// A functor the system stores for its owner and never calls.
+struct PhysicsSystemCallback {
+    void* invoker = nullptr;
+    void* function = nullptr;
+    uint64_t data[2] = {0, 0};
+};
+
+class PhysicsQueryInterface {
+public:
+    virtual ~PhysicsQueryInterface() = default;
+
+    // Registers the "pcb" resource kind (once); the registration's result.
+    virtual Result Initialize() = 0;
+    // Moves the floating origin to `position` in the node's space with `rotation` (Euler);
+    // both worlds shift so that every body keeps its world place. Always true.
+    virtual bool SetOrigin(SceneNode* node, const Vector3& position, const Vector3& rotation) = 0;
+    virtual void GetOrigin(SceneNode** node, Vector3* position, Vector3* rotation) const = 0;
+    // False when the worlds or the world context cannot be made (nothing is kept) or they
+    // exist already.
+    virtual bool CreateWorlds(const PhysicsWorldConfig& config) = 0;
+    // Steps both worlds by the frame's time; false while there are no worlds.
+    virtual bool Step() = 0;
+    virtual void UpdateBroadPhase0() = 0;
+    virtual void UpdateBroadPhase1() = 0;
+    // Returns once no query, step or body change holds either world.
+    virtual void SyncWorlds() = 0;
+    virtual void DestroyWorlds() = 0;
+    // Kind 1 only: world 0's body modifier.
+    virtual bool InstallBodyModifier(int32_t kind) = 0;
+    virtual bool RemoveBodyModifier(int32_t kind) = 0;
+    // Frees what nothing uses any more: unused cached shapes, empty maps' storage.
+    virtual void CollectGarbage() = 0;
+    // Whether bodies, body interfaces, collision resources or cached shapes are still alive.
+    virtual bool HasLiveObjects() = 0;
+    // One small incremental collection of the kit's memory.
+    virtual void RunFrameMaintenance() = 0;
+    virtual void SetCallback(const PhysicsSystemCallback& callback) = 0;
+    // Null removes it. Always true.
+    virtual bool SetLayerCallback(BodyLayerCallback callback) = 0;
+};
+
+PhysicsQueryInterface* GetPhysicsQueryInterface();

@@ -1,0 +1,5 @@
+#include "physics/WorldFilter.h"
+
+#include "physics/CollisionFilter.h"
+
+bool WorldFilter::IsCollisionEnabled(uint32_t wordA, uint32_t wordB) const { return FilterWordsCollide(wordA, wordB); }

@@ -1,0 +1,10 @@
+#pragma once
+// WorldFilter: the physics layer's pair filter of a world: two bodies may collide when their
+// filter words allow it (FilterWordsCollide). The kit keeps bodies joined by a constraint apart
+// before it asks. Stateless: any thread.
+#include "host/kit/kit_world.h"
+
+class WorldFilter final : public kit::CollisionFilter {
+public:
+    bool IsCollisionEnabled(uint32_t wordA, uint32_t wordB) const override;
+};
