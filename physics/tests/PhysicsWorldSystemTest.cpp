@@ -339,13 +339,14 @@ TEST_F(PhysicsSystemTest, QueriesWaitWhileTheStepRuns)
     ASSERT_TRUE(system->CreateWorlds(SmallConfig()));
     struct Probe {
         std::atomic<bool> inStep{false};
-        std::atomic<bool> stepDone{false};
+        std::atomic<bool> lateWorkDone{false};
     } probe;
     PhysicsCallback late;
     late.userData = &probe;
     late.function = [](void* user, void*, void*, void*) {
         static_cast<Probe*>(user)->inStep = true;
         std::this_thread::sleep_for(100ms);
+        static_cast<Probe*>(user)->lateWorkDone = true;
     };
     ASSERT_TRUE(PhysicsTaskRunner::Get()->List(3).Add(late));
     bool queryWaited = false;
@@ -353,11 +354,10 @@ TEST_F(PhysicsSystemTest, QueriesWaitWhileTheStepRuns)
         while (!probe.inStep)
             std::this_thread::yield();
         PhysicsWorldQueryAccess access(ForLayerMask{1});
-        queryWaited = probe.stepDone.load();
+        queryWaited = probe.lateWorkDone.load();
         EXPECT_NE(access.GetReader(), nullptr);
     });
     ASSERT_TRUE(system->Step());
-    probe.stepDone = true;
     query.join();
     EXPECT_TRUE(queryWaited);
     EXPECT_FALSE(system->IsSteppingGateRaised());
