@@ -39,6 +39,7 @@ EntityManager::EntityManager(uint32_t recordCapacity)
 EntityManager::~EntityManager()
 {
     UnregisterFrameSteps();
+    EntityTargetSources::Remove(&m_targetSources);
     if (m_stageListenerAdded && g_mapManager != nullptr) {
         g_mapManager->RemoveListener(this);
     }
@@ -88,6 +89,7 @@ bool EntityManager::RegisterComponentTypes()
         AddComponentManagerListener(m_types[index]);
     }
     RegisterFrameSteps();
+    EntityTargetSources::Install(&m_targetSources);
     return true;
 }
 
@@ -508,6 +510,7 @@ void EntityManager::DestroyAllEntities()
 
 void EntityManager::Shutdown()
 {
+    EntityTargetSources::Remove(&m_targetSources);
     {
         host::CriticalSectionScope scope(m_creationLock);
         for (EntityCreateInfo* request : m_creationA) {

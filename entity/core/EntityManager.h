@@ -27,6 +27,7 @@
 #include "entity/core/EntityId.h"
 #include "entity/core/EntityListener.h"
 #include "entity/core/EntityMap.h"
+#include "entity/core/EntityTargetSources.h"
 #include "entity/core/OriginRows.h"
 #include "entity/requests/CharacterPreparationList.h"
 #include "entity/requests/ModelSetBuildList.h"
@@ -210,6 +211,7 @@ private:
     EntityCharacterResourceCache m_cache{*this};
     CharacterPreparationList m_preparations;
     RenderModelRequestList m_renderModels;
+    EntityTargetSources m_targetSources;
     ModelSetBuildList m_modelSets;
     EntityBlockPool m_records;
     uint32_t m_recordCapacity = kRecordCapacity;
