@@ -1,10 +1,12 @@
 #include "gpu/GpuDevice.h"
 
 #include "gpu/BindlessDescriptorTable.h"
-#include "gpu/CommandMemory.h"
+#include "gpu/commands/CommandMemory.h"
 #include "gpu/GameWindow.h"
 #include "gpu/GpuDisplayModes.h"
 #include "gpu/OverflowUploadBlocks.h"
+#include "gpu/PacketSortJobs.h"
+#include "gpu/commands/GpuCommandList.h"
 #include "gpu/RenderWorkerContext.h"
 #include "gpu/RenderWorkerThread.h"
 #include "gpu/ResourceUpdateDispatcher.h"
@@ -35,6 +37,7 @@ GpuDevice::GpuDevice() : m_commandState(std::make_unique<CommandMemory>()) {}
 GpuDevice::~GpuDevice()
 {
     StopRenderWorkers();
+    FreeRecorders();
     FreeFrameMemory();
 }
 
@@ -69,6 +72,8 @@ Result GpuDevice::Initialize(const GpuDeviceDesc& description)
     const uint32_t poolWorkers = m_generalPool != nullptr ? m_generalPool->GetWorkerCount() : 0;
     if (m_recorderCount == 0 || poolWorkers + 1 > m_recorderCount)
         return Refuse(kResultDeviceObjectNotCreated);
+    if (const Result recorders = CreateRecorders(); recorders < 0)
+        return Refuse(recorders);
 
     m_renderWorkerCount = m_graphicsApi == kGraphicsApiNative ? kMaxRenderWorkers : 1;
 
@@ -101,6 +106,69 @@ Result GpuDevice::Initialize(const GpuDeviceDesc& description)
     if (m_bindless == nullptr || !m_bindless->Initialize())
         return Refuse(kResultDeviceObjectNotCreated);
     return native;
+}
+
+Result GpuDevice::CreateRecorders()
+{
+    for (uint32_t i = 0; i < m_recorderCount; ++i) {
+        std::unique_ptr<GpuCommandList> recorder(new (std::nothrow) GpuCommandList(*m_commandState));
+        if (recorder == nullptr)
+            return kResultDeviceNoMemory;
+        m_recorderList.push_back(recorder.get());
+        m_recorders.push_back(std::move(recorder));
+    }
+    m_sortedSlots.reset(new (std::nothrow) SortedListSlot[m_recorderCount]);
+    if (m_sortedSlots == nullptr)
+        return kResultDeviceNoMemory;
+    // The main thread records with the first recorder, each pool worker with one of the rest.
+    m_nextRecorder.store(0, std::memory_order_relaxed);
+    GpuCommandList::BindToCurrentThread(m_recorderList[m_nextRecorder.fetch_add(1)]);
+    if (m_generalPool != nullptr) {
+        const uint32_t workers = m_generalPool->GetWorkerCount();
+        std::vector<std::unique_ptr<RecorderBindJob>> binds;
+        for (uint32_t worker = 0; worker < workers; ++worker) {
+            binds.emplace_back(new (std::nothrow) RecorderBindJob(m_recorderList.data(), m_recorderCount, m_nextRecorder));
+            if (binds.back() == nullptr)
+                return kResultDeviceNoMemory;
+            m_generalPool->PushToWorker(worker, binds.back().get());
+        }
+        for (auto& bind : binds)
+            bind->WaitUntilDone();
+    }
+
+    m_mergeJob.reset(new (std::nothrow) PacketMergeJob(m_sortedSlots.get(), m_recorderCount, *m_commandState));
+    if (m_mergeJob == nullptr)
+        return kResultDeviceNoMemory;
+    for (uint32_t i = 0; i < m_recorderCount; ++i) {
+        std::unique_ptr<PacketSortJob> job(new (std::nothrow) PacketSortJob(*m_recorders[i], m_sortedSlots[i]));
+        if (job == nullptr)
+            return kResultDeviceNoMemory;
+        m_mergeJob->AddPrerequisite(job.get());
+        m_sortJobs.push_back(std::move(job));
+    }
+    return kResultOk;
+}
+
+void GpuDevice::FreeRecorders()
+{
+    // Jobs still under way read the recorders: they finish first.
+    if (m_mergeJob != nullptr && m_mergeJob->GetState() == kJobQueued) {
+        if (m_generalPool != nullptr)
+            m_generalPool->HelpThenWait(m_mergeJob.get());
+        m_mergeJob->WaitUntilDone();
+    }
+    for (auto& job : m_sortJobs)
+        job->WaitUntilDone();
+    m_mergeJob.reset();
+    m_sortJobs.clear();
+    m_sortedSlots.reset();
+    if (GpuCommandList::OfCurrentThread() != nullptr && !m_recorderList.empty() &&
+        GpuCommandList::OfCurrentThread() == m_recorderList[0])
+        GpuCommandList::BindToCurrentThread(nullptr);
+    m_recorderList.clear();
+    m_recorders.clear();
+    m_frameEntries = nullptr;
+    m_frameEntryCount = 0;
 }
 
 Result GpuDevice::CreateFrameMemory(const GpuDeviceDesc& description)
@@ -247,6 +315,7 @@ void GpuDevice::Shutdown()
     }
     m_workerContexts.clear();
     ReleaseMainWindow();
+    FreeRecorders();
     FreeFrameMemory();
     if (m_bindless != nullptr)
         m_bindless->Shutdown();

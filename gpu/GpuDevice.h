@@ -21,6 +21,11 @@
 
 class BindlessDescriptorTable;
 class CommandMemory;
+class GpuCommandList;
+class PacketMergeJob;
+class PacketSortJob;
+struct PacketEntry;
+struct SortedListSlot;
 class FrameLimiterClock;
 class InputLayoutCache;
 class JobWorkerPool;
@@ -62,6 +67,17 @@ public:
     // Translates worker `worker`'s share of the frame (a render worker's thread, or the main
     // thread without parallel translation). Nothing unless the device is running.
     void ExecuteCommandLists(uint32_t worker);
+
+    // Recorder `index` (0 is the main thread's); null beyond the recorder count.
+    GpuCommandList* GetRecorder(uint32_t index) const
+    {
+        return index < m_recorders.size() ? m_recorders[index].get() : nullptr;
+    }
+    // The merged list handed to the render workers at the last frame end, and whether that frame
+    // ran out of command memory (its packets are then not translated).
+    const PacketEntry* GetMergedList() const { return m_frameEntries; }
+    uint32_t GetMergedCount() const { return m_frameEntryCount; }
+    bool FrameOverflowed() const { return m_frameOverflow; }
 
     ShaderNameTable& GetShaderNameTable(ShaderNameKind kind) { return m_names[static_cast<uint32_t>(kind)]; }
     InputLayoutCache* GetInputLayoutCache() const { return m_inputLayouts.get(); }
@@ -107,6 +123,10 @@ private:
     ~GpuDevice() override;
     Result CreateFrameMemory(const GpuDeviceDesc& description);
     void FreeFrameMemory();
+    Result CreateRecorders();
+    void FreeRecorders();
+    void StartSortJobs();
+    void TakeMergedList();
     Result CreateRenderWorkers(const GpuDeviceDesc& description);
     void StopRenderWorkers();
     Result CreateMainWindow(const GpuDeviceDesc& description);
@@ -136,6 +156,15 @@ private:
     uint32_t m_uploadLastFrame = 0;
     std::unique_ptr<OverflowUploadBlocks> m_overflow;
     std::unique_ptr<CommandMemory> m_commandState;
+    std::vector<std::unique_ptr<GpuCommandList>> m_recorders;
+    std::vector<GpuCommandList*> m_recorderList;
+    std::unique_ptr<SortedListSlot[]> m_sortedSlots;
+    std::atomic<uint32_t> m_nextRecorder{0};
+    std::vector<std::unique_ptr<PacketSortJob>> m_sortJobs;
+    std::unique_ptr<PacketMergeJob> m_mergeJob;
+    const PacketEntry* m_frameEntries = nullptr;
+    uint32_t m_frameEntryCount = 0;
+    bool m_frameOverflow = false;
     std::vector<std::unique_ptr<RenderWorkerContext>> m_workerContexts;
     std::vector<std::unique_ptr<RenderWorkerThread>> m_workerThreads;
     uint32_t m_workerStackSize = 0;

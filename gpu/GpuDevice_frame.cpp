@@ -2,10 +2,13 @@
 // pacing, and the device-state machine that releases and recreates the device objects.
 #include "gpu/GpuDevice.h"
 
-#include "gpu/CommandMemory.h"
+#include "gpu/commands/CommandMemory.h"
 #include "gpu/FramePacing.h"
 #include "gpu/GameWindow.h"
 #include "gpu/OverflowUploadBlocks.h"
+#include "gpu/PacketSortJobs.h"
+#include "gpu/TranslationShare.h"
+#include "gpu/commands/GpuCommandList.h"
 #include "gpu/RenderWorkerContext.h"
 #include "gpu/RenderWorkerThread.h"
 #include "gpu/ResourceUpdateDispatcher.h"
@@ -22,6 +25,7 @@
 #include "host/gpu/QueryHeap.h"
 #include "host/sync/Event.h"
 #include "platform/core/Clock.h"
+#include "platform/jobs/JobWorkerPool.h"
 
 namespace {
 constexpr uint32_t kSamplerWordMask = 0x070FFFC0;
@@ -43,6 +47,49 @@ void GpuDevice::SetFrameLimiterClock(FrameLimiterClock* clock)
 void GpuDevice::BeginFrame()
 {
     m_commandState->BeginFrame();
+    for (auto& recorder : m_recorders)
+        recorder->Reset();
+}
+
+void GpuDevice::StartSortJobs()
+{
+    if (m_mergeJob == nullptr)
+        return;
+    for (uint32_t i = 0; i < m_recorderCount; ++i) {
+        m_sortedSlots[i].entries.store(nullptr, std::memory_order_relaxed);
+        m_sortedSlots[i].count.store(0, std::memory_order_relaxed);
+    }
+    if (m_generalPool == nullptr) {
+        // Without a pool the main thread sorts and merges at once.
+        for (uint32_t i = 0; i < m_recorderCount; ++i)
+            m_recorders[i]->SortEntries(m_sortedSlots[i]);
+        m_mergeJob->MergeNow();
+        return;
+    }
+    // A job still under way from an earlier frame is left to finish; the rest start again.
+    for (auto& job : m_sortJobs)
+        if (job->GetState() != kJobQueued)
+            job->Rearm();
+    if (m_mergeJob->GetState() != kJobQueued) {
+        m_mergeJob->Rearm();
+        m_generalPool->Queue(m_mergeJob.get());
+    }
+    for (auto& job : m_sortJobs)
+        if (job->GetState() == kJobIdle)
+            m_generalPool->Queue(job.get());
+    m_generalPool->WakeAll();
+}
+
+void GpuDevice::TakeMergedList()
+{
+    if (m_mergeJob == nullptr)
+        return;
+    if (m_generalPool != nullptr && m_mergeJob->GetState() == kJobQueued)
+        m_generalPool->HelpThenWait(m_mergeJob.get());
+    // A frame that ran out of command memory anywhere translates nothing: its list is incomplete.
+    m_frameOverflow = m_commandState->Overflowed();
+    m_frameEntries = m_frameOverflow ? nullptr : m_mergeJob->Merged();
+    m_frameEntryCount = m_frameOverflow ? 0 : m_mergeJob->MergedCount();
 }
 
 void GpuDevice::MidFrame()
@@ -51,6 +98,7 @@ void GpuDevice::MidFrame()
         host::CriticalSectionScope scope(m_criticalSection);
         m_midFrameCallbacks.Run();
     }
+    StartSortJobs();
     if (m_inputLayouts != nullptr)
         m_inputLayouts->Purge(kLayoutPurgeVisits);
     // The previous frame's translation must be finished before its lists are submitted.
@@ -75,6 +123,7 @@ void GpuDevice::EndFrame()
         host::CriticalSectionScope scope(m_criticalSection);
         m_endOfFrameCallbacks.Run();
     }
+    TakeMergedList();
     AdvanceUploadRing();
     if (m_overflow != nullptr)
         m_overflow->EndFrame();
@@ -114,6 +163,12 @@ void GpuDevice::ExecuteCommandLists(uint32_t worker)
     if (m_deviceState != GpuDeviceState::kRunning || worker >= m_workerContexts.size())
         return;
     RenderWorkerContext& context = *m_workerContexts[worker];
+    uint32_t start = 0;
+    uint32_t end = 0;
+    ChooseTranslationShare(m_frameEntries, m_frameEntryCount, worker, m_renderWorkerCount, &start, &end);
+    for (uint32_t i = start; i < end; ++i)
+        if (m_frameEntries[i].packet != nullptr)
+            context.CountPacket();
     if (m_graphicsApi == kGraphicsApiNative) {
         const uint32_t last = m_renderWorkerCount - 1;
         // List 0 opens the frame on the GPU with its first timestamp.

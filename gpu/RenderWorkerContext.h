@@ -24,6 +24,9 @@ public:
     // Frames this worker translated.
     uint64_t TranslatedFrames() const { return m_translated; }
     void CountTranslation() { ++m_translated; }
+    // Packets of the merged list this worker has taken.
+    uint64_t TranslatedPackets() const { return m_packets; }
+    void CountPacket() { ++m_packets; }
 
 private:
     uint32_t m_worker;
@@ -31,4 +34,5 @@ private:
     uint32_t m_uploadSize;
     std::unique_ptr<NativeCommandContext> m_native;
     uint64_t m_translated = 0;
+    uint64_t m_packets = 0;
 };

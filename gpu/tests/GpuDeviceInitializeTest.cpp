@@ -1,4 +1,4 @@
-#include "gpu/CommandMemory.h"
+#include "gpu/commands/CommandMemory.h"
 #include "gpu/GpuDevice.h"
 #include "host/gpu/Device.h"
 #include "host/gpu/DisplayConfiguration.h"

@@ -1,4 +1,4 @@
-#include "gpu/CommandMemory.h"
+#include "gpu/commands/CommandMemory.h"
 
 void CommandMemory::Attach(uint8_t* base, uint32_t halfSize)
 {
@@ -21,6 +21,8 @@ uint8_t* CommandMemory::TakeBottom(uint32_t bytes)
 {
     const uint32_t start = m_bottom.fetch_add(bytes, std::memory_order_acq_rel);
     if (m_half == nullptr || !Fits(uint64_t(start) + bytes, m_top.load(std::memory_order_acquire))) {
+        // A refused request gives its bytes back, so that smaller requests may still fit.
+        m_bottom.fetch_sub(bytes, std::memory_order_acq_rel);
         m_overflow.store(true, std::memory_order_release);
         return nullptr;
     }
@@ -32,6 +34,7 @@ uint8_t* CommandMemory::TakeTop(uint32_t bytes)
     const uint32_t taken = m_top.fetch_add(bytes, std::memory_order_acq_rel);
     const uint64_t top = uint64_t(taken) + bytes;
     if (m_half == nullptr || !Fits(m_bottom.load(std::memory_order_acquire), top)) {
+        m_top.fetch_sub(bytes, std::memory_order_acq_rel);
         m_overflow.store(true, std::memory_order_release);
         return nullptr;
     }

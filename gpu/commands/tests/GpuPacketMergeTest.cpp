@@ -1,4 +1,4 @@
-#include "gpu/GpuPacketMerge.h"
+#include "gpu/commands/GpuPacketMerge.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Merging the frame's 32 sorted packet lists of 4096 entries, against std::sort of their
 // concatenation (what the frame would do without per-recorder sorting).
-#include "gpu/GpuPacketMerge.h"
+#include "gpu/commands/GpuPacketMerge.h"
 
 #include <benchmark/benchmark.h>
 

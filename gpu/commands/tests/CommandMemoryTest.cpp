@@ -1,4 +1,4 @@
-#include "gpu/CommandMemory.h"
+#include "gpu/commands/CommandMemory.h"
 
 #include <gtest/gtest.h>
 
@@ -39,6 +39,20 @@ TEST(CommandMemoryTest, WithoutRoomForTheMergedListTheFrameOverflows)
     memory.BeginFrame();
     EXPECT_FALSE(memory.Overflowed());
     EXPECT_NE(memory.PlaceMergedList(64), nullptr);
+}
+
+TEST(CommandMemoryTest, ARefusedRequestLeavesItsRoomToOthers)
+{
+    std::vector<uint8_t> block(2 * 1024);
+    CommandMemory memory;
+    memory.Attach(block.data(), 1024);
+    ASSERT_NE(memory.TakeBottom(512), nullptr);
+    EXPECT_EQ(memory.TakeTop(768), nullptr);
+    EXPECT_EQ(memory.TakeBottom(768), nullptr);
+    // Neither refusal kept its bytes: 512 are still free at either end.
+    EXPECT_EQ(memory.TakeTop(256), block.data() + 1024 - 256);
+    EXPECT_EQ(memory.TakeBottom(256), block.data() + 512);
+    EXPECT_TRUE(memory.Overflowed());
 }
 
 }  // namespace

@@ -1,0 +1,61 @@
+#pragma once
+// GpuCommandList: one recording thread's command recorder. Packets are placed in 8192-byte blocks
+// taken from the bottom of the frame's command memory; each pushed packet adds a 16-byte entry
+// {sort key, packet} to the entry list, kept in 1024-byte nodes of 64 slots taken from the top
+// (the last slot of a full node links to the next). The device resets every recorder at the
+// frame's begin and sorts each one's entries on a job between the middle and the end of the frame.
+// Each thread that records has its recorder bound to it; a recorder is used by that thread only
+// (and by its sort job while it is idle).
+#include "gpu/commands/GpuPacketMerge.h"
+
+#include <cstdint>
+
+class CommandMemory;
+
+class GpuCommandList {
+public:
+    static constexpr uint32_t kBlockBytes = 8192;
+    static constexpr uint32_t kNodeBytes = 1024;
+    static constexpr uint32_t kNodeSlots = kNodeBytes / sizeof(PacketEntry);  // the last one links
+
+    explicit GpuCommandList(CommandMemory& memory) : m_memory(memory) {}
+    GpuCommandList(const GpuCommandList&) = delete;
+    GpuCommandList& operator=(const GpuCommandList&) = delete;
+
+    // The frame begins: no packets, no entries, no current block, sort key 0.
+    void Reset();
+    // A packet of `size` bytes (rounded up to 8) starting with its 32-bit type; null when the
+    // frame's command memory is full (the frame's overflow flag is then set).
+    void* AllocatePacket(uint32_t type, uint32_t size);
+    // Appends {sort key, packet}; null when no entry node could be had.
+    PacketEntry* PushPacket(const void* packet);
+
+    void SetSortKey(uint64_t key) { m_sortKey = key; }
+    uint64_t SortKey() const { return m_sortKey; }
+    // Entries pushed this frame (links not counted).
+    uint32_t EntryCount() const { return m_entryCount; }
+
+    // The sort job: copies the entry nodes into room from the top of the command memory, sorts the
+    // copy by key (ascending, stable) and publishes it in `result`. Link slots are sorted with
+    // the rest and carry no packet. Publishes (null, 0) without entries or room.
+    void SortEntries(SortedListSlot& result);
+
+    // The recorder of the calling thread (null when none is bound).
+    static GpuCommandList* OfCurrentThread();
+    static void BindToCurrentThread(GpuCommandList* recorder);
+
+private:
+    CommandMemory& m_memory;
+    uint8_t* m_block = nullptr;
+    uint32_t m_blockUsed = 0;
+    PacketEntry* m_firstNode = nullptr;
+    PacketEntry* m_lastNode = nullptr;
+    uint32_t m_nodeCount = 0;
+    uint32_t m_freeSlots = 0;  // of the last node
+    uint32_t m_entryCount = 0;
+    uint64_t m_sortKey = 0;
+};
+
+// Sorts by key, ascending and stable: a top-down merge sort between `entries` and `scratch` (both
+// `count` long, equal on entry) with insertion-sorted runs of at most 7. The result is in `entries`.
+void SortPacketEntries(PacketEntry* entries, PacketEntry* scratch, uint32_t count);
