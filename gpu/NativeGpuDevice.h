@@ -7,6 +7,7 @@
 // member says otherwise.
 #include "gpu/GpuAdapters.h"
 #include "gpu/GpuDeviceBase.h"
+#include "gpu/GpuMonitors.h"
 #include "host/gpu/Allocator.h"
 #include "host/gpu/GpuTypes.h"
 #include "platform/core/Result.h"
@@ -138,6 +139,9 @@ public:
     const GpuAdapters& GetAdapters() const { return m_adapters; }
     const GpuCapabilities& GetCapabilities() const { return m_capabilities; }
     uint32_t GetFeatureLevel() const { return m_featureLevel; }
+    // The monitors of an adapter and the display modes of one of its outputs (GpuMonitors.h).
+    bool EnumerateMonitors(std::vector<MonitorInfo>& monitors, uint64_t adapterKey) const;
+    bool GetDisplayModes(std::vector<DisplayModeInfo>& modes, uint64_t adapterKey, uint64_t outputId) const;
 
     // Maps heap tiles into a reserved resource from any thread; answers the tile-mapping fence
     // value after which the mapping is in effect (queues may wait for it). A request without

@@ -36,3 +36,13 @@ Result NativeGpuDevice::CheckCapabilities()
     return GpuAdapters::CheckCapabilities(*m_native, false, &m_capabilities) ? kResultOk
                                                                             : kResultGraphicsCardNotSupported;
 }
+
+bool NativeGpuDevice::EnumerateMonitors(std::vector<MonitorInfo>& monitors, uint64_t adapterKey) const
+{
+    return ::EnumerateMonitors(m_adapters, monitors, adapterKey);
+}
+
+bool NativeGpuDevice::GetDisplayModes(std::vector<DisplayModeInfo>& modes, uint64_t adapterKey, uint64_t outputId) const
+{
+    return ::GetDisplayModes(m_adapters, modes, adapterKey, outputId);
+}
