@@ -22,10 +22,17 @@ public:
     CollisionQueryManager() = default;
     ~CollisionQueryManager() override;
 
+    // Non-zero while gameplay collision queries are suspended (bodies then move by themselves).
+    bool IsSuspended() const { return m_suspended != 0; }
+    void SetSuspended(bool suspended) { m_suspended = suspended ? 1 : 0; }
+
     // Sweeps a sphere of `radius` (0: a ray) from `start` along `delta` against the bodies of the
     // layers in `layerMask`; true with the first hit in `out`. Misses while no world exists.
     bool CastRay(float radius, const WorldPosition& start, const Vector3& delta, uint64_t layerMask,
                  uint32_t optionA, uint32_t optionB, CollisionHit* out) const;
+
+private:
+    uint32_t m_suspended = 0;
 };
 
 extern CollisionQueryManager* g_collisionQueryManager;

@@ -1,0 +1,92 @@
+#include "entity/components/CharacterComponent.h"
+
+#include "data/tables/DataTable.h"
+#include "data/tables/DataTableManager.h"
+#include "entity/core/ActionRequestComponent.h"
+#include "entity/core/CharacterStateComponent.h"
+#include "entity/core/Entity.h"
+#include "entity/core/EntityLinkComponent.h"
+#include "entity/core/OriginRows.h"
+#include "entity/core/StandInComponents.h"
+#include "gameplay/BattleParameters.h"
+
+namespace {
+
+constexpr uint32_t kMovementTable = 42;
+constexpr uint32_t kFallThresholdColumn = 14;
+
+// Row 0 of data table 42, the movement row every character starts on; looked up while the table
+// is loaded (null before: a missing row reads as all zero).
+const DataRow* DefaultMovementRow()
+{
+    DataTableManager* tables = DataTableManager::Get();
+    const DataTable* table = tables != nullptr ? tables->FindTable(kMovementTable) : nullptr;
+    return table != nullptr && table->IsUsable() ? table->GetRowAt(0) : nullptr;
+}
+
+template <class T>
+T* SiblingOf(Entity* entity)
+{
+    return entity != nullptr ? ComponentAs<T>(entity->GetComponent(g_componentTypeIndex<T>)) : nullptr;
+}
+
+}  // namespace
+
+CharacterComponent::CharacterComponent()
+{
+    movementRow = DefaultMovementRow();
+    facing.SetRow(movementRow);
+    movement.row = movementRow;
+    movementLock.row = movementRow;
+    movementLock.owner = this;
+    verticalMotion.row = movementRow;
+    verticalMotion.gravity.row = movementRow;
+    verticalMotion.gravity.owner = this;
+    fallThreshold = RowFloat(movementRow, kFallThresholdColumn);
+    ledgeDetector.owner = this;
+}
+
+CharacterComponent::~CharacterComponent() = default;
+
+bool CharacterComponent::Initialize(const ComponentBuildContext& context)
+{
+    Entity* entity = context.entity != nullptr ? context.entity : GetEntity();
+    listenerOwner = this;
+    selfEntity = entity;
+    entityId = entity != nullptr ? entity->GetId() : 0;
+    interactionSearch.owner = this;
+    model = SiblingOf<ModelComponent>(entity);
+    body = SiblingOf<CharacterBodyComponent>(entity);
+    attachment = SiblingOf<AttachmentComponent>(entity);
+    animation = SiblingOf<AnimationComponent>(entity);
+    navigationAgent = SiblingOf<NavigationAgentComponent>(entity);
+    attachedObjects = SiblingOf<AttachedObjectComponent>(entity);
+    entityLink = SiblingOf<EntityLinkComponent>(entity);
+    state = SiblingOf<CharacterStateComponent>(entity);
+    effects = SiblingOf<EffectComponent>(entity);
+    weaponStance.entity = entity;
+    weaponStance.character = this;
+    stuckDetector.entity = entity;
+    flags |= kActionKind24Allowed;
+    linkedWord |= 1;
+    return true;
+}
+
+void CharacterComponent::Shutdown(Entity*)
+{
+    flags &= ~kEnvironmentQueryPending;
+}
+
+bool CharacterComponent::IsGroundHeld() const
+{
+    return battleParameters != nullptr && battleParameters->HasCondition(BattleParameters::kConditionHoldsGround);
+}
+
+void CharacterComponent::SetHitVolumeFlag(bool enabled, uint32_t reason)
+{
+    if (reason >= 32) {
+        return;
+    }
+    const uint32_t bit = 1u << reason;
+    hitVolumeOffReasons = enabled ? (hitVolumeOffReasons & ~bit) : (hitVolumeOffReasons | bit);
+}

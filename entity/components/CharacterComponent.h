@@ -1,0 +1,302 @@
+#pragma once
+// CharacterComponent (component type 14): the central record of a character entity (built from a
+// character row of data table 26 or an object row of data table 37). It owns nothing that moves
+// by itself; it is where a character's movement target and parameters, facing, ground contact
+// and air time, action permissions, hit-volume lists, per-frame contact and push-out buffers, its
+// battle-parameter companions (weapon stance, slot block, stuck and ledge detectors, pair links)
+// and the sibling components it drives meet. The topic operations (ground probe, contacts, gait,
+// facing, permissions, effects, actions, control modes, poses) fill it in around this record.
+//
+// Made by the character component manager's pool (160, growing by 16) with the entity; the
+// entity core calls Prepare, Initialize, OnEntityStateBit and Shutdown on the main thread; the
+// per-frame passes run on job workers, each touching only its own character.
+#include <cstdint>
+
+#include "entity/actor/FacingController.h"
+#include "entity/actor/MovementLock.h"
+#include "entity/actor/MovementLockOwner.h"
+#include "entity/actor/MovementParameters.h"
+#include "entity/actor/SpeedTerms.h"
+#include "entity/core/Component.h"
+#include "entity/core/EntityId.h"
+#include "gameplay/ActionRestrictions.h"
+#include "gameplay/CharacterSlotBlock.h"
+#include "gameplay/LedgeDetector.h"
+#include "gameplay/StuckDetector.h"
+#include "gameplay/WeaponStance.h"
+#include "physics/CollisionQueryManager.h"
+#include "platform/core/EasedValue.h"
+#include "platform/core/Vector3.h"
+#include "platform/scene/WorldPosition.h"
+
+class AnimationComponent;
+class AttachedObjectComponent;
+class AttachmentComponent;
+class BattleParameters;
+class CharacterBodyComponent;
+class CharacterStateComponent;
+class EffectComponent;
+class EntityLinkComponent;
+class ModelComponent;
+class NavigationAgentComponent;
+struct DataRow;
+
+// The vertical part of a character's movement: the row, the speed terms and the lock bits that
+// decide whether gravity applies.
+struct VerticalMotion {
+    const DataRow* row = nullptr;
+    SpeedTerms speed;
+    MovementLock gravity;
+
+    bool IsGravityEnabled() const { return gravity.IsAllowed(); }
+    float GetEffectiveVerticalSpeed() const { return speed.Evaluate(); }
+};
+
+// Where a character is asked to go: a target and a second position, a value, a flag byte and
+// a signed 16-bit value.
+struct MoveTarget {
+    WorldPosition target;
+    WorldPosition second;
+    float value = 0.0f;
+    uint8_t flag = 0;
+    int16_t word = 0;
+};
+
+// A pending start or stop of the character's timeline slot 35.
+struct TimelineSlotRequest {
+    Entity* entity = nullptr;
+    AnimationComponent* animation = nullptr;
+    void* object = nullptr;
+    int32_t slotIndex = -1;
+    uint32_t kind = 0;
+    uint32_t flags = 0;
+    uint32_t value = 0;
+    float values[3] = {};
+};
+
+// One hit of a collision query as the character keeps it (no body: nothing known).
+struct CharacterProbeHit {
+    void* body = nullptr;
+    void* shapeKey = nullptr;
+    int32_t hitId = -1;
+    Vector3 points[4];
+    uint32_t surfaceAttribute = 0;
+    uint32_t flags = 0;
+};
+
+// The argument record of every action request. Defaults as a request without options asks.
+struct ActionPlayParams {
+    uint64_t head[6] = {};
+    uint64_t target = 0;
+    uint64_t word0 = 0;
+    uint32_t word1 = 0;
+    float blendOverride = 0.0f;
+    float phase = 0.0f;
+    float blend = -1.0f;  // -1: none
+    float secondBlend = -1.0f;
+    int32_t kind = 4;
+    uint32_t word2 = 0;
+    uint8_t force = 0;
+    uint8_t byte0 = 0;
+    uint8_t noMirror = 0;
+    uint8_t byte1 = 1;
+    uint8_t bytes[4] = {};
+    WorldPosition position;
+    uint64_t word3 = 0;
+    float speed = 1.0f;
+    float secondSpeed = 1.0f;
+    uint32_t word4 = 0;
+    uint64_t word5 = 0;
+    uint32_t word6 = 0;
+    uint64_t word7 = 0;
+    uint64_t block[2] = {};
+    uint32_t word8 = 0;
+    uint16_t word9 = 0;
+    uint64_t words[2] = {};
+    uint32_t word10 = 0;
+    uint32_t word11 = 0;
+    uint64_t word12 = 0;
+};
+
+class CharacterComponent final : public TypedComponent<CharacterComponent>, public MovementLockOwner {
+public:
+    // Bits of `flags` named by the record (other topics add theirs).
+    static constexpr uint64_t kAirborne = uint64_t(1) << 0;
+    static constexpr uint64_t kActionKind24Allowed = uint64_t(1) << 14;
+    static constexpr uint64_t kCreationFlag = uint64_t(1) << 18;
+    static constexpr uint64_t kNoSpawnHeightAdjust = uint64_t(1) << 22;
+    static constexpr uint64_t kEnvironmentQueryPending = uint64_t(1) << 25;
+    static constexpr uint64_t kNoFootContactUpdate = uint64_t(1) << 40;
+    static constexpr uint64_t kObjectRowValid = uint64_t(1) << 43;
+    static constexpr uint64_t kCharacterRowValid = uint64_t(1) << 44;
+    // Hit-volume switch reason of the body's hit-volume disable counter.
+    static constexpr uint32_t kHitVolumeReasonBody = 4;
+
+    static constexpr uint32_t kMaxVolumeContacts = 96;
+    static constexpr uint32_t kMaxFootContacts = 6;
+    static constexpr uint32_t kMaxHitVolumeLinks = 96;
+    static constexpr uint32_t kMaxHitVolumeGroups = 48;
+    static constexpr uint32_t kMaxPushAccumulators = 8;
+    static constexpr uint32_t kMaxPushPartners = 8;
+
+    CharacterComponent();
+    ~CharacterComponent() override;
+
+    bool Initialize(const ComponentBuildContext& context) override;
+    void Shutdown(Entity* entity) override;
+
+    bool IsAirborne() const { return (flags & kAirborne) != 0; }
+    // The current battle action holds the character on the ground, or its battle parameters'
+    // condition 17 does.
+    bool IsGroundHeld() const;
+    // Switches one reason (bit) of the hit volumes off or back on; the volumes are on while no
+    // reason holds them off.
+    void SetHitVolumeFlag(bool enabled, uint32_t reason);
+    bool AreHitVolumesOn() const { return hitVolumeOffReasons == 0; }
+    // Whether action kind 0 to 29 may start under the character's restriction mask.
+    bool AllowsActionKind(uint32_t kind) const { return ActionRestrictions::Allows(actionRestrictions, kind); }
+
+    // MovementLockOwner.
+    void SetMovementLockFlag(bool on) override { actionRestrictions.Set(13, on); }
+    bool IsUnarmedFlagSet() const override { return unarmed != 0; }
+    int32_t GetWeaponMode() const override { return weaponMode; }
+
+    // Identity.
+    uint32_t tags[4] = {};
+    uint64_t tagMask = 0;
+    CharacterComponent* listenerOwner = nullptr;
+    uint8_t cancelKindBytes[16] = {};
+    MoveTarget moveTarget;
+    uint64_t volumeContactCount = 0;
+
+    // Sibling components, cached by Initialize.
+    ModelComponent* model = nullptr;
+    CharacterBodyComponent* body = nullptr;
+    AttachmentComponent* attachment = nullptr;
+    AnimationComponent* animation = nullptr;
+    NavigationAgentComponent* navigationAgent = nullptr;
+    AttachedObjectComponent* attachedObjects = nullptr;
+    EntityLinkComponent* entityLink = nullptr;
+    CharacterStateComponent* state = nullptr;
+    EffectComponent* effects = nullptr;
+    CharacterComponent* actionMirror = nullptr;
+    CharacterComponent* mirroredCharacter = nullptr;
+
+    // Foot contacts and model-node requests.
+    uint64_t footContactCount = 0;
+    struct HolderRequest {
+        uint8_t level0 = 0;
+        uint8_t level1 = 0;
+        uint8_t dirty = 1;
+    } holderRequests[2];
+
+    // Stuck detector and rows.
+    StuckDetector stuckDetector;
+    const DataRow* stateSetRow = nullptr;
+    const DataRow* footstepRow = nullptr;
+    const DataRow* movementRow = nullptr;  // row 0 of data table 42 until a row sets another
+    const DataRow* characterRow = nullptr;
+    const DataRow* objectRow = nullptr;
+    void* effectSubstitutions = nullptr;
+    uint64_t effectSubstitutionCount = 0;
+
+    // Ground, air and motion.
+    WorldPosition groundProbeOrigin;
+    float groundProbeYaw = 6.2831855f;  // 2 pi and above: no probe made yet
+    uint32_t disabledCancelKinds = 0;
+    uint32_t movementRowOverrides[3] = {};
+    float airTime = 0.0f;
+    float fallThreshold = 0.0f;  // column 14 of the movement row
+    float facingLag = 0.0f;
+    float landingSpeed = 0.0f;
+    float effectScale = 1.0f;
+    float spawnHeightOffset = 0.0f;
+    float slopeAngle = 0.0f;
+    float steepSlopeTime = 0.0f;
+    float surfaceOverride = -1.0f;  // used when 0 or more
+    EntityId parentCharacterId = 0;
+    Vector3 motionDelta;
+    Vector3 bodyTilt;
+
+    // Movement records.
+    FacingController facing;
+    MovementParameters movement;
+    MovementLock movementLock;
+    VerticalMotion verticalMotion;
+
+    // Action permissions and battle state.
+    RestrictionMask actionRestrictions;
+    BattleParameters* battleParameters = nullptr;
+    uint32_t poseRequestReasons[6] = {};
+    WeaponStance weaponStance;
+    CharacterSlotBlock slots;
+    void* slotBlockUser = nullptr;
+    EasedValue momentum{EasedValue::kLinear, 0.0f, 0.0f, 0.0f, 0.0f};
+    Vector3 momentumDirection;
+    uint32_t exclusionReasons = 0;
+    Entity* selfEntity = nullptr;
+    Entity* linkedEntity = nullptr;
+    CharacterComponent* linkedCharacter = nullptr;
+    CharacterStateComponent* linkedState = nullptr;
+    Vector3 linkedVector;
+    uint64_t linkedWord = 0;
+
+    // Hit volumes.
+    uint64_t hitVolumeLinkCountA = 0;
+    uint64_t hitVolumeLinkCountB = 0;
+    uint64_t hitVolumeGroupCount = 0;
+
+    // Detectors and pair links.
+    EntityId entityId = 0;
+    LedgeDetector ledgeDetector;
+    struct InteractionSearch {
+        void* owner = nullptr;
+        int32_t candidateId = -1;
+        Vector3 points[4];
+        uint32_t flags = 0;
+    } interactionSearch;
+    uint32_t pairHost[4] = {10000, 0, 0, 0};
+    uint32_t pairGuest[4] = {};
+    TimelineSlotRequest timelineSlotRequests[2];
+
+    // Probe results.
+    CharacterProbeHit footProbeHit;
+    CharacterProbeHit groundHit;
+    CharacterProbeHit shapeProbeHit;
+
+    float yawMarkers[2] = {-1000.0f, -1000.0f};  // -1000 or less: no marker
+    float gaitRefreshTimer = 0.0f;
+    uint32_t maxGait = 4;
+    uint32_t frameStartGait = 0;
+    uint32_t modifierCount14 = 0;
+    uint32_t footContactRowId = 0;
+    uint32_t collisionShapeRowId = 0;
+    uint32_t modifierValue14 = 0;
+    uint32_t modifierValue16 = 0;
+    uint32_t modifierValue39 = 0;
+    uint32_t modifierValue40 = 0;
+    int32_t variationId = 1;
+    uint8_t voiceSlot = 255;
+    uint32_t footstepRowId = 0;
+    uint32_t pushClassOverrides[6] = {};
+    uint32_t pushClassRowId = 0;
+    uint64_t pushAccumulatorCount = 0;
+    uint64_t pushPartnerCount = 0;
+    EntityId pushPartners[kMaxPushPartners] = {};
+    const DataRow* controlModeRow = nullptr;
+    void* modifierSet = nullptr;
+    uint64_t flags = 0;
+    uint32_t timelineFreezeReasons = 0;
+    uint32_t collisionDisableReasons = 0;
+    uint32_t hitVolumeOffReasons = 0;
+    uint8_t createByte = 0;
+    uint8_t noContactData = 0;
+    uint8_t nearGround = 0;
+    uint8_t pendingLandingEffect = 0;
+    uint8_t pendingTakeOffEffect = 0;
+    uint32_t stateOffBits = 0;
+    uint8_t soundLoopsStopped = 0;
+    uint32_t progressKey[4] = {};
+    uint8_t unarmed = 0;
+    int32_t weaponMode = MovementLockOwner::kNoAttachment;
+};

@@ -1,0 +1,31 @@
+#pragma once
+// CharacterSlotBlock: a character's 16 action slots and 8 partial-mask layers (mask, blend time,
+// option) with the components it links to. Kept by value in the character component. Main thread.
+#include <cstdint>
+
+class Entity;
+
+struct CharacterSlot {
+    void* first = nullptr;
+    void* second = nullptr;
+    uint64_t value = 0;
+};
+
+struct CharacterMaskLayer {
+    uint32_t mask = 127;
+    float blendTime = -100.0f;  // no blend asked
+    uint32_t option = 0;
+};
+
+struct CharacterSlotBlock {
+    static constexpr uint32_t kSlotCount = 16;
+    static constexpr uint32_t kLayerCount = 8;
+
+    CharacterSlot slots[kSlotCount];
+    CharacterMaskLayer layers[kLayerCount];
+    Entity* linkedEntity = nullptr;
+    void* state = nullptr;
+    void* attachment = nullptr;
+    void* animation = nullptr;
+    float partialMaskTimer = 0.0f;
+};

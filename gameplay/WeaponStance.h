@@ -1,0 +1,23 @@
+#pragma once
+// WeaponStance: a character's weapon hold (drawn or sheathed) and what it steers: the entity,
+// its animation, attachment, AI combat and character components and its battle action
+// controller. Kept by value in the character component; its per-frame step and the draw and
+// sheathe operations belong to the battle-parameter code. Main thread.
+#include <cstdint>
+
+class Entity;
+
+struct WeaponStance {
+    static constexpr uint64_t kDrawnAtCreation = 1u << 1;
+    static constexpr uint64_t kSetByCharacterRow = 1u << 2;
+
+    Entity* entity = nullptr;
+    void* animation = nullptr;
+    void* attachment = nullptr;
+    void* aiCombat = nullptr;
+    void* character = nullptr;
+    void* actionController = nullptr;
+    void* heldObject = nullptr;
+    uint64_t flags = 0;
+    uint16_t value = 0;
+};

@@ -1,0 +1,48 @@
+#pragma once
+// CharacterProxy: the collision body of a character (object kind 4): its capsule's place,
+// rotation and velocity as gameplay hands them over before the physics step, the flags that tell
+// the physics side what to apply, a detail level, mass, slope limit and step height. The physics
+// world reads it in its step and writes the place back; until a world exists nothing moves it.
+// Reference counted; held by the character's attached-object component and its body component.
+#include <cstdint>
+
+#include "physics/CollisionBody.h"
+#include "platform/core/Vector3.h"
+#include "platform/scene/WorldPosition.h"
+
+class CharacterProxy : public CollisionBody {
+public:
+    // Flag bits.
+    static constexpr uint32_t kCreatePending = 0x1;
+    static constexpr uint32_t kTeleportPending = 0x2;  // the place was set: move the body there
+    static constexpr uint32_t kFilterChanged = 0x4;
+    static constexpr uint32_t kRebuildPending = 0x8;   // controller parameters changed
+    static constexpr uint32_t kSyncedThisFrame = 0x200;
+
+    // Owner kinds of the owner record's link.
+    static constexpr int32_t kOwnerCharacterBody = 16;
+
+    CharacterProxy() : CollisionBody(4) {}
+
+    // Places the body at once (the physics side moves it in its next step).
+    void SetPlace(const WorldPosition& place, const Vector3& angles)
+    {
+        position = place;
+        rotation = angles;
+        flags |= kTeleportPending;
+    }
+    // Whether the physics world holds the body and keeps it moving; true without a world.
+    bool IsActive() const { return active; }
+
+    WorldPosition position;
+    Vector3 rotation;
+    Vector3 shapeOffset;
+    Vector3 velocity;
+    uint32_t flags = 0;
+    int32_t level = 0;
+    float mass = 100.0f;
+    float slopeLimit = 45.5f;
+    float stepHeight = 0.55f;
+    int32_t moverKind = 0;
+    bool active = true;
+};
