@@ -2,6 +2,20 @@
 
 #include "entity/core/ComponentClassBinding.h"
 
+namespace {
+
+// The stand-in manager of a row whose class is defined above the entity core.
+std::unique_ptr<ComponentManager> MakeStandInManager(uint32_t row)
+{
+    switch (row) {
+    case 9: return std::make_unique<PooledComponentManager<StandInComponent<CharacterBodyComponent>>>(kComponentTypeTable[9]);
+    case 13: return std::make_unique<PooledComponentManager<StandInComponent<CharacterComponent>>>(kComponentTypeTable[13]);
+    default: return nullptr;
+    }
+}
+
+}  // namespace
+
 ComponentManagerSet::ComponentManagerSet()
     : m_byRow{&componentType1,
               &fadeComponent,
@@ -12,11 +26,11 @@ ComponentManagerSet::ComponentManagerSet()
               &attachedObjectComponent,
               &rigidBodyComponent,
               &soundEmitterComponent,
-              &characterBodyComponent,
+              nullptr,  // bound, or a stand-in made below
               &actionRequestComponent,
               &characterStateComponent,
               &detailLevelComponent,
-              &characterComponent,
+              nullptr,
               &attachedRenderModelComponent,
               &volumeSensorComponent,
               &volumeGroupComponent,
@@ -63,9 +77,12 @@ ComponentManagerSet::ComponentManagerSet()
     for (uint32_t row = 0; row < kRegisteredComponentTypes; ++row) {
         if (ComponentManagerFactory make = GetComponentClassBinding(row)) {
             m_bound[row].reset(make(kComponentTypeTable[row]));
-            if (m_bound[row] != nullptr) {
-                m_byRow[row] = m_bound[row].get();
-            }
+        }
+        if (m_bound[row] == nullptr && m_byRow[row] == nullptr) {
+            m_bound[row] = MakeStandInManager(row);
+        }
+        if (m_bound[row] != nullptr) {
+            m_byRow[row] = m_bound[row].get();
         }
     }
 }

@@ -64,11 +64,9 @@ private:
     PooledComponentManager<AttachedObjectComponent> attachedObjectComponent{kComponentTypeTable[6]};
     PooledComponentManager<RigidBodyComponent> rigidBodyComponent{kComponentTypeTable[7]};
     PooledComponentManager<SoundEmitterComponent> soundEmitterComponent{kComponentTypeTable[8]};
-    PooledComponentManager<StandInComponent<CharacterBodyComponent>> characterBodyComponent{kComponentTypeTable[9]};
     PooledComponentManager<ActionRequestComponent> actionRequestComponent{kComponentTypeTable[10]};
     PooledComponentManager<CharacterStateComponent> characterStateComponent{kComponentTypeTable[11]};
     PooledComponentManager<DetailLevelComponent> detailLevelComponent{kComponentTypeTable[12]};
-    PooledComponentManager<StandInComponent<CharacterComponent>> characterComponent{kComponentTypeTable[13]};
     PooledComponentManager<AttachedRenderModelComponent> attachedRenderModelComponent{kComponentTypeTable[14]};
     PooledComponentManager<VolumeSensorComponent> volumeSensorComponent{kComponentTypeTable[15]};
     PooledComponentManager<VolumeGroupComponent> volumeGroupComponent{kComponentTypeTable[16]};
@@ -112,6 +110,8 @@ private:
     PooledComponentManager<ProgressStateComponent> progressStateComponent{kComponentTypeTable[54]};
     PooledComponentManager<ModelSetComponent> modelSetComponent{kComponentTypeTable[55]};
     ComponentManager* m_byRow[kRegisteredComponentTypes];
-    // Managers made by the rows' bindings (ComponentClassBinding.h), in place of the stand-ins.
+    // Managers made by the rows' bindings (ComponentClassBinding.h), in place of the stand-ins;
+    // rows whose class lives only above the entity core get their stand-in here when unbound
+    // (a pool that is never initialised must not exist: its allocator would outlive its use).
     std::unique_ptr<ComponentManager> m_bound[kRegisteredComponentTypes];
 };
