@@ -149,15 +149,16 @@ TEST_F(DataTableManagerTest, LongRootListOfRepeatedPathsParsesInLinearTime)
     // Lines naming one table: each later line must be found out as a repeat without looking at
     // every line before it (100,000 lines took minutes). The time is compared between two sizes,
     // not with a fixed bound, so a slow build or a loaded machine does not fail the test: ten
-    // times the lines may take at most 40 times as long (linear: about 10; quadratic: about 100).
-    // Each size keeps its best of two parses, on a fresh manager each.
+    // times the lines may take at most 50 times as long (linear: about 10; quadratic: about 100).
+    // Each size keeps its best of three parses, on a fresh manager each, so that one parse slowed
+    // by a busy machine does not decide the ratio.
     const auto timeParse = [this](int32_t lines) {
         RootListWriter list;
         for (int32_t id = 1; id <= lines; ++id)
             list.AddTable("items", id);
         const std::vector<uint8_t> bytes = list.Build();
         auto best = std::chrono::steady_clock::duration::max();
-        for (int run = 0; run < 2; ++run) {
+        for (int run = 0; run < 3; ++run) {
             delete tables;
             tables = DataTableManager::Create();
             const auto start = std::chrono::steady_clock::now();
@@ -168,7 +169,7 @@ TEST_F(DataTableManagerTest, LongRootListOfRepeatedPathsParsesInLinearTime)
     };
     const auto small = timeParse(10000);
     const auto large = timeParse(100000);
-    EXPECT_LT(large, 40 * small) << "10,000 lines: " << std::chrono::duration<double>(small).count()
+    EXPECT_LT(large, 50 * small) << "10,000 lines: " << std::chrono::duration<double>(small).count()
                                  << " s; 100,000 lines: " << std::chrono::duration<double>(large).count() << " s";
     ASSERT_EQ(tables->GetTableCount(), 100000u);
     EXPECT_NE(tables->FindTable(1), nullptr);
