@@ -3,6 +3,7 @@
 #include "gpu/BindlessDescriptorTable.h"
 #include "gpu/commands/CommandMemory.h"
 #include "gpu/GameWindow.h"
+#include "gpu/GpuBufferPair.h"
 #include "gpu/GpuDisplayModes.h"
 #include "gpu/OverflowUploadBlocks.h"
 #include "gpu/PacketSortJobs.h"
@@ -182,6 +183,24 @@ Result GpuDevice::CreateFrameMemory(const GpuDeviceDesc& description)
         return kResultDeviceNoMemory;
     }
     const uint32_t uploadSize = description.uploadMemorySize & ~15u;
+    // The ring's GPU twins and the overflow slots come first: without them there is no ring.
+    if (uploadSize != 0 && m_graphicsApi == kGraphicsApiNative && m_allocator != nullptr) {
+        m_uploadRingBuffers.reset(new (std::nothrow) GpuBufferPair());
+        bool made = m_uploadRingBuffers != nullptr;
+        if (made) {
+            const auto hr = m_uploadRingBuffers->Create(*m_allocator, uploadSize);
+            ReportDeviceError(hr);
+            made = !host::gpu::Failed(hr);
+        }
+        for (auto& slot : m_overflowBuffers) {
+            slot.reset(made ? new (std::nothrow) GpuBufferPair() : nullptr);
+            made = made && slot != nullptr;
+        }
+        if (!made) {
+            ReleaseFrameBuffers();
+            return kResultDeviceNoMemory;
+        }
+    }
     if (uploadSize != 0)
         m_uploadMemory =
             static_cast<uint8_t*>(::operator new(uploadSize, std::align_val_t(kUploadAlignment), std::nothrow));
@@ -197,6 +216,13 @@ Result GpuDevice::CreateFrameMemory(const GpuDeviceDesc& description)
     if (m_overflow == nullptr)
         return kResultDeviceNoMemory;
     return kResultOk;
+}
+
+void GpuDevice::ReleaseFrameBuffers()
+{
+    for (auto& slot : m_overflowBuffers)
+        slot.reset();
+    m_uploadRingBuffers.reset();
 }
 
 void GpuDevice::FreeFrameMemory()
@@ -330,6 +356,7 @@ void GpuDevice::Shutdown()
 void GpuDevice::ReleaseNativeDevice()
 {
     m_dispatcher.reset();
+    ReleaseFrameBuffers();
     NativeGpuDevice::ReleaseNativeDevice();
 }
 

@@ -21,6 +21,7 @@
 
 class BindlessDescriptorTable;
 class CommandMemory;
+class GpuBufferPair;
 class GpuCommandList;
 class PacketMergeJob;
 class PacketSortJob;
@@ -103,6 +104,10 @@ public:
     uint32_t UploadParityStart(uint32_t parity) const { return m_uploadParityStart[parity & 1]; }
     uint32_t UploadParity() const { return m_uploadParity; }
     uint32_t UploadBytesLastFrame() const { return m_uploadLastFrame; }
+    // The ring's GPU twins (upload and default heap), and the GPU buffers of overflow slot
+    // (frame number mod 4); null without the native API.
+    GpuBufferPair* GetUploadRingBuffers() const { return m_uploadRingBuffers.get(); }
+    GpuBufferPair* GetOverflowBuffers(uint32_t slot) const { return m_overflowBuffers[slot & 3].get(); }
     // Upload memory for the current frame beyond the ring (freed two frames later); null when
     // refused or without a native device.
     uint8_t* AllocateOverflowUpload(uint32_t size);
@@ -135,9 +140,13 @@ private:
     // Frame steps (GpuDevice_frame.cpp).
     void SubmitAndPresent();
     GpuDeviceState UpdateDeviceState();
+    // The adapters changed (a driver update, a new card): the adapter is chosen again.
+    void ReselectChangedAdapter();
     void RecreateDeviceObjects();
     RefreshRate MainWindowRefreshRate() const;
     void AdvanceUploadRing();
+    void HandOffOverflowBlocks();
+    void ReleaseFrameBuffers();
     void ReadFrameTimestamps();
 
     ShaderNameTable m_names[3];
@@ -155,6 +164,8 @@ private:
     uint32_t m_uploadParity = 0;
     uint32_t m_uploadLastFrame = 0;
     std::unique_ptr<OverflowUploadBlocks> m_overflow;
+    std::unique_ptr<GpuBufferPair> m_uploadRingBuffers;
+    std::unique_ptr<GpuBufferPair> m_overflowBuffers[4];
     std::unique_ptr<CommandMemory> m_commandState;
     std::vector<std::unique_ptr<GpuCommandList>> m_recorders;
     std::vector<GpuCommandList*> m_recorderList;

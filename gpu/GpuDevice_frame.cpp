@@ -5,6 +5,7 @@
 #include "gpu/commands/CommandMemory.h"
 #include "gpu/FramePacing.h"
 #include "gpu/GameWindow.h"
+#include "gpu/GpuBufferPair.h"
 #include "gpu/OverflowUploadBlocks.h"
 #include "gpu/PacketSortJobs.h"
 #include "gpu/TranslationShare.h"
@@ -21,6 +22,7 @@
 #include "host/gpu/CommandList.h"
 #include "host/gpu/CommandQueue.h"
 #include "host/gpu/Device.h"
+#include "host/gpu/Factory.h"
 #include "host/gpu/Fence.h"
 #include "host/gpu/QueryHeap.h"
 #include "host/sync/Event.h"
@@ -125,8 +127,7 @@ void GpuDevice::EndFrame()
     }
     TakeMergedList();
     AdvanceUploadRing();
-    if (m_overflow != nullptr)
-        m_overflow->EndFrame();
+    HandOffOverflowBlocks();
     AdvanceFrameSlots();
     if (m_dispatcher != nullptr)
         m_dispatcher->RunFrameBegin();
@@ -156,6 +157,23 @@ void GpuDevice::AdvanceUploadRing()
         position -= m_uploadSize;
     m_uploadParityStart[m_uploadParity] = position;
     m_uploadPosition.store(position, std::memory_order_release);
+}
+
+void GpuDevice::HandOffOverflowBlocks()
+{
+    if (m_overflow == nullptr)
+        return;
+    const uint32_t blocks = m_overflow->EndFrame();
+    GpuBufferPair* slot = m_overflowBuffers[m_frameNumber % 4].get();
+    if (slot == nullptr || m_allocator == nullptr)
+        return;
+    // The finished frame's blocks get GPU buffers of their size in this frame's slot; a frame
+    // without blocks needs none.
+    if (blocks == 0) {
+        slot->Release();
+        return;
+    }
+    ReportDeviceError(slot->Create(*m_allocator, uint64_t{blocks} * OverflowUploadBlocks::kBlockSize));
 }
 
 void GpuDevice::ExecuteCommandLists(uint32_t worker)
@@ -290,8 +308,28 @@ RefreshRate GpuDevice::MainWindowRefreshRate() const
     return GetDesktopRefreshRate();
 }
 
+void GpuDevice::ReselectChangedAdapter()
+{
+    const host::gpu::Factory* factory = m_adapters.GetFactory();
+    if (factory == nullptr || factory->IsCurrent())
+        return;
+    // Exclusive full screen keeps its adapter until it is left.
+    if (m_mainWindow != nullptr && m_mainWindow->WindowMode() == GameWindow::kWindowModeExclusive)
+        return;
+    WaitForIdle();
+    const bool visible = m_window != host::kNoWindow && host::IsHostWindowVisible(m_window);
+    if (visible)
+        host::ShowHostWindow(m_window, false);
+    m_adapters.ReleaseFactory();
+    // The list made at start-up stays: the stored key picks the adapter again, or the first.
+    m_adapters.SelectAdapter(m_adapterKey, m_frameworkApplicationValue, m_frameworkOff, &m_featureLevel);
+    if (visible)
+        host::ShowHostWindow(m_window, true);
+}
+
 GpuDeviceState GpuDevice::UpdateDeviceState()
 {
+    ReselectChangedAdapter();
     UpdatePendingWindows();
     GpuDeviceState state = m_deviceState;
     if (m_resetRequested != 0) {

@@ -47,6 +47,9 @@ uint32_t OverflowUploadBlocks::EndFrame()
 {
     std::lock_guard<std::mutex> lock(m_lock);
     const uint32_t finished = m_count[m_parity];
+    m_handOff.clear();
+    for (uint8_t* block = m_head[m_parity]; block != nullptr; block = NextBlock(block))
+        m_handOff.push_back(block);
     m_parity ^= 1;
     FreeList(m_parity);
     m_remaining = 0;

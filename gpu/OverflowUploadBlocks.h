@@ -5,6 +5,7 @@
 // thread (one lock), the frame steps from the main thread.
 #include <cstdint>
 #include <mutex>
+#include <vector>
 
 class OverflowUploadBlocks {
 public:
@@ -26,6 +27,8 @@ public:
     // frame's count is returned for the hand-off.
     uint32_t EndFrame();
     uint32_t CurrentBlockCount() const { return m_count[m_parity]; }
+    // The finished frame's blocks, newest first, as the last EndFrame handed them over.
+    const std::vector<uint8_t*>& HandedOff() const { return m_handOff; }
     uint32_t LiveBlocks() const { return m_live; }
 
 private:
@@ -38,4 +41,5 @@ private:
     uint32_t m_remaining = 0;
     uint32_t m_offset = 0;
     uint32_t m_live = 0;
+    std::vector<uint8_t*> m_handOff;
 };

@@ -1,10 +1,13 @@
 #include "gpu/FramePacing.h"
 #include "gpu/GameWindow.h"
+#include "gpu/GpuBufferPair.h"
 #include "gpu/GpuDevice.h"
 #include "gpu/RenderWorkerContext.h"
 #include "gpu/object/GpuObject.h"
 #include "host/clock/HostClock.h"
 #include "host/gpu/Device.h"
+#include "host/gpu/Factory.h"
+#include "host/gpu/SystemProfile.h"
 #include "host/gpu/DisplayConfiguration.h"
 #include "host/gpu/Fence.h"
 #include "host/gpu/Present.h"
@@ -267,6 +270,21 @@ TEST_F(GpuFrameCycleTest, ALostSwapChainResetsEveryLiveObjectAndSkipsTranslation
     EXPECT_EQ(device->GetNativeDevice()->GetValidator().ErrorCount(), 0u);
 }
 
+TEST_F(GpuFrameCycleTest, ChangedAdaptersAreChosenAgainAtTheFrameEnd)
+{
+    Start();
+    Frame();
+    const uint64_t key = device->GetAdapters().AdapterKey();
+    host::gpu::SignalAdaptersChanged();
+    ASSERT_FALSE(device->GetAdapters().GetFactory()->IsCurrent());
+    Frame();
+    ASSERT_NE(device->GetAdapters().GetFactory(), nullptr);
+    EXPECT_TRUE(device->GetAdapters().GetFactory()->IsCurrent());
+    EXPECT_EQ(device->GetAdapters().AdapterKey(), key);
+    EXPECT_EQ(device->GetDeviceState(), GpuDeviceState::kRunning);
+    host::gpu::ResetSystemProfile();
+}
+
 TEST_F(GpuFrameCycleTest, TheUploadRingStartsEachFrameOnA256ByteBoundaryAndWraps)
 {
     GpuDeviceDesc description;
@@ -284,6 +302,31 @@ TEST_F(GpuFrameCycleTest, TheUploadRingStartsEachFrameOnA256ByteBoundaryAndWraps
     EXPECT_EQ(device->UploadParity(), 0u);
     EXPECT_EQ(device->UploadParityStart(0), 0u);
     EXPECT_EQ(device->UploadWritePosition().load(), 0u);
+}
+
+TEST_F(GpuFrameCycleTest, OverflowBlocksGetGpuBuffersInTheirFramesSlot)
+{
+    Start();
+    ASSERT_NE(device->GetUploadRingBuffers(), nullptr);
+    EXPECT_TRUE(device->GetUploadRingBuffers()->Exists());
+    EXPECT_EQ(device->GetUploadRingBuffers()->Size(), device->GetUploadSize());
+    Frame();
+    Frame();
+    // Two blocks this frame: its slot gets a pair of two blocks' size.
+    device->BeginFrame();
+    ASSERT_NE(device->AllocateOverflowUpload(4 << 20 >> 1), nullptr);
+    ASSERT_NE(device->AllocateOverflowUpload(3 << 20), nullptr);
+    device->MidFrame();
+    device->EndFrame();
+    const uint32_t slot = device->GetFrameNumber() % 4;
+    ASSERT_TRUE(device->GetOverflowBuffers(slot)->Exists());
+    EXPECT_EQ(device->GetOverflowBuffers(slot)->Size(), 8u << 20);
+    // When the slot comes round with a frame that needed none, its pair goes.
+    for (int i = 0; i < 4; ++i)
+        Frame();
+    EXPECT_EQ(device->GetFrameNumber() % 4, slot);
+    EXPECT_FALSE(device->GetOverflowBuffers(slot)->Exists());
+    EXPECT_EQ(device->GetNativeDevice()->GetValidator().ErrorCount(), 0u);
 }
 
 TEST_F(GpuFrameCycleTest, ShutdownStopsTheRenderWorkers)

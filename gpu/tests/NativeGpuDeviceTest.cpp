@@ -99,6 +99,9 @@ TEST_F(NativeGpuDeviceTest, AFailureAtEachCreationStepReturnsThatStepsCode)
         {CreateCall::kFence, 1, kResultNativeDeviceFailed, true},
         {CreateCall::kQueryHeap, 0, kResultNativeDeviceFailed, true},
         {CreateCall::kAllocatorResource, 0, kResultNativeDeviceFailed, true},
+        // The upload ring's GPU twins: without them there is no ring and no start-up.
+        {CreateCall::kAllocatorResource, 1, kResultDeviceNoMemory, true},
+        {CreateCall::kAllocatorResource, 2, kResultDeviceNoMemory, true},
     };
     for (const Case& c : cases) {
         g_reported.clear();
