@@ -62,3 +62,14 @@ void PlacedObjectRegistry::SetMainPart(uint32_t layoutId, const PlacedObjectPart
 {
     m_mainParts[layoutId] = part;
 }
+
+const std::vector<uint32_t>* PlacedObjectRegistry::FindGroup(uint32_t groupId) const
+{
+    auto it = m_groups.find(groupId);
+    return it != m_groups.end() ? &it->second : nullptr;
+}
+
+void PlacedObjectRegistry::SetGroup(uint32_t groupId, std::vector<uint32_t> memberLayoutIds)
+{
+    m_groups[groupId] = std::move(memberLayoutIds);
+}

@@ -11,10 +11,13 @@
 #include <vector>
 
 #include "game/world/WorldObject.h"
+#include "platform/scene/WorldPosition.h"
 
 // A placed object's main part: its placement record (kind at byte 4, layout id at byte 8).
 struct PlacedObjectPart {
     const uint8_t* placementRecord = nullptr;
+    // Where the part stands.
+    WorldPosition position;
     // The layout id of the part's placement record; 0 without one.
     uint32_t GetLayoutId() const;
 };
@@ -32,16 +35,21 @@ public:
     uint32_t FindEntityIdByHandle(uint64_t handle) const;
     // The main part of the main layer's object with the layout id; null for 0 or when absent.
     const PlacedObjectPart* FindPartChecked(uint32_t layoutId) const;
+    // The layout ids of the members of a group of the first layer that is not disabled (the main
+    // layer); null for an unknown group.
+    const std::vector<uint32_t>* FindGroup(uint32_t groupId) const;
 
     // Filled by map loading and spawning (entity id 0 forgets the entry).
     void SetSpawnedEntity(uint32_t layer, uint32_t layoutId, uint32_t entityId);
     void SetHandleEntity(uint64_t handle, uint32_t entityId);
     void SetMainPart(uint32_t layoutId, const PlacedObjectPart& part);
+    void SetGroup(uint32_t groupId, std::vector<uint32_t> memberLayoutIds);
 
 private:
     std::map<std::pair<uint32_t, uint32_t>, uint32_t> m_spawned;
     std::unordered_map<uint64_t, uint32_t> m_byHandle;
     std::unordered_map<uint32_t, PlacedObjectPart> m_mainParts;
+    std::unordered_map<uint32_t, std::vector<uint32_t>> m_groups;
 };
 
 extern PlacedObjectRegistry* g_placedObjectRegistry;

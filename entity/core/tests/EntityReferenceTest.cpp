@@ -68,7 +68,7 @@ protected:
 
 TEST_F(EntityReferenceTest, FromPlacedObject)
 {
-    placed->SetMainPart(kLayoutId, PlacedObjectPart{placement});
+    placed->SetMainPart(kLayoutId, PlacedObjectPart{placement, {}});
     EntityReference reference{5, 5, 5};
     EntityReference::FromPlacedObject(&reference, 0);
     EXPECT_EQ(reference.kind, 0);

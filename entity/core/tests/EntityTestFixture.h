@@ -193,7 +193,7 @@ protected:
         ASSERT_EQ(resources->Initialize(), 0);
         tables = DataTableManager::Create();
         RootListWriter list;
-        for (int32_t id : {40, 26, 37, 482, 574}) {
+        for (int32_t id : {40, 26, 37, 482, 574, 329}) {
             list.AddTable("t" + std::to_string(id), id);
         }
         const std::vector<uint8_t> bytes = list.Build();
