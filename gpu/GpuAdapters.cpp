@@ -109,7 +109,7 @@ uint64_t ComputeAdapterKey(uint32_t index, const host::gpu::AdapterProfile& desc
 void GpuAdapters::ReportError(int32_t hresult) const
 {
     if (m_errorReport != nullptr)
-        m_errorReport(hresult);
+        m_errorReport(m_errorReportContext, hresult);
 }
 
 bool GpuAdapters::EnumerateAdapters()

@@ -63,8 +63,14 @@ uint64_t ComputeAdapterKey(uint32_t index, const host::gpu::AdapterProfile& desc
 class GpuAdapters {
 public:
     // What a failed native call is reported to (the device's error report); none by default.
-    using ErrorReport = void (*)(int32_t hresult);
-    void SetErrorReport(ErrorReport report) { m_errorReport = report; }
+    using ErrorReport = void (*)(void* context, int32_t hresult);
+    void SetErrorReport(ErrorReport report, void* context)
+    {
+        m_errorReport = report;
+        m_errorReportContext = context;
+    }
+    // True when the factory says the adapters changed after it was made.
+    bool AdaptersChanged() const { return m_factory != nullptr && !m_factory->IsCurrent(); }
 
     // Rebuilds the list of adapters that meet the requirements; true when it is not empty.
     bool EnumerateAdapters();
@@ -112,6 +118,7 @@ private:
     void ReportError(int32_t hresult) const;
 
     ErrorReport m_errorReport = nullptr;
+    void* m_errorReportContext = nullptr;
     std::vector<GpuAdapterInfo> m_list;
     std::unique_ptr<host::gpu::Factory> m_factory;
     host::gpu::Adapter m_adapter;

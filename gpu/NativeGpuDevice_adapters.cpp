@@ -4,8 +4,18 @@
 #include "host/gpu/Device.h"
 #include "online/Storefront.h"
 
+namespace {
+
+void ReportAdapterError(void* device, int32_t hresult)
+{
+    static_cast<NativeGpuDevice*>(device)->ReportDeviceError(hresult);
+}
+
+}  // namespace
+
 Result NativeGpuDevice::EnumerateAdapters()
 {
+    m_adapters.SetErrorReport(ReportAdapterError, this);
     return m_adapters.EnumerateAdapters() ? kResultOk : kResultGraphicsCardNotSupported;
 }
 

@@ -117,7 +117,7 @@ TEST_F(GpuAdaptersTest, AStoredKeyThatMatchesNoEntrySelectsTheFirst)
 TEST_F(GpuAdaptersTest, AFactoryThatCannotBeMadeIsReportedAndSelectsNothing)
 {
     static int32_t reported = 0;
-    adapters.SetErrorReport([](int32_t hresult) { reported = hresult; });
+    adapters.SetErrorReport([](void*, int32_t hresult) { reported = hresult; }, nullptr);
     ASSERT_TRUE(adapters.EnumerateAdapters());
     System().factoryCreateFails = true;
     uint32_t level = 0;
@@ -144,6 +144,7 @@ TEST_F(GpuAdaptersTest, WhenTheAdaptersChangeTheStartUpListIsKeptAndTheKeyIndexI
                  MakeAdapter("B", kVendorAmd, 2, 0x22)});
     host::gpu::SignalAdaptersChanged();
     EXPECT_FALSE(adapters.GetFactory()->IsCurrent());
+    EXPECT_TRUE(adapters.AdaptersChanged());
 
     adapters.ReleaseFactory();
     ASSERT_TRUE(adapters.SelectAdapter(adapters.List()[1].adapterKey, 0, false, &level));

@@ -90,3 +90,34 @@ TEST_F(GpuDeviceAdapterStartUpTest, TheDeviceIsMadeOnTheAdapterOfTheStoredKey)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GpuDeviceAdapterStartUpTest, WhenTheAdaptersChangeAFrameEndTakesTheStoredKeysAdapterAgain)
+{
+    const host::gpu::AdapterProfile first = MakeStartUpAdapter("First", 0x1F3A, 0x11);
+    const host::gpu::AdapterProfile second = MakeStartUpAdapter("Second", 0x1F3A, 0x22);
+    System().adapters = {first, second};
+    GpuDeviceDesc description;
+    description.adapterKey = ComputeAdapterKey(1, second);
+    ASSERT_EQ(device->Initialize(description), 0);
+    EXPECT_EQ(device->GetAdapters().Luid(), 0x22u);
+    device->BeginFrame();
+    device->MidFrame();
+    device->EndFrame();
+    EXPECT_EQ(device->GetAdapters().Adapter().Luid(), 0x22u);
+
+    // A third adapter appears first: the list made at start-up stays, the key's index now names
+    // the first adapter.
+    System().adapters = {MakeStartUpAdapter("Third", 0x1F3A, 0x33), first, second};
+    host::gpu::SignalAdaptersChanged();
+    EXPECT_TRUE(device->GetAdapters().AdaptersChanged());
+    device->BeginFrame();
+    device->MidFrame();
+    device->EndFrame();
+    EXPECT_FALSE(device->GetAdapters().AdaptersChanged());
+    EXPECT_EQ(device->GetAdapters().List().size(), 2u);
+    EXPECT_EQ(device->GetAdapters().Adapter().Luid(), 0x11u);
+}
+
+}  // namespace
