@@ -6,3 +6,8 @@ CameraManager::~CameraManager()
 {
     g_cameraManager = nullptr;
 }
+
+CameraManager* CameraManager::GetInstance()
+{
+    return g_cameraManager;
+}

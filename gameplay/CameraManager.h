@@ -21,6 +21,9 @@ public:
     CameraManager() = default;
     ~CameraManager() override;
 
+    // The camera manager world system, or null before the world-system builder made it.
+    static CameraManager* GetInstance();
+
     CameraControlSettings padControls;
     CameraControlSettings mouseControls;
 };

@@ -14,6 +14,8 @@ public:
     // The move-stick pair (horizontal, vertical; -100 to 100) the controller last stored: the
     // stick readers keep it while the stick moves by a unit or less.
     int32_t storedMoveStickX = 0;
+    // The entity id of the character the player controls (0: none).
+    uint32_t controlledEntityId = 0;
     int32_t storedMoveStickY = 0;
 };
 

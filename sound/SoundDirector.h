@@ -1,14 +1,27 @@
 #pragma once
 // SoundDirector: the game side of sound: music layers, menu music, emitters and sound-state
 // requests. One instance, created by the world-system builder and reached through g_soundDirector
-// from then until the builder's destroy pass; its world-system operations do nothing yet. Main
-// thread only.
+// from then until the builder's destroy pass. It makes the positional emitters of entities; with
+// no sound system behind it yet it plays nothing. Main thread only.
+#include <cstdint>
+
 #include "game/world/WorldObject.h"
+#include "platform/scene/WorldPosition.h"
+
+class SoundEmitter;
 
 class SoundDirector : public WorldObject<SoundDirector> {
 public:
     SoundDirector() = default;
     ~SoundDirector() override;
+
+    // A new emitter of the sub-kind at the position (one reference for the caller); null when
+    // it cannot be allocated (0x96020000 reported).
+    SoundEmitter* CreateEmitterAt(uint32_t subKind, const WorldPosition& position);
+    // Plays a sound object at a position; false without a sound system or without a sound.
+    bool PlaySoundAt(const void* sound, const WorldPosition& position, uint32_t flags, float volume, float parameter,
+                     const void* parameters, uint32_t parameterCount);
+    bool HasSoundSystem() const { return false; }
 };
 
 extern SoundDirector* g_soundDirector;

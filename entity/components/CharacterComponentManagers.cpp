@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "entity/components/CharacterCalls.h"
 #include "entity/core/ComponentClassBinding.h"
 #include "entity/core/EntityCreateInfo.h"
 #include "entity/core/OriginRows.h"
@@ -30,6 +31,23 @@ void CharacterBodyComponentManager::DeclareComponentTypes(ComponentMask& mask, c
     if (request.GetKind() == kBodyCategory || rows.Get(kRowTable28) != nullptr || rows.Get(kRowTable368) != nullptr) {
         mask.Set(g_componentTypeIndex<CharacterBodyComponent>);
     }
+}
+
+void CharacterBodyComponentManager::SyncFromEntityPhase(const DeltaTimer& timer)
+{
+    DispatchPostedCall<CharacterBodySyncCall>(reinterpret_cast<void* const*>(GetLiveList().Data()), GetLiveList().Size(), timer);
+}
+
+void CharacterBodyComponentManager::PrePhysicsPhase(const DeltaTimer& timer)
+{
+    DispatchPostedCall<CharacterBodyPrePhysicsCall>(reinterpret_cast<void* const*>(GetLiveList().Data()), GetLiveList().Size(),
+                                                    timer);
+}
+
+void CharacterBodyComponentManager::PostPhysicsPhase(const DeltaTimer& timer)
+{
+    DispatchPostedCall<CharacterBodyPostPhysicsCall>(reinterpret_cast<void* const*>(GetLiveList().Data()), GetLiveList().Size(),
+                                                     timer);
 }
 
 void RegisterCharacterComponentClasses()

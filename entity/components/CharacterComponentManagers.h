@@ -7,10 +7,17 @@
 #include "entity/components/CharacterComponent.h"
 #include "entity/core/PooledComponentManager.h"
 
+class DeltaTimer;
+
 class CharacterBodyComponentManager final : public PooledComponentManager<CharacterBodyComponent> {
 public:
     using PooledComponentManager::PooledComponentManager;
     void DeclareComponentTypes(ComponentMask& mask, const EntityCreateInfo& request, const OriginRows& rows) override;
+
+    // The three frame phases, in this order within the frame, each posted over the live list.
+    void SyncFromEntityPhase(const DeltaTimer& timer);
+    void PrePhysicsPhase(const DeltaTimer& timer);
+    void PostPhysicsPhase(const DeltaTimer& timer);
 };
 
 class CharacterComponentManager final : public PooledComponentManager<CharacterComponent> {

@@ -31,6 +31,8 @@ public:
     void Free(void* block);
 
     uint32_t GetCapacity() const { return m_count; }
+    // Free bytes of the first region (each overflow region answers for itself).
+    uint64_t GetFreeBytes() { return m_ready ? m_blocks.GetFreeBytes() : 0; }
     uint32_t GetBlocksInUse() const { return m_ready ? m_blocks.GetBlocksInUse() : 0; }
 
 private:

@@ -240,3 +240,27 @@ TEST(CollisionBodyTest, LayersAbove18StopTheProgram)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CharacterComponents, TheFramePhasesRunOverEveryLiveBody)
+{
+    CharacterBodyComponent* first = MakeBody(false);
+    CharacterBodyComponent* second = MakeBody(false);
+    ASSERT_TRUE(first != nullptr && second != nullptr);
+    auto& bodies = static_cast<CharacterBodyComponentManager&>(*manager->GetComponentManager(10));
+    ASSERT_EQ(bodies.GetLiveList().Size(), 2u);
+    bodies.SyncFromEntityPhase(Timer(0.5));
+    EXPECT_FLOAT_EQ(first->frameSeconds, 0.5f);
+    EXPECT_FLOAT_EQ(second->frameSeconds, 0.5f);
+    WorldPosition before;
+    first->GetEntity()->GetWorldPosition(&before);
+    first->velocity = {2, 0, 0};
+    bodies.PrePhysicsPhase(Timer(0.5));
+    bodies.PostPhysicsPhase(Timer(0.5));
+    WorldPosition after;
+    first->GetEntity()->GetWorldPosition(&after);
+    EXPECT_FLOAT_EQ(after.local.x - before.local.x, 1.0f);
+}
+
+}  // namespace

@@ -1,0 +1,57 @@
+#pragma once
+// CharacterTimelinePlayer: plays a character's timelines. So far it holds the character's
+// timeline slots 31 to 39 with the request each was last started with, the on/off state of its
+// layers and its pose-request bits, and records the actions it was asked to play, so that the
+// character components can drive it; the playback itself comes with the timelines. Owned by the
+// character's animation component; main thread.
+#include <cstdint>
+
+#include "story/TimelineSlotPlayRequest.h"
+
+struct TimelineSlot {
+    TimelineSlotPlayRequest request;
+    float blendTime = 0.0f;
+    bool active = false;
+};
+
+class CharacterTimelinePlayer {
+public:
+    static constexpr int32_t kFirstSlotId = 31;
+    static constexpr int32_t kSlotCount = 9;  // ids 31 to 39
+    static constexpr uint32_t kMaxActiveSlots = 12;
+    static constexpr uint32_t kMaxRecordedActions = 16;
+
+    // The slot with that id, or null.
+    TimelineSlot* FindSlot(int32_t slotId);
+    // Copies the request into the slot of its id and starts it (with the blend time when one is
+    // given and positive); the slot joins the active ones while fewer than 12 are. Null when no
+    // slot has the id. Slots 32 and 39 are remembered as last started.
+    TimelineSlot* StartSlot(const TimelineSlotPlayRequest& request, float blendTime = 0.0f);
+    uint32_t GetActiveSlotCount() const { return m_activeCount; }
+    TimelineSlot* GetLastStarted32() const { return m_started32; }
+    TimelineSlot* GetLastStarted39() const { return m_started39; }
+
+    // Layers 0 to 63 on or off.
+    void SetLayerState(uint32_t layer, bool on);
+    bool IsLayerOn(uint32_t layer) const { return layer < 64 && ((m_layers >> layer) & 1) != 0; }
+    // Pose-request bits 0 to 10; others are refused.
+    void SetPoseRequest(uint32_t bit, bool on);
+    uint32_t GetPoseRequests() const { return m_poseRequests; }
+
+    // Records the action request; false while the player is held (then nothing is recorded).
+    bool PlayAction(uint32_t actionId);
+    uint32_t GetRecordedActionCount() const { return m_actionCount; }
+    uint32_t GetRecordedAction(uint32_t i) const { return i < m_actionCount ? m_actions[i] : 0; }
+    void SetHeld(bool held) { m_held = held; }
+
+private:
+    TimelineSlot m_slots[kSlotCount];
+    TimelineSlot* m_started32 = nullptr;
+    TimelineSlot* m_started39 = nullptr;
+    uint64_t m_layers = 0;
+    uint32_t m_poseRequests = 0;
+    uint32_t m_activeCount = 0;
+    uint32_t m_actions[kMaxRecordedActions] = {};
+    uint32_t m_actionCount = 0;
+    bool m_held = false;
+};
