@@ -1,5 +1,7 @@
 #include "physics/PositionQuantizer.h"
 
+#include <cmath>
+
 uint64_t SpreadBits21(uint64_t v)
 {
     v &= 0x1FFFFF;
@@ -34,9 +36,9 @@ uint64_t PositionQuantizer::MortonKey(const float point[3]) const
     uint64_t cells[3];
     for (int i = 0; i < 3; ++i) {
         const double scaled = (static_cast<double>(point[i]) - minimum[i]) * reciprocal[i] * 2097151.5;
-        // Out-of-range and non-finite values wrap through the signed conversion's low bits.
-        const double bounded = scaled != scaled ? 0.0 : (scaled > 9.0e18 ? 9.0e18 : (scaled < -9.0e18 ? -9.0e18 : scaled));
-        cells[i] = static_cast<uint64_t>(static_cast<int64_t>(bounded)) & 0x1FFFFF;
+        // Points outside the box wrap through the low bits; values no integer holds (huge or
+        // not a number) read as cell 0.
+        cells[i] = std::fabs(scaled) < 9.0e18 ? static_cast<uint64_t>(static_cast<int64_t>(scaled)) & 0x1FFFFF : 0;
     }
     return SpreadBits21(cells[2]) << 2 | SpreadBits21(cells[1]) << 1 | SpreadBits21(cells[0]);
 }
