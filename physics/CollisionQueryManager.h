@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "game/world/WorldObject.h"
+#include "platform/jobs/CallableJobs.h"
 #include "platform/core/Vector3.h"
 #include "platform/scene/WorldPosition.h"
 
@@ -31,8 +32,18 @@ public:
     bool CastRay(float radius, const WorldPosition& start, const Vector3& delta, uint64_t layerMask,
                  uint32_t optionA, uint32_t optionB, CollisionHit* out) const;
 
+    // The background job the game loop starts and waits for once per frame (phases 249 and 252); its
+    // routine works off the deferred queries once they exist. `tracked` is set while a started run has
+    // not been waited for.
+    EventJob& GetBackgroundJob() { return m_backgroundJob; }
+    void RunBackground() {}
+    bool IsBackgroundJobTracked() const { return m_backgroundTracked; }
+    void SetBackgroundJobTracked(bool tracked) { m_backgroundTracked = tracked; }
+
 private:
     uint32_t m_suspended = 0;
+    EventJob m_backgroundJob;
+    bool m_backgroundTracked = false;
 };
 
 extern CollisionQueryManager* g_collisionQueryManager;

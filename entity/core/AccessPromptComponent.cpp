@@ -22,3 +22,12 @@ void AccessPromptComponent::SetSlot(uint32_t index, std::unique_ptr<AccessPrompt
         m_occupancy = static_cast<uint8_t>(m_occupancy & ~(1u << index));
     }
 }
+
+void AccessPromptComponent::CountDown(float seconds)
+{
+    if (countdown <= 0.0f) {
+        return;
+    }
+    const float left = countdown - seconds;
+    countdown = left < 1.1920929e-7f ? 0.0f : left;
+}

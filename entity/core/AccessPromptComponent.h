@@ -31,6 +31,8 @@ public:
     uint32_t values[3] = {0, 1, 0};
     // Seconds until the prompt may show again; counted down every frame while above 0.
     float countdown = 0.0f;
+    // Takes `seconds` off a running countdown; what is left below the float epsilon becomes 0.
+    void CountDown(float seconds);
 
 private:
     std::unique_ptr<AccessPromptSlot> m_slots[kSlotCount];

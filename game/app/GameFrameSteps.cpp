@@ -11,16 +11,19 @@
 #include "game/jobs/FrameDelegate.h"
 #include "gameplay/AttachedObjectSystem.h"
 #include "platform/core/DeltaTimer.h"
+#include "physics/CollisionQueryManager.h"
+#include "platform/app/PlatformApplication.h"
 #include "platform/input/InputActionManager.h"
+#include "platform/jobs/JobWorkerPool.h"
 #include "story/EventActionSystem.h"
 #include "story/QuestManager.h"
 #include "story/ScriptSystem.h"
 #include "ui/UiFrameUpdate.h"
 #include "ui/UiStartUp.h"
+#include "vfx/EffectManager.h"
 
 namespace {
 
-constexpr float kStepEpsilon = 1.1920929e-7f;
 // The input action that asks for an event action.
 constexpr uint32_t kEventActionInput = 17;
 
@@ -30,11 +33,7 @@ void CountDownAccessPrompts(float seconds)
 {
     auto& prompts = g_entityManager->GetComponentManagers().AccessPromptComponentManager();
     for (uint64_t i = 0; i < prompts.GetLiveList().Size(); ++i) {
-        AccessPromptComponent* prompt = prompts.GetLive(i);
-        if (prompt->countdown > 0.0f) {
-            const float left = prompt->countdown - seconds;
-            prompt->countdown = left < kStepEpsilon ? 0.0f : left;
-        }
+        prompts.GetLive(i)->CountDown(seconds);
     }
 }
 
@@ -69,7 +68,61 @@ void RunUiFrameUpdate(const GameLoop& loop, const DeltaTimer& timer)
     }
 }
 
+// The platform's general pool, to which the collision and effect jobs go; null in tools and
+// tests without the platform application.
+JobWorkerPool* GeneralJobPool()
+{
+    const PlatformApplication* application = GetPlatformApplication();
+    JobWorkerPool* pool = application != nullptr ? application->generalPool : nullptr;
+    return pool != nullptr && pool->GetWorkerCount() != 0 ? pool : nullptr;
+}
+
+// Re-arms the manager's background job (waiting for a run still going) and starts it on the
+// general pool; without one the routine runs here and there is nothing to wait for.
+template <class Manager>
+void StartBackgroundJob(Manager* manager)
+{
+    if (manager == nullptr) {
+        return;
+    }
+    EventJob& job = manager->GetBackgroundJob();
+    job.Rearm();
+    job.SetFunction(Callable<void()>::template FromMethod<Manager, &Manager::RunBackground>(manager));
+    JobWorkerPool* pool = GeneralJobPool();
+    if (pool != nullptr && pool->Push(&job)) {
+        manager->SetBackgroundJobTracked(true);
+        return;
+    }
+    manager->RunBackground();
+}
+
+// Waits for a run that was started and not yet waited for.
+template <class Manager>
+void WaitBackgroundJob(Manager* manager)
+{
+    if (manager == nullptr || !manager->IsBackgroundJobTracked()) {
+        return;
+    }
+    manager->GetBackgroundJob().Wait();
+    manager->SetBackgroundJobTracked(false);
+}
+
+void StartCollisionJobStep(void*, DeltaTimer&) { StartCollisionBackgroundJob(); }
+void StartEffectJobStep(void*, DeltaTimer&) { StartEffectBackgroundJob(); }
+void WaitCollisionJobStep(void*, DeltaTimer&) { WaitCollisionBackgroundJob(); }
+void WaitEffectJobStep(void*, DeltaTimer&) { WaitEffectBackgroundJob(); }
+
 }  // namespace
+
+void StartCollisionBackgroundJob() { StartBackgroundJob(g_collisionQueryManager); }
+void StartEffectBackgroundJob() { StartBackgroundJob(g_effectManager); }
+void WaitCollisionBackgroundJob() { WaitBackgroundJob(g_collisionQueryManager); }
+void WaitEffectBackgroundJob() { WaitBackgroundJob(g_effectManager); }
+
+FrameDelegate::ObjectFunction StartCollisionBackgroundJobStep() { return &StartCollisionJobStep; }
+FrameDelegate::ObjectFunction StartEffectBackgroundJobStep() { return &StartEffectJobStep; }
+FrameDelegate::ObjectFunction WaitCollisionBackgroundJobStep() { return &WaitCollisionJobStep; }
+FrameDelegate::ObjectFunction WaitEffectBackgroundJobStep() { return &WaitEffectJobStep; }
 
 float ScaledSeconds(const DeltaTimer& timer)
 {
@@ -220,6 +273,12 @@ bool BindGameFrameStep(FrameStep step, GameLoop& loop, FrameDelegate& out)
     case FrameStep::kUpdateEntityLinks: out.BindPlain(&UpdateEntityLinks); return true;
     case FrameStep::kUpdateUiFirst: out.BindObjectFunction(&loop, &UpdateUiFirst); return true;
     case FrameStep::kUpdateUiSecond: out.BindObjectFunction(&loop, &UpdateUiSecond); return true;
+    case FrameStep::kStartCollisionBackgroundJob:
+        out.BindObjectFunction(&loop, StartCollisionBackgroundJobStep());
+        return true;
+    case FrameStep::kStartEffectBackgroundJob: out.BindObjectFunction(&loop, StartEffectBackgroundJobStep()); return true;
+    case FrameStep::kWaitCollisionBackgroundJob: out.BindObjectFunction(&loop, WaitCollisionBackgroundJobStep()); return true;
+    case FrameStep::kWaitEffectBackgroundJob: out.BindObjectFunction(&loop, WaitEffectBackgroundJobStep()); return true;
     default: return false;
     }
 }

@@ -5,10 +5,10 @@
 // and wait for the collision and effect managers' background jobs. The frame graph binds them to
 // their schedule entries (BindGameFrameStep); each takes the node's copy of the frame timer. A
 // missing world system makes its part of a step do nothing. Main thread.
+#include "game/jobs/FrameDelegate.h"
 #include "game/loop/FrameStep.h"
 
 class DeltaTimer;
-class FrameDelegate;
 class GameLoop;
 
 // Binds the steps above to `step`'s entry; false for steps that are not among them.
@@ -38,6 +38,17 @@ void UpdateAiAndQueries(void* loop, DeltaTimer& timer);
 // Phases 261 and 274: the entity links of the attached-object system and of the entities.
 void PlaceFlaggedEntityLinks(DeltaTimer& timer);
 void UpdateEntityLinks(DeltaTimer& timer);
+// Phases 249 and 250: the collision and effect managers' background jobs start on the platform's
+// general pool; phases 252 and 256 wait for them.
+void StartCollisionBackgroundJob();
+void StartEffectBackgroundJob();
+void WaitCollisionBackgroundJob();
+void WaitEffectBackgroundJob();
+// The four steps above in the form the graph binds them.
+FrameDelegate::ObjectFunction StartCollisionBackgroundJobStep();
+FrameDelegate::ObjectFunction StartEffectBackgroundJobStep();
+FrameDelegate::ObjectFunction WaitCollisionBackgroundJobStep();
+FrameDelegate::ObjectFunction WaitEffectBackgroundJobStep();
 // Phases 313 and 337: the UI frame update runs at 313 unless the entity anchor is missing or
 // active, and then at 337; never before the game runs (start-up state 7).
 void UpdateUiFirst(void* loop, DeltaTimer& timer);

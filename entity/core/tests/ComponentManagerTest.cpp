@@ -180,3 +180,29 @@ TEST_F(ComponentManagerTest, StateFlagsAndComponentLookups)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AccessPromptCountdownTest, CountsDownToExactlyZero)
+{
+    struct Case {
+        float countdown;
+        float seconds;
+        float expect;
+    };
+    const Case cases[] = {
+        {0.01f, 0.02f, 0.0f},   // past zero: exactly 0, never negative
+        {0.5f, 0.25f, 0.25f},
+        {0.0f, 0.02f, 0.0f},    // not running
+        {-1.0f, 0.02f, -1.0f},  // not running: left alone
+        {0.02f, 0.02f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        AccessPromptComponent prompt;
+        prompt.countdown = c.countdown;
+        prompt.CountDown(c.seconds);
+        EXPECT_EQ(prompt.countdown, c.expect) << c.countdown << " - " << c.seconds;
+    }
+}
+
+}  // namespace

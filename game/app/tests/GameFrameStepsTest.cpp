@@ -17,6 +17,8 @@
 #include "story/QuestManager.h"
 #include "story/ScriptSystem.h"
 #include "ui/UiStartUp.h"
+#include "physics/CollisionQueryManager.h"
+#include "vfx/EffectManager.h"
 #include "world/PlacedObjectRegistry.h"
 #include "data/resource/Resource.h"
 #include "data/resource/ResourceManager.h"
@@ -299,6 +301,29 @@ TEST(GameFrameStepTest, QueriesAndEntityLinks)
     DestroyWorldObject(g_attachedObjectSystem);
     PlaceFlaggedEntityLinks(timer);
     UpdateEntityLinks(timer);
+}
+
+TEST(GameFrameStepTest, BackgroundJobsWithoutAGeneralPoolRunInPlace)
+{
+    // No platform application: the routines run at the start step and nothing is left to wait
+    // for, so the wait steps return at once (also without a start, and without the managers).
+    WaitCollisionBackgroundJob();
+    WaitEffectBackgroundJob();
+    g_collisionQueryManager = CreateWorldObject<CollisionQueryManager>();
+    g_effectManager = CreateWorldObject<EffectManager>();
+    WaitCollisionBackgroundJob();
+    for (int frame = 0; frame < 3; ++frame) {
+        StartCollisionBackgroundJob();
+        StartEffectBackgroundJob();
+        EXPECT_FALSE(g_collisionQueryManager->IsBackgroundJobTracked());
+        EXPECT_FALSE(g_effectManager->IsBackgroundJobTracked());
+        WaitCollisionBackgroundJob();
+        WaitEffectBackgroundJob();
+    }
+    DestroyWorldObject(g_effectManager);
+    DestroyWorldObject(g_collisionQueryManager);
+    StartCollisionBackgroundJob();
+    StartEffectBackgroundJob();
 }
 
 // The whole graph: once the game runs, the UI is updated exactly once per frame.
