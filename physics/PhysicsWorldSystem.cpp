@@ -289,8 +289,8 @@ bool PhysicsWorldSystem::RemoveBodyModifier(int32_t kind)
 
 void PhysicsWorldSystem::CollectGarbage()
 {
-    if (m_shapeBuilder != nullptr && m_shapeBuilder->GetCache() != nullptr)
-        m_shapeBuilder->GetCache()->ReleaseUnused();
+    if (m_shapeBuilder != nullptr)
+        m_shapeBuilder->ReleaseUnused();
     // The kit frees unused shapes itself when their last reference goes; the write access
     // still orders this after every running query.
     for (int32_t i = 0; i < PhysicsWorldPair::kWorldCount; ++i)
@@ -316,7 +316,7 @@ bool PhysicsWorldSystem::HasLiveObjects()
     }
     if (LiveResources() > 0 || LiveBodyInterfaces() > 0)
         return true;
-    return m_shapeBuilder != nullptr && m_shapeBuilder->GetCache() != nullptr && m_shapeBuilder->GetCache()->HoldsAnything();
+    return m_shapeBuilder != nullptr && m_shapeBuilder->HoldsAnything();
 }
 
 void PhysicsWorldSystem::RunFrameMaintenance()
@@ -329,6 +329,13 @@ void PhysicsWorldSystem::FrameMaintenanceStep(DeltaTimer& timer)
 {
     SetFrameTimer(&timer);
     RunFrameMaintenance();
+}
+
+bool GetPhysicsOriginTransform(Matrix44* out)
+{
+    PhysicsWorldSystem* system = PhysicsWorldSystem::Get();
+    *out = system != nullptr ? system->GetOriginTransform() : Matrix44::Identity();
+    return true;
 }
 
 bool PhysicsWorldSystem::SetLayerCallback(BodyLayerCallback callback)

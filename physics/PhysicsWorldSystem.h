@@ -117,3 +117,6 @@ private:
     bool m_kindRegistered = false;
     bool m_stepRegistered = false;
 };
+
+// The transform of physics space into world space (the identity while no system exists).
+bool GetPhysicsOriginTransform(Matrix44* out);

@@ -452,3 +452,24 @@ TEST_F(PhysicsSystemTest, BodyOwnerMapsInsertFindAndRemove)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PhysicsSystemTest, GarbageCollectionReleasesUnusedShapesAndTheOriginIsShared)
+{
+    kit::Shape* sphere = system->GetShapeBuilder()->CreateSphere(1.25f, 3);
+    EXPECT_TRUE(system->HasLiveObjects());
+    system->CollectGarbage();
+    EXPECT_TRUE(system->HasLiveObjects());  // still held
+    sphere->RemoveReference();
+    system->CollectGarbage();
+    EXPECT_FALSE(system->HasLiveObjects());
+
+    system->SetOrigin(nullptr, {4, 5, 6}, {0, 0, 0});
+    Matrix44 m;
+    ASSERT_TRUE(GetPhysicsOriginTransform(&m));
+    EXPECT_EQ(m.m[3][0], 4.0f);
+    EXPECT_EQ(m.m[3][2], 6.0f);
+}
+
+}  // namespace
