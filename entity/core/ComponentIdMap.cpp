@@ -20,11 +20,6 @@ uint64_t SlotsFor(uint64_t count)
 
 }  // namespace
 
-uint64_t ComponentIdMap::Home(EntityId id) const
-{
-    return HashEntityId(id) & m_mask;
-}
-
 bool ComponentIdMap::Reserve(uint64_t count)
 {
     const uint64_t slots = SlotsFor(count);

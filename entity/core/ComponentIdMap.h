@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "entity/core/EntityId.h"
+#include "entity/core/EntityIdHash.h"
 
 class Allocator;
 class Component;
@@ -60,7 +61,7 @@ private:
         EntityId id;
     };
 
-    uint64_t Home(EntityId id) const;
+    uint64_t Home(EntityId id) const { return HashEntityId(id) & m_mask; }
     bool Rehash(uint64_t slotCount);
     void FreeSlots();
 

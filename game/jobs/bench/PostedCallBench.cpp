@@ -36,9 +36,21 @@ inline void Work(BenchItem* item)
     item->value = x;
 }
 
+// Items the posting (main) thread ran itself, against all items.
+std::atomic<uint64_t> g_itemsOnMain{0};
+std::atomic<uint64_t> g_itemsAll{0};
+thread_local bool t_isMain = false;
+
 class BenchCall final : public PostedCall {
 public:
-    void RunOne(void* const* slot) override { Work(static_cast<BenchItem*>(*slot)); }
+    void RunOne(void* const* slot) override
+    {
+        Work(static_cast<BenchItem*>(*slot));
+        g_itemsAll.fetch_add(1, std::memory_order_relaxed);
+        if (t_isMain) {
+            g_itemsOnMain.fetch_add(1, std::memory_order_relaxed);
+        }
+    }
 };
 
 struct JobSystemScope {
@@ -64,10 +76,15 @@ void BM_DispatchPostedCall(benchmark::State& state)
     for (BenchItem& item : items) {
         list.push_back(&item);
     }
+    t_isMain = true;
+    g_itemsOnMain = 0;
+    g_itemsAll = 0;
     for (auto _ : state) {
         DispatchPostedCall<BenchCall>(list.data(), list.size());
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kItems));
+    state.counters["main_share"] =
+        g_itemsAll.load() != 0 ? static_cast<double>(g_itemsOnMain.load()) / static_cast<double>(g_itemsAll.load()) : 0.0;
 }
 BENCHMARK(BM_DispatchPostedCall)->UseRealTime();
 
