@@ -17,3 +17,10 @@ void ActionRequestComponent::HoldRequest(RefCountedObject* object)
         previous->Release();
     }
 }
+
+void ActionRequestComponent::SetPendingRequest(const BattleActionRequest& request, bool forced)
+{
+    m_pendingRequest.Assign(request);
+    m_hasPendingRequest = true;
+    m_pendingForced = forced;
+}

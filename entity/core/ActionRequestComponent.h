@@ -6,8 +6,10 @@
 #include <cstdint>
 
 #include "entity/core/Component.h"
+#include "gameplay/BattleActionRequest.h"
 
 class RefCountedObject;
+struct CurrentAction;
 
 struct PendingActionCommand {
     uint32_t words[8] = {};
@@ -23,6 +25,20 @@ public:
     void HoldRequest(RefCountedObject* object);
     RefCountedObject* GetHeldRequest() const { return m_held; }
 
+    // The action record the character is carrying out, or null (the character states set it
+    // while the component is active or the player controller runs an action row for it).
+    CurrentAction* GetCurrentAction() const { return m_currentAction; }
+    void SetCurrentAction(CurrentAction* action) { m_currentAction = action; }
+    // Stores a copy of the request as the pending one (its target counted).
+    void SetPendingRequest(const BattleActionRequest& request, bool forced);
+    const BattleActionRequest& GetPendingRequest() const { return m_pendingRequest; }
+    bool HasPendingRequest() const { return m_hasPendingRequest; }
+    bool IsPendingRequestForced() const { return m_pendingForced; }
+
 private:
     RefCountedObject* m_held = nullptr;
+    CurrentAction* m_currentAction = nullptr;
+    BattleActionRequest m_pendingRequest;
+    bool m_hasPendingRequest = false;
+    bool m_pendingForced = false;
 };
