@@ -10,12 +10,14 @@
 #include "physics/ShapeBuilder.h"
 #include "platform/core/DeltaTimer.h"
 #include "platform/jobs/JobWorkerPool.h"
+#include "platform/memory/Allocator.h"
 #include "platform/scene/SceneNode.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <cmath>
 #include <thread>
 #include <vector>
@@ -470,6 +472,53 @@ TEST_F(PhysicsSystemTest, GarbageCollectionReleasesUnusedShapesAndTheOriginIsSha
     ASSERT_TRUE(GetPhysicsOriginTransform(&m));
     EXPECT_EQ(m.m[3][0], 4.0f);
     EXPECT_EQ(m.m[3][2], 6.0f);
+}
+
+}  // namespace
+
+namespace {
+
+// Serves blocks from the C heap up to a size limit and refuses larger ones.
+class LimitedAllocator final : public Allocator {
+public:
+    explicit LimitedAllocator(uint64_t limit) : m_limit(limit) {}
+    void* Allocate(uint64_t size, uint64_t alignment, void**) override
+    {
+        if (size > m_limit)
+            return nullptr;
+        return std::aligned_alloc(alignment < 16 ? 16 : alignment, (size + 63) / 64 * 64);
+    }
+    void Free(void* pointer, uint64_t) override { std::free(pointer); }
+    bool IsEmpty() override { return true; }
+    uint64_t GetFreeBytes() override { return 0; }
+
+private:
+    uint64_t m_limit;
+};
+
+TEST(PhysicsWorldBuffers, ABufferThatCannotBeHadLeavesItsCapacityZero)
+{
+    PhysicsModule::Stop();
+    auto* heap = new LimitedAllocator(64 * 1024);
+    ASSERT_TRUE(PhysicsModule::Start(heap));
+    ASSERT_EQ(StartPhysics(nullptr), kResultOk);
+    PhysicsWorldSystem* system = PhysicsWorldSystem::Get();
+    PhysicsWorldConfig config;
+    config.bodyCapacity = 4096;
+    config.motionCapacity = 1024;
+    ASSERT_TRUE(system->CreateWorlds(config));
+    {
+        PhysicsWorldWriteAccess access(0);
+        ASSERT_NE(access.GetWriter(), nullptr);
+        EXPECT_EQ(access.GetReader()->BodyCapacity(), 0);
+        kit::ShapeRef box = kit::ShapeRef::Adopt(kit::MakeBox(kit::Vec4(1, 1, 1)));
+        kit::BodyDesc d;
+        d.shape = box.Get();
+        EXPECT_EQ(access.GetWriter()->CreateBody(d, true), kit::kInvalidBodyId);
+    }
+    EXPECT_TRUE(system->Step());
+    StopPhysics();
+    heap->Release();
 }
 
 }  // namespace

@@ -95,6 +95,35 @@ TEST(ShapeKeyMap, ChainsGrowAtTheHeadAndGiveEmptyNodesBack)
     EXPECT_EQ(map.Find(keys[0], q), nullptr);
 }
 
+TEST(ShapeKeyMap, SphereKeysLandInTheirTabledBuckets)
+{
+    // Worked out independently of this code from the quantiser, the 64-to-32-bit hash and the
+    // multiplicative bucket step, for the sphere table's box and 1024 buckets.
+    struct Case {
+        float radius;
+        uint64_t morton;
+        uint32_t hash;
+        uint32_t bucket;
+    } cases[] = {
+        {1.0f, 0x7000007fffffffffull, 0xb82a7dc1u, 908},
+        {0.5f, 0x7000000fffffffffull, 0xd3e630c0u, 122},
+        {2.0f, 0x700003ffffffffffull, 0xb2a2421eu, 439},
+    };
+    PhysicsTestModule module;
+    PositionQuantizer q;
+    const float minimum[4] = {-128, -128, -128, 0};
+    const float extent[4] = {256, 256, 256, 0};
+    q.SetUp(minimum, extent);
+    ShapeKeyMap map;
+    ASSERT_TRUE(map.Init(module.Heap(), 1024));
+    for (const Case& c : cases) {
+        const ShapeCacheKey key = SphereKey(c.radius);
+        EXPECT_EQ(q.MortonKey(key.hashPoint), c.morton) << c.radius;
+        EXPECT_EQ(HashKey64To32(c.morton), c.hash) << c.radius;
+        EXPECT_EQ(map.BucketOf(key, q), c.bucket) << c.radius;
+    }
+}
+
 TEST(ShapeKeyMap, BucketCountsRoundUpToPowersOfTwo)
 {
     PhysicsTestModule module;
