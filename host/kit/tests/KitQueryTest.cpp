@@ -1,4 +1,5 @@
 #include "host/kit/kit_query.h"
+#include "host/kit/kit_world_native.h"
 
 #include "host/kit/kit_native.h"
 
@@ -515,6 +516,47 @@ TEST(KitQuery, ManyThreadsGiveTheOneThreadResults)
             ASSERT_EQ(r[i].key, serial[i].key) << i;
         }
     }
+}
+
+TEST(KitQuery, ClosestPointsFromManyThreadsShareTheWorldsDispatchers)
+{
+    QueryScene s;
+    const std::vector<RayCase> probes = MakeRays(5, 400);
+    ShapeRef sphere = ShapeRef::Adopt(MakeSphere(0.4f, Vec4(0, 0.1f, 0)));
+    auto run = [&](std::vector<QueryHit>& out) {
+        out.clear();
+        for (const RayCase& probe : probes) {
+            ClosestPointsQuery q;
+            q.shape = sphere.Get();
+            q.transform.translation = probe.from;
+            q.maxDistance = 4.0f;
+            ClosestHitCollector hit;
+            s.world->GetReader().ClosestPoints(q, hit);
+            out.push_back(hit.HasHit() ? hit.Hit() : QueryHit{});
+        }
+    };
+    std::vector<QueryHit> serial;
+    run(serial);
+    size_t found = 0;
+    for (const QueryHit& h : serial)
+        found += h.body != kInvalidBodyId ? 1 : 0;
+    EXPECT_GT(found, serial.size() / 4);
+    std::vector<std::vector<QueryHit>> results(6);
+    std::vector<std::thread> threads;
+    for (auto& r : results)
+        threads.emplace_back([&run, &r] { run(r); });
+    for (auto& t : threads)
+        t.join();
+    for (const auto& r : results) {
+        ASSERT_EQ(r.size(), serial.size());
+        for (size_t i = 0; i < r.size(); ++i) {
+            ASSERT_EQ(r[i].body, serial[i].body) << i;
+            ASSERT_EQ(r[i].fraction, serial[i].fraction) << i;
+        }
+    }
+    // A dispatcher is lent per running query and kept: never more than the threads that ran.
+    EXPECT_GE(s.world->Native().queryDispatches.size(), 1u);
+    EXPECT_LE(s.world->Native().queryDispatches.size(), results.size() + 1);
 }
 
 TEST(KitQuery, GeometryRoutines)

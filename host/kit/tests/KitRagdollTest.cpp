@@ -4,6 +4,7 @@
 
 #include "host/kit/kit_anim.h"
 #include "host/kit/kit_container.h"
+#include "host/kit/kit_world_native.h"
 #include "host/kit/tests/KitTestNumbers.h"
 #include "host/kit/tests/KitTestSkeletons.h"
 
@@ -100,6 +101,34 @@ TEST(KitRagdoll, CreateMakesBodiesOutOfTheWorldAndCountsThem)
     ragdoll.reset();
     EXPECT_EQ(reader.BodyCount(), bodies);
     EXPECT_EQ(reader.ConstraintCount(), 0);
+}
+
+TEST(KitRagdoll, JoinedBodiesNeverCollide)
+{
+    WorldDesc desc;
+    desc.gravity = Vec4();
+    RagdollWorld w(desc);
+    // Capsules longer than their bones: neighbours overlap at every joint (others do not).
+    RagdollData data = ChainRagdoll(4, kLimits);
+    for (RagdollBodyData& b : data.bodies) {
+        b.shape.a = Vec4(0, -0.2f, 0);
+        b.shape.b = Vec4(0, 0.2f, 0);
+        b.shape.radius = 0.08f;
+    }
+    std::unique_ptr<Ragdoll> ragdoll = Ragdoll::Create(*w.world, data);
+    ASSERT_NE(ragdoll, nullptr);
+    ragdoll->AddToWorld();
+    for (int step = 0; step < 10; ++step)
+        ASSERT_TRUE(w.world->Step(1.0f / 60.0f));
+    // Contacts with the ground (slot 0) are expected; none between the ragdoll's bodies.
+    btCollisionDispatcher& d = w.world->Native().dispatcher;
+    int ragdollPairs = 0;
+    for (int i = 0; i < d.getNumManifolds(); ++i) {
+        const btPersistentManifold& m = *d.getManifoldByIndexInternal(i);
+        if (m.getBody0()->getUserIndex() != 0 && m.getBody1()->getUserIndex() != 0)
+            ragdollPairs += m.getNumContacts();
+    }
+    EXPECT_EQ(ragdollPairs, 0);
 }
 
 TEST(KitRagdoll, BadDataOrAFullWorldLeavesNothingBehind)
