@@ -57,7 +57,7 @@ bool CharacterComponent::Initialize(const ComponentBuildContext& context)
     interactionSearch.owner = this;
     model = SiblingOf<ModelComponent>(entity);
     body = SiblingOf<CharacterBodyComponent>(entity);
-    attachment = SiblingOf<AttachmentComponent>(entity);
+    attachment = SiblingOf<CharacterCombatComponent>(entity);
     animation = SiblingOf<AnimationComponent>(entity);
     navigationAgent = SiblingOf<NavigationAgentComponent>(entity);
     attachedObjects = SiblingOf<AttachedObjectComponent>(entity);

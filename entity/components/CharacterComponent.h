@@ -31,7 +31,7 @@
 
 class AnimationComponent;
 class AttachedObjectComponent;
-class AttachmentComponent;
+class CharacterCombatComponent;
 class BattleParameters;
 class CharacterBodyComponent;
 class CharacterStateComponent;
@@ -172,7 +172,7 @@ public:
     // Sibling components, cached by Initialize.
     ModelComponent* model = nullptr;
     CharacterBodyComponent* body = nullptr;
-    AttachmentComponent* attachment = nullptr;
+    CharacterCombatComponent* attachment = nullptr;
     AnimationComponent* animation = nullptr;
     NavigationAgentComponent* navigationAgent = nullptr;
     AttachedObjectComponent* attachedObjects = nullptr;

@@ -10,6 +10,10 @@ std::unique_ptr<ComponentManager> MakeStandInManager(uint32_t row)
     switch (row) {
     case 9: return std::make_unique<PooledComponentManager<StandInComponent<CharacterBodyComponent>>>(kComponentTypeTable[9]);
     case 13: return std::make_unique<PooledComponentManager<StandInComponent<CharacterComponent>>>(kComponentTypeTable[13]);
+    case 30: return std::make_unique<PooledComponentManager<StandInComponent<CharacterCombatComponent>>>(kComponentTypeTable[30]);
+    case 34: return std::make_unique<PooledComponentManager<StandInComponent<BehaviourModuleComponent>>>(kComponentTypeTable[34]);
+    case 35: return std::make_unique<PooledComponentManager<StandInComponent<CharacterStatusComponent>>>(kComponentTypeTable[35]);
+    case 36: return std::make_unique<PooledComponentManager<StandInComponent<BodyLayerSwitchComponent>>>(kComponentTypeTable[36]);
     default: return nullptr;
     }
 }
@@ -47,13 +51,13 @@ ComponentManagerSet::ComponentManagerSet()
               &modelRenderListComponent,
               &renderNodeListComponent,
               &ropeRenderListComponent,
-              &attachmentComponent,
+              nullptr,
               &aiGroupComponent,
               &aiCombatComponent,
               &componentType34,
-              &behaviourModuleComponent,
-              &characterStatusComponent,
-              &componentType37,
+              nullptr,
+              nullptr,
+              nullptr,
               &characterSoundComponent,
               &componentType39,
               &eventObjectHolderComponent,
@@ -120,13 +124,13 @@ void ComponentManagerSet::AssignTypeIndex(uint32_t row, ComponentTypeIndex index
     case 27: g_componentTypeIndex<ModelRenderListComponent> = index; break;
     case 28: g_componentTypeIndex<RenderNodeListComponent> = index; break;
     case 29: g_componentTypeIndex<RopeRenderListComponent> = index; break;
-    case 30: g_componentTypeIndex<AttachmentComponent> = index; break;
+    case 30: g_componentTypeIndex<CharacterCombatComponent> = index; break;
     case 31: g_componentTypeIndex<AiGroupComponent> = index; break;
     case 32: g_componentTypeIndex<AiCombatComponent> = index; break;
     case 33: g_componentTypeIndex<ComponentType34> = index; break;
     case 34: g_componentTypeIndex<BehaviourModuleComponent> = index; break;
     case 35: g_componentTypeIndex<CharacterStatusComponent> = index; break;
-    case 36: g_componentTypeIndex<ComponentType37> = index; break;
+    case 36: g_componentTypeIndex<BodyLayerSwitchComponent> = index; break;
     case 37: g_componentTypeIndex<CharacterSoundComponent> = index; break;
     case 38: g_componentTypeIndex<ComponentType39> = index; break;
     case 39: g_componentTypeIndex<EventObjectHolderComponent> = index; break;

@@ -45,8 +45,6 @@ public:
     PooledComponentManager<TerrainComponent>& TerrainComponentManager() { return terrainComponent; }
     PooledComponentManager<MagicHolderComponent>& MagicHolderComponentManager() { return magicHolderComponent; }
     PooledComponentManager<AccessPromptComponent>& AccessPromptComponentManager() { return accessPromptComponent; }
-    PooledComponentManager<AttachmentComponent>& AttachmentComponentManager() { return attachmentComponent; }
-    PooledComponentManager<ComponentType37>& ComponentType37Manager() { return componentType37; }
     PooledComponentManager<CharacterSoundComponent>& CharacterSoundComponentManager() { return characterSoundComponent; }
     PooledComponentManager<MagicSlotComponent>& MagicSlotComponentManager() { return magicSlotComponent; }
     PooledComponentManager<ChildEntityComponent>& ChildEntityComponentManager() { return childEntityComponent; }
@@ -83,13 +81,9 @@ private:
     PooledComponentManager<ModelRenderListComponent> modelRenderListComponent{kComponentTypeTable[27]};
     PooledComponentManager<RenderNodeListComponent> renderNodeListComponent{kComponentTypeTable[28]};
     PooledComponentManager<RopeRenderListComponent> ropeRenderListComponent{kComponentTypeTable[29]};
-    PooledComponentManager<AttachmentComponent> attachmentComponent{kComponentTypeTable[30]};
     PooledComponentManager<AiGroupComponent> aiGroupComponent{kComponentTypeTable[31]};
     PooledComponentManager<AiCombatComponent> aiCombatComponent{kComponentTypeTable[32]};
     PooledComponentManager<ComponentType34> componentType34{kComponentTypeTable[33]};
-    PooledComponentManager<BehaviourModuleComponent> behaviourModuleComponent{kComponentTypeTable[34]};
-    PooledComponentManager<CharacterStatusComponent> characterStatusComponent{kComponentTypeTable[35]};
-    PooledComponentManager<ComponentType37> componentType37{kComponentTypeTable[36]};
     PooledComponentManager<CharacterSoundComponent> characterSoundComponent{kComponentTypeTable[37]};
     PooledComponentManager<ComponentType39> componentType39{kComponentTypeTable[38]};
     PooledComponentManager<EventObjectHolderComponent> eventObjectHolderComponent{kComponentTypeTable[39]};

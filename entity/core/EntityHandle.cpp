@@ -65,7 +65,7 @@ Component* EntityHandle::GetCachedComponent(uint32_t slot)
 #define TORVALE_HANDLE_GETTER(Type, Getter, slot) \
     Type* EntityHandle::Getter() { return ComponentAs<Type>(GetCachedComponent(slot)); }
 
-TORVALE_HANDLE_GETTER(AttachmentComponent, GetAttachmentComponent, 0)
+TORVALE_HANDLE_GETTER(CharacterCombatComponent, GetCharacterCombatComponent, 0)
 TORVALE_HANDLE_GETTER(CharacterComponent, GetCharacterComponent, 1)
 TORVALE_HANDLE_GETTER(CharacterStateComponent, GetCharacterStateComponent, 2)
 TORVALE_HANDLE_GETTER(ActionRequestComponent, GetActionRequestComponent, 3)
@@ -78,7 +78,7 @@ TORVALE_HANDLE_GETTER(AiCombatComponent, GetAiCombatComponent, 9)
 TORVALE_HANDLE_GETTER(AiGroupComponent, GetAiGroupComponent, 10)
 TORVALE_HANDLE_GETTER(NavigationAgentComponent, GetNavigationAgentComponent, 11)
 TORVALE_HANDLE_GETTER(CharacterStatusComponent, GetCharacterStatusComponent, 12)
-TORVALE_HANDLE_GETTER(ComponentType37, GetComponentOfType37, 13)
+TORVALE_HANDLE_GETTER(BodyLayerSwitchComponent, GetBodyLayerSwitchComponent, 13)
 TORVALE_HANDLE_GETTER(EffectComponent, GetEffectComponent, 14)
 TORVALE_HANDLE_GETTER(ModelComponent, GetModelComponent, 15)
 TORVALE_HANDLE_GETTER(BehaviourModuleComponent, GetBehaviourModuleComponent, 16)

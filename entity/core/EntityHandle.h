@@ -19,7 +19,7 @@ class AiCombatComponent;
 class AiGroupComponent;
 class AnimationComponent;
 class AttachedObjectComponent;
-class AttachmentComponent;
+class CharacterCombatComponent;
 class BehaviourModuleComponent;
 class CharacterBodyComponent;
 class CharacterComponent;
@@ -30,7 +30,7 @@ class Component;
 class DetailLevelComponent;
 class VolumeSensorComponent;
 class ComponentType22;
-class ComponentType37;
+class BodyLayerSwitchComponent;
 class CharacterAbilityComponent;
 class ComponentType49;
 class CharacterRenderObjectComponent;
@@ -64,7 +64,7 @@ public:
     // been found ready; before that the manager is asked again, so components made later are seen.
     Component* GetCachedComponent(uint32_t slot);
 
-    AttachmentComponent* GetAttachmentComponent();
+    CharacterCombatComponent* GetCharacterCombatComponent();
     CharacterComponent* GetCharacterComponent();
     CharacterStateComponent* GetCharacterStateComponent();
     ActionRequestComponent* GetActionRequestComponent();
@@ -77,7 +77,7 @@ public:
     AiGroupComponent* GetAiGroupComponent();
     NavigationAgentComponent* GetNavigationAgentComponent();
     CharacterStatusComponent* GetCharacterStatusComponent();
-    ComponentType37* GetComponentOfType37();
+    BodyLayerSwitchComponent* GetBodyLayerSwitchComponent();
     EffectComponent* GetEffectComponent();
     ModelComponent* GetModelComponent();
     BehaviourModuleComponent* GetBehaviourModuleComponent();

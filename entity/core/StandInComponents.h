@@ -32,13 +32,9 @@ TORVALE_STAND_IN_COMPONENT(MagicHolderComponent)
 TORVALE_STAND_IN_COMPONENT(ModelRenderListComponent)
 TORVALE_STAND_IN_COMPONENT(RenderNodeListComponent)
 TORVALE_STAND_IN_COMPONENT(RopeRenderListComponent)
-TORVALE_STAND_IN_COMPONENT(AttachmentComponent)
 TORVALE_STAND_IN_COMPONENT(AiGroupComponent)
 TORVALE_STAND_IN_COMPONENT(AiCombatComponent)
 TORVALE_STAND_IN_COMPONENT(ComponentType34)
-TORVALE_STAND_IN_COMPONENT(BehaviourModuleComponent)
-TORVALE_STAND_IN_COMPONENT(CharacterStatusComponent)
-TORVALE_STAND_IN_COMPONENT(ComponentType37)
 TORVALE_STAND_IN_COMPONENT(CharacterSoundComponent)
 TORVALE_STAND_IN_COMPONENT(ComponentType39)
 TORVALE_STAND_IN_COMPONENT(EventObjectHolderComponent)
@@ -69,5 +65,9 @@ public:
     ComponentTypeIndex GetTypeIndex() const override { return g_componentTypeIndex<Declared>; }
 };
 
+class BehaviourModuleComponent;
+class BodyLayerSwitchComponent;
 class CharacterBodyComponent;
+class CharacterCombatComponent;
 class CharacterComponent;
+class CharacterStatusComponent;

@@ -24,6 +24,7 @@
 #include "data/resource/ResourceRequestList.h"
 #include "entity/core/EntityAnchor.h"
 #include "entity/core/EntityHandleRegistry.h"
+#include "entity/character/CharacterModelComponentClasses.h"
 #include "entity/components/CharacterComponentManagers.h"
 #include "entity/core/EntityManager.h"
 #include "entity/model/ModelExtensionSystem.h"
@@ -347,6 +348,7 @@ bool WorldSystemBuilder::CreateWorldSystems(GameLoop& loop)
 {
     // The entity manager's component set takes the bound classes when it is made.
     RegisterCharacterComponentClasses();
+    RegisterCharacterModelComponentClasses();
     for (const WorldObjectRow& row : kSystemRows) {
         if (!row.create()) {
             return false;

@@ -1,0 +1,30 @@
+#pragma once
+// BehaviourModuleComponent (component type 35): the behaviour modules a character runs, in the
+// order they were pushed (the last is the top one), each an id with its flags. Characters ask
+// whether a module is present or active; a return to idle drops the modules that ask for it.
+// Made with the entity; main thread.
+#include <cstdint>
+
+#include "entity/core/Component.h"
+
+class BehaviourModuleComponent final : public TypedComponent<BehaviourModuleComponent> {
+public:
+    static constexpr uint32_t kMaxModules = 8;
+    // Module flag bits.
+    static constexpr uint32_t kDropOnIdle = 1u << 0;
+    static constexpr uint32_t kTopStep = 1u << 1;
+
+    // False when the list is full.
+    bool PushModule(uint32_t id, uint32_t moduleFlags);
+    bool HasModule(uint32_t id) const;
+    bool HasActiveModule() const { return m_count != 0; }
+    bool GetTopModuleStepFlag() const { return m_count != 0 && (m_flags[m_count - 1] & kTopStep) != 0; }
+    // Drops the modules that ask to end with a return to idle, keeping the order of the others.
+    void OnReturnToIdle(bool instant);
+    uint32_t GetModuleCount() const { return m_count; }
+
+private:
+    uint32_t m_ids[kMaxModules] = {};
+    uint32_t m_flags[kMaxModules] = {};
+    uint32_t m_count = 0;
+};

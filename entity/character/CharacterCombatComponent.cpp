@@ -1,0 +1,17 @@
+#include "entity/character/CharacterCombatComponent.h"
+
+#include "gameplay/BattleParameters.h"
+
+bool CharacterCombatComponent::IsDefeated() const
+{
+    return battleParameters != nullptr && battleParameters->IsDefeated();
+}
+
+bool CharacterCombatComponent::AddListener(void* listener)
+{
+    if (listener == nullptr || m_listenerCount == kMaxListeners) {
+        return false;
+    }
+    m_listeners[m_listenerCount++] = listener;
+    return true;
+}
