@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
+#include "data/tables/DataTable.h"
 #include "entity/components/CharacterComponentManagers.h"
 #include "entity/core/ComponentClassBinding.h"
 #include "entity/core/tests/EntityTestFixture.h"
 #include "physics/CharacterProxy.h"
 #include "platform/core/DeltaTimer.h"
+#include "tools/content/TableWriter.h"
 
 namespace {
 
@@ -261,6 +264,33 @@ TEST_F(CharacterComponents, TheFramePhasesRunOverEveryLiveBody)
     WorldPosition after;
     first->GetEntity()->GetWorldPosition(&after);
     EXPECT_FLOAT_EQ(after.local.x - before.local.x, 1.0f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CharacterComponents, StepHeightComesFromTheMovementRowWhenItGivesOne)
+{
+    CharacterBodyComponent* body = MakeBody(true);
+    ASSERT_NE(body, nullptr);
+    std::vector<uint32_t> words(50, 0);
+    const float step = 0.3f;
+    std::memcpy(&words[48], &step, sizeof(step));
+    std::vector<uint8_t> record(words.size() * 4);
+    std::memcpy(record.data(), words.data(), record.size());
+    TableWriter writer(1);
+    writer.AddRow({7}, record);
+    const std::vector<uint8_t> bytes = writer.Build();
+    DataTable movementTable;
+    ASSERT_EQ(movementTable.Build(bytes.data(), bytes.size()), 0);
+    CharacterComponent* character = body->GetEntity()->GetCharacterComponent();
+    character->movementRow = movementTable.FindRow(7);
+    ASSERT_NE(character->movementRow, nullptr);
+    body->SetStepMode(true);
+    EXPECT_FLOAT_EQ(proxy->stepHeight, 0.3f) << "column 48 above 0 wins over the player's 0.55";
+    character->movementRow = nullptr;
+    movementTable.Release();
 }
 
 }  // namespace

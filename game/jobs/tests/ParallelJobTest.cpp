@@ -10,6 +10,7 @@
 #include "game/jobs/GameJobSystem.h"
 #include "game/jobs/JobTable.h"
 #include "game/jobs/JoinJob.h"
+#include "game/jobs/tests/GameJobsFixture.h"
 #include "platform/jobs/JobWorkerPool.h"
 
 namespace {
@@ -26,19 +27,8 @@ struct SumContext : ParallelForContext {
     }
 };
 
-class GameJobs : public ::testing::Test {
+class GameJobs : public GameJobsFixture {
 protected:
-    void SetUp() override
-    {
-        system = new GameJobSystem();
-        ASSERT_TRUE(system->Start(3));
-        ASSERT_TRUE(JobTable::Create());
-    }
-    void TearDown() override
-    {
-        JobTable::Destroy();
-        delete system;
-    }
     static void Tick(DeltaTimer& timer) { timer.Start(); }
 
     // A table job with a plain-function body and the JoinJob that waits for it.
@@ -54,8 +44,6 @@ protected:
         }
         return job;
     }
-
-    GameJobSystem* system = nullptr;
 };
 
 SumContext* g_context = nullptr;

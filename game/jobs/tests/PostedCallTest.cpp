@@ -9,6 +9,7 @@
 
 #include "game/jobs/GameJobSystem.h"
 #include "game/jobs/JobTable.h"
+#include "game/jobs/tests/GameJobsFixture.h"
 #include "platform/core/ResultLog.h"
 #include "platform/jobs/JobWorkerPool.h"
 
@@ -45,19 +46,20 @@ private:
     int m_factor;
 };
 
-class PostedCalls : public ::testing::Test {
+class PostedCalls : public GameJobsFixture {
 protected:
-    void SetUp() override
-    {
-        system = new GameJobSystem();
-        ASSERT_TRUE(system->Start(3));
-        ASSERT_TRUE(JobTable::Create());
-    }
     void TearDown() override
     {
-        JobTable::Destroy();
-        delete system;
+        GameJobsFixture::TearDown();
         EXPECT_EQ(g_liveCalls.load(), 0) << "the registry's teardown frees every spare call";
+    }
+    // A table job at `index` whose body is `function`.
+    static ParallelJob* MakeBodyJob(uint32_t index, FrameDelegate::PlainFunction function)
+    {
+        ParallelJob* job = g_jobTable->CreateParallelJob(index);
+        FrameDelegate body;
+        body.BindPlain(function);
+        return job != nullptr && job->BindBody(body) ? job : nullptr;
     }
 
     // Items and the list of their pointers, as a manager's live list holds them.
@@ -75,7 +77,6 @@ protected:
     }
 
 public:
-    GameJobSystem* system = nullptr;
     std::vector<PostedItem> items;
     std::vector<void*> list;
 };
@@ -133,11 +134,8 @@ TEST_F(PostedCalls, OnAWorkerTheCallJoinsTheRunningJobAndIsRecycledByItsFinish)
 {
     MakeItems(257);
     g_fixture = this;
-    ParallelJob* job = g_jobTable->CreateParallelJob(3);
+    ParallelJob* job = MakeBodyJob(3, &PostingBody);
     ASSERT_NE(job, nullptr);
-    FrameDelegate body;
-    body.BindPlain(&PostingBody);
-    ASSERT_TRUE(job->BindBody(body));
     DeltaTimer timer;
     timer.Start();
     job->SubmitFrame(timer);
@@ -162,11 +160,8 @@ TEST_F(PostedCalls, ASecondPostIntoOneJobRunIsRefused)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     MakeItems(64);
     g_fixture = this;
-    ParallelJob* job = g_jobTable->CreateParallelJob(4);
+    ParallelJob* job = MakeBodyJob(4, &TwicePostingBody);
     ASSERT_NE(job, nullptr);
-    FrameDelegate body;
-    body.BindPlain(&TwicePostingBody);
-    ASSERT_TRUE(job->BindBody(body));
     EXPECT_DEATH(
         {
             DeltaTimer timer;
