@@ -28,7 +28,9 @@ void PacketMergeJob::MergeNow()
     auto* output = reinterpret_cast<PacketEntry*>(m_memory.PlaceMergedList(count));
     if (output == nullptr)
         return;
-    m_mergedCount = MergeSortedLists(m_slots, m_slotCount, output);
+    if (m_scratch.size() < count)
+        m_scratch.resize(count);
+    m_mergedCount = MergeSortedLists(m_slots, m_slotCount, output, m_scratch.data());
     m_merged = output;
 }
 

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 class CommandMemory;
 class GpuCommandList;
@@ -58,4 +59,5 @@ private:
     CommandMemory& m_memory;
     const PacketEntry* m_merged = nullptr;
     uint32_t m_mergedCount = 0;
+    std::vector<PacketEntry> m_scratch;  // grown to the largest frame, never shrunk
 };

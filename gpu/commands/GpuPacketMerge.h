@@ -21,5 +21,7 @@ struct SortedListSlot {
 
 // Total entries over the slots (the merge writes that many).
 uint32_t CountSortedEntries(const SortedListSlot* slots, uint32_t slotCount);
-// Merges the slots into `output` (room for CountSortedEntries); returns the count written.
+// Merges the slots (at most 32) into `output` (room for CountSortedEntries); returns the count
+// written. `scratch` has the same room; the form without it uses a block kept by the thread.
+uint32_t MergeSortedLists(const SortedListSlot* slots, uint32_t slotCount, PacketEntry* output, PacketEntry* scratch);
 uint32_t MergeSortedLists(const SortedListSlot* slots, uint32_t slotCount, PacketEntry* output);

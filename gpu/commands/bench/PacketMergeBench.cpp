@@ -36,8 +36,10 @@ void MergeSortedListsOf32(benchmark::State& state)
 {
     MergeInput input;
     std::vector<PacketEntry> output(kLists * kEntries);
+    // The merge job keeps its scratch from frame to frame.
+    std::vector<PacketEntry> scratch(kLists * kEntries);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(MergeSortedLists(input.slots, kLists, output.data()));
+        benchmark::DoNotOptimize(MergeSortedLists(input.slots, kLists, output.data(), scratch.data()));
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * kLists * kEntries);
