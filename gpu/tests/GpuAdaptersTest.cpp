@@ -250,6 +250,8 @@ TEST_F(GpuAdaptersTest, DriverVerdicts)
          [](S&, A& a) { a.userModeDriverVersion = (int64_t{31} << 48) | (int64_t{101} << 16) | 5534; }, nullptr, 1},
         {"Intel 32.0.101.1", kVendorIntel,
          [](S&, A& a) { a.userModeDriverVersion = (int64_t{32} << 48) | (int64_t{101} << 16) | 1; }, nullptr, 0},
+        {"Intel version unreadable", kVendorIntel,
+         [](S&, A& a) { a.userModeDriverVersionResult = host::gpu::kUnsupported; }, nullptr, ResultCode(0x96100001)},
         {"other vendor", 0x1F3A, [](S& s, A&) { s.nvidia.initializeStatus = -1; }, "game.exe", 0},
     };
     for (const Case& c : cases) {

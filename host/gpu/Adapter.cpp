@@ -29,6 +29,8 @@ HResult Adapter::GetUserModeDriverVersion(int64_t* version) const
 {
     if (version == nullptr)
         return kInvalidArg;
+    if (Failed(m_profile.userModeDriverVersionResult))
+        return m_profile.userModeDriverVersionResult;
     *version = m_profile.userModeDriverVersion;
     return kOk;
 }

@@ -56,6 +56,7 @@ struct AdapterProfile {
     FeatureSupport features;
     // The user-mode driver version, 16 bits per part (31.0.101.5590 as one number).
     int64_t userModeDriverVersion = (int64_t{31} << 48) | (int64_t{0} << 32) | (int64_t{101} << 16) | 5590;
+    HResult userModeDriverVersionResult = kOk;  // a failure: the version cannot be read
     std::vector<OutputProfile> outputs;
     uint64_t dedicatedVideoMemory = 8ull << 30;
     uint64_t sharedSystemMemory = 16ull << 30;
