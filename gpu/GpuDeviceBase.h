@@ -6,11 +6,13 @@
 // one GpuDevice; main thread except where a member says otherwise.
 #include "gpu/GpuCallbackList.h"
 #include "gpu/GpuDisplayModes.h"
+#include "gpu/Upscaler.h"
 #include "host/sync/CriticalSection.h"
 #include "host/window/WindowSystem.h"
 #include "platform/core/RuntimeType.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class GameWindow;
@@ -69,6 +71,19 @@ public:
     static uint32_t CurrentFrameSlot() { return s_currentFrameSlot; }
     static uint32_t NextFrameSlot() { return s_nextFrameSlot; }
 
+    // The upscaler slots, one per kind (GpuDeviceBase_upscalers.cpp). Main thread.
+    Upscaler* GetUpscaler(uint32_t kind) const;
+    // Puts an upscaler in its kind's slot; one already there is destroyed first.
+    void SetUpscaler(uint32_t kind, std::unique_ptr<Upscaler> upscaler);
+    // Shuts the slot's upscaler down and destroys it; an empty slot stays empty.
+    void DestroyUpscaler(uint32_t kind);
+    // The kinds that upscale (always kind 0 and the bits passed in), that generate frames and that
+    // offer the third feature, from the capabilities of the present slots.
+    void UpdateUpscalerCapabilities(uint32_t firstMask);
+    uint32_t GetUpscalingMask() const { return m_upscalingMask; }
+    uint32_t GetFrameGenerationMask() const { return m_frameGenerationMask; }
+    uint32_t GetThirdFeatureMask() const { return m_thirdFeatureMask; }
+
 protected:
     void ResetFrameSlots();
     void AdvanceFrameSlots();
@@ -99,6 +114,10 @@ protected:
     GpuCallbackList m_endOfFrameCallbacks;
     GpuCallbackList m_resizeListeners{8};
     host::CriticalSection m_criticalSection;
+    std::unique_ptr<Upscaler> m_upscalers[Upscaler::kSlotCount];
+    uint32_t m_upscalingMask = 1;
+    uint32_t m_frameGenerationMask = 0;
+    uint32_t m_thirdFeatureMask = 0;
 
 private:
     static inline uint32_t s_currentFrameSlot = 5;

@@ -89,8 +89,10 @@ Result NativeGpuDevice::CreateNativeDevice(const GpuDeviceDesc& description)
     m_frameworkApplicationValue = description.frameworkApplicationValue;
     m_frameworkOff = description.upscalerFrameworkOff != 0;
     m_profileName = description.profileName;
-    if (m_graphicsApi == kGraphicsApiNone)
+    if (m_graphicsApi == kGraphicsApiNone) {
+        UpdateUpscalerCapabilities(0);
         return kResultOk;
+    }
     if (m_graphicsApi != kGraphicsApiNative)
         return kResultGraphicsApiUnknown;
 
@@ -115,6 +117,8 @@ Result NativeGpuDevice::CreateNativeDevice(const GpuDeviceDesc& description)
     EstimateThroughput();
     if (const Result capable = CheckCapabilities(); capable < 0)
         return capable;
+    // The built-in pass (kind 1) always upscales on a native device.
+    UpdateUpscalerCapabilities(1u << 1);
 
     m_queryManager.reset(new (std::nothrow) QueryManager());
     if (m_queryManager == nullptr)
@@ -228,6 +232,8 @@ Result NativeGpuDevice::CreateTimestampObjects()
 
 void NativeGpuDevice::ReleaseNativeDevice()
 {
+    for (uint32_t kind : {4u, 5u, 3u})
+        DestroyUpscaler(kind);
     if (m_tiledStreaming != nullptr)
         m_tiledStreaming->Shutdown();
     m_tiledStreaming.reset();
@@ -269,6 +275,9 @@ void NativeGpuDevice::ReleaseNativeDevice()
     ReleaseNative(m_native);
     for (auto& event : m_workerEvents)
         event.reset();
+    // The NVIDIA path also lets go of the frame-generation framework's slot.
+    if (m_adapters.VendorId() == kVendorNvidia)
+        DestroyUpscaler(2);
     m_adapters.ReleaseVendorInterfaces();
 }
 
