@@ -2,6 +2,7 @@
 // events, in the same run (target: at most 1.3x). Scene: 200 boxes side by side on a ground
 // box, each touching the ground and its neighbours, kept awake so every step solves them.
 // Every box has contact, manifold and impulse events on and a subscriber for each.
+#include "host/kit/bench/KitBarePeer.h"
 #include "host/kit/kit_native.h"
 #include "host/kit/kit_world.h"
 #include "host/kit/kit_world_native.h"
@@ -67,10 +68,7 @@ struct BareEventScene {
     BareEventScene()
     {
         world = std::make_unique<btDiscreteDynamicsWorld>(&dispatcher, &broadphase, &solver, &configuration);
-        world->setGravity(btVector3(0, -9.81f, 0));
-        world->getSolverInfo().m_numIterations = 8;
-        world->getSolverInfo().m_tau = 0.9f;
-        world->getSolverInfo().m_damping = 1.1f;
+        kit_bench::MatchKitWorld(*world);
         add(ground.get(), 0.0f, btVector3(0, -1, 0));
         for (int i = 0; i < kTouching; ++i) {
             btRigidBody* b = add(box.get(), 1.0f, btVector3(static_cast<float>(BoxX(i)), 0.5f, static_cast<float>(BoxZ(i))));

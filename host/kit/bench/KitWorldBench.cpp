@@ -4,6 +4,7 @@
 //  - closest `CastRay` against the bare `rayTest` with a closest-hit callback (target: the kit
 //    at least 0.85x the bare rate, i.e. at most ~1.18x its time);
 //  - one step of the dynamic set against the bare `stepSimulation` (target: at most 1.15x).
+#include "host/kit/bench/KitBarePeer.h"
 #include "host/kit/kit_native.h"
 #include "host/kit/kit_query.h"
 #include "host/kit/kit_world.h"
@@ -77,11 +78,7 @@ struct BareScene {
     BareScene()
     {
         world = std::make_unique<btDiscreteDynamicsWorld>(&dispatcher, &broadphase, &solver, &configuration);
-        world->setGravity(btVector3(0, -9.81f, 0));
-        // The kit's solver settings, so the two solve the same problem.
-        world->getSolverInfo().m_numIterations = 8;
-        world->getSolverInfo().m_tau = 0.9f;
-        world->getSolverInfo().m_damping = 1.1f;
+        kit_bench::MatchKitWorld(*world);
         for (const BodyPlace& p : SceneS1(hills)) {
             shapes.push_back(p.shape);
             const kit::ShapeNative& n = p.shape->Native();
