@@ -8,6 +8,7 @@
 #include "platform/core/Vector3.h"
 
 class SceneNode;
+struct GroundHit;
 
 struct WorldPosition {
     SceneNode* sector = nullptr;
@@ -32,4 +33,24 @@ struct WorldPosition {
     static void Difference(Vector3* out, const WorldPosition& a, const WorldPosition& b);
     // Moves the position along the up axis so that its world height is `height`.
     static void SetWorldHeight(WorldPosition* position, float height);
+    // Looks for the ground below the position, at most `depth` down; true with the hit in `out`.
+    // Answered by the installed ground prober (the physics layer's); false without one.
+    static bool ProbeGround(const WorldPosition& position, float depth, uint32_t flags, GroundHit* out);
 };
+
+// What a ground probe found: the point, the surface id (kNoSurface: none), its variant, a value
+// and the surface colour.
+struct GroundHit {
+    static constexpr uint32_t kNoSurface = 0xFFFF;
+
+    WorldPosition position;
+    uint32_t surfaceId = kNoSurface;
+    uint32_t surfaceVariant = 0;
+    float value = 0.0f;
+    uint32_t colour = 0;
+};
+
+// The function that answers WorldPosition::ProbeGround; null removes it. Installed once at
+// start-up, before probes are made from worker threads.
+using GroundProber = bool (*)(const WorldPosition& position, float depth, uint32_t flags, GroundHit* out);
+void SetGroundProber(GroundProber prober);

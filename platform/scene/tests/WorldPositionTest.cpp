@@ -71,3 +71,36 @@ TEST(WorldPositionHelpersTest, OffsetAndDifferenceWithoutSectors)
 }
 
 }  // namespace
+
+namespace {
+
+bool FlatGroundAtZero(const WorldPosition& position, float depth, uint32_t, GroundHit* out)
+{
+    if (position.local.y - depth > 0.0f) {
+        return false;  // the ground lies deeper than the probe reaches
+    }
+    out->position = position;
+    out->position.local.y = 0.0f;
+    out->surfaceId = 7;
+    return true;
+}
+
+TEST(WorldPositionGroundTest, ProbeAsksTheInstalledProber)
+{
+    WorldPosition above;
+    above.local = Vector3{1.0f, 2.0f, 3.0f};
+    GroundHit hit;
+    EXPECT_FALSE(WorldPosition::ProbeGround(above, 10.0f, 0, &hit)) << "no prober: no ground";
+    EXPECT_EQ(hit.surfaceId, GroundHit::kNoSurface);
+    SetGroundProber(&FlatGroundAtZero);
+    ASSERT_TRUE(WorldPosition::ProbeGround(above, 10.0f, 0, &hit));
+    EXPECT_EQ(hit.position.local.y, 0.0f);
+    EXPECT_EQ(hit.position.local.x, 1.0f);
+    EXPECT_EQ(hit.surfaceId, 7u);
+    EXPECT_FALSE(WorldPosition::ProbeGround(above, 1.0f, 0, &hit));
+    EXPECT_FALSE(WorldPosition::ProbeGround(above, 10.0f, 0, nullptr));
+    SetGroundProber(nullptr);
+    EXPECT_FALSE(WorldPosition::ProbeGround(above, 10.0f, 0, &hit));
+}
+
+}  // namespace
