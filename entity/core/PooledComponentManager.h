@@ -68,7 +68,7 @@ public:
         if (component == nullptr) {
             return false;
         }
-        OnComponentDestroyed(id, *component);
+        OnComponentDestroying(id, *component);
         m_list.Remove(component);
         m_map.Erase(id);
         component->~T();
@@ -93,7 +93,7 @@ public:
 protected:
     // Called after a component was made and listed, and before one is destroyed.
     virtual void OnComponentCreated(EntityId id, T& component) { (void)id, (void)component; }
-    virtual void OnComponentDestroyed(EntityId id, T& component) { (void)id, (void)component; }
+    virtual void OnComponentDestroying(EntityId id, T& component) { (void)id, (void)component; }
 
 private:
     // A component that could not be listed or mapped (memory lacked): undone and reported as a

@@ -88,7 +88,7 @@ public:
 
 protected:
     void OnComponentCreated(EntityId, CountedComponent&) override { ++created; }
-    void OnComponentDestroyed(EntityId, CountedComponent&) override { ++destroyedHooks; }
+    void OnComponentDestroying(EntityId, CountedComponent&) override { ++destroyedHooks; }
 };
 
 TEST_F(ComponentManagerTest, DestroyingAnAbsentComponentCallsNoHook)
