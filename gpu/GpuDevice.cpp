@@ -298,6 +298,7 @@ Result GpuDevice::CreateMainWindow(const GpuDeviceDesc& description)
     if (window == nullptr)
         return kResultDeviceObjectNotCreated;
     window->AttachHandle(m_window);
+    window->SetTearingSupported(m_tearingSupported != 0);
     m_mainWindow = window;
     m_windowSize[0] = description.width;
     m_windowSize[1] = description.height;

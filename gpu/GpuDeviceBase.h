@@ -59,6 +59,8 @@ public:
     uint32_t GetRecorderCount() const { return m_recorderCount; }
     host::WindowHandle GetWindowHandle() const { return m_window; }
     GameWindow* GetMainWindow() const { return m_mainWindow; }
+    // Whether the factory lets presents without a sync interval tear.
+    bool IsTearingSupported() const { return m_tearingSupported != 0; }
 
     // The callback lists the frame runs; guarded by the device critical section.
     GpuCallbackList& MidFrameCallbacks() { return m_midFrameCallbacks; }

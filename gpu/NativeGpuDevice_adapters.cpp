@@ -21,9 +21,10 @@ Result NativeGpuDevice::EnumerateAdapters()
 
 Result NativeGpuDevice::SelectAdapter()
 {
-    return m_adapters.SelectAdapter(m_adapterKey, m_frameworkApplicationValue, m_frameworkOff, &m_featureLevel)
-               ? kResultOk
-               : kResultNativeDeviceFailed;
+    const bool selected =
+        m_adapters.SelectAdapter(m_adapterKey, m_frameworkApplicationValue, m_frameworkOff, &m_featureLevel);
+    m_tearingSupported = m_adapters.TearingSupported() ? 1 : 0;
+    return selected ? kResultOk : kResultNativeDeviceFailed;
 }
 
 Result NativeGpuDevice::CheckDriver()

@@ -121,3 +121,19 @@ TEST_F(GpuDeviceAdapterStartUpTest, WhenTheAdaptersChangeAFrameEndTakesTheStored
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GpuDeviceAdapterStartUpTest, TearingFollowsTheFactorysAnswer)
+{
+    for (bool tearing : {true, false}) {
+        SCOPED_TRACE(tearing);
+        System().tearingSupported = tearing;
+        ASSERT_EQ(device->Initialize(GpuDeviceDesc()), 0);
+        EXPECT_EQ(device->IsTearingSupported(), tearing);
+        device->Shutdown();
+        device->ReleaseNativeDevice();
+    }
+}
+
+}  // namespace
