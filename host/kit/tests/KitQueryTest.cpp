@@ -488,6 +488,26 @@ TEST(KitQuery, CastShapeReportsStartOverlaps)
     EXPECT_FALSE(s.world->GetReader().CastRay({Vec4(0, std::numeric_limits<float>::infinity(), 0), Vec4()}, hits));
 }
 
+// Runs `run` on `count` threads at once; each must give exactly the one-thread hits.
+template <typename Run>
+void ExpectThreadsAgree(int count, Run& run, const std::vector<QueryHit>& serial)
+{
+    std::vector<std::vector<QueryHit>> results(static_cast<size_t>(count));
+    std::vector<std::thread> threads;
+    for (auto& r : results)
+        threads.emplace_back([&run, &r] { run(r); });
+    for (auto& t : threads)
+        t.join();
+    for (const auto& r : results) {
+        ASSERT_EQ(r.size(), serial.size());
+        for (size_t i = 0; i < r.size(); ++i) {
+            ASSERT_EQ(r[i].body, serial[i].body) << i;
+            ASSERT_EQ(r[i].fraction, serial[i].fraction) << i;
+            ASSERT_EQ(r[i].key, serial[i].key) << i;
+        }
+    }
+}
+
 TEST(KitQuery, ManyThreadsGiveTheOneThreadResults)
 {
     QueryScene s;
@@ -502,20 +522,7 @@ TEST(KitQuery, ManyThreadsGiveTheOneThreadResults)
     };
     std::vector<QueryHit> serial;
     run(serial);
-    std::vector<std::vector<QueryHit>> results(8);
-    std::vector<std::thread> threads;
-    for (auto& r : results)
-        threads.emplace_back([&run, &r] { run(r); });
-    for (auto& t : threads)
-        t.join();
-    for (const auto& r : results) {
-        ASSERT_EQ(r.size(), serial.size());
-        for (size_t i = 0; i < r.size(); ++i) {
-            ASSERT_EQ(r[i].body, serial[i].body) << i;
-            ASSERT_EQ(r[i].fraction, serial[i].fraction) << i;
-            ASSERT_EQ(r[i].key, serial[i].key) << i;
-        }
-    }
+    ExpectThreadsAgree(8, run, serial);
 }
 
 TEST(KitQuery, ClosestPointsFromManyThreadsShareTheWorldsDispatchers)
@@ -541,22 +548,10 @@ TEST(KitQuery, ClosestPointsFromManyThreadsShareTheWorldsDispatchers)
     for (const QueryHit& h : serial)
         found += h.body != kInvalidBodyId ? 1 : 0;
     EXPECT_GT(found, serial.size() / 4);
-    std::vector<std::vector<QueryHit>> results(6);
-    std::vector<std::thread> threads;
-    for (auto& r : results)
-        threads.emplace_back([&run, &r] { run(r); });
-    for (auto& t : threads)
-        t.join();
-    for (const auto& r : results) {
-        ASSERT_EQ(r.size(), serial.size());
-        for (size_t i = 0; i < r.size(); ++i) {
-            ASSERT_EQ(r[i].body, serial[i].body) << i;
-            ASSERT_EQ(r[i].fraction, serial[i].fraction) << i;
-        }
-    }
+    ExpectThreadsAgree(6, run, serial);
     // A dispatcher is lent per running query and kept: never more than the threads that ran.
     EXPECT_GE(s.world->Native().queryDispatches.size(), 1u);
-    EXPECT_LE(s.world->Native().queryDispatches.size(), results.size() + 1);
+    EXPECT_LE(s.world->Native().queryDispatches.size(), 7u);
 }
 
 TEST(KitQuery, GeometryRoutines)
