@@ -111,10 +111,20 @@ Result GpuDevice::Initialize(const GpuDeviceDesc& description)
 
 Result GpuDevice::CreateRecorders()
 {
+    m_uploadRing.base = &m_uploadMemory;
+    m_uploadRing.size = &m_uploadSize;
+    m_uploadRing.position = &m_uploadPosition;
+    m_uploadRing.startMarks = m_uploadParityStart;
+    m_uploadRing.currentMark = &m_uploadParity;
+    m_uploadRing.overflow = [](void* device, uint32_t bytes) {
+        return static_cast<GpuDevice*>(device)->AllocateOverflowUpload(bytes);
+    };
+    m_uploadRing.overflowContext = this;
     for (uint32_t i = 0; i < m_recorderCount; ++i) {
         std::unique_ptr<GpuCommandList> recorder(new (std::nothrow) GpuCommandList(*m_commandState));
         if (recorder == nullptr)
             return kResultDeviceNoMemory;
+        recorder->SetUploadRing(&m_uploadRing);
         m_recorderList.push_back(recorder.get());
         m_recorders.push_back(std::move(recorder));
     }

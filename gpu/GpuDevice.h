@@ -9,6 +9,7 @@
 #include "gpu/GpuDeviceDesc.h"
 #include "gpu/GpuDisplayModes.h"
 #include "gpu/NativeGpuDevice.h"
+#include "gpu/commands/UploadRing.h"
 #include "gpu/names/ShaderNameTable.h"
 #include "host/gpu/GpuTypes.h"
 #include "platform/core/PlatformSingleton.h"
@@ -166,6 +167,7 @@ private:
     std::unique_ptr<OverflowUploadBlocks> m_overflow;
     std::unique_ptr<GpuBufferPair> m_uploadRingBuffers;
     std::unique_ptr<GpuBufferPair> m_overflowBuffers[4];
+    UploadRing m_uploadRing;  // the recorders' view of the ring above
     std::unique_ptr<CommandMemory> m_commandState;
     std::vector<std::unique_ptr<GpuCommandList>> m_recorders;
     std::vector<GpuCommandList*> m_recorderList;

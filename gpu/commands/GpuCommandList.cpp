@@ -1,6 +1,7 @@
 #include "gpu/commands/GpuCommandList.h"
 
 #include "gpu/commands/CommandMemory.h"
+#include "gpu/commands/UploadRing.h"
 
 #include <cstring>
 
@@ -66,6 +67,44 @@ void GpuCommandList::Reset()
     m_freeSlots = 0;
     m_entryCount = 0;
     m_sortKey = 0;
+    // The first upload request of the frame takes a fresh chunk.
+    m_uploadChunk = nullptr;
+    m_uploadOffset = kUploadChunkBytes;
+}
+
+namespace {
+// The offset inside `chunk` that aligns its address to `alignment`, computed on the address's
+// low 32 bits (chunks lie far below 4 GiB of each other's alignment needs).
+uint32_t AlignUploadOffset(const uint8_t* chunk, uint32_t offset, uint32_t alignment)
+{
+    const uint32_t low = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(chunk));
+    return ((low + offset + alignment - 1) & ~(alignment - 1)) - low;
+}
+}  // namespace
+
+void* GpuCommandList::AllocateUploadMemorySlow(uint64_t size8, uint32_t alignment)
+{
+    if (m_uploadRing == nullptr)
+        return nullptr;
+    if (size8 >= kUploadDirectBytes) {
+        // Large requests leave the chunk's rest for the small ones.
+        if (size8 + alignment > 0xFFFFFFFFu)
+            return nullptr;
+        uint8_t* taken = TakeUploadRing(*m_uploadRing, static_cast<uint32_t>(size8 + alignment));
+        if (taken == nullptr)
+            return nullptr;
+        return reinterpret_cast<void*>((reinterpret_cast<uintptr_t>(taken) + alignment - 1) & ~uintptr_t{alignment - 1});
+    }
+    if (m_uploadChunk == nullptr || m_uploadOffset + size8 > kUploadChunkBytes) {
+        uint8_t* chunk = TakeUploadRing(*m_uploadRing, kUploadChunkBytes);
+        if (chunk == nullptr)
+            return nullptr;
+        m_uploadChunk = chunk;
+        m_uploadOffset = AlignUploadOffset(chunk, 0, alignment);
+    }
+    void* result = m_uploadChunk + m_uploadOffset;
+    m_uploadOffset += static_cast<uint32_t>(size8);
+    return result;
 }
 
 void* GpuCommandList::AllocatePacket(uint32_t type, uint32_t size)

@@ -11,24 +11,47 @@
 #include <cstdint>
 
 class CommandMemory;
+struct UploadRing;
 
 class GpuCommandList {
 public:
     static constexpr uint32_t kBlockBytes = 8192;
     static constexpr uint32_t kNodeBytes = 1024;
     static constexpr uint32_t kNodeSlots = kNodeBytes / sizeof(PacketEntry);  // the last one links
+    // Upload memory comes from the device's ring in chunks of this size; requests of at least the
+    // direct size go to the ring on their own.
+    static constexpr uint32_t kUploadChunkBytes = 32768;
+    static constexpr uint32_t kUploadDirectBytes = 4096;
 
     explicit GpuCommandList(CommandMemory& memory) : m_memory(memory) {}
     GpuCommandList(const GpuCommandList&) = delete;
     GpuCommandList& operator=(const GpuCommandList&) = delete;
 
-    // The frame begins: no packets, no entries, no current block, sort key 0.
+    // The frame begins: no packets, no entries, no current block, sort key 0, no upload chunk.
     void Reset();
     // A packet of `size` bytes (rounded up to 8) starting with its 32-bit type; null when the
     // frame's command memory is full (the frame's overflow flag is then set).
     void* AllocatePacket(uint32_t type, uint32_t size);
     // Appends {sort key, packet}; null when no entry node could be had.
     PacketEntry* PushPacket(const void* packet);
+
+    // Memory the GPU reads in the current frame only, from the upload ring (`alignment` a power
+    // of two); null when neither the ring nor the overflow blocks can serve it. Owning thread only.
+    // The chunk path is inline: most requests cost an alignment and an addition.
+    void* AllocateUploadMemory(uint64_t size, uint32_t alignment)
+    {
+        const uint32_t low = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(m_uploadChunk));
+        const uint32_t offset = ((low + m_uploadOffset + alignment - 1) & ~(alignment - 1)) - low;
+        const uint64_t size8 = (size + 7) & ~uint64_t{7};
+        if (size8 < kUploadDirectBytes && offset + size8 <= kUploadChunkBytes && m_uploadChunk != nullptr) {
+            m_uploadOffset = offset + static_cast<uint32_t>(size8);
+            return m_uploadChunk + offset;
+        }
+        m_uploadOffset = offset;
+        return AllocateUploadMemorySlow(size8, alignment);
+    }
+    // The device's ring this recorder takes its upload chunks from (set at start-up).
+    void SetUploadRing(const UploadRing* ring) { m_uploadRing = ring; }
 
     void SetSortKey(uint64_t key) { m_sortKey = key; }
     uint64_t SortKey() const { return m_sortKey; }
@@ -45,6 +68,9 @@ public:
     static void BindToCurrentThread(GpuCommandList* recorder);
 
 private:
+    // A direct take of the ring, or a new chunk; the offset is already aligned.
+    void* AllocateUploadMemorySlow(uint64_t size8, uint32_t alignment);
+
     CommandMemory& m_memory;
     uint8_t* m_block = nullptr;
     uint32_t m_blockUsed = 0;
@@ -54,6 +80,9 @@ private:
     uint32_t m_freeSlots = 0;  // of the last node
     uint32_t m_entryCount = 0;
     uint64_t m_sortKey = 0;
+    const UploadRing* m_uploadRing = nullptr;
+    uint8_t* m_uploadChunk = nullptr;
+    uint32_t m_uploadOffset = kUploadChunkBytes;
 };
 
 // Sorts by key, ascending and stable: a top-down merge sort between `entries` and `scratch` (both
