@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <thread>
 #include <utility>
@@ -27,6 +28,7 @@ protected:
         ring.currentMark = &current;
         ring.overflow = [](void* context, uint32_t bytes) -> uint8_t* {
             auto* self = static_cast<UploadMemoryTest*>(context);
+            std::lock_guard<std::mutex> lock(self->overflowLock);
             self->overflowRequests.push_back(bytes);
             if (!self->overflowServes)
                 return nullptr;
@@ -48,6 +50,7 @@ protected:
     uint32_t current = 0;
     UploadRing ring;
     bool overflowServes = true;
+    std::mutex overflowLock;
     std::vector<uint32_t> overflowRequests;
     std::vector<std::unique_ptr<uint8_t[]>> overflowBlocks;
     std::vector<uint8_t> commandBlock;
@@ -151,7 +154,12 @@ TEST_F(UploadMemoryTest, ARangeAcrossTheRingsEndIsDroppedAndTakenFromTheStart)
     EXPECT_EQ(overflowRequests.size(), 1u);
 }
 
-TEST_F(UploadMemoryTest, RecordersOnManyThreadsGetDisjointMemory)
+class LargeUploadMemoryTest : public UploadMemoryTest {
+protected:
+    LargeUploadMemoryTest() : UploadMemoryTest(8u << 20) {}
+};
+
+TEST_F(LargeUploadMemoryTest, RecordersOnManyThreadsGetDisjointMemory)
 {
     constexpr int kThreads = 8;
     constexpr int kRequests = 2000;
@@ -182,6 +190,7 @@ TEST_F(UploadMemoryTest, RecordersOnManyThreadsGetDisjointMemory)
                 ASSERT_EQ(*reinterpret_cast<uint8_t*>(a), t);
         all.insert(all.end(), ranges[t].begin(), ranges[t].end());
     }
+    EXPECT_TRUE(overflowRequests.empty());
     std::sort(all.begin(), all.end());
     for (size_t i = 1; i < all.size(); ++i)
         ASSERT_LE(all[i - 1].second, all[i].first);
