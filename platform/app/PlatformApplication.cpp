@@ -598,6 +598,18 @@ Result PlatformApplication::StartSaveManager()
     return result;
 }
 
+namespace {
+// A failed call of the GPU device ends the process: the system's text for the code in a box,
+// the code as the exit status. With another box already open the process still ends.
+void ReportFatalGpuError(int32_t code)
+{
+    if (ErrorBoxHost* boxes = ErrorBoxHost::Get())
+        boxes->FatalSystemError(static_cast<uint32_t>(code));
+    ReportResult("GpuDevice::ReportDeviceError", nullptr, code, kLevelError);
+    std::_Exit(host::ExitStatusOfResult(code));
+}
+}  // namespace
+
 bool PlatformApplication::CreateGpuDeviceAndWindow()
 {
     GpuWorkerHolder* workers = GpuWorkerHolder::Create();
@@ -615,6 +627,7 @@ bool PlatformApplication::CreateGpuDeviceAndWindow()
     }
 
     device->SetGeneralJobPool(generalPool);
+    GpuDevice::SetFatalReport(ReportFatalGpuError);
     GpuDeviceDesc description;
     description.windowClassName = "MarovClassName";
     description.windowTitle = "MarovWindowName";
@@ -692,6 +705,7 @@ void PlatformApplication::DestroyGpuDevice()
         device->ReleaseNativeDevice();
         GpuDevice::Destroy();
     }
+    GpuDevice::SetFatalReport(nullptr);
     if (GpuWorkerHolder* workers = GpuWorkerHolder::Get()) {
         workers->Stop();
         GpuWorkerHolder::Destroy();

@@ -98,6 +98,7 @@ Result PlatformApplication::RunShutdownSteps()
         device->ReleaseNativeDevice();
         GpuDevice::Destroy();
     }
+    GpuDevice::SetFatalReport(nullptr);
     if (GpuWorkerHolder* workers = GpuWorkerHolder::Get()) {
         workers->Stop();
         GpuWorkerHolder::Destroy();

@@ -3,6 +3,7 @@
 #include "TestGame.h"
 #include "TestGpuMachines.h"
 #include "gpu/GpuDevice.h"
+#include "host/process/Process.h"
 #include "host/window/Cursor.h"
 #include "host/window/MessageBox.h"
 #include "host/window/WindowSystem.h"
@@ -140,6 +141,17 @@ TEST_F(PlatformWindowTest, FatalSystemErrorEndsTheProcessWithTheMessageId)
             ErrorBoxHost::Get()->FatalSystemError(5);
         },
         ::testing::ExitedWithCode(5), "");
+}
+
+TEST_F(PlatformWindowTest, AFailedDeviceCallEndsTheProcessThroughTheErrorBoxWithItsCode)
+{
+    // The device was not removed: the failing call's own code (invalid argument) ends the run.
+    EXPECT_EXIT(
+        {
+            Start();
+            GpuDevice::Get()->ReportDeviceError(static_cast<int32_t>(0x80070057u));
+        },
+        ::testing::ExitedWithCode(host::ExitStatusOfResult(static_cast<int32_t>(0x80070057u))), "");
 }
 
 TEST_F(PlatformWindowTest, WindowProcedureAnswersSystemCommandsAndSizeLimits)
