@@ -33,6 +33,9 @@ constexpr uint32_t kBodyModifier = 0x100;
 constexpr uint32_t kBodyManifoldEvents = 0xC00;
 constexpr uint32_t kBodyContactSignals = 0x2400;
 constexpr uint32_t kBodyImpulseEvents = 0x6000;
+// The second flag word of a body: bit 2 is set while the body is enabled, which here means
+// added to its world.
+constexpr uint32_t kBodySecondEnabled = 0x4;
 // Flags the writer leaves to the world (motion and activity).
 constexpr uint32_t kBodyStateFlags = kBodyIsStatic | kBodyIsDynamic | kBodyIsKeyframed | kBodyIsActive;
 
@@ -197,6 +200,9 @@ public:
     // In the world and not static.
     bool IsSimulated(BodyId body) const;
     bool IsAdded(BodyId body) const;
+    // Enabled: added to the world (the second flag word's `kBodySecondEnabled`).
+    bool IsEnabled(BodyId body) const { return IsAdded(body); }
+    uint32_t SecondFlags(BodyId body) const { return IsAdded(body) ? kBodySecondEnabled : 0u; }
     uint32_t Flags(BodyId body) const;  // 0 for a stale id
     MotionType Motion(BodyId body) const;
     uint64_t UserData(BodyId body) const;

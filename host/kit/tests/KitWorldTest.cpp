@@ -75,12 +75,23 @@ TEST(KitWorld, IdsCountsAndStaleIds)
     EXPECT_EQ(r.BodyCount(), 3);
     EXPECT_EQ(r.Flags(a) & kBodyIsStatic, kBodyIsStatic);
     EXPECT_EQ(r.Flags(b) & (kBodyIsDynamic | kBodyIsActive), kBodyIsDynamic | kBodyIsActive);
+    // Enabled (second word bit 2) while in the world; simulated only when not static too.
+    EXPECT_EQ(r.SecondFlags(a), kBodySecondEnabled);
+    EXPECT_TRUE(r.IsSimulated(b));
+    EXPECT_FALSE(r.IsSimulated(a));
+    ASSERT_TRUE(w.RemoveBody(b));
+    EXPECT_FALSE(r.IsEnabled(b));
+    EXPECT_EQ(r.SecondFlags(b), 0u);
+    EXPECT_FALSE(r.IsSimulated(b));
+    ASSERT_TRUE(w.AddBody(b));
+    EXPECT_TRUE(r.IsEnabled(b));
 
     ASSERT_TRUE(w.DestroyBody(b));
     EXPECT_FALSE(r.IsValid(b));
     EXPECT_FALSE(w.DestroyBody(b));
     EXPECT_FALSE(w.SetVelocity(b, Vec4(1, 0, 0), Vec4()));
     EXPECT_EQ(r.Flags(b), 0u);
+    EXPECT_EQ(r.SecondFlags(b), 0u);
     const BodyId again = f.Add(f.cube, MotionType::Dynamic, 0, 2, 0);
     EXPECT_EQ(again & 0xFFFFFFFF, b & 0xFFFFFFFF);  // same slot, new generation
     EXPECT_NE(again, b);
