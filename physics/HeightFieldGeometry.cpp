@@ -30,18 +30,15 @@ void HeightFieldGeometry::GetQuadInfo(int32_t column, int32_t row, float heights
     *value = 0;
 }
 
-int HeightFieldGeometry::Columns() const
-{
-    int32_t columns = 0, rows = 0;
-    m_source.GetResolution(&columns, &rows);
-    return columns;
-}
+int HeightFieldGeometry::Columns() const { return Resolution(0); }
 
-int HeightFieldGeometry::Rows() const
+int HeightFieldGeometry::Rows() const { return Resolution(1); }
+
+int32_t HeightFieldGeometry::Resolution(int axis) const
 {
-    int32_t columns = 0, rows = 0;
-    m_source.GetResolution(&columns, &rows);
-    return rows;
+    int32_t size[2] = {0, 0};
+    m_source.GetResolution(&size[0], &size[1]);
+    return size[axis];
 }
 
 float HeightFieldGeometry::Height(int column, int row) const
@@ -69,18 +66,15 @@ bool HeightFieldGeometry::IsHole(int column, int row) const
     return tag == 0;
 }
 
-float HeightFieldGeometry::MinHeight() const
-{
-    float lowest = 0.0f, highest = 0.0f;
-    m_source.GetHeightRange(&lowest, &highest);
-    return lowest;
-}
+float HeightFieldGeometry::MinHeight() const { return HeightRange(0); }
 
-float HeightFieldGeometry::MaxHeight() const
+float HeightFieldGeometry::MaxHeight() const { return HeightRange(1); }
+
+float HeightFieldGeometry::HeightRange(int end) const
 {
-    float lowest = 0.0f, highest = 0.0f;
-    m_source.GetHeightRange(&lowest, &highest);
-    return highest;
+    float range[2] = {0.0f, 0.0f};
+    m_source.GetHeightRange(&range[0], &range[1]);
+    return range[end];
 }
 
 void HeightFieldVolume::Build()

@@ -31,6 +31,10 @@ public:
     float MaxHeight() const override;
 
 private:
+    // Columns (axis 0) or rows (1) of the source; its lowest (0) or highest (1) height.
+    int32_t Resolution(int axis) const;
+    float HeightRange(int end) const;
+
     const HeightSampleSource& m_source;
 };
 
