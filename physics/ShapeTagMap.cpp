@@ -12,8 +12,8 @@ constexpr uint32_t kMaxTagEntries = 0x3FFFFFFF;
 ShapeTagMap::~ShapeTagMap()
 {
     if (!IsInline()) {
-        FreeMemory(m_keys, m_capacity, nullptr);
-        FreeMemory(m_values, sizeof(CollisionFilterWord) * m_capacity, nullptr);
+        FreeMemory(m_keys, m_capacity, m_heap);
+        FreeMemory(m_values, sizeof(CollisionFilterWord) * m_capacity, m_heap);
     }
 }
 
@@ -37,7 +37,7 @@ bool ShapeTagMap::Grow(uint32_t needed)
         capacity = kMaxTagEntries;
     if (capacity < needed)
         return false;
-    Allocator* heap = GetPhysicsHeap(PhysicsHeap::Kit);
+    Allocator* heap = m_heap != nullptr ? m_heap : GetPhysicsHeap(PhysicsHeap::Kit);
     auto* keys = static_cast<uint8_t*>(AllocateMemory(capacity, heap, 16));
     auto* values = static_cast<CollisionFilterWord*>(AllocateMemory(sizeof(CollisionFilterWord) * capacity, heap, 16));
     if (keys == nullptr || values == nullptr) {
@@ -48,9 +48,10 @@ bool ShapeTagMap::Grow(uint32_t needed)
     std::memcpy(keys, m_keys, m_count);
     std::memcpy(values, m_values, sizeof(CollisionFilterWord) * m_count);
     if (!IsInline()) {
-        FreeMemory(m_keys, m_capacity, nullptr);
-        FreeMemory(m_values, sizeof(CollisionFilterWord) * m_capacity, nullptr);
+        FreeMemory(m_keys, m_capacity, m_heap);
+        FreeMemory(m_values, sizeof(CollisionFilterWord) * m_capacity, m_heap);
     }
+    m_heap = heap;
     m_keys = keys;
     m_values = values;
     m_capacity = capacity;

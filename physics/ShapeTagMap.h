@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+class Allocator;
+
 // Property keys of the physics layer on kit shapes.
 constexpr uint32_t kShapeTagMapProperty = 1;
 // Set (to 1) by the collision resource on its compounds.
@@ -32,6 +34,7 @@ private:
     ~ShapeTagMap() override;
     bool Grow(uint32_t needed);
 
+    Allocator* m_heap = nullptr;  // of the grown arrays
     uint8_t* m_keys = m_inlineKeys;
     CollisionFilterWord* m_values = m_inlineValues;
     uint32_t m_count = 0;
