@@ -43,6 +43,27 @@ public:
     uint32_t GetRecordedActionCount() const { return m_actionCount; }
     uint32_t GetRecordedAction(uint32_t i) const { return i < m_actionCount ? m_actions[i] : 0; }
     void SetHeld(bool held) { m_held = held; }
+    bool IsHeld() const { return m_held; }
+
+    // Cancel rules of the running timelines: while one restricts cancelling, only the interrupt
+    // kinds (0 to 31) of its allowed mask may cancel.
+    void SetCancelRestriction(bool restricting, uint32_t allowedKinds)
+    {
+        m_cancelRestricted = restricting;
+        m_cancelAllowed = allowedKinds;
+    }
+    bool AllowsCancelKind(uint32_t kind) const
+    {
+        return !m_cancelRestricted || (kind < 32 && ((m_cancelAllowed >> kind) & 1) != 0);
+    }
+    // Whether a current timeline runs and whether it lets the character turn.
+    void SetCurrentTimeline(bool present, bool allowsTurning)
+    {
+        m_hasCurrent = present;
+        m_currentTurns = allowsTurning;
+    }
+    bool HasCurrentTimeline() const { return m_hasCurrent; }
+    bool CurrentTimelineAllowsTurning() const { return m_hasCurrent && m_currentTurns; }
 
 private:
     TimelineSlot m_slots[kSlotCount];
@@ -54,4 +75,8 @@ private:
     uint32_t m_actions[kMaxRecordedActions] = {};
     uint32_t m_actionCount = 0;
     bool m_held = false;
+    bool m_cancelRestricted = false;
+    uint32_t m_cancelAllowed = 0;
+    bool m_hasCurrent = false;
+    bool m_currentTurns = false;
 };

@@ -33,6 +33,7 @@ class AnimationComponent;
 class AttachedObjectComponent;
 class CharacterCombatComponent;
 class BattleParameters;
+class CharacterTimelinePlayer;
 class CharacterBodyComponent;
 class CharacterStateComponent;
 class EffectComponent;
@@ -66,6 +67,8 @@ struct MoveTarget {
 struct TimelineSlotRequest {
     Entity* entity = nullptr;
     AnimationComponent* animation = nullptr;
+    // The animation component's timeline player (null while the animation component has none).
+    CharacterTimelinePlayer* timelinePlayer = nullptr;
     void* object = nullptr;
     int32_t slotIndex = -1;
     uint32_t kind = 0;
@@ -122,6 +125,7 @@ class CharacterComponent final : public TypedComponent<CharacterComponent>, publ
 public:
     // Bits of `flags` named by the record (other topics add theirs).
     static constexpr uint64_t kAirborne = uint64_t(1) << 0;
+    static constexpr uint64_t kTurnToleranceActive = uint64_t(1) << 3;
     static constexpr uint64_t kActionKind24Allowed = uint64_t(1) << 14;
     static constexpr uint64_t kCreationFlag = uint64_t(1) << 18;
     static constexpr uint64_t kNoSpawnHeightAdjust = uint64_t(1) << 22;
@@ -156,6 +160,50 @@ public:
     // Whether action kind 0 to 29 may start under the character's restriction mask.
     bool AllowsActionKind(uint32_t kind) const { return ActionRestrictions::Allows(actionRestrictions, kind); }
 
+    // Facing. The turn itself is the facing controller's; these set, advance and read it.
+    // Faces the rotation at once (a pitch or roll is first reduced to its yaw); no turn is left.
+    void SetRotation(const Vector3& rotation);
+    // Moves the current yaw; a running or needed turn toward the unchanged target restarts.
+    void SetYaw(float yaw);
+    // Turns toward the yaw; changes under a degree (exact: under the float epsilon) are ignored.
+    void SetTargetYaw(float yaw, bool exact);
+    // Advances the turn while cancel kind 8 is allowed; otherwise pauses it while the current
+    // timeline allows turning, else stops it where it is.
+    void UpdateTurn(float frameTime);
+    Vector3 GetFacingDirection() const;
+    Vector3 GetTargetFacingDirection() const;
+    // The yaw of the body's rotation (the facing's yaw without a body).
+    float GetYaw() const;
+    // True when the direction lies within 80 degrees of the reverse of the reference; the
+    // angle is stored into `outAngle` when given.
+    static bool IsDirectionWithinCone(const Vector3& direction, const Vector3& reference, float* outAngle);
+
+    // Action permissions. The restriction mask, the parent chain, the game-wide feature
+    // restrictions and the cancel rules decide together; see each query.
+    // Kind allowed by this character's mask and by every parent's along the chain (a chain
+    // that loops or runs deeper than 8 parents stops there).
+    bool CanPerformInChain(uint32_t kind) const;
+    // Whether interrupt kind 0 to 15 may cancel now; kinds of 16 or more are refused.
+    bool IsCancelKindAllowed(uint32_t kind) const;
+    // Switches interrupt kind 0 to 15 off (on = true) or back on; others change nothing.
+    void SetCancelKindDisabled(uint32_t kind, bool on);
+    bool CanAct() const;
+    bool CanActInChain() const;
+    // As CanAct with cancel kind 7; with a yaw and flag bit 3 set, a turn smaller than the turn
+    // tolerance is refused.
+    bool CanTurnAct(const float* targetYaw) const;
+    bool CanStartKind6() const;
+    bool CanPerformKind6() const;
+    bool CanPerformKind12() const;
+    bool CanStartInteraction(bool refuseWhileAirborne) const;
+    // False while a battle action request is pending; true without a state component.
+    bool CanStartBattleAction(uint32_t battleActionRowId) const;
+    // The party leader answers CanAct, the controlled non-leader asks the leader; any other
+    // character answers false until it has an AI combat component.
+    bool IsReadyForCommand(bool flagOnly) const;
+    // The timeline player of the animation component, or null.
+    CharacterTimelinePlayer* GetTimelinePlayer() const { return timelinePlayer; }
+
     // MovementLockOwner.
     void SetMovementLockFlag(bool on) override { actionRestrictions.Set(13, on); }
     bool IsUnarmedFlagSet() const override { return unarmed != 0; }
@@ -174,6 +222,8 @@ public:
     CharacterBodyComponent* body = nullptr;
     CharacterCombatComponent* attachment = nullptr;
     AnimationComponent* animation = nullptr;
+    // The animation component's timeline player (null while the animation component has none).
+    CharacterTimelinePlayer* timelinePlayer = nullptr;
     NavigationAgentComponent* navigationAgent = nullptr;
     AttachedObjectComponent* attachedObjects = nullptr;
     EntityLinkComponent* entityLink = nullptr;
@@ -264,6 +314,7 @@ public:
     CharacterProbeHit groundHit;
     CharacterProbeHit shapeProbeHit;
 
+    float turnTolerance = 0.0f;  // least facing change of a turning action while flag bit 3 is set
     float yawMarkers[2] = {-1000.0f, -1000.0f};  // -1000 or less: no marker
     float gaitRefreshTimer = 0.0f;
     uint32_t maxGait = 4;
@@ -300,3 +351,6 @@ public:
     uint8_t unarmed = 0;
     int32_t weaponMode = MovementLockOwner::kNoAttachment;
 };
+
+// The character component of the entity with that id (null: none, or no entity manager).
+CharacterComponent* FindCharacterComponent(EntityId id);
