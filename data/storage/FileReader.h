@@ -9,6 +9,8 @@
 #include <cstdint>
 
 class Allocator;
+struct PackEntry;
+struct StorageReadRequest;
 
 class FileReader {
 public:
@@ -17,6 +19,15 @@ public:
     // The member's size for a packed name, else the open file's, else a temporary look.
     uint64_t GetSize(const char* name);
     Result ReadInto(void* destination, uint64_t count, uint64_t offset);
+    // One loader request through this reader (queues or plain reads); the position advances by
+    // the request's size.
+    Result ReadRequest(StorageReadRequest* request);
+    // Through the storage queues (0x96050003 without a queue file): one request waited for, or a
+    // batch enqueued and submitted once; then the CPU copies. Offsets are file offsets, or for
+    // SubmitPackedRequests offsets within `entry`'s data.
+    Result SubmitRequest(StorageReadRequest* request);
+    Result SubmitRequests(StorageReadRequest* requests, uint32_t count);
+    Result SubmitPackedRequests(StorageReadRequest* requests, uint32_t count, const PackEntry* entry);
     Result Write(const void* data, uint64_t count);
     // Reads the whole file (`size` bytes) into a new buffer from `allocator`, kept by the reader.
     Result ReadWhole(uint64_t size, Allocator* allocator);
@@ -38,6 +49,8 @@ public:
     StorageFile& File() { return m_file; }
 
 private:
+    Result SubmitBatch(StorageReadRequest* requests, uint32_t count, uint64_t base);
+
     friend Result CreateFileReader(FileReader** reader);
     friend void DestroyFileReader(FileReader* reader);
     Allocator* m_selfAllocator = nullptr;  // set by CreateFileReader

@@ -2,13 +2,14 @@
 
 #include "data/path/FileHelpers.h"
 #include "data/path/PathMemory.h"
-#include "data/storage/DirectStorage.h"
+#include "data/storage/DirectStorageManager.h"
 #include "data/storage/PackFormat.h"
 #include "data/storage/StoragePack.h"
 #include "data/storage/StorageReport.h"
 #include "data/storage/StorageResults.h"
 #include "data/storage/StorageSystem.h"
-#include "host/codec/GDeflate.h"
+#include "data/storage/StorageCodec.h"
+#include "host/dstorage/File.h"
 #include "host/file/FileError.h"
 #include "host/file/FileSystem.h"
 
@@ -71,7 +72,15 @@ Result StorageFile::Open(const char* name, StorageOpenMode mode)
     }
     if (m_access == StorageAccess::DirectStorage) {
         if (name == nullptr || mode != StorageOpenMode::Read) return Report("StorageFile::Open", kStorageBadArgument);
-        return Report("StorageFile::Open", kStorageNoFactory);  // no storage-queue device here
+        DirectStorageManager* manager = GetDirectStorageManager();
+        if (manager == nullptr) return Report("StorageFile::Open", kStorageNoFactory);
+        if (m_queueFile) {
+            m_queueFile->Release();
+            m_queueFile = nullptr;
+        }
+        Result r = manager->OpenFile(name, &m_queueFile);
+        if (Succeeded(r) && m_pack == nullptr) r = QuerySize();
+        return r;
     }
     return Report("StorageFile::Open", kStorageBadAccessMode);
 }
@@ -166,6 +175,10 @@ Result StorageFile::UseSharedHandle(host::FileHandle handle)
 
 Result StorageFile::Close()
 {
+    if (m_queueFile) {
+        m_queueFile->Release();
+        m_queueFile = nullptr;
+    }
     if (m_handle == host::kInvalidFile) return kResultOk;
     // An overlapped read still in flight writes into our buffers: let it land first.
     if (m_async.state.load() == 1) {
@@ -181,6 +194,13 @@ Result StorageFile::Close()
 
 Result StorageFile::QuerySize()
 {
+    if (m_access == StorageAccess::DirectStorage && m_queueFile) {
+        uint64_t size = 0;
+        const host::dstorage::HResult hr = m_queueFile->GetSize(&size);
+        if (host::gpu::Failed(hr)) return hr;
+        m_size = size;
+        return kResultOk;
+    }
     if (m_handle == host::kInvalidFile) {
         m_size = 0;
         return kResultOk;
@@ -196,6 +216,9 @@ void StorageFile::FreeStaging()
     if (m_staging) FreePathMemory(m_staging, m_stagingSize, m_stagingAllocator);
     m_staging = nullptr;
     m_stagingSize = 0;
+    if (m_ownsTarget && m_target) FreePathMemory(m_target, m_targetSize, m_targetAllocator);
+    if (m_ownsTarget) m_target = nullptr;
+    m_ownsTarget = false;
 }
 
 void StorageFile::ReleaseChunk()
@@ -213,9 +236,7 @@ void StorageFile::ReleaseChunk()
 
 Result StorageFile::DecompressInto(void* destination, uint64_t size, const uint8_t* stored, uint64_t storedSize)
 {
-    size_t written = 0;
-    if (!host::GDeflateDecompress(destination, size, stored, storedSize, &written) || written != size)
-        return Report("StorageFile::FinishRead", kStorageDamaged);
+    if (!DecodeGDeflate(destination, size, stored, storedSize)) return Report("StorageFile::FinishRead", kStorageDamaged);
     return kResultOk;
 }
 
@@ -258,6 +279,24 @@ Result StorageFile::PlanRead(void* destination, uint64_t count, uint64_t offset,
     m_targetSize = 0;
     m_planned = true;
 
+    if (e->storageKind != kPackStorageChunk && m_access == StorageAccess::DirectStorage) {
+        // The device decodes into the target: the destination itself for a whole read.
+        uint64_t span = e->fileSize;
+        if (e->storageKind == kPackStorageBlocks) {
+            span = 0;
+            for (uint32_t i = m_firstBlock; i <= m_lastBlock; ++i) span += m_pack->BlockDataSize(e, i);
+        }
+        m_targetSize = span;
+        if (offset == 0 && count == e->fileSize) {
+            m_target = static_cast<uint8_t*>(destination);
+            return kResultOk;
+        }
+        m_targetAllocator = GetPathAllocator();
+        m_target = AllocateScratch(span, m_targetAllocator);
+        if (m_target == nullptr) return kStorageOutOfMemory;
+        m_ownsTarget = true;
+        return kResultOk;
+    }
     if (e->storageKind != kPackStorageChunk) {
         FreeStaging();
         m_stagingAllocator = GetPathAllocator();
@@ -274,6 +313,7 @@ Result StorageFile::PlanRead(void* destination, uint64_t count, uint64_t offset,
     m_targetSize = chunk->decompressedSize;
     if (m_claimedChunk) {
         if (data == nullptr) return kStorageOutOfMemory;
+        if (m_access == StorageAccess::DirectStorage) return kResultOk;  // the device decodes into the chunk
         FreeStaging();
         m_stagingAllocator = GetPathAllocator();
         m_staging = AllocateScratch(stored, m_stagingAllocator);
@@ -293,7 +333,23 @@ Result StorageFile::FinishRead()
     const PackEntry* e = m_entry;
     Result r = kResultOk;
     auto* destination = static_cast<uint8_t*>(m_planDestination);
-    if (e->storageKind == kPackStorageStream) {
+    const bool chunked = e && e->compression != kPackCompressionNone && e->storageKind == kPackStorageChunk;
+    if (m_target != nullptr && m_target == destination && !chunked) {
+        m_target = nullptr;  // decoded in place by the device
+        FreeStaging();
+        return kResultOk;
+    }
+    if (e == nullptr || e->compression == kPackCompressionNone) {
+        // A loader's compressed request read in the plain-file mode: its stored bytes wait in
+        // the staging block.
+        if (m_staging && m_access != StorageAccess::DirectStorage)
+            r = DecompressInto(destination, m_planCount, m_staging, m_storedBytes);
+    } else if (m_staging == nullptr && m_target != nullptr && e->storageKind != kPackStorageChunk) {
+        // Partial read through the queues: the target holds the decoded span.
+        const uint64_t from = e->storageKind == kPackStorageBlocks ? m_planOffset % m_pack->BlockSize(e) : m_planOffset;
+        if (from + m_planCount > m_targetSize) r = kStorageDamaged;
+        else std::memcpy(destination, m_target + from, m_planCount);
+    } else if (e->storageKind == kPackStorageStream) {
         const bool whole = m_planOffset == 0 && m_planCount == e->fileSize;
         if (whole) {
             r = DecompressInto(destination, e->fileSize, m_staging, m_storedBytes);
@@ -356,9 +412,9 @@ Result StorageFile::Read(void* destination, uint64_t count, uint64_t offset, boo
     if (count > m_size - offset) count = m_size - offset;
     if (count == 0) return kResultOk;
     if (destination == nullptr) return Report("StorageFile::Read", kStorageBadArgument);
-    if (m_access == StorageAccess::DirectStorage) return Report("StorageFile::Read", kStorageNotOpen);
+    if (m_access == StorageAccess::DirectStorage) return ReadThroughQueues(destination, count, offset, wait);
     if (m_handle == host::kInvalidFile) return Report("StorageFile::Read", kStorageNotOpen);
-    m_pending = StoragePending::Transfer;
+    BeginRead(wait, false, 0);
 
     void* into = destination;
     uint64_t bytes = count;
@@ -371,20 +427,7 @@ Result StorageFile::Read(void* destination, uint64_t count, uint64_t offset, boo
             FreeStaging();
             return Report("StorageFile::Read", r);
         }
-        if (answer == 1) {
-            if (!wait) return kResultOk;
-            const uint32_t chunk = m_pack->ChunkOf(m_entry)->index;
-            for (;;) {
-                const uint32_t state = m_pack->ChunkStateOf(chunk);
-                if (state == kChunkInUse) break;
-                if (state == kChunkEmpty) {  // the loading reader failed
-                    ReleaseChunk();
-                    return Report("StorageFile::Read", kStorageDamaged);
-                }
-                std::this_thread::yield();
-            }
-            return FinishRead();
-        }
+        if (answer == 1) return wait ? WaitForChunkThenFinish() : kResultOk;
         if (answer == 3) {
             Close();  // the bytes come from the cache
             return FinishRead();
@@ -416,6 +459,21 @@ Result StorageFile::Read(void* destination, uint64_t count, uint64_t offset, boo
     return FinishRead();
 }
 
+Result StorageFile::WaitForChunkThenFinish()
+{
+    const uint32_t chunk = m_pack->ChunkOf(m_entry)->index;
+    for (;;) {
+        const uint32_t state = m_pack->ChunkStateOf(chunk);
+        if (state == kChunkInUse) break;
+        if (state == kChunkEmpty) {  // the loading reader failed
+            ReleaseChunk();
+            return Report("StorageFile::Read", kStorageDamaged);
+        }
+        std::this_thread::yield();
+    }
+    return FinishRead();
+}
+
 bool StorageFile::Poll(Result* result)
 {
     *result = kResultOk;
@@ -432,6 +490,7 @@ bool StorageFile::Poll(Result* result)
         return true;
     }
     if (m_pending == StoragePending::FromCache) return true;
+    if (m_access == StorageAccess::DirectStorage) return PollQueueRead(result);
     if (m_handle == host::kInvalidFile || m_async.state.load() == 0) return true;
     size_t got = 0;
     if (!host::GetAsyncReadResult(&m_async, &got, false)) {
@@ -476,9 +535,8 @@ Result StorageFile::ReadAt(void* destination, uint64_t count, uint64_t* position
         uint64_t filePosition = 0;
         int answer = 0;
         Result r = PlanRead(destination, count, memberOffset, &filePosition, &answer);
-        const uint64_t start = filePosition;
-        if (Succeeded(r)) r = ReadWin32(m_staging, m_storedBytes, &filePosition);
-        if (Succeeded(r) && filePosition - start != m_storedBytes) r = SystemErrorResult(host::kErrorHandleEof);
+        if (Succeeded(r) && m_access == StorageAccess::DirectStorage) r = TransferPlanned(true);
+        else if (Succeeded(r)) r = ReadStored(m_staging, m_storedBytes, &filePosition);
         if (Succeeded(r)) r = FinishRead();
         if (Failed(r)) {
             m_planned = false;
@@ -489,6 +547,7 @@ Result StorageFile::ReadAt(void* destination, uint64_t count, uint64_t* position
         *position += count;
         return kResultOk;
     }
+    if (m_access == StorageAccess::DirectStorage) return ReadDirectStorage(destination, count, position);
     const uint64_t start = *position;
     const Result r = ReadWin32(destination, count, position);
     if (Succeeded(r) && m_pack && *position - start != count) return SystemErrorResult(host::kErrorHandleEof);
@@ -522,7 +581,7 @@ bool LocateFile(const char* name, StorageFile* file)
             const bool direct = storage && storage->DirectStorageInUse() && GetDirectStorageManager();
             file->SetAccess(direct ? StorageAccess::DirectStorage : StorageAccess::Win32);
         }
-        const Result r = file->Access() == StorageAccess::DirectStorage ? kStorageNoFactory
+        const Result r = file->Access() == StorageAccess::DirectStorage ? file->Open(name, StorageOpenMode::Read)
                                                                        : file->OpenWin32(name, StorageOpenMode::Read);
         if (Failed(r)) Report("LocateFile", r);
         else file->QuerySize();

@@ -6,7 +6,10 @@
 #include "data/storage/StorageFile.h"
 #include "data/storage/StorageReport.h"
 #include "data/storage/StorageResults.h"
-#include "host/codec/GDeflate.h"
+#include "data/storage/DirectStorageManager.h"
+#include "data/storage/StorageCodec.h"
+#include "data/storage/StorageSystem.h"
+#include "host/dstorage/File.h"
 #include "host/file/FileError.h"
 #include "platform/core/Clock.h"
 
@@ -230,6 +233,8 @@ void StoragePack::Detach()
         host::CriticalSectionScope scope(m_section);
         const host::FileHandle handle = m_handle.exchange(host::kInvalidFile, std::memory_order_acq_rel);
         if (handle != host::kInvalidFile) host::CloseFile(handle);
+        if (m_queueFile) m_queueFile->Release();
+        m_queueFile = nullptr;
     }
     if (m_chunks) {
         host::CriticalSectionScope scope(m_section);
@@ -299,14 +304,38 @@ Result StoragePack::OpenMember(StorageFile* file)
 {
     if (file == nullptr || m_header == nullptr) return kStorageBadArgument;
     // Without storage queues the member is read from the pack file itself.
-    file->SetAccess(StorageAccess::Win32);
     file->SetRandomAccess(true);
+    // Through the storage queues when they are in use; members in 16-byte aligned blocks have
+    // no queue form and are always read from the pack file itself.
+    const PackEntry* entry = file->Entry();
+    StorageSystem* storage = StorageSystem::Get();
+    DirectStorageManager* manager = GetDirectStorageManager();
+    const bool queues = manager && storage && storage->DirectStorageInUse() &&
+                        !(entry && entry->compression == kPackCompressionGDeflateAligned);
+    if (file->Access() == StorageAccess::Decide || (file->Access() == StorageAccess::DirectStorage && !queues))
+        file->SetAccess(queues ? StorageAccess::DirectStorage : StorageAccess::Win32);
+    if (file->Access() == StorageAccess::DirectStorage) {
+        host::dstorage::File* shared = SharedQueueFile();
+        if (shared == nullptr) return Report("StoragePack::OpenMember", kStorageNoHandle);
+        return file->UseSharedQueueFile(shared);
+    }
     const host::FileHandle handle = SharedHandle();
     if (handle == host::kInvalidFile) {
         host::CriticalSectionScope scope(m_section);
         return SystemErrorResult(m_handleError);
     }
     return file->UseSharedHandle(handle);
+}
+
+host::dstorage::File* StoragePack::SharedQueueFile()
+{
+    if (m_header == nullptr) return nullptr;
+    host::CriticalSectionScope scope(m_section);
+    if (m_queueFile == nullptr) {
+        DirectStorageManager* manager = GetDirectStorageManager();
+        if (manager == nullptr || Failed(manager->OpenFile(m_fileName.c_str(), &m_queueFile))) m_queueFile = nullptr;
+    }
+    return m_queueFile;
 }
 
 host::FileHandle StoragePack::SharedHandle()
@@ -476,14 +505,8 @@ Result StoragePack::LoadChunk(StorageFile* file)
         if (stored == nullptr && chunk->storedSize != 0) r = kStorageOutOfMemory;
     }
     uint64_t position = chunk->fileOffset;
-    if (Succeeded(r)) r = file->ReadWin32(stored, chunk->storedSize, &position);
-    if (Succeeded(r) && position - chunk->fileOffset != chunk->storedSize) r = SystemErrorResult(host::kErrorHandleEof);
-    if (Succeeded(r)) {
-        size_t written = 0;
-        if (!host::GDeflateDecompress(data, chunk->decompressedSize, stored, chunk->storedSize, &written) ||
-            written != chunk->decompressedSize)
-            r = kStorageBadArgument;
-    }
+    if (Succeeded(r)) r = file->ReadStored(stored, chunk->storedSize, &position);
+    if (Succeeded(r) && !DecodeGDeflate(data, chunk->decompressedSize, stored, chunk->storedSize)) r = kStorageBadArgument;
     if (stored) FreePathMemory(stored, chunk->storedSize, scratchAllocator);
     if (Failed(r)) {
         AbandonChunk(chunk->index);

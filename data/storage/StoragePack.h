@@ -19,6 +19,10 @@
 #include <utility>
 #include <vector>
 
+namespace host::dstorage {
+class File;
+}
+
 class Allocator;
 class StorageFile;
 
@@ -77,6 +81,9 @@ public:
     // positional reads need no handle of their own. Closed by Detach, so members are read only
     // while the pack is mounted. kInvalidFile when the file cannot be opened.
     host::FileHandle SharedHandle();
+    // The same for the storage queues: the pack file opened once through the DirectStorage
+    // manager (null without one, or when it cannot be opened). Released by Detach.
+    host::dstorage::File* SharedQueueFile();
     // Copies part of a member: `offset` within the member; the count is cut at its end.
     Result ReadMember(StorageFile* file, void* destination, uint64_t offset, uint64_t count, const PackEntry* entry);
     // The same through a temporary record opened on the pack and closed afterwards.
@@ -148,6 +155,7 @@ private:
     host::CriticalSection m_section;
     std::atomic<host::FileHandle> m_handle{host::kInvalidFile};
     uint32_t m_handleError = 0;  // why the last open failed (under m_section)
+    host::dstorage::File* m_queueFile = nullptr;  // under m_section; one reference
     std::atomic<uint64_t> m_cachedBytes{0};
     uint64_t m_totalChunkBytes = 0;
     uint32_t m_registration = 0;

@@ -1,5 +1,7 @@
 #include "data/storage/StorageSystem.h"
 
+#include "data/storage/DirectStorageManager.h"
+
 #include "data/path/FileHelpers.h"
 #include "data/path/PathMemory.h"
 #include "data/path/ResourcePath.h"
@@ -61,6 +63,7 @@ void StorageSystem::Destroy()
 {
     StorageSystem* system = g_storage;
     if (system == nullptr) return;
+    DestroyDirectStorageManager();
     system->StopThread();
     system->ReleaseAll();
     g_storage = nullptr;

@@ -20,6 +20,10 @@
 #include <string>
 #include <vector>
 
+namespace host::gpu {
+class Device;
+}
+
 class Allocator;
 class FileReader;
 class ResourcePath;
@@ -54,6 +58,14 @@ struct StorageStartOptions {
     bool disableDirectStorage = false;    // "/disable_directstorage"
     bool disableDirectDestination = false;
     bool disableDirectDevice = false;
+    bool disableFileBuffering = false;                 // "/disable_file_buffering"
+    bool disableGpuDecompression = false;              // "/disable_gpu_decompression"
+    bool disableGpuDecompressionMetacommand = false;   // "/disable_gpu_decompression_metacommand"
+    bool enableBuiltinCpuDecompression = false;        // "/enable_builtin_cpu_decompression"
+    int32_t cpuDecompressionThreads = 0;               // "/buildin_cpu_decompression_threads"
+    // The GPU layer's device when it exists; the storage queues write GPU destinations into its
+    // resources. Without one Start makes a device of its own.
+    host::gpu::Device* gpuDevice = nullptr;
     uint64_t steamUserId = 0;             // non-zero when running with Steam
     std::string eosProductUserId;         // non-empty when running with Epic Online Services
     // Folder overrides (tests, tools): empty means ask the host.
@@ -129,8 +141,11 @@ public:
     StorageStatistics GetStatistics() const;
     uint32_t RegisteredPackCount();
 
-    // Storage start, thread and shutdown.
+    // Storage start, thread and shutdown. Start picks the storage device, makes the
+    // DirectStorage manager unless it is switched off (a failure to make it leaves the game on
+    // plain reads), sets the CPU-copy flag and, in packed mode, starts the thread.
     Result Start(const StorageStartOptions& options);
+    host::gpu::Device* StorageDevice() const { return m_device; }
     // Signals the storage thread (the platform tick decides when, by its file-cache rule).
     void Wake();
     // One trim pass over every mounted pack, as the thread runs it on each wake-up.
@@ -157,6 +172,7 @@ private:
     };
 
     std::unique_ptr<StorageThread> m_thread;
+    host::gpu::Device* m_device = nullptr;  // the storage device, one reference
     std::string m_title;
     std::string m_executableFolder;
     std::string m_workingFolder;

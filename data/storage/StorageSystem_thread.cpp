@@ -1,7 +1,9 @@
 // Storage start, the storage thread that trims the chunk caches, and shutdown.
-#include "data/storage/DirectStorage.h"
+#include "data/storage/DirectStorageManager.h"
 #include "data/storage/StoragePack.h"
 #include "data/storage/StorageSystem.h"
+#include "data/storage/StorageReport.h"
+#include "host/gpu/Device.h"
 #include "host/memory/VirtualMemory.h"
 #include "host/thread/HostThread.h"
 #include "platform/jobs/Thread.h"
@@ -43,10 +45,31 @@ void StorageSystem::SetAvailableMemoryQuery(uint64_t (*query)())
 
 Result StorageSystem::Start(const StorageStartOptions& options)
 {
-    // No storage-queue device exists here: the manager is never created, DirectStorage is off
-    // and every read takes the plain-file path.
-    if (!options.disableDirectStorage && GetDirectStorageManager() == nullptr) m_directStorageInUse = false;
+    // The device the storage queues write GPU destinations into: the GPU layer's, or our own.
+    if (m_device == nullptr) {
+        if (options.gpuDevice != nullptr) {
+            options.gpuDevice->AddRef();
+            m_device = options.gpuDevice;
+        } else {
+            m_device = host::gpu::Device::Create();
+            if (m_device == nullptr) return Report("StorageSystem::Start", ResultCode(0x80004005u));
+        }
+    }
     if (options.disableDirectStorage) m_directStorageInUse = false;
+    if (!options.disableDirectStorage && GetDirectStorageManager() == nullptr &&
+        m_device->Profile().highestShaderModel > 0x5F) {
+        DirectStorageSetup setup;
+        setup.device = m_device;
+        setup.adapterVendor = m_device->Profile().vendorId;
+        setup.driveSeekKind = m_drive.seekKind;
+        setup.driveBusType = m_drive.busType;
+        const Result r = CreateDirectStorageManager(options, setup);
+        if (Failed(r)) {
+            // The game runs on plain reads without the storage queues.
+            if (!m_directStorageInUse) return r;
+            m_directStorageInUse = false;
+        }
+    }
     g_cpuCopy.store(!m_directStorageInUse || options.disableDirectDestination || options.disableDirectDevice);
     if (!m_packedMode || m_thread) return kResultOk;
     m_thread = std::make_unique<StorageThread>(this);
@@ -98,6 +121,8 @@ void StorageSystem::ReleaseAll()
     m_packs.clear();
     m_packHashes.clear();
     m_alternateRoots.clear();
+    if (m_device) m_device->Release();
+    m_device = nullptr;
 }
 
 StorageSystem::StorageSystem() = default;

@@ -64,6 +64,8 @@ struct AdapterProfile {
     uint64_t localBudget = 7ull << 30;
     uint64_t nonLocalBudget = 4ull << 30;
     uint64_t timestampFrequency = 10000000;
+    // The highest shader model the device answers when asked (0x66 is 6.6).
+    uint32_t highestShaderModel = 0x66;
 };
 
 }  // namespace host::gpu

@@ -24,6 +24,13 @@ void GroupThread::Run()
     }
 }
 
+void ThreadGroup::WakeThreads(uint64_t mask)
+{
+    for (uint32_t i = 0; i < m_count && i < 64; ++i)
+        if (mask & (uint64_t{1} << i))
+            m_wakeEvents.Set(i);
+}
+
 uint32_t ThreadGroup::ThreadCountFor(uint32_t logicalProcessors, uint32_t cap)
 {
     uint32_t count = logicalProcessors < 3 ? 1 : logicalProcessors - 2;

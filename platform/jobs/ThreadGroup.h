@@ -67,6 +67,8 @@ public:
     void Broadcast(const GroupThread::Command& command);
     // Every thread back on all processors.
     void ResetAffinity();
+    // Wakes the threads whose bits are set (bit i: thread i) to run their Execute; any thread.
+    void WakeThreads(uint64_t mask);
 
     uint32_t GetThreadCount() const { return m_count; }
     GroupThread* GetThread(uint32_t index) const { return index < m_count ? m_threads[index] : nullptr; }

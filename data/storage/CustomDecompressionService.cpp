@@ -1,0 +1,177 @@
+#include "data/storage/CustomDecompressionService.h"
+
+#include "data/path/PathMemory.h"
+#include "data/storage/StorageCodec.h"
+#include "data/storage/StorageReport.h"
+#include "data/storage/StorageResults.h"
+#include "data/storage/ZlibCompression.h"
+#include "host/dstorage/CustomDecompressionQueue.h"
+#include "host/dstorage/Factory.h"
+#include "host/sync/ThreadPoolWait.h"
+#include "host/thread/HostThread.h"
+
+#include <cstring>
+#include <new>
+
+namespace {
+
+using host::dstorage::CustomRequest;
+using host::dstorage::HResult;
+
+constexpr uint8_t kFormatOwnGDeflate = 128;
+constexpr uint8_t kFormatZlib = 129;
+
+class DecompressionWorker final : public GroupThread {
+public:
+    DecompressionWorker(WakeEventSet* events, uint32_t index, CustomDecompressionService* service)
+        : GroupThread(events, index), m_service(service)
+    {
+    }
+    void Execute() override
+    {
+        if (!IsStopRequested()) m_service->RunWorker(GetIndex());
+    }
+
+private:
+    CustomDecompressionService* m_service;
+};
+
+bool DecodeFormat(uint8_t format, void* target, uint64_t size, const void* source, uint64_t sourceSize)
+{
+    switch (format) {
+    case host::dstorage::kCompressionGDeflate:
+    case kFormatOwnGDeflate: return DecodeGDeflate(target, size, source, sourceSize);
+    case kFormatZlib: {
+        uint64_t written = size;
+        const Result r = DecompressContainer(target, &written, source, sourceSize, kZlibWindowBitsSaveData,
+                                             ZlibPresetDictionary(), kZlibPresetDictionarySize);
+        return r == 0 && written == size;
+    }
+    default: return false;
+    }
+}
+
+void PoolWaitCallback(void* context, host::ThreadPoolWait* wait, bool)
+{
+    static_cast<CustomDecompressionService*>(context)->DrainQueue(wait);
+}
+
+}  // namespace
+
+void DecompressionScratch::Free()
+{
+    if (data) FreePathMemory(data, size, nullptr);
+    data = nullptr;
+    size = 0;
+}
+
+HResult DecompressCustomRequest(const CustomRequest& request, DecompressionScratch* scratch,
+                                host::dstorage::CustomDecompressionQueue* queue)
+{
+    HResult result = host::dstorage::kFail;
+    void* target = request.destination;
+    const bool viaScratch = (request.flags & host::dstorage::kCustomFlagUploadHeap) != 0;
+    if (viaScratch) {
+        if (scratch->size < request.destinationSize) {
+            scratch->Free();
+            scratch->data = static_cast<uint8_t*>(AllocatePathMemory(request.destinationSize, nullptr, 16));
+            scratch->size = scratch->data ? request.destinationSize : 0;
+        }
+        target = scratch->data;
+    }
+    if (target != nullptr && request.destination != nullptr &&
+        DecodeFormat(request.compressionFormat, target, request.destinationSize, request.source, request.sourceSize)) {
+        if (viaScratch) std::memcpy(request.destination, target, request.destinationSize);
+        result = host::dstorage::kOk;
+    }
+    if (queue != nullptr) {
+        const host::dstorage::CustomResult answer{request.id, result};
+        queue->SetRequestResults(1, &answer);
+    }
+    return result;
+}
+
+CustomDecompressionService::CustomDecompressionService() = default;
+
+CustomDecompressionService::~CustomDecompressionService()
+{
+    Stop();
+    for (DecompressionScratch& s : m_scratch) s.Free();
+    m_callbackScratch.Free();
+}
+
+Result CustomDecompressionService::Start(host::dstorage::Factory* factory, bool builtInOff)
+{
+    m_selection = builtInOff ? host::dstorage::kCustomSelectCustomFormats | host::dstorage::kCustomSelectBuiltInFormats
+                             : host::dstorage::kCustomSelectCustomFormats;
+    auto make = ThreadGroup::Factory::FromFunctor([this](uint32_t index, WakeEventSet* events) -> GroupThread* {
+        return new (std::nothrow) DecompressionWorker(events, index, this);
+    });
+    if (!m_workers.Start(make, host::kThreadPriorityHighest, builtInOff ? kMaxDecompressionWorkers : 2))
+        return Report("CustomDecompressionService::Start", kStorageOutOfMemory);
+    if (factory == nullptr) return Report("CustomDecompressionService::Start", kStorageNoFactory);
+    const HResult got = factory->GetCustomDecompressionQueue(&m_queue);
+    if (host::gpu::Failed(got)) {
+        m_queue = nullptr;
+        return Report("CustomDecompressionService::Start", got);
+    }
+    m_wait.reset(new (std::nothrow) host::ThreadPoolWait(PoolWaitCallback, this));
+    if (!m_wait) return Report("CustomDecompressionService::Start", kStorageOutOfMemory);
+    m_wait->Set(m_queue->GetEvent());
+    return kResultOk;
+}
+
+void CustomDecompressionService::Stop()
+{
+    if (m_wait) {
+        m_wait->WaitForCallbacks(true);
+        m_wait.reset();
+    }
+    if (m_queue) {
+        m_queue->Release();
+        m_queue = nullptr;
+    }
+    m_workers.Stop();
+}
+
+void CustomDecompressionService::DecodeOne(const CustomRequest& request, DecompressionScratch* scratch)
+{
+    DecompressCustomRequest(request, scratch, m_queue);
+    m_answered.fetch_add(1, std::memory_order_acq_rel);
+}
+
+void CustomDecompressionService::DrainQueue(host::ThreadPoolWait* wait)
+{
+    CustomRequest fetched[kDecompressionFetch];
+    for (;;) {
+        uint32_t count = 0;
+        if (host::gpu::Failed(m_queue->GetRequests(m_selection, kDecompressionFetch, fetched, &count))) count = 0;
+        if (count != 0) {
+            for (uint32_t i = 0; i < count; ++i) m_ring.Push(fetched[i]);
+            // Idle workers in worker order, at most one per request, woken together.
+            uint64_t mask = 0;
+            uint32_t woken = 0;
+            for (uint32_t w = 0; w < m_workers.GetThreadCount() && woken < count; ++w) {
+                GroupThread* worker = m_workers.GetThread(w);
+                if (worker && worker->IsWaiting()) {
+                    mask |= uint64_t{1} << w;
+                    ++woken;
+                }
+            }
+            m_workers.WakeThreads(mask);
+            continue;
+        }
+        CustomRequest one;
+        if (!m_ring.TryPop(&one)) break;
+        DecodeOne(one, &m_callbackScratch);
+    }
+    wait->Set(m_queue->GetEvent());
+    m_callbackScratch.Free();
+}
+
+void CustomDecompressionService::RunWorker(uint32_t index)
+{
+    CustomRequest request;
+    while (m_ring.TryPop(&request)) DecodeOne(request, &m_scratch[index]);
+    m_scratch[index].Free();
+}
