@@ -45,6 +45,9 @@ void ThreadPoolWait::WaitForCallbacks(bool cancelPending)
         m_event = nullptr;
         ++m_generation;
         m_changed.notify_all();
+        // The thread may still be inside a wait on the old event: once we return the caller
+        // may destroy it.
+        m_changed.wait(lock, [this] { return m_waitingOn == nullptr; });
     }
     m_changed.wait(lock, [this] { return !m_running; });
 }
@@ -73,6 +76,7 @@ void ThreadPoolWait::ThreadMain()
         const auto start = std::chrono::steady_clock::now();
         bool fired = false;
         bool timedOut = false;
+        m_waitingOn = event;
         lock.unlock();
         for (;;) {
             if (event->Wait(kPoolWaitSliceMs)) {
@@ -88,10 +92,12 @@ void ThreadPoolWait::ThreadMain()
             }
         }
         lock.lock();
+        m_waitingOn = nullptr;
+        m_changed.notify_all();
         if (m_generation != generation && fired) {
-            // The signal arrived as the arming changed: hand it on to the new arming's event when
-            // it is the same object, so the set is not lost.
-            if (m_event == event) event->Set();
+            // The signal arrived as the arming changed: it belongs to nobody here, so it is put
+            // back for whoever waits on the event next.
+            event->Set();
             continue;
         }
         if (!fired && !timedOut) continue;

@@ -30,7 +30,7 @@ public:
     // again replaces the earlier arming. The event must outlive the arming.
     void Set(Event* event, uint32_t timeoutMs = kWaitForever);
     // Waits until no callback runs; with cancelPending the wait is also disarmed first, so no
-    // new callback starts.
+    // new callback starts, and the thread no longer touches the event it was armed on.
     void WaitForCallbacks(bool cancelPending);
     bool IsArmed() const;
     // Callbacks run so far (for tests and reports).
@@ -44,6 +44,7 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
     Event* m_event = nullptr;
+    Event* m_waitingOn = nullptr;  // the event the thread is inside a wait on, if any
     uint32_t m_timeoutMs = kWaitForever;
     uint64_t m_generation = 0;  // bumped by every Set, so a waiting thread sees a new arming
     bool m_running = false;
