@@ -136,8 +136,11 @@ void CustomDecompressionService::Stop()
 
 void CustomDecompressionService::DecodeOne(const CustomRequest& request, DecompressionScratch* scratch)
 {
-    DecompressCustomRequest(request, scratch, m_queue);
+    // Counted before the answer goes out: the answer may end the reader's wait at once.
+    const HResult result = DecompressCustomRequest(request, scratch, nullptr);
     m_answered.fetch_add(1, std::memory_order_acq_rel);
+    const host::dstorage::CustomResult answer{request.id, result};
+    m_queue->SetRequestResults(1, &answer);
 }
 
 void CustomDecompressionService::DrainQueue(host::ThreadPoolWait* wait)

@@ -8,6 +8,7 @@
 #include "gpu/GpuDeviceDesc.h"
 #include "data/resource/ResourceManager.h"
 #include "data/resource/ResourceResults.h"
+#include "data/storage/StorageCodec.h"
 #include "data/storage/StorageSystem.h"
 #include "platform/app/StorageCacheAdapter.h"
 #include "host/file/FileSystem.h"
@@ -557,8 +558,8 @@ void PlatformApplication::StartVideoSupport()
 
 Result PlatformApplication::CreateCompressionCodec()
 {
-    // The storage layer's compression codec joins here.
-    return kResultOk;
+    // The GDeflate codec (no threads of its own) that the storage layer decodes with.
+    return CreateStorageCodec();
 }
 
 namespace {
@@ -574,7 +575,14 @@ StorageStartOptions StorageOptionsFrom(const StartupOptions& options)
     StorageStartOptions storage;
     storage.disableDirectStorage = options.directStorageOff != 0;
     storage.disableDirectDestination = options.directDestinationOff != 0;
-    storage.disableDirectDevice = options.directDeviceOff != 0 || options.directDestinationOff != 0;
+    storage.disableDirectDevice = options.directDeviceOff != 0;
+    storage.disableFileBuffering = options.fileBufferingOff != 0;
+    storage.disableGpuDecompression = options.gpuDecompressionOff != 0;
+    storage.disableGpuDecompressionMetacommand = options.metacommandOff != 0;
+    storage.enableBuiltinCpuDecompression = options.builtinCpuDecompression != 0;
+    storage.cpuDecompressionThreads = options.cpuDecompressionThreads;
+    // The storage queues write GPU destinations into the GPU layer's own device.
+    if (const GpuDevice* device = GpuDevice::Get()) storage.gpuDevice = device->GetNativeDevice();
     return storage;
 }
 

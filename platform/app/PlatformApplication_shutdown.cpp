@@ -5,6 +5,8 @@
 #include "gpu/GpuDevice.h"
 #include "gpu/GpuResourceCreation.h"
 #include "data/resource/ResourceManager.h"
+#include "data/storage/DirectStorageManager.h"
+#include "data/storage/StorageCodec.h"
 #include "data/storage/StorageSystem.h"
 #include "gpu/GpuWorkerHolder.h"
 #include "online/AchievementService.h"
@@ -75,6 +77,7 @@ Result PlatformApplication::RunShutdownSteps()
     SaveManager::Destroy();
 
     Announce(ShutdownStep::kStorageThread);
+    DestroyDirectStorageManager();
     if (StorageSystem* storage = StorageSystem::Get())
         storage->StopThread();
     Announce(ShutdownStep::kResourceManager);
@@ -106,6 +109,7 @@ Result PlatformApplication::RunShutdownSteps()
 
     Announce(ShutdownStep::kStorageSystem);
     StorageSystem::Destroy();
+    ReleaseStorageCodec();
     Announce(ShutdownStep::kVideoSupport);
     host::StopVideoSupport();
     Announce(ShutdownStep::kDeferredReleaseQueue);
