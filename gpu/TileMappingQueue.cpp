@@ -204,7 +204,7 @@ void TileMappingQueue::Push(const TileMappingArguments& arguments, uint64_t fenc
     }
     // One wake-up per drain is enough: the consumer clears the flag before it drains, so a
     // request published after that sets the event again.
-    if (!m_wakePending.exchange(true, std::memory_order_acq_rel))
+    if (!m_wakePending.load(std::memory_order_acquire) && !m_wakePending.exchange(true, std::memory_order_acq_rel))
         m_wake->Set();
 }
 
