@@ -3,6 +3,8 @@
 #include "host/crash/CrashSignals.h"
 #include "host/process/Process.h"
 #include "platform/app/CrashRecord.h"
+#include "platform/app/CrashSystemReport.h"
+#include "platform/app/PlatformApplication.h"
 #include "platform/core/StartupOptions.h"
 
 #include <atomic>
@@ -223,8 +225,9 @@ void WriteDumpFiles(const host::SignalSafeText& report, const CrashRecord* recor
         WriteText(fd, report);
         if (record != nullptr) {
             const char* blocks[] = {record->exceptionName.text, record->codeAndMessage.text,
-                                    record->buildJobName.text, record->buildNumber.text,
-                                    record->buildAddress.text};
+                                    record->buildJobName.text,  record->buildNumber.text,
+                                    record->buildAddress.text,  record->memory.text,
+                                    record->buildAndSystem.text, record->featureSwitches.text};
             for (const char* block : blocks) {
                 host::WriteAllSignalSafe(fd, block, std::strlen(block));
                 host::WriteAllSignalSafe(fd, "\n", 1);
@@ -260,6 +263,8 @@ void OnCrash(const host::CrashContext& context)
             code.Text(" (0x").Hex(context.address, 16).Text(")");
         }
         record->codeAndMessage.length = static_cast<uint32_t>(code.Size());
+        if (const PlatformApplication* application = GetPlatformApplication())
+            WriteCrashSystemReport(*application, *record);
     }
     if (!g_settings.silent) {
         char text[512];
@@ -334,6 +339,7 @@ Result InstallCrashHandler(const StartupOptions& options, const char* dumpFolder
     if (options.exceptionsOff != 0) {
         g_settings.silent = true;
     }
+    PrepareCrashSystemReport();
     if (dumpFolder != nullptr) {
         std::strncpy(g_settings.dumpFolder, dumpFolder, sizeof g_settings.dumpFolder - 1);
     } else {

@@ -7,6 +7,7 @@
 //
 // Main thread only, except where a member says otherwise. Published through a global pointer
 // (GetPlatformApplication) for the window procedures and the storefront layers.
+#include "platform/app/FeatureSwitchList.h"
 #include "host/window/WindowMessages.h"
 #include "platform/app/ServiceStatus.h"
 #include "platform/core/DeltaTimer.h"
@@ -82,6 +83,8 @@ public:
     host::WindowHandle lastActiveWindow = host::kNoWindow;
     bool ticked = false;
     bool crashHandlerReady = false;
+    // Named switches the crash report prints.
+    FeatureSwitchList featureSwitches;
     bool lastOverlayState = false;
 
 protected:
@@ -160,6 +163,8 @@ public:
     // Installed by the memory and storage systems (see ServiceStatus.h); not owned.
     void SetMemoryStatusSource(MemoryStatusSource* source) { m_memoryStatus = source; }
     void SetStorageCacheSource(StorageCacheSource* source) { m_storageCache = source; }
+    // True once the storage system runs in packed mode, where its thread trims the caches.
+    bool StorageThreadRuns() const { return m_storageCache != nullptr && m_storageCache->IsPackedMode(); }
     // The active-window question of the tick (tests may answer it themselves).
     void SetActiveWindowQuery(host::WindowHandle (*query)()) { m_activeWindowQuery = query; }
 
