@@ -92,13 +92,7 @@ Result GpuDevice::Initialize(const GpuDeviceDesc& description)
     if (const Result workers = CreateRenderWorkers(description); workers < 0)
         return Refuse(workers);
 
-    if (m_requestedFrameRate[0] == 0 && m_requestedFrameRate[1] == 0) {
-        const RefreshRate rate = GetDefaultFrameRate();
-        m_requestedFrameRate[0] = rate.numerator;
-        m_requestedFrameRate[1] = rate.denominator;
-    }
-    m_frameRate[0] = m_requestedFrameRate[0];
-    m_frameRate[1] = m_requestedFrameRate[1];
+    AdoptRequestedFrameRate();
 
     if (const Result window = CreateMainWindow(description); window < 0)
         return Refuse(window);

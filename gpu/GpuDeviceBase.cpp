@@ -30,6 +30,17 @@ void GpuDeviceBase::SetRequestedFrameRate(uint32_t numerator, uint32_t denominat
     m_requestedFrameRate[1] = denominator;
 }
 
+void GpuDeviceBase::AdoptRequestedFrameRate()
+{
+    if (m_requestedFrameRate[0] == 0 && m_requestedFrameRate[1] == 0) {
+        const RefreshRate rate = GetDefaultFrameRate();
+        m_requestedFrameRate[0] = rate.numerator;
+        m_requestedFrameRate[1] = rate.denominator;
+    }
+    m_frameRate[0] = m_requestedFrameRate[0];
+    m_frameRate[1] = m_requestedFrameRate[1];
+}
+
 void GpuDeviceBase::ResetFrameSlots()
 {
     s_currentFrameSlot = 5;

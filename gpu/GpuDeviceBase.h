@@ -87,6 +87,8 @@ public:
     uint32_t GetThirdFeatureMask() const { return m_thirdFeatureMask; }
 
 protected:
+    // The active limit becomes the requested one; a requested 0/0 stands for the default rate.
+    void AdoptRequestedFrameRate();
     void ResetFrameSlots();
     void AdvanceFrameSlots();
     // GameWindow::Update for every pending window, in order; empties the list.

@@ -255,15 +255,8 @@ void GpuDevice::SubmitAndPresent()
     if (m_mainWindow != nullptr)
         QueuePresent(m_mainWindow, m_lastSyncInterval);
 
-    if (m_frameRate[0] != m_requestedFrameRate[0] || m_frameRate[1] != m_requestedFrameRate[1]) {
-        if (m_requestedFrameRate[0] == 0 && m_requestedFrameRate[1] == 0) {
-            const RefreshRate rate = GetDefaultFrameRate();
-            m_requestedFrameRate[0] = rate.numerator;
-            m_requestedFrameRate[1] = rate.denominator;
-        }
-        m_frameRate[0] = m_requestedFrameRate[0];
-        m_frameRate[1] = m_requestedFrameRate[1];
-    }
+    if (m_frameRate[0] != m_requestedFrameRate[0] || m_frameRate[1] != m_requestedFrameRate[1])
+        AdoptRequestedFrameRate();
     m_lastPacedTime = PaceFrame(m_lastPacedTime, m_frameRate[0], m_frameRate[1],
                                 m_limiterClock != nullptr ? *m_limiterClock : PlatformFrameLimiterClock());
 

@@ -1,4 +1,5 @@
 #include "gpu/GpuDevice.h"
+#include "gpu/tests/GpuDeviceFixture.h"
 #include "host/gpu/Device.h"
 #include "host/gpu/SystemProfile.h"
 
@@ -16,26 +17,19 @@ host::gpu::AdapterProfile MakeStartUpAdapter(const char* description, uint32_t v
 }
 
 // A device started on an edited machine profile, shut down in the platform's order afterwards.
-class GpuDeviceAdapterStartUpTest : public ::testing::Test {
+class GpuDeviceAdapterStartUpTest : public GpuDeviceFixture {
 protected:
     void SetUp() override
     {
         host::gpu::ResetSystemProfile();
-        GpuDevice::SetFatalReport([](int32_t) {});
-        device = GpuDevice::Create();
-        ASSERT_NE(device, nullptr);
+        GpuDeviceFixture::SetUp();
     }
     void TearDown() override
     {
-        device->Shutdown();
-        device->ReleaseNativeDevice();
-        GpuDevice::Destroy();
-        GpuDevice::SetFatalReport(nullptr);
+        GpuDeviceFixture::TearDown();
         host::gpu::ResetSystemProfile();
     }
     host::gpu::SystemProfile& System() { return host::gpu::EditSystemProfile(); }
-
-    GpuDevice* device = nullptr;
 };
 
 TEST_F(GpuDeviceAdapterStartUpTest, OnlyASoftwareOrBasicAdapterMeansTheCardIsNotSupported)

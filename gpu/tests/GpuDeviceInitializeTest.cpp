@@ -1,5 +1,6 @@
 #include "gpu/commands/CommandMemory.h"
 #include "gpu/GpuDevice.h"
+#include "gpu/tests/GpuDeviceFixture.h"
 #include "host/gpu/Device.h"
 #include "host/gpu/DisplayConfiguration.h"
 #include "host/thread/HostThread.h"
@@ -11,23 +12,7 @@
 
 namespace {
 
-// Creates the device and runs the platform's shutdown order after the test, whatever Initialize did.
-class GpuDeviceInitializeTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        device = GpuDevice::Create();
-        ASSERT_NE(device, nullptr);
-    }
-    void TearDown() override
-    {
-        device->Shutdown();
-        device->ReleaseNativeDevice();
-        GpuDevice::Destroy();
-        GpuDevice::SetFatalReport(nullptr);
-    }
-    GpuDevice* device = nullptr;
-};
+class GpuDeviceInitializeTest : public GpuDeviceFixture {};
 
 TEST_F(GpuDeviceInitializeTest, TheDefaultDescriptionStartsAndShutdownLeavesNoNativeObject)
 {

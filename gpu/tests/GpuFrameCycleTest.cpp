@@ -4,6 +4,7 @@
 #include "gpu/GpuDevice.h"
 #include "gpu/RenderWorkerContext.h"
 #include "gpu/object/GpuObject.h"
+#include "gpu/tests/GpuDeviceFixture.h"
 #include "host/clock/HostClock.h"
 #include "host/gpu/Device.h"
 #include "host/gpu/Factory.h"
@@ -109,7 +110,7 @@ public:
 
 // A started device with a fake limiter clock and the manual host clock, so that presents and
 // pacing take no real time; the platform's shutdown order afterwards.
-class GpuFrameCycleTest : public ::testing::Test {
+class GpuFrameCycleTest : public GpuDeviceFixture {
 protected:
     void SetUp() override
     {
@@ -117,15 +118,13 @@ protected:
         host::InstallManualClock(10'000'000);
         host::gpu::SetDesktopVerticalRefresh(60);
         host::gpu::ResetPresentRecord();
-        device = GpuDevice::Create();
-        ASSERT_NE(device, nullptr);
-        device->SetFrameLimiterClock(&limiter);
+        GpuDeviceFixture::SetUp();
+        if (device != nullptr)
+            device->SetFrameLimiterClock(&limiter);
     }
     void TearDown() override
     {
-        device->Shutdown();
-        device->ReleaseNativeDevice();
-        GpuDevice::Destroy();
+        GpuDeviceFixture::TearDown();
         host::gpu::SetDesktopVerticalRefresh(host::gpu::kUseDesktop);
         host::RemoveManualClock();
     }
@@ -140,7 +139,6 @@ protected:
         device->MidFrame();
         device->EndFrame();
     }
-    GpuDevice* device = nullptr;
     FakeLimiterClock limiter;
 };
 

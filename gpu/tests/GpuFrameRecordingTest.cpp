@@ -2,6 +2,7 @@
 #include "gpu/RenderWorkerContext.h"
 #include "gpu/TranslationShare.h"
 #include "gpu/commands/GpuCommandList.h"
+#include "gpu/tests/GpuDeviceFixture.h"
 #include "host/clock/HostClock.h"
 #include "host/thread/HostThread.h"
 #include "platform/jobs/JobWorkerPool.h"
@@ -58,21 +59,19 @@ TEST(TranslationShareTest, SharesStartAndEndAtSplitPoints)
 }
 
 // A started device with a general pool of three workers, without vsync or limit.
-class GpuFrameRecordingTest : public ::testing::Test {
+class GpuFrameRecordingTest : public GpuDeviceFixture {
 protected:
     void SetUp() override
     {
         host::InstallManualClock(10'000'000);
         ASSERT_TRUE(pool.Start(host::kThreadPriorityNormal, 3, 0));
-        device = GpuDevice::Create();
-        ASSERT_NE(device, nullptr);
-        device->SetGeneralJobPool(&pool);
+        GpuDeviceFixture::SetUp();
+        if (device != nullptr)
+            device->SetGeneralJobPool(&pool);
     }
     void TearDown() override
     {
-        device->Shutdown();
-        device->ReleaseNativeDevice();
-        GpuDevice::Destroy();
+        GpuDeviceFixture::TearDown();
         pool.Stop();
         host::RemoveManualClock();
     }
@@ -102,7 +101,6 @@ protected:
         return packets;
     }
     JobWorkerPool pool;
-    GpuDevice* device = nullptr;
 };
 
 TEST_F(GpuFrameRecordingTest, TheMainThreadAndEveryPoolWorkerHaveARecorder)

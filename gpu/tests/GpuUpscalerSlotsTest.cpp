@@ -1,5 +1,6 @@
 #include "gpu/GpuDevice.h"
 #include "gpu/Upscaler.h"
+#include "gpu/tests/GpuDeviceFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -20,23 +21,13 @@ public:
     }
 };
 
-class GpuUpscalerSlotsTest : public ::testing::Test {
+class GpuUpscalerSlotsTest : public GpuDeviceFixture {
 protected:
     void SetUp() override
     {
         g_shutdowns = 0;
-        GpuDevice::SetFatalReport([](int32_t) {});
-        device = GpuDevice::Create();
-        ASSERT_NE(device, nullptr);
+        GpuDeviceFixture::SetUp();
     }
-    void TearDown() override
-    {
-        device->Shutdown();
-        device->ReleaseNativeDevice();
-        GpuDevice::Destroy();
-        GpuDevice::SetFatalReport(nullptr);
-    }
-    GpuDevice* device = nullptr;
 };
 
 TEST_F(GpuUpscalerSlotsTest, MasksFollowThePresentSlotsCapabilities)

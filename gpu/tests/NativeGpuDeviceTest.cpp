@@ -1,5 +1,6 @@
 #include "gpu/GameWindow.h"
 #include "gpu/GpuDevice.h"
+#include "gpu/tests/GpuDeviceFixture.h"
 #include "host/gpu/CommandList.h"
 #include "host/gpu/CommandQueue.h"
 #include "host/gpu/Device.h"
@@ -15,27 +16,13 @@
 
 namespace {
 
-std::vector<int32_t> g_reported;
-
-// A device started with the default description, shut down in the platform's order after the test.
-class NativeGpuDeviceTest : public ::testing::Test {
+class NativeGpuDeviceTest : public GpuDeviceFixture {
 protected:
-    void SetUp() override
-    {
-        g_reported.clear();
-        GpuDevice::SetFatalReport([](int32_t code) { g_reported.push_back(code); });
-        device = GpuDevice::Create();
-        ASSERT_NE(device, nullptr);
-    }
     void TearDown() override
     {
-        device->Shutdown();
-        device->ReleaseNativeDevice();
-        GpuDevice::Destroy();
-        GpuDevice::SetFatalReport(nullptr);
+        GpuDeviceFixture::TearDown();
         host::gpu::FaultsOfNextDevice().Clear();
     }
-    GpuDevice* device = nullptr;
 };
 
 TEST_F(NativeGpuDeviceTest, TheThreeLevelsAreOneObject)
@@ -73,7 +60,7 @@ TEST_F(NativeGpuDeviceTest, StartUpMakesQueuesListsFencesAndTimestamps)
     }
     EXPECT_NE(device->GetTimestampHeap(), nullptr);
     EXPECT_NE(device->GetTimestampSlots(), nullptr);
-    EXPECT_TRUE(g_reported.empty());
+    EXPECT_TRUE(Reported().empty());
 }
 
 // Each native creation step, made to fail, ends start-up with its code; the platform's release
@@ -104,10 +91,10 @@ TEST_F(NativeGpuDeviceTest, AFailureAtEachCreationStepReturnsThatStepsCode)
         {CreateCall::kAllocatorResource, 2, kResultDeviceNoMemory, true},
     };
     for (const Case& c : cases) {
-        g_reported.clear();
+        Reported().clear();
         host::gpu::FaultsOfNextDevice().FailCreate(c.call, host::gpu::kOutOfMemory, c.skip);
         EXPECT_EQ(device->Initialize(GpuDeviceDesc()), c.expected) << int(c.call) << " skip " << c.skip;
-        EXPECT_EQ(g_reported, c.reported ? std::vector<int32_t>{host::gpu::kOutOfMemory} : std::vector<int32_t>{})
+        EXPECT_EQ(Reported(), c.reported ? std::vector<int32_t>{host::gpu::kOutOfMemory} : std::vector<int32_t>{})
             << int(c.call) << " skip " << c.skip;
         host::gpu::Device* native = device->GetNativeDevice();
         if (native != nullptr)
@@ -137,7 +124,7 @@ TEST_F(NativeGpuDeviceTest, WaitForIdleWaitsForEveryQueue)
     EXPECT_EQ(device->GetNextFenceValue(), 5u);
     EXPECT_EQ(device->GetFrameFence()->GetCompletedValue(), 4u);
     scheduler.SetLag(std::chrono::microseconds(0));
-    EXPECT_TRUE(g_reported.empty());
+    EXPECT_TRUE(Reported().empty());
 }
 
 TEST_F(NativeGpuDeviceTest, WaitForFenceReturnsAtOnceWhenThereIsNothingToWaitFor)
@@ -151,7 +138,7 @@ TEST_F(NativeGpuDeviceTest, WaitForFenceReturnsAtOnceWhenThereIsNothingToWaitFor
     device->WaitForFence(fence, &event, 7);
     device->WaitForFence(fence, &event, 3);
     EXPECT_FALSE(event.IsSet());
-    EXPECT_TRUE(g_reported.empty());
+    EXPECT_TRUE(Reported().empty());
 }
 
 TEST_F(NativeGpuDeviceTest, ResetCommandListReopensTheListOnItsParityAllocator)
@@ -163,7 +150,7 @@ TEST_F(NativeGpuDeviceTest, ResetCommandListReopensTheListOnItsParityAllocator)
     EXPECT_FALSE(list->IsClosed());
     EXPECT_EQ(list->Close(), host::gpu::kOk);
     device->ResetCommandList(8);  // no such list: nothing happens
-    EXPECT_TRUE(g_reported.empty());
+    EXPECT_TRUE(Reported().empty());
 }
 
 TEST_F(NativeGpuDeviceTest, APendingWindowIsListedOnce)
