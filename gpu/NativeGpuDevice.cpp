@@ -133,7 +133,14 @@ Result NativeGpuDevice::CreateNativeDevice(const GpuDeviceDesc& description)
     if (const Result made = CreateFences(); made < 0)
         return made;
     m_uploadBuffers.reset(new (std::nothrow) UploadBufferManager());
-    if (m_uploadBuffers == nullptr || !m_uploadBuffers->Initialize())
+    UploadManagerContext uploads;
+    uploads.device = m_native;
+    uploads.allocator = m_allocator;
+    uploads.directQueue = m_queues[0];
+    uploads.copyQueue = m_queues[2];
+    uploads.reportError = [](void* device, int32_t hresult) { static_cast<NativeGpuDevice*>(device)->ReportDeviceError(hresult); };
+    uploads.reportContext = this;
+    if (m_uploadBuffers == nullptr || !m_uploadBuffers->Initialize(uploads))
         return kResultDeviceObjectNotCreated;
 
     for (uint32_t type = 0; type < 4; ++type) {
