@@ -99,8 +99,9 @@ void UploadBufferManager::SubmitEndFrame()
     Report(direct->Signal(m_fences[5], n));
 
     m_frameCount = n + 1;
-    // At most two frames of uploads ahead of the GPU.
-    if (n >= 2)
+    // At most two frames of uploads ahead of the GPU. Frames before the first (3) signalled
+    // nothing and need no wait: waiting for them would wait for this very frame.
+    if (n >= 5)
         WaitForFence(m_fences[5], n - 2);
     ResetLists(m_frameCount);
     std::memset(m_barrierCounts, 0, sizeof(m_barrierCounts));
