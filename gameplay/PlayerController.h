@@ -17,6 +17,19 @@ public:
     // The entity id of the character the player controls (0: none).
     uint32_t controlledEntityId = 0;
     int32_t storedMoveStickY = 0;
+    // Non-zero: the controlled character's action 10006 plays as 10125 while it is not defeated.
+    uint32_t actionSubstitution = 0;
+    // The last action 10125 the leader started, and the return-to-idle requests passed on.
+    uint32_t substitutedActionStarted = 0;
+    uint32_t returnToIdleCount = 0;
+    bool lastReturnInstantSheathe = false;
+
+    // The controlled character went back to idle.
+    void OnReturnToIdle(bool instantSheathe)
+    {
+        ++returnToIdleCount;
+        lastReturnInstantSheathe = instantSheathe;
+    }
 };
 
 extern PlayerController* g_playerController;

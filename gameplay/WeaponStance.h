@@ -20,4 +20,10 @@ struct WeaponStance {
     void* heldObject = nullptr;
     uint64_t flags = 0;
     uint16_t value = 0;
+    // Sheathe requests since the last draw: 1 through the sheathe action, 2 at once.
+    uint8_t sheatheRequest = 0;
+
+    // Puts the weapon away through the sheathe action (10025), or at once.
+    void Sheathe() { sheatheRequest = 1; }
+    void SheatheInstantly() { sheatheRequest = 2; }
 };

@@ -45,6 +45,26 @@ public:
     void SetHeld(bool held) { m_held = held; }
     bool IsHeld() const { return m_held; }
 
+    // The entity id of the character whose actions this player copies (0: none).
+    void SetMirrorSource(uint32_t entityId) { m_mirrorSource = entityId; }
+    uint32_t GetMirrorSource() const { return m_mirrorSource; }
+    // Ends every running timeline (counted until the timelines come).
+    void ResetTimelines() { ++m_resetCount; }
+    uint32_t GetResetCount() const { return m_resetCount; }
+    // Status bit 1: the pose is re-resolved later rather than at an idle reset.
+    static constexpr uint32_t kPoseResolveDeferred = 1u << 1;
+    uint32_t status = 0;
+    // Resolves the pose from the running timelines (counted until the timelines come).
+    void ResolvePose(uint32_t argument)
+    {
+        (void)argument;
+        ++m_poseResolveCount;
+    }
+    uint32_t GetPoseResolveCount() const { return m_poseResolveCount; }
+    // Hands the mode to every running timeline; the last mode given is kept.
+    void SetTimelineMode(int32_t mode) { m_mode = mode; }
+    int32_t GetTimelineMode() const { return m_mode; }
+
     // Cancel rules of the running timelines: while one restricts cancelling, only the interrupt
     // kinds (0 to 31) of its allowed mask may cancel.
     void SetCancelRestriction(bool restricting, uint32_t allowedKinds)
@@ -75,6 +95,10 @@ private:
     uint32_t m_actions[kMaxRecordedActions] = {};
     uint32_t m_actionCount = 0;
     bool m_held = false;
+    uint32_t m_mirrorSource = 0;
+    uint32_t m_resetCount = 0;
+    uint32_t m_poseResolveCount = 0;
+    int32_t m_mode = 0;
     bool m_cancelRestricted = false;
     uint32_t m_cancelAllowed = 0;
     bool m_hasCurrent = false;

@@ -75,6 +75,11 @@ bool CharacterComponent::Initialize(const ComponentBuildContext& context)
 void CharacterComponent::Shutdown(Entity*)
 {
     flags &= ~kEnvironmentQueryPending;
+    // Neither side of a mirror link may outlive the other.
+    if (mirroredCharacter != nullptr) {
+        mirroredCharacter->SetActionMirror(nullptr);
+    }
+    SetActionMirror(nullptr);
 }
 
 bool CharacterComponent::IsGroundHeld() const

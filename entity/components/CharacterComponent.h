@@ -121,6 +121,25 @@ struct ActionPlayParams {
     uint64_t word12 = 0;
 };
 
+// What a play request started: the first timeline (null: nothing), how many timelines started it
+// and up to 13 of them.
+struct ActionPlayResult {
+    void* firstTimeline = nullptr;
+    uint32_t startedCount = 0;
+    void* timelines[13] = {};
+    void* extra = nullptr;
+    uint8_t flag = 0;
+};
+
+// How a character goes back to idle.
+struct ReturnToIdleRequest {
+    float interruptBlend = 0.0f;  // above the float epsilon: a blended interrupt
+    uint8_t instantSheathe = 0;
+    uint8_t skipReset = 0;  // only notify
+    uint8_t keepState = 0;
+    uint8_t keepWeapon = 0;
+};
+
 class CharacterComponent final : public TypedComponent<CharacterComponent>, public MovementLockOwner {
 public:
     // Bits of `flags` named by the record (other topics add theirs).
@@ -203,6 +222,30 @@ public:
     bool IsReadyForCommand(bool flagOnly) const;
     // The timeline player of the animation component, or null.
     CharacterTimelinePlayer* GetTimelinePlayer() const { return timelinePlayer; }
+
+    // Actions. Action ids with a fixed meaning.
+    static constexpr uint32_t kIdleAction = 10000;
+    static constexpr uint32_t kPlayerSwapAction = 10006;
+    static constexpr uint32_t kPlayerSwapSubstitute = 10125;
+    static constexpr uint64_t kFlagMotionActive = uint64_t(1) << 2;
+    static constexpr uint64_t kRefuseSwapAction = uint64_t(1) << 16;
+    static constexpr uint64_t kRefuseIdleAction = uint64_t(1) << 26;
+    // Plays the action on the timeline player and copies it to the action mirror; true when a
+    // timeline started it. Refusals (flag bits 26 and 16 unless forced) start and copy nothing.
+    bool PlayAction(uint32_t actionId, const ActionPlayParams& params, ActionPlayResult* result);
+    bool PlayActionWithBlend(uint32_t actionId, float blendTime, ActionPlayResult* result);
+    // Clears the motion markers and resets the timelines, then plays the idle action.
+    bool ResetToIdleAction();
+    void ResetMotionMarkers();
+    void ReturnToIdle(const ReturnToIdleRequest& request);
+    void RequestReturnToIdle(bool instantSheathe, bool skipReset, float blendTime, bool keepState, bool keepWeapon);
+    // Makes the follower copy every action this character plays (null: no follower). A follower
+    // that would close a loop of mirrors is refused (false); an earlier follower is detached.
+    bool SetActionMirror(CharacterComponent* follower);
+    // Hands the mode to the timeline players of this character and its mirrors in turn.
+    void SetTimelineModeOnChain(int32_t mode);
+    // Reasons 0 and 1 freeze the timeline player while any is set; others stop the program.
+    void SetTimelineFreezeReason(uint32_t reason, bool on);
 
     // MovementLockOwner.
     void SetMovementLockFlag(bool on) override { actionRestrictions.Set(13, on); }
@@ -314,6 +357,9 @@ public:
     CharacterProbeHit groundHit;
     CharacterProbeHit shapeProbeHit;
 
+    float turnValue = 0.0f;
+    uint64_t motionWord = 0;
+    float motionWordValue = 0.0f;
     float turnTolerance = 0.0f;  // least facing change of a turning action while flag bit 3 is set
     float yawMarkers[2] = {-1000.0f, -1000.0f};  // -1000 or less: no marker
     float gaitRefreshTimer = 0.0f;
