@@ -391,6 +391,20 @@ void DirectStorageManager::AddStatusUse(uint16_t index)
     if (index < kStorageStatusCount) m_statuses[index].uses.fetch_add(1, std::memory_order_acq_rel);
 }
 
+void DirectStorageManager::SubmitAndFreeSlot(uint16_t slotIndex, uint16_t index)
+{
+    StorageQueueSlot& slot = m_slots[slotIndex];
+    StorageStatusEntry& entry = m_statuses[index];
+    entry.queueSlot = slotIndex;
+    entry.submitTime.store(static_cast<uint64_t>(GetClockTime()), std::memory_order_release);
+    entry.state.store(kStatusSubmitted, std::memory_order_release);
+    slot.queue->Submit();
+    slot.statusIndex.store(index, std::memory_order_release);
+    slot.pendingRequests.store(0, std::memory_order_release);
+    slot.claimed.store(0, std::memory_order_release);
+    m_freeQueues[slot.kind].Push(slotIndex);
+}
+
 Result DirectStorageManager::SubmitQueueAndWait(uint16_t slotIndex, StorageThreadContext* context)
 {
     StorageQueueSlot& slot = m_slots[slotIndex];
@@ -401,14 +415,7 @@ Result DirectStorageManager::SubmitQueueAndWait(uint16_t slotIndex, StorageThrea
     // The status write carries the batch's result back; the event wakes this thread.
     slot.queue->EnqueueStatus(m_statusArray, index);
     slot.queue->EnqueueSetEvent(context->event);
-    entry.queueSlot = slotIndex;
-    entry.submitTime.store(static_cast<uint64_t>(GetClockTime()), std::memory_order_release);
-    entry.state.store(kStatusSubmitted, std::memory_order_release);
-    slot.queue->Submit();
-    slot.statusIndex.store(index, std::memory_order_release);
-    slot.pendingRequests.store(0, std::memory_order_release);
-    slot.claimed.store(0, std::memory_order_release);
-    m_freeQueues[kind].Push(slotIndex);
+    SubmitAndFreeSlot(slotIndex, index);
 
     context->event->Wait();
     const Result result = m_statusArray->GetHResult(index);
@@ -429,18 +436,10 @@ Result DirectStorageManager::SubmitQueueAsync(uint16_t slotIndex, StorageThreadC
     const uint32_t kind = slot.kind;
     m_inFlight.fetch_add(1, std::memory_order_acq_rel);
     const uint16_t index = AcquireStatus(kind);
-    StorageStatusEntry& entry = m_statuses[index];
     slot.queue->EnqueueStatus(m_statusArray, index);
     context->currentQueue[kind] = kNoStorageIndex;
     context->currentStatus[kind] = kNoStorageIndex;
-    entry.queueSlot = slotIndex;
-    entry.submitTime.store(static_cast<uint64_t>(GetClockTime()), std::memory_order_release);
-    entry.state.store(kStatusSubmitted, std::memory_order_release);
-    slot.queue->Submit();
-    slot.statusIndex.store(index, std::memory_order_release);
-    slot.pendingRequests.store(0, std::memory_order_release);
-    slot.claimed.store(0, std::memory_order_release);
-    m_freeQueues[kind].Push(slotIndex);
+    SubmitAndFreeSlot(slotIndex, index);
 
     while (context->submittedCount >= kStorageSubmittedPerThread) {
         PollCompletions();

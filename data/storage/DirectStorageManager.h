@@ -133,6 +133,8 @@ private:
     Result EnqueueRequest(uint16_t slot, const host::dstorage::Request& request);
     Result SubmitQueueAndWait(uint16_t slot, StorageThreadContext* context);
     Result SubmitQueueAsync(uint16_t slot, StorageThreadContext* context);
+    // Marks the entry submitted, submits the slot's queue and gives the slot back to its ring.
+    void SubmitAndFreeSlot(uint16_t slot, uint16_t statusIndex);
     Result SubmitKindAndWait(uint32_t kind, StorageThreadContext* context);
     Result CreateQueues(host::gpu::Device* device);
     void ReleaseQueueObjects();

@@ -9,6 +9,7 @@
 #include "data/storage/StoragePack.h"
 #include "data/storage/StorageSystem.h"
 #include "host/codec/GDeflate.h"
+#include "data/storage/bench/WarmFile.h"
 #include "host/file/File.h"
 #include "platform/memory/MemoryManager.h"
 #include "platform/memory/MemorySystem.h"
@@ -91,20 +92,10 @@ QueueBenchPack& QueuePack()
     return pack;
 }
 
-void WarmQueuePack(const std::string& path)
-{
-    host::FileHandle f = host::OpenFile(path.c_str(), host::kAccessRead, host::kShareRead, host::FileCreation::OpenExisting, 0);
-    std::vector<uint8_t> buffer(8u << 20);
-    size_t got = 0;
-    for (uint64_t at = 0; host::ReadFileAt(f, buffer.data(), buffer.size(), at, &got) && got; at += got) {
-    }
-    host::CloseFile(f);
-}
-
 void BM_PlainReadAndDecode(benchmark::State& state)
 {
     QueueBenchPack& p = QueuePack();
-    WarmQueuePack(p.path);
+    WarmFile(p.path);
     std::vector<uint8_t> stored(host::GDeflateCompressBound(kQueueMemberSize)), out(kQueueMemberSize);
     host::FileHandle f = host::OpenFile(p.path.c_str(), host::kAccessRead, host::kShareRead, host::FileCreation::OpenExisting, 0);
     for (auto _ : state) {
@@ -124,7 +115,7 @@ void ReadWaited(benchmark::State& state, bool builtIn)
 {
     QueueBenchPack& p = QueuePack();
     p.UseBuiltInDecompression(builtIn);
-    WarmQueuePack(p.path);
+    WarmFile(p.path);
     std::vector<uint8_t> out(kQueueMemberSize);
     for (auto _ : state) {
         for (const std::string& name : p.names) {
@@ -145,7 +136,7 @@ void BM_QueueBatchedServiceDecodes(benchmark::State& state)
 {
     QueueBenchPack& p = QueuePack();
     p.UseBuiltInDecompression(false);
-    WarmQueuePack(p.path);
+    WarmFile(p.path);
     std::vector<FileReader> readers(kQueueMembers);
     std::vector<std::vector<uint8_t>> out(kQueueMembers, std::vector<uint8_t>(kQueueMemberSize));
     for (size_t i = 0; i < kQueueMembers; ++i) readers[i].Open(p.names[i].c_str(), StorageOpenMode::Read);
@@ -163,9 +154,9 @@ void BM_QueueBatchedServiceDecodes(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kQueueMembers * kQueueMemberSize);
 }
 
-BENCHMARK(BM_PlainReadAndDecode)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_QueueWaitedDeviceDecodes)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_QueueWaitedServiceDecodes)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_QueueBatchedServiceDecodes)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_PlainReadAndDecode)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_QueueWaitedDeviceDecodes)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_QueueWaitedServiceDecodes)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_QueueBatchedServiceDecodes)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "data/storage/ZlibCompression.h"
 #include "data/path/PathHash.h"
 #include "host/codec/GDeflate.h"
+#include "data/storage/bench/WarmFile.h"
 #include "host/file/File.h"
 
 #include <benchmark/benchmark.h>
@@ -129,20 +130,10 @@ BenchPacks& Packs()
     return packs;
 }
 
-void Warm(const std::string& path)
-{
-    host::FileHandle f = host::OpenFile(path.c_str(), host::kAccessRead, host::kShareRead, host::FileCreation::OpenExisting, 0);
-    std::vector<uint8_t> buffer(8u << 20);
-    size_t got = 0;
-    for (uint64_t at = 0; host::ReadFileAt(f, buffer.data(), buffer.size(), at, &got) && got; at += got) {
-    }
-    host::CloseFile(f);
-}
-
 void BM_BarePread(benchmark::State& state)
 {
     BenchPacks& p = Packs();
-    Warm(p.stored);
+    WarmFile(p.stored);
     std::vector<uint8_t> out(kMemberSize);
     host::FileHandle f = host::OpenFile(p.stored.c_str(), host::kAccessRead, host::kShareRead, host::FileCreation::OpenExisting, 0);
     for (auto _ : state) {
@@ -159,7 +150,7 @@ void BM_BarePread(benchmark::State& state)
 // Reads every member of one pack through file readers, as the loaders do.
 void ReadPackMembers(benchmark::State& state, const std::string& packPath, const char* prefix)
 {
-    Warm(packPath);
+    WarmFile(packPath);
     StorageSystem* storage = StorageSystem::Get();
     const std::string root = storage->GetFolderPath(StorageFolder::ContentRoot) + prefix + "/m";
     std::vector<uint8_t> out(kMemberSize);
@@ -180,7 +171,7 @@ void BM_PackStored(benchmark::State& state) { ReadPackMembers(state, Packs().sto
 void BM_BareZlibInflate(benchmark::State& state)
 {
     BenchPacks& p = Packs();
-    Warm(p.container);
+    WarmFile(p.container);
     host::FileHandle f = host::OpenFile(p.container.c_str(), host::kAccessRead, host::kShareRead, host::FileCreation::OpenExisting, 0);
     std::vector<uint8_t> in(2 * kMemberSize), out(kMemberSize);
     for (auto _ : state) {
@@ -217,7 +208,7 @@ void BM_BareZlibInflate(benchmark::State& state)
 void BM_PackZlibContainer(benchmark::State& state)
 {
     BenchPacks& p = Packs();
-    Warm(p.container);
+    WarmFile(p.container);
     StorageSystem* storage = StorageSystem::Get();
     const std::string root = storage->GetFolderPath(StorageFolder::ContentRoot) + "z/m";
     std::vector<uint8_t> in(2 * kMemberSize), out(kMemberSize);

@@ -27,17 +27,6 @@ protected:
         StopClock();
     }
 
-    // Writes the pack under the content root, attaches and registers it.
-    StoragePack* Mount(const TestPackBuilder& builder, const std::string& file)
-    {
-        const std::string path = Content(file);
-        m_headers.push_back(std::make_unique<std::vector<uint8_t>>(builder.WriteFile(path)));
-        auto pack = std::make_unique<StoragePack>();
-        EXPECT_EQ(pack->Attach(path.c_str(), m_headers.back()->data()), kResultOk);
-        EXPECT_EQ(m_storage->AddPack(pack->Prefix(), pack.get()), kResultOk);
-        m_packs.push_back(std::move(pack));
-        return m_packs.back().get();
-    }
 
     std::vector<uint8_t> ReadMember(const std::string& relative, uint64_t offset = 0, uint64_t count = ~0ull)
     {
@@ -49,8 +38,6 @@ protected:
         return out;
     }
 
-    std::vector<std::unique_ptr<std::vector<uint8_t>>> m_headers;
-    std::vector<std::unique_ptr<StoragePack>> m_packs;
 };
 
 TEST_F(StoragePackTest, LookupsPreferTheLaterPackAndHonourPrefixesAndListedOnlyEntries)

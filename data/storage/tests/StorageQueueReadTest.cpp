@@ -18,16 +18,6 @@ namespace {
 // Packs and loose files read through the storage queues, compared with the bytes written.
 class StorageQueueReadTest : public QueueStorageFixture {
 protected:
-    StoragePack* Mount(const TestPackBuilder& builder, const std::string& file)
-    {
-        const std::string path = Content(file);
-        m_headers.push_back(std::make_unique<std::vector<uint8_t>>(builder.WriteFile(path)));
-        auto pack = std::make_unique<StoragePack>();
-        EXPECT_EQ(pack->Attach(path.c_str(), m_headers.back()->data()), kResultOk);
-        EXPECT_EQ(m_storage->AddPack(pack->Prefix(), pack.get()), kResultOk);
-        m_packs.push_back(std::move(pack));
-        return m_packs.back().get();
-    }
     void TearDown() override
     {
         ReleaseAll();  // readers and resources go before the memory system and the device
@@ -107,8 +97,6 @@ protected:
     }
 
     std::vector<uint8_t> stored, stream, blocked, aligned, a, b, zlibPlain, zlibContainer;
-    std::vector<std::unique_ptr<std::vector<uint8_t>>> m_headers;
-    std::vector<std::unique_ptr<StoragePack>> m_packs;
     std::vector<FileReader*> m_readers;
     std::vector<host::gpu::Resource*> m_resources;
 };

@@ -4,6 +4,7 @@
 // folders.
 #include "data/path/PathHash.h"
 #include "data/storage/PackFormat.h"
+#include "data/storage/StoragePack.h"
 #include "data/storage/StorageSystem.h"
 #include "host/codec/GDeflate.h"
 #include "host/file/File.h"
@@ -13,6 +14,7 @@
 
 #include <cstring>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -125,9 +127,24 @@ protected:
         return m_storage->GetFolderPath(StorageFolder::ContentRoot) + relative;
     }
 
+    // Writes the pack under the content root, attaches and registers it; the fixture keeps the
+    // header block and the pack.
+    StoragePack* Mount(const TestPackBuilder& builder, const std::string& file)
+    {
+        const std::string path = Content(file);
+        m_headers.push_back(std::make_unique<std::vector<uint8_t>>(builder.WriteFile(path)));
+        auto pack = std::make_unique<StoragePack>();
+        EXPECT_EQ(pack->Attach(path.c_str(), m_headers.back()->data()), kResultOk);
+        EXPECT_EQ(m_storage->AddPack(pack->Prefix(), pack.get()), kResultOk);
+        m_packs.push_back(std::move(pack));
+        return m_packs.back().get();
+    }
+
     host::test::TempFolder m_temp;
     std::string m_work;
     StorageSystem* m_storage = nullptr;
+    std::vector<std::unique_ptr<std::vector<uint8_t>>> m_headers;
+    std::vector<std::unique_ptr<StoragePack>> m_packs;
 };
 
 }  // namespace storage_test
