@@ -66,6 +66,8 @@ TEST_F(GpuDeviceAdapterStartUpTest, AFailingDriverInterfaceMakesNoDevice)
     System().nvidia.interfaceVersionStatus = -2;
     EXPECT_EQ(device->Initialize(GpuDeviceDesc()), kResultNvidiaDriverFailed);
     EXPECT_EQ(device->GetNativeDevice(), nullptr);
+    // Without a device the refusal is the start-up's result, not a fatal device error.
+    EXPECT_TRUE(Reported().empty());
 }
 
 TEST_F(GpuDeviceAdapterStartUpTest, TheDeviceIsMadeOnTheAdapterOfTheStoredKey)
