@@ -4,6 +4,10 @@
 #include "host/dstorage/StatusArray.h"
 #include "host/sync/Event.h"
 
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
 namespace host::dstorage {
 
 Queue::Queue(Factory* factory, const QueueDesc& desc) : m_factory(factory), m_desc(desc)
@@ -97,6 +101,21 @@ uint64_t Queue::CompletedRequests() const
     return m_completed;
 }
 
+void Queue::RunRequests(const Entry* entries, size_t count, HResult* results)
+{
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t k = next.fetch_add(1); k < count; k = next.fetch_add(1))
+            results[k] = m_factory->Execute(entries[k].request, m_desc);
+    };
+    const size_t helpers = std::min<size_t>(count, kParallelRequests) - 1;
+    std::vector<std::thread> threads;
+    threads.reserve(helpers);
+    for (size_t h = 0; h < helpers; ++h) threads.emplace_back(work);
+    work();
+    for (std::thread& t : threads) t.join();
+}
+
 bool Queue::RunSubmitted()
 {
     std::vector<Entry> batch;
@@ -105,16 +124,24 @@ bool Queue::RunSubmitted()
         batch.swap(m_submitted);
     }
     HResult sinceMark = kOk;  // first failure since the last status write or event set
-    for (Entry& entry : batch) {
+    for (size_t i = 0; i < batch.size(); ++i) {
+        Entry& entry = batch[i];
         switch (entry.kind) {
         case Entry::kRequest: {
-            const HResult r = m_factory->Execute(entry.request, m_desc);
+            // Requests up to the next status write or event set finish in any order: run them
+            // side by side, then take the first failure in enqueue order.
+            size_t end = i;
+            while (end < batch.size() && batch[end].kind == Entry::kRequest) ++end;
+            std::vector<HResult> results(end - i, kOk);
+            RunRequests(&batch[i], end - i, results.data());
             std::lock_guard<std::mutex> lock(m_mutex);
-            ++m_completed;
-            if (host::gpu::Failed(r)) {
+            for (HResult r : results) {
+                ++m_completed;
+                if (!host::gpu::Failed(r)) continue;
                 if (!host::gpu::Failed(sinceMark)) sinceMark = r;
                 if (!host::gpu::Failed(m_firstFailure)) m_firstFailure = r;
             }
+            i = end - 1;
             break;
         }
         case Entry::kStatus:

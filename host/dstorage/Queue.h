@@ -3,7 +3,7 @@
 // as one batch; the factory's workers run the batches of one queue in order (queues run side by
 // side). A status write or event set completes once every request enqueued before it on this
 // queue has finished; a status slot receives the first failure among the requests since the
-// previous status write or event set.
+// previous status write or event set. Requests between two such marks run side by side.
 //
 // Enqueue and Submit may be called from any thread. When the pending entries reach the queue's
 // capacity the queue submits them itself. The last Release waits for submitted work to finish.
@@ -55,6 +55,9 @@ private:
     ~Queue() override;
     void OnLastRelease() override;
     void Push(const Entry& entry);
+    // Executes `count` requests on this thread and up to kParallelRequests - 1 helpers.
+    void RunRequests(const Entry* entries, size_t count, HResult* results);
+    static constexpr size_t kParallelRequests = 4;
     void SubmitLocked(std::unique_lock<std::mutex>& lock);
 
     Factory* m_factory;
