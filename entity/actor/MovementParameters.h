@@ -29,6 +29,12 @@ struct MovementParameters {
     float lastInput = 0.0f;
     float decelerationTimeOverride = 0.0f;  // used while above 0
     uint32_t flags = 0;
+    // Six independent speed caps (0: no cap); while bit 0 of limitFlags is set (the weapon is
+    // drawn) slots 0 and 1 are ignored.
+    static constexpr uint32_t kSpeedLimitSlots = 6;
+    static constexpr uint8_t kLimitIgnoreFirstSlots = 1u << 0;
+    float speedLimits[kSpeedLimitSlots] = {};
+    uint8_t limitFlags = 0;
 
     // The four gait speeds; the override columns 41 to 44 win when present (0 or more) unless
     // kIgnoreGaitOverrides is set.

@@ -247,6 +247,31 @@ public:
     // Reasons 0 and 1 freeze the timeline player while any is set; others stop the program.
     void SetTimelineFreezeReason(uint32_t reason, bool on);
 
+    // Gait and speed. Gaits are 1 (walk) to 4; 0 is standing.
+    static constexpr uint64_t kImmovable = uint64_t(1) << 9;
+    static constexpr uint64_t kTopGaitAlways = uint64_t(1) << 41;
+    // The smallest positive speed cap; 0 when nothing caps the speed.
+    float GetSpeedLimit() const;
+    int32_t GetGait() const;
+    // As GetGait, but any positive speed is at least gait 1.
+    int32_t GetMoveGait() const;
+    float GetGaitSpeed(int32_t gait) const;
+    // The gait's speed over the movement row's reference speed (column 3); 0 when the row gives
+    // no reference speed.
+    float GetGaitSpeedRatio(int32_t gait) const;
+    bool CanUseGait1() const;
+    bool CanUseGait2() const;
+    bool CanUseGait3() const;
+    bool IsTopGaitAllowed() const;
+    bool CanUseTopGait() const;
+    void AddMotion(const Vector3& delta);
+    // Moves the pending move target along (when one is followed), stops the character and
+    // faces the rotation; the caller moves the entity.
+    void Teleport(const WorldPosition& position, const Vector3& rotation);
+    void SetImmovable(bool on) { flags = on ? (flags | kImmovable) : (flags & ~kImmovable); }
+    // By the origin's kind: a character row's column 10, 9.16666614e10 for object rows, else 100.
+    float GetWeight() const;
+
     // MovementLockOwner.
     void SetMovementLockFlag(bool on) override { actionRestrictions.Set(13, on); }
     bool IsUnarmedFlagSet() const override { return unarmed != 0; }
