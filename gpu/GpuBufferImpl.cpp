@@ -1,26 +1,142 @@
 #include "gpu/GpuBufferImpl.h"
 
+#include "gpu/GpuDevice.h"
+#include "gpu/MappingLock.h"
+#include "gpu/ResourceUpdateDispatcher.h"
+#include "gpu/UploadBufferManager.h"
+#include "gpu/commands/GpuCommandList.h"
 #include "gpu/format/GpuDescValidation.h"
 #include "gpu/format/GpuNativeDesc.h"
 #include "gpu/object/GpuResource.h"
 #include "host/gpu/Device.h"
 #include "host/gpu/Resource.h"
 
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+constexpr uint32_t kBufferUploadAlignment = 128;
+constexpr uint32_t kTransientAlignment = 256;
+
+UploadBufferManager* BufferUploads()
+{
+    GpuDevice* device = GpuDevice::Get();
+    return device != nullptr ? device->GetUploadBufferManager() : nullptr;
+}
+}  // namespace
+
 bool GpuBufferImpl::Create(host::gpu::Device* device)
 {
     if (device == nullptr || !ValidateBufferDesc(m_desc))
         return false;
     const host::gpu::ResourceDesc native = BuildResourceDesc(m_desc);
+    m_gpuSize = static_cast<uint32_t>(native.width);
+    const GpuMemoryKind kind = Kind();
+    // A transient constant buffer lives in upload memory only.
+    if (kind == GpuMemoryKind::Transient && (m_desc.bindFlags & kGpuBindConstantBuffer) != 0)
+        return true;
+    if (kind == GpuMemoryKind::Shadowed && (m_desc.cpuAccessFlags & kGpuCpuAccessNoShadow) == 0) {
+        m_shadow = static_cast<uint8_t*>(std::aligned_alloc(128, (m_gpuSize + 127) & ~127u));
+        if (m_shadow == nullptr)
+            return false;
+        std::memset(m_shadow, 0, m_gpuSize);
+    }
     if (host::gpu::Failed(device->CreateCommittedResource(host::gpu::HeapType::kDefault, native, host::gpu::kStateCommon,
                                                           nullptr, &m_resource)))
         return false;
-    Owner()->Account(static_cast<uint32_t>(native.width));
+    Owner()->Account(m_gpuSize);
     return true;
 }
 
 void GpuBufferImpl::ReleaseContents()
 {
+    if (m_uploadId != UploadBufferManager::kNoUpload)
+        if (UploadBufferManager* uploads = BufferUploads())
+            uploads->Free(m_uploadId);
+    m_uploadId = UploadBufferManager::kNoUpload;
+    m_cpuData = nullptr;
+    std::free(m_shadow);
+    m_shadow = nullptr;
     if (m_resource != nullptr)
         m_resource->Release();
     m_resource = nullptr;
+}
+
+void* GpuBufferImpl::MapThroughUploadMemory()
+{
+    if (m_cpuData == nullptr) {
+        UploadBufferManager* uploads = BufferUploads();
+        if (uploads == nullptr)
+            return nullptr;
+        m_uploadId = uploads->Allocate(m_gpuSize, kBufferUploadAlignment);
+        m_cpuData = uploads->GetCpuAddress(m_uploadId);
+        if (m_cpuData == nullptr)
+            return nullptr;
+    }
+    m_boundTarget = m_resource;
+    m_binding = kBindResource;
+    m_boundSize = m_gpuSize;
+    return m_cpuData;
+}
+
+void* GpuBufferImpl::MapDefault(uint32_t mode)
+{
+    // Reads see a read-back copy only, which this buffer does not keep.
+    if (mode != kMapWrite || m_resource == nullptr)
+        return nullptr;
+    return MapThroughUploadMemory();
+}
+
+void* GpuBufferImpl::MapTransient(uint32_t mode, uint64_t bytes)
+{
+    void* memory = nullptr;
+    if (mode == kMapWrite && bytes <= m_desc.size)
+        if (GpuCommandList* recorder = GpuCommandList::OfCurrentThread())
+            memory = recorder->AllocateUploadMemory(bytes, kTransientAlignment);
+    m_boundTarget = memory;
+    m_binding = memory != nullptr ? kBindUploadMemory : kBindNone;
+    m_boundSize = memory != nullptr ? static_cast<uint32_t>(bytes) : 0;
+    return memory;
+}
+
+void* GpuBufferImpl::MapShadowed(uint32_t mode)
+{
+    if (m_shadow != nullptr) {
+        m_boundTarget = m_resource;
+        m_binding = kBindResource;
+        m_boundSize = m_gpuSize;
+        return m_shadow;
+    }
+    if (mode != kMapWrite || m_resource == nullptr)
+        return nullptr;
+    return MapThroughUploadMemory();
+}
+
+void GpuBufferImpl::MarkDirty()
+{
+    m_dirty = 1;
+    if (GpuDevice* device = GpuDevice::Get())
+        if (ResourceUpdateDispatcher* dispatcher = device->GetResourceUpdateDispatcher())
+            dispatcher->AddToFlushSet(this);
+}
+
+void GpuBufferImpl::Flush()
+{
+    UploadBufferManager* uploads = BufferUploads();
+    if (m_dirty != 0 && m_resource != nullptr && uploads != nullptr) {
+        if (m_shadow != nullptr) {
+            // The whole CPU copy goes up.
+            const uint64_t id = uploads->Allocate(m_gpuSize, kBufferUploadAlignment);
+            if (uint8_t* data = uploads->GetCpuAddress(id)) {
+                std::memcpy(data, m_shadow, m_gpuSize);
+                uploads->CopyToBuffer(id, m_resource, m_gpuSize, host::gpu::kStateCommon);
+            }
+        } else if (m_cpuData != nullptr) {
+            uploads->CopyToBuffer(m_uploadId, m_resource, m_gpuSize, host::gpu::kStateCommon);
+            m_uploadId = UploadBufferManager::kNoUpload;
+        }
+    }
+    if (m_shadow == nullptr)
+        m_cpuData = nullptr;
+    m_dirty = 0;
 }

@@ -19,6 +19,10 @@ public:
 
     // Frees the native resource, its memory and its upload records.
     virtual void ReleaseContents() {}
+    // The dispatcher's hooks: at each frame's begin (objects in its per-frame set) and at the
+    // mid-frame flush (objects put into its flush set).
+    virtual void OnFrameBegin() {}
+    virtual void Flush() {}
     // Enter or leave the per-frame set of the resource update dispatcher.
     virtual void ScheduleFrameWork() {}
     virtual void UnscheduleFrameWork() {}

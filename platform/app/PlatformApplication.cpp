@@ -3,6 +3,7 @@
 #include "host/video/VideoDecoder.h"
 
 #include "gpu/GpuDevice.h"
+#include "gpu/DefaultStreamBuffers.h"
 #include "gpu/GpuResourceCreation.h"
 #include "gpu/GpuWorkerHolder.h"
 #include "gpu/GpuDeviceDesc.h"
@@ -692,6 +693,7 @@ bool PlatformApplication::CreateGpuDeviceAndWindow()
         DestroyGpuDevice();
         return false;
     }
+    FillDefaultStreamBuffers(m_vertexBuffer, m_constantBuffer);
     RegisterWindow(device->GetWindowHandle());
     return true;
 }

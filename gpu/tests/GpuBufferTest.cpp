@@ -1,0 +1,234 @@
+#include "gpu/DefaultStreamBuffers.h"
+#include "gpu/GpuBuffer.h"
+#include "gpu/GpuBufferImpl.h"
+#include "gpu/GpuDevice.h"
+#include "gpu/GpuResourceCreation.h"
+#include "gpu/MappingLock.h"
+#include "gpu/ResourceUpdateDispatcher.h"
+#include "gpu/UploadBufferManager.h"
+#include "gpu/commands/GpuCommandList.h"
+#include "gpu/object/GpuResource.h"
+#include "host/gpu/Device.h"
+#include "host/gpu/Resource.h"
+#include "host/gpu/Scheduler.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+TEST(MappingLockTest, ReadersShareWritersExcludeAndRefusalsLeaveTheWord)
+{
+    std::atomic<int32_t> word{1};
+    ASSERT_TRUE(TryTakeMappingLock(word, kMapRead));
+    ASSERT_TRUE(TryTakeMappingLock(word, kMapRead));
+    EXPECT_EQ(word.load(), 3);
+    EXPECT_FALSE(TryTakeMappingLock(word, kMapWrite));
+    EXPECT_FALSE(TryTakeMappingLock(word, 3));
+    EXPECT_EQ(word.load(), 3);
+    EXPECT_EQ(ReleaseMappingLock(word), 3);
+    EXPECT_FALSE(TryTakeMappingLock(word, kMapWrite));
+    EXPECT_EQ(ReleaseMappingLock(word), 2);
+    ASSERT_TRUE(TryTakeMappingLock(word, kMapWrite));
+    EXPECT_EQ(word.load(), 0);
+    EXPECT_FALSE(TryTakeMappingLock(word, kMapRead));
+    EXPECT_EQ(word.load(), 0);
+    EXPECT_EQ(ReleaseMappingLock(word), 0);
+    EXPECT_EQ(word.load(), 1);
+    EXPECT_EQ(ReleaseMappingLock(word), 1);  // nothing held: nothing changes
+    EXPECT_EQ(word.load(), 1);
+}
+
+TEST(ResourceUpdateDispatcherTest, ChunksAndSetsKeepTheirOrderAndIndices)
+{
+    EXPECT_EQ(ResourceUpdateDispatcher::ChunkSize(300, 7), 2u);
+    EXPECT_EQ(ResourceUpdateDispatcher::ChunkSize(50, 7), 1u);
+    struct Counting : GpuResourceImpl {
+        Counting() : GpuResourceImpl(nullptr) {}
+        void Flush() override { ++flushes; }
+        int flushes = 0;
+    } objects[4];
+    ResourceUpdateDispatcher dispatcher;
+    dispatcher.Initialize(false);
+    for (auto& object : objects)
+        dispatcher.AddToFrameSet(&object);
+    dispatcher.AddToFrameSet(&objects[0]);
+    EXPECT_EQ(dispatcher.FrameSetSize(), 4u);
+    dispatcher.RemoveFromFrameSet(&objects[1]);
+    EXPECT_EQ(dispatcher.FrameSetAt(1), &objects[3]);
+    dispatcher.RemoveFromFrameSet(&objects[3]);  // now in the middle: the last moves again
+    EXPECT_EQ(dispatcher.FrameSetAt(1), &objects[2]);
+    EXPECT_EQ(dispatcher.FrameSetSize(), 2u);
+    // Scheduled twice, flushed once.
+    dispatcher.AddToFlushSet(&objects[2]);
+    dispatcher.AddToFlushSet(&objects[2]);
+    dispatcher.RunFlush();
+    dispatcher.RunFlush();
+    EXPECT_EQ(objects[2].flushes, 1);
+}
+
+// A started device with recorders; buffers are made through the start-up entry points.
+class GpuBufferTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        device = GpuDevice::Create();
+        ASSERT_GE(device->Initialize(GpuDeviceDesc()), 0);
+        native = device->GetNativeDevice();
+    }
+    void TearDown() override
+    {
+        for (GpuResource* buffer : buffers)
+            buffer->Release();
+        EXPECT_EQ(native->GetValidator().ErrorCount(), 0u);
+        device->Shutdown();
+        device->ReleaseNativeDevice();
+        GpuDevice::Destroy();
+    }
+    GpuResource* Make(uint32_t size, uint8_t kind, uint8_t bind)
+    {
+        GpuResource* buffer = CreateGpuVertexBuffer(size, kind | uint32_t{bind} << 8);
+        if (buffer != nullptr)
+            buffers.push_back(buffer);
+        return buffer;
+    }
+    static GpuBufferImpl* Impl(GpuResource* buffer) { return static_cast<GpuBufferImpl*>(buffer->Implementation()); }
+    // The frame's flush and submission, then the GPU catches up.
+    void FlushAndSubmit()
+    {
+        device->BeginFrame();
+        device->MidFrame();
+        device->EndFrame();
+        device->BeginFrame();
+        device->MidFrame();
+        device->EndFrame();
+        ASSERT_TRUE(native->GetScheduler().WaitIdle());
+    }
+
+    GpuDevice* device = nullptr;
+    host::gpu::Device* native = nullptr;
+    std::vector<GpuResource*> buffers;
+};
+
+TEST_F(GpuBufferTest, ADefaultBufferWrittenTwiceUsesOneUploadAndReachesTheGpuAfterTheFlush)
+{
+    GpuResource* buffer = Make(224, 1, kGpuBindVertexBuffer);
+    ASSERT_NE(buffer, nullptr);
+    auto* first = static_cast<uint8_t*>(GpuBuffer::Map(buffer, kMapWrite));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(GpuBuffer::Map(buffer, kMapWrite), nullptr);  // one writer
+    EXPECT_EQ(GpuBuffer::Map(buffer, kMapRead), nullptr);
+    std::memset(first, 0x11, 224);
+    EXPECT_EQ(GpuBuffer::Unmap(buffer), 0);
+    auto* again = static_cast<uint8_t*>(GpuBuffer::Map(buffer, kMapWrite));
+    EXPECT_EQ(again, first);
+    again[223] = 0x22;
+    GpuBuffer::Unmap(buffer);
+    EXPECT_TRUE(Impl(buffer)->IsDirty());
+    EXPECT_EQ(Impl(buffer)->Binding(), GpuBufferImpl::kBindResource);
+    FlushAndSubmit();
+    const uint8_t* gpu = Impl(buffer)->NativeResource()->Bytes();
+    EXPECT_EQ(gpu[0], 0x11);
+    EXPECT_EQ(gpu[222], 0x11);
+    EXPECT_EQ(gpu[223], 0x22);
+    EXPECT_FALSE(Impl(buffer)->IsDirty());
+    // After the flush a new write takes new upload memory.
+    auto* fresh = static_cast<uint8_t*>(GpuBuffer::Map(buffer, kMapWrite));
+    EXPECT_NE(fresh, nullptr);
+    EXPECT_NE(fresh, first);
+    GpuBuffer::ReleaseWriteLock(buffer);
+    EXPECT_EQ(Impl(buffer)->LockWord().load(), 1);
+}
+
+TEST_F(GpuBufferTest, MapDynamicLargerThanTheBufferReturnsNoneAndLeavesItIdle)
+{
+    GpuResource* buffer = Make(256, 1, kGpuBindVertexBuffer);
+    EXPECT_EQ(GpuBuffer::MapDynamic(buffer, 257), nullptr);
+    EXPECT_EQ(Impl(buffer)->LockWord().load(), 1);
+    void* dynamic = GpuBuffer::MapDynamic(buffer, 256);
+    ASSERT_NE(dynamic, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(dynamic) % 256, 0u);
+    EXPECT_EQ(GpuBuffer::MapDynamic(buffer, 16), nullptr);
+    // A read lock is not dropped by ReleaseWriteLock; the write lock is.
+    GpuBuffer::ReleaseWriteLock(buffer);
+    EXPECT_EQ(Impl(buffer)->LockWord().load(), 1);
+}
+
+TEST_F(GpuBufferTest, TransientConstantBuffersLiveInTheThreadsUploadMemory)
+{
+    GpuResource* constants = CreateGpuConstantBuffer(96, 3 | kGpuBindConstantBuffer << 8, 2);
+    ASSERT_NE(constants, nullptr);
+    buffers.push_back(constants);
+    EXPECT_EQ(Impl(constants)->NativeResource(), nullptr);
+    device->BeginFrame();
+    void* first = GpuBuffer::Map(constants, kMapWrite);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(Impl(constants)->Binding(), GpuBufferImpl::kBindUploadMemory);
+    EXPECT_EQ(Impl(constants)->BoundSize(), 96u);
+    const uint8_t* ring = device->GetUploadMemory();
+    EXPECT_TRUE(first >= ring && first < ring + device->GetUploadSize());
+    GpuBuffer::Unmap(constants);
+    void* second = GpuBuffer::Map(constants, kMapWrite);
+    EXPECT_NE(second, first);
+    GpuBuffer::Unmap(constants);
+    EXPECT_EQ(GpuBuffer::Map(constants, kMapRead), nullptr);
+    EXPECT_EQ(Impl(constants)->LockWord().load(), 1);
+}
+
+TEST_F(GpuBufferTest, ShadowedBuffersUploadTheirCopyAndGpuOnlyBuffersNeverMap)
+{
+    GpuResource* shadowed = Make(128, 4, kGpuBindVertexBuffer);
+    auto* copy = static_cast<uint8_t*>(GpuBuffer::Map(shadowed, kMapWrite));
+    ASSERT_EQ(copy, Impl(shadowed)->Shadow());
+    copy[5] = 9;
+    GpuBuffer::Unmap(shadowed);
+    EXPECT_EQ(GpuBuffer::Map(shadowed, kMapRead), copy);
+    GpuBuffer::Unmap(shadowed);
+    FlushAndSubmit();
+    EXPECT_EQ(Impl(shadowed)->NativeResource()->Bytes()[5], 9);
+
+    // Kind 6 is never mapped, and a failed map leaves the word as it was.
+    GpuResource* gpuOnly = Make(128, 6, kGpuBindVertexBuffer);
+    ASSERT_NE(gpuOnly, nullptr);
+    EXPECT_EQ(GpuBuffer::Map(gpuOnly, kMapWrite), nullptr);
+    EXPECT_EQ(Impl(gpuOnly)->LockWord().load(), 1);
+}
+
+TEST_F(GpuBufferTest, TheDefaultStreamBuffersGetTheirContents)
+{
+    GpuResource* vertices = CreateGpuVertexBuffer(224, 257);
+    GpuResource* constants = CreateGpuConstantBuffer(96, 1025, 2);
+    ASSERT_NE(vertices, nullptr);
+    ASSERT_NE(constants, nullptr);
+    buffers.push_back(vertices);
+    buffers.push_back(constants);
+    FillDefaultStreamBuffers(vertices, constants);
+    FlushAndSubmit();
+    const uint8_t* v = Impl(vertices)->NativeResource()->Bytes();
+    const uint8_t first[12] = {255, 255, 255, 255, 0, 0, 0, 255, 1, 2, 3, 255};
+    EXPECT_EQ(std::memcmp(v, first, 12), 0);
+    EXPECT_EQ(v[32 + 3], 0);     // record 1: a = 0
+    EXPECT_EQ(v[6 * 32 + 31], 5);  // record 6: a = 5
+    EXPECT_EQ(v[6 * 32 + 28], 5);
+    float c[24];
+    std::memcpy(c, Impl(constants)->NativeResource()->Bytes(), sizeof(c));
+    EXPECT_EQ(c[0], 0.0f);
+    EXPECT_EQ(c[4], 1.0f);
+    EXPECT_EQ(c[9], 1.0f);
+    EXPECT_EQ(c[19], 1.0f);
+    EXPECT_FLOAT_EQ(c[20], 0.299f);
+    EXPECT_FLOAT_EQ(c[22], 0.114f);
+
+    // A busy vertex buffer is left alone; the constants are still written.
+    ASSERT_NE(GpuBuffer::Map(vertices, kMapWrite), nullptr);
+    std::memset(Impl(constants)->NativeResource()->Bytes(), 0, 96);
+    FillDefaultStreamBuffers(vertices, constants);
+    EXPECT_EQ(Impl(vertices)->LockWord().load(), 1);  // the fill's unmap ended the foreign write
+    FlushAndSubmit();
+    std::memcpy(c, Impl(constants)->NativeResource()->Bytes(), sizeof(c));
+    EXPECT_EQ(c[4], 1.0f);
+}
+
+}  // namespace
