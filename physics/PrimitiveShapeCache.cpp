@@ -22,16 +22,7 @@ kit::Shape* MakeCachedBox(const ShapeCacheKey& k)
 
 kit::Shape* MakeCachedSphere(const ShapeCacheKey& k)
 {
-    kit::Shape* sphere = kit::MakeSphere(k.values[3]);
-    if (sphere == nullptr || (k.values[0] == 0.0f && k.values[1] == 0.0f && k.values[2] == 0.0f))
-        return sphere;
-    // A sphere off the origin: the kit's spheres are centred, so it sits in a compound.
-    kit::CompoundInstance instance;
-    instance.shape = sphere;
-    instance.transform.translation = kit::Vec4(k.values[0], k.values[1], k.values[2]);
-    kit::Shape* placed = kit::MakeCompound(&instance, 1);
-    sphere->RemoveReference();
-    return placed;
+    return kit::MakeSphere(k.values[3], kit::Vec4(k.values[0], k.values[1], k.values[2]));
 }
 
 kit::Shape* MakeCachedCapsule(const ShapeCacheKey& k)
