@@ -23,6 +23,8 @@ public:
     virtual kit::Shape* CreateCachedShape(CollisionFilterWord word, const BodyShapeDesc& desc, ShapeBuilder& builder) = 0;
     // A shape of the caller's own; a new reference or null.
     virtual kit::Shape* CreateShape(CollisionFilterWord word, const BodyShapeDesc& desc) = 0;
+    // A body that held a shared instance is gone: the instance may go back to the cache.
+    virtual void ReleaseCachedShape(kit::Shape* shape) { (void)shape; }
 };
 
 class CollisionResource : public Resource {

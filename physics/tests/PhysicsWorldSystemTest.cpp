@@ -438,13 +438,13 @@ TEST_F(PhysicsSystemTest, AWriterWaitsForTwoReaders)
 
 TEST_F(PhysicsSystemTest, BodyOwnerMapsInsertFindAndRemove)
 {
-    BodyOwnerRecord a{reinterpret_cast<void*>(1), nullptr, 3};
-    BodyOwnerRecord b{reinterpret_cast<void*>(2), nullptr, 4};
+    BodyOwnerRecord a{3, {reinterpret_cast<void*>(1), 1}, 0};
+    BodyOwnerRecord b{4, {reinterpret_cast<void*>(2), 1}, 0};
     EXPECT_TRUE(system->InsertBodyOwner(1, 9, a));
     EXPECT_FALSE(system->InsertBodyOwner(1, 9, b));
     BodyOwnerRecord out;
     ASSERT_TRUE(system->FindBodyOwner(1, 9, &out));
-    EXPECT_EQ(out.index, 4u);
+    EXPECT_EQ(out.key, 4u);
     EXPECT_FALSE(system->FindBodyOwner(0, 9, &out));
     EXPECT_FALSE(system->InsertBodyOwner(2, 9, a));
     EXPECT_TRUE(system->RemoveBodyOwner(1, 9));
