@@ -272,6 +272,13 @@ public:
     // By the origin's kind: a character row's column 10, 9.16666614e10 for object rows, else 100.
     float GetWeight() const;
 
+    // Push rules. The push class: the first non-zero override, else the default row.
+    uint32_t GetPushClass() const;
+    // The shares of a push between this character and the other (bodies of the given masses)
+    // from their push-class rows; false, with self 1 and other 0, when a row is missing.
+    bool GetPushRatios(float* selfRatio, float* otherRatio, float ownMass, const CharacterComponent& other,
+                       float otherMass) const;
+
     // MovementLockOwner.
     void SetMovementLockFlag(bool on) override { actionRestrictions.Set(13, on); }
     bool IsUnarmedFlagSet() const override { return unarmed != 0; }

@@ -1,4 +1,5 @@
 #include "entity/components/CharacterComponent.h"
+#include "entity/components/PushAccumulator.h"
 #include "entity/core/Entity.h"
 #include "entity/core/OriginRows.h"
 #include "entity/util/AngleMath.h"
@@ -157,4 +158,26 @@ float CharacterComponent::GetWeight() const
     default:
         return kDefaultWeight;
     }
+}
+
+uint32_t CharacterComponent::GetPushClass() const
+{
+    for (uint32_t id : pushClassOverrides) {
+        if (id != 0) {
+            return id;
+        }
+    }
+    return pushClassRowId;
+}
+
+bool CharacterComponent::GetPushRatios(float* selfRatio, float* otherRatio, float ownMass,
+                                       const CharacterComponent& other, float otherMass) const
+{
+    constexpr uint32_t kPushClassTable = 621;
+    *selfRatio = 1.0f;
+    *otherRatio = 0.0f;
+    const uint32_t ownClass = GetPushClass();
+    const uint32_t otherClass = other.GetPushClass();
+    return ComputePushRatios(FindTableRow(kPushClassTable, ownClass), ownClass, ownMass,
+                             FindTableRow(kPushClassTable, otherClass), otherClass, otherMass, selfRatio, otherRatio);
 }
