@@ -8,10 +8,10 @@ Event::Event(bool manualReset, bool initiallySet) : m_manualReset(manualReset), 
 
 void Event::Set()
 {
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_set = true;
-    }
+    // Notified under the lock: a waiter that returns may destroy the event at once, so the
+    // condition variable must not be touched after the lock is let go.
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_set = true;
     if (m_manualReset)
         m_changed.notify_all();
     else
