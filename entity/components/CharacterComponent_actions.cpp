@@ -3,27 +3,16 @@
 #include "entity/character/BehaviourModuleComponent.h"
 #include "entity/character/CharacterCombatComponent.h"
 #include "entity/components/CharacterComponent.h"
+#include "entity/components/CharacterRoles.h"
 #include "entity/core/Entity.h"
 #include "entity/util/AngleMath.h"
 #include "game/loop/FatalError.h"
-#include "gameplay/PartySystem.h"
-#include "gameplay/PlayerController.h"
 #include "story/CharacterTimelinePlayer.h"
 
 namespace {
 
 constexpr uint32_t kFreezeReasonCount = 2;
 constexpr uint32_t kMovementLockMotionBit = 5;
-
-bool IsControlledCharacter(EntityId id)
-{
-    return g_playerController != nullptr && id != 0 && g_playerController->controlledEntityId == id;
-}
-
-bool IsLeaderCharacter(EntityId id)
-{
-    return g_partySystem != nullptr && id != 0 && g_partySystem->GetLeaderId() == id;
-}
 
 }  // namespace
 
@@ -35,7 +24,7 @@ bool CharacterComponent::PlayAction(uint32_t actionId, const ActionPlayParams& p
             return false;
         }
     }
-    if (actionId == kPlayerSwapAction && IsControlledCharacter(entityId) && g_playerController->actionSubstitution != 0 &&
+    if (actionId == kPlayerSwapAction && IsControlledCharacterId(entityId) && g_playerController->actionSubstitution != 0 &&
         (attachment == nullptr || !attachment->IsDefeated())) {
         actionId = kPlayerSwapSubstitute;
     }
@@ -49,7 +38,7 @@ bool CharacterComponent::PlayAction(uint32_t actionId, const ActionPlayParams& p
         started = player->PlayAction(actionId);
         if (started) {
             out->startedCount = 1;
-            if (actionId == kPlayerSwapSubstitute && IsLeaderCharacter(entityId) && g_playerController != nullptr) {
+            if (actionId == kPlayerSwapSubstitute && IsPartyLeaderId(entityId) && g_playerController != nullptr) {
                 g_playerController->substitutedActionStarted = actionId;
             }
         }
@@ -107,10 +96,10 @@ void CharacterComponent::ReturnToIdle(const ReturnToIdleRequest& request)
     const bool blend = request.interruptBlend > 0.0f && std::fabs(request.interruptBlend) > kGameplayEpsilon;
     // The state change and the battle-action interrupt belong to the character states, which
     // the state component does not carry yet.
-    if (IsControlledCharacter(entityId)) {
+    if (IsControlledCharacterId(entityId)) {
         g_playerController->OnReturnToIdle(request.instantSheathe != 0);
     }
-    if (IsControlledCharacter(entityId) || IsLeaderCharacter(entityId)) {
+    if (IsControlledCharacterId(entityId) || IsPartyLeaderId(entityId)) {
         Entity* entity = selfEntity != nullptr ? selfEntity : GetEntity();
         if (entity != nullptr) {
             if (auto* modules = entity->Get<BehaviourModuleComponent>()) {

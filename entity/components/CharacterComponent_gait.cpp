@@ -1,9 +1,9 @@
 #include "entity/components/CharacterComponent.h"
+#include "entity/components/CharacterRoles.h"
 #include "entity/components/PushAccumulator.h"
 #include "entity/core/Entity.h"
 #include "entity/core/OriginRows.h"
 #include "entity/util/AngleMath.h"
-#include "gameplay/FeatureRestrictions.h"
 
 namespace {
 
@@ -13,9 +13,15 @@ constexpr uint32_t kReferenceSpeedColumn = 3;
 constexpr float kObjectWeight = 9.16666614e10f;
 constexpr float kDefaultWeight = 100.0f;
 
-bool GaitFeatureAllowed(uint32_t feature)
+// The gait of a positive speed s (scaled) by the gait speeds.
+int32_t GaitOfSpeed(const CharacterComponent& c, float s)
 {
-    return g_featureRestrictions == nullptr || g_featureRestrictions->IsFeatureAllowed(feature);
+    for (int32_t gait = 1; gait <= 3; ++gait) {
+        if (s <= c.GetGaitSpeed(gait)) {
+            return gait;
+        }
+    }
+    return 4;
 }
 
 }  // namespace
@@ -52,29 +58,13 @@ float CharacterComponent::GetGaitSpeed(int32_t gait) const
 int32_t CharacterComponent::GetGait() const
 {
     const float s = movement.currentSpeed * movement.scale;
-    if (s <= kGameplayEpsilon) {
-        return 0;
-    }
-    for (int32_t gait = 1; gait <= 3; ++gait) {
-        if (s <= GetGaitSpeed(gait)) {
-            return gait;
-        }
-    }
-    return 4;
+    return s <= kGameplayEpsilon ? 0 : GaitOfSpeed(*this, s);
 }
 
 int32_t CharacterComponent::GetMoveGait() const
 {
     const float s = movement.currentSpeed * movement.scale;
-    if (s <= 0.0f) {
-        return 0;
-    }
-    for (int32_t gait = 1; gait <= 3; ++gait) {
-        if (s <= GetGaitSpeed(gait)) {
-            return gait;
-        }
-    }
-    return 4;
+    return s <= 0.0f ? 0 : GaitOfSpeed(*this, s);
 }
 
 float CharacterComponent::GetGaitSpeedRatio(int32_t gait) const
@@ -89,12 +79,12 @@ float CharacterComponent::GetGaitSpeedRatio(int32_t gait) const
 
 bool CharacterComponent::CanUseGait1() const
 {
-    return CanPerformInChain(2) && GaitFeatureAllowed(3);
+    return CanPerformInChain(2) && IsGameFeatureAllowed(3);
 }
 
 bool CharacterComponent::CanUseGait2() const
 {
-    if (!CanPerformInChain(3) || !GaitFeatureAllowed(4) || maxGait < 2) {
+    if (!CanPerformInChain(3) || !IsGameFeatureAllowed(4) || maxGait < 2) {
         return false;
     }
     const float limit = GetSpeedLimit();
@@ -103,7 +93,7 @@ bool CharacterComponent::CanUseGait2() const
 
 bool CharacterComponent::CanUseGait3() const
 {
-    if (!CanPerformInChain(4) || !GaitFeatureAllowed(5) || maxGait < 3) {
+    if (!CanPerformInChain(4) || !IsGameFeatureAllowed(5) || maxGait < 3) {
         return false;
     }
     const float limit = GetSpeedLimit();
@@ -112,7 +102,7 @@ bool CharacterComponent::CanUseGait3() const
 
 bool CharacterComponent::IsTopGaitAllowed() const
 {
-    return (flags & kTopGaitAlways) != 0 || (CanPerformInChain(5) && GaitFeatureAllowed(6) && maxGait >= 4);
+    return (flags & kTopGaitAlways) != 0 || (CanPerformInChain(5) && IsGameFeatureAllowed(6) && maxGait >= 4);
 }
 
 bool CharacterComponent::CanUseTopGait() const

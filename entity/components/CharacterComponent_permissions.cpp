@@ -1,15 +1,13 @@
 #include <cmath>
 
 #include "entity/components/CharacterComponent.h"
+#include "entity/components/CharacterRoles.h"
 #include "entity/core/ActionRequestComponent.h"
 #include "entity/core/CharacterStateComponent.h"
 #include "entity/core/Entity.h"
 #include "entity/core/EntityManager.h"
 #include "entity/core/OriginRows.h"
 #include "entity/util/AngleMath.h"
-#include "gameplay/FeatureRestrictions.h"
-#include "gameplay/PartySystem.h"
-#include "gameplay/PlayerController.h"
 #include "story/CharacterTimelinePlayer.h"
 
 namespace {
@@ -28,16 +26,6 @@ constexpr uint32_t kControlModeOverridesCancel = 20;
 uint8_t PermissionRowByte(const DataRow* row, uint32_t offset)
 {
     return static_cast<uint8_t>(RowWord(row, offset / 4) >> (8 * (offset % 4)));
-}
-
-bool PermissionFeatureAllowed(uint32_t feature)
-{
-    return g_featureRestrictions == nullptr || g_featureRestrictions->IsFeatureAllowed(feature);
-}
-
-bool IsPartyLeader(EntityId id)
-{
-    return g_partySystem != nullptr && id != 0 && g_partySystem->GetLeaderId() == id;
 }
 
 }  // namespace
@@ -90,7 +78,7 @@ bool CharacterComponent::IsCancelKindAllowed(uint32_t kind) const
     if (((disabledCancelKinds >> kind) & 1) != 0) {
         return false;
     }
-    if (g_playerController == nullptr || !IsPartyLeader(entityId)) {
+    if (g_playerController == nullptr || !IsPartyLeaderId(entityId)) {
         return true;
     }
     const CharacterTimelinePlayer* player = GetTimelinePlayer();
@@ -108,17 +96,17 @@ void CharacterComponent::SetCancelKindDisabled(uint32_t kind, bool on)
 
 bool CharacterComponent::CanAct() const
 {
-    return AllowsActionKind(1) && PermissionFeatureAllowed(2) && IsCancelKindAllowed(10);
+    return AllowsActionKind(1) && IsGameFeatureAllowed(2) && IsCancelKindAllowed(10);
 }
 
 bool CharacterComponent::CanActInChain() const
 {
-    return CanPerformInChain(1) && PermissionFeatureAllowed(2) && IsCancelKindAllowed(1);
+    return CanPerformInChain(1) && IsGameFeatureAllowed(2) && IsCancelKindAllowed(1);
 }
 
 bool CharacterComponent::CanTurnAct(const float* targetYaw) const
 {
-    if (!AllowsActionKind(1) || !PermissionFeatureAllowed(2)) {
+    if (!AllowsActionKind(1) || !IsGameFeatureAllowed(2)) {
         return false;
     }
     if (targetYaw != nullptr && (flags & kTurnToleranceActive) != 0 &&
@@ -130,17 +118,17 @@ bool CharacterComponent::CanTurnAct(const float* targetYaw) const
 
 bool CharacterComponent::CanStartKind6() const
 {
-    return AllowsActionKind(6) && PermissionFeatureAllowed(7) && IsCancelKindAllowed(9) && movementLock.value <= 0.0f;
+    return AllowsActionKind(6) && IsGameFeatureAllowed(7) && IsCancelKindAllowed(9) && movementLock.value <= 0.0f;
 }
 
 bool CharacterComponent::CanPerformKind6() const
 {
-    return AllowsActionKind(6) && PermissionFeatureAllowed(7);
+    return AllowsActionKind(6) && IsGameFeatureAllowed(7);
 }
 
 bool CharacterComponent::CanPerformKind12() const
 {
-    return AllowsActionKind(12) && PermissionFeatureAllowed(12);
+    return AllowsActionKind(12) && IsGameFeatureAllowed(12);
 }
 
 bool CharacterComponent::CanStartInteraction(bool refuseWhileAirborne) const
@@ -179,10 +167,10 @@ bool CharacterComponent::CanStartBattleAction(uint32_t) const
 bool CharacterComponent::IsReadyForCommand(bool flagOnly) const
 {
     if (g_playerController != nullptr) {
-        if (IsPartyLeader(entityId)) {
+        if (IsPartyLeaderId(entityId)) {
             return CanAct();
         }
-        if (entityId != 0 && g_playerController->controlledEntityId == entityId) {
+        if (IsControlledCharacterId(entityId)) {
             const CharacterComponent* leader =
                 g_partySystem != nullptr ? FindCharacterComponent(g_partySystem->GetLeaderId()) : nullptr;
             return leader != nullptr && leader != this && leader->IsReadyForCommand(flagOnly);
