@@ -129,6 +129,9 @@ private:
     void DropReferenceLocked(Page& page);
     // Under the main lock: the handle's page, with the handle's reference dropped.
     Page* TakeHandle(uint64_t handle, uint32_t* offset);
+    // TakeHandle, then the handle's `size` bytes from the cached copy into the mapped page; null
+    // without a page or a destination.
+    Page* StageHandle(uint64_t handle, host::gpu::Resource* destination, uint32_t size, uint32_t* offset);
     uint32_t NextSlot();
     void FlushBarriers(uint32_t parity, uint32_t slot, uint32_t batch);
     void CloseLists(uint32_t parity);

@@ -39,29 +39,29 @@ void UploadBufferManager::FlushBarriers(uint32_t parity, uint32_t slot, uint32_t
                                                                        m_barriers[slot][batch]);
 }
 
+UploadBufferManager::Page* UploadBufferManager::StageHandle(uint64_t handle, host::gpu::Resource* destination,
+                                                            uint32_t size, uint32_t* offset)
+{
+    Page* page = TakeHandle(handle, offset);
+    if (page == nullptr || destination == nullptr)
+        return nullptr;
+    // Callers wrote the cached copy; the GPU reads the mapped page.
+    std::memcpy(page->mapped + *offset, page->shadow + *offset, size);
+    return page;
+}
+
 void UploadBufferManager::CopyToResource(uint64_t handle, host::gpu::Resource* destination, uint32_t size)
 {
-    uint32_t offset = 0;
-    Page* page = TakeHandle(handle, &offset);
-    if (page == nullptr || destination == nullptr)
-        return;
-    std::memcpy(page->mapped + offset, page->shadow + offset, size);
-    const uint32_t slot = NextSlot();
-    std::lock_guard<std::mutex> lock(m_slotLocks[slot]);
-    host::gpu::CommandList* const* lists = m_lists[m_recordingParity][slot];
-    lists[1]->DiscardResource(destination, nullptr);
-    lists[0]->CopyBufferRegion(destination, 0, page->resource, offset, size);
-    AddBarrier(slot, 1, destination, host::gpu::kStateCommon, host::gpu::kStateCopyDest, host::gpu::kAllSubresources);
+    CopyToBuffer(handle, destination, size, host::gpu::kStateCommon);
 }
 
 void UploadBufferManager::CopyToBuffer(uint64_t handle, host::gpu::Resource* destination, uint32_t size,
                                        uint32_t recordedState)
 {
     uint32_t offset = 0;
-    Page* page = TakeHandle(handle, &offset);
-    if (page == nullptr || destination == nullptr)
+    Page* page = StageHandle(handle, destination, size, &offset);
+    if (page == nullptr)
         return;
-    std::memcpy(page->mapped + offset, page->shadow + offset, size);
     const uint32_t slot = NextSlot();
     std::lock_guard<std::mutex> lock(m_slotLocks[slot]);
     host::gpu::CommandList* const* lists = m_lists[m_recordingParity][slot];
@@ -74,22 +74,7 @@ void UploadBufferManager::CopyToBuffer(uint64_t handle, host::gpu::Resource* des
 void UploadBufferManager::UploadTile(uint64_t handle, host::gpu::Resource* destination,
                                      const host::gpu::SubresourceFootprint& footprint)
 {
-    uint32_t offset = 0;
-    Page* page = TakeHandle(handle, &offset);
-    if (page == nullptr || destination == nullptr)
-        return;
-    std::memcpy(page->mapped + offset, page->shadow + offset, kTileBytes);
-    const uint32_t slot = NextSlot();
-    std::lock_guard<std::mutex> lock(m_slotLocks[slot]);
-    host::gpu::TextureCopyLocation target;
-    target.resource = destination;
-    host::gpu::TextureCopyLocation source;
-    source.resource = page->resource;
-    source.type = host::gpu::TextureCopyType::kPlacedFootprint;
-    source.placedFootprint.offset = offset;
-    source.placedFootprint.footprint = footprint;
-    m_lists[m_recordingParity][slot][0]->CopyTextureRegion(&target, 0, 0, 0, &source, nullptr);
-    AddBarrier(slot, 1, destination, host::gpu::kStateCommon, host::gpu::kStateCopyDest, 0);
+    CopyToTexture(handle, destination, 0, kTileBytes, footprint, host::gpu::kStateCommon);
 }
 
 void UploadBufferManager::CopyToTexture(uint64_t handle, host::gpu::Resource* destination, uint32_t subresource,
@@ -97,10 +82,9 @@ void UploadBufferManager::CopyToTexture(uint64_t handle, host::gpu::Resource* de
                                         uint32_t recordedState)
 {
     uint32_t offset = 0;
-    Page* page = TakeHandle(handle, &offset);
-    if (page == nullptr || destination == nullptr)
+    Page* page = StageHandle(handle, destination, size, &offset);
+    if (page == nullptr)
         return;
-    std::memcpy(page->mapped + offset, page->shadow + offset, size);
     const uint32_t slot = NextSlot();
     std::lock_guard<std::mutex> lock(m_slotLocks[slot]);
     host::gpu::TextureCopyLocation target;
