@@ -22,15 +22,7 @@ BattleActionRequest::~BattleActionRequest()
 
 void BattleActionRequest::SetTarget(RefCountedObject* target)
 {
-    // Add before release: the new target may be the one we hold.
-    if (target != nullptr) {
-        target->AddRef();
-    }
-    RefCountedObject* old = m_target;
-    m_target = target;
-    if (old != nullptr) {
-        old->Release();
-    }
+    AssignCounted(m_target, target);
 }
 
 void BattleActionRequest::Assign(const BattleActionRequest& other)

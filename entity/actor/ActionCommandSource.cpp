@@ -16,14 +16,7 @@ ActionCommandSource::~ActionCommandSource()
 
 void ActionCommandSource::SetTargetPoint(TargetPoint* point)
 {
-    if (point != nullptr) {
-        point->AddRef();
-    }
-    TargetPoint* old = m_targetPoint;
-    m_targetPoint = point;
-    if (old != nullptr) {
-        old->Release();
-    }
+    AssignCounted(m_targetPoint, point);
 }
 
 void ActionCommandSource::FillRequest(BattleActionRequest& request) const

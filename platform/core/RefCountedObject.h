@@ -44,3 +44,18 @@ protected:
 private:
     std::atomic<int32_t> m_count{1};
 };
+
+// Makes `slot` hold `value` (a reference added) in place of what it held, which is released
+// afterwards, so that assigning the held object again keeps it alive.
+template <class T>
+void AssignCounted(T*& slot, T* value)
+{
+    if (value != nullptr) {
+        value->AddRef();
+    }
+    T* old = slot;
+    slot = value;
+    if (old != nullptr) {
+        old->Release();
+    }
+}

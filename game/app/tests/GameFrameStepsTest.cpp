@@ -20,15 +20,9 @@
 #include "physics/CollisionQueryManager.h"
 #include "vfx/EffectManager.h"
 #include "world/PlacedObjectRegistry.h"
-#include "data/resource/Resource.h"
-#include "data/resource/ResourceManager.h"
-#include "data/tables/DataTable.h"
-#include "data/tables/DataTableManager.h"
-#include "tools/content/RootListWriter.h"
-#include "tools/content/TableWriter.h"
+#include "tools/content/TestTableSet.h"
 
-#include <chrono>
-#include <thread>
+#include <cstring>
 
 namespace {
 
@@ -104,37 +98,20 @@ TEST_F(UiStepFixture, BeforeTheGameRunsTheUiIsNotUpdated)
     g_uiStartUp = CreateWorldObject<UiStartUp>();
 }
 
-// Table loads stay pending (no memory) so that the filled anchor table is not replaced.
-uint64_t g_stepTestMemory = 0;
-uint64_t StepTestMemory() { return g_stepTestMemory; }
-
 // An anchor row (data table 329) whose base part exists, applied to make the anchor active.
 class ActiveAnchorFixture : public UiStepFixture {
 protected:
     void SetUp() override
     {
         UiStepFixture::SetUp();
-        resources = ResourceManager::Create(1);
-        g_stepTestMemory = 0;
-        resources->SetAvailableMemoryProbe(&StepTestMemory);
-        ASSERT_EQ(resources->Initialize(), 0);
-        tables = DataTableManager::Create();
-        RootListWriter list;
-        list.AddTable("t329", 329);
-        const std::vector<uint8_t> bytes = list.Build();
-        ASSERT_EQ(tables->ParseRootListBytes(bytes.data(), bytes.size(), "dtbx"), 0);
-        DataTableManager::OnRootListFinished(tables, nullptr, Resource::kResultLoaded);
+        ASSERT_TRUE(tables.Open({329}));
         TableWriter rows(1);
         std::vector<uint32_t> words(15, 0);
         words[3] = 500;  // the base part's layout id
         std::vector<uint8_t> record(words.size() * 4);
         std::memcpy(record.data(), words.data(), record.size());
         rows.AddRow({1}, record);
-        file = rows.Build();
-        DataTable* table = tables->FindTable(329);
-        ASSERT_NE(table, nullptr);
-        ASSERT_EQ(table->Build(file.data(), file.size()), 0);
-        table->m_state = DataTable::kStateLoaded;
+        ASSERT_TRUE(tables.Fill(329, rows));
         g_placedObjectRegistry = CreateWorldObject<PlacedObjectRegistry>();
         g_placedObjectRegistry->SetMainPart(500, PlacedObjectPart{});
         g_entityAnchor = CreateWorldObject<EntityAnchor>();
@@ -143,21 +120,11 @@ protected:
     {
         DestroyWorldObject(g_entityAnchor);
         DestroyWorldObject(g_placedObjectRegistry);
-        g_stepTestMemory = UINT64_MAX;
-        for (int i = 0; i < 10000 && !resources->IsIdle(); ++i) {
-            resources->Tick();
-            std::this_thread::sleep_for(std::chrono::microseconds(100));
-        }
-        tables->Unload();
-        delete tables;
-        resources->Shutdown();
-        ResourceManager::Destroy();
+        tables.Close();
         UiStepFixture::TearDown();
     }
 
-    ResourceManager* resources = nullptr;
-    DataTableManager* tables = nullptr;
-    std::vector<uint8_t> file;
+    TestTableSet tables;
 };
 
 TEST_F(ActiveAnchorFixture, WhileTheAnchorSwaysTheUiWaitsForTheSecondStep)
