@@ -247,6 +247,24 @@ public:
     // Reasons 0 and 1 freeze the timeline player while any is set; others stop the program.
     void SetTimelineFreezeReason(uint32_t reason, bool on);
 
+    // Air and falling.
+    static constexpr uint64_t kJumping = uint64_t(1) << 6;
+    static constexpr uint64_t kAirRestricted = uint64_t(1) << 10;
+    static constexpr uint64_t kAirLanding = uint64_t(1) << 11;
+    static constexpr uint64_t kFallingForced = uint64_t(1) << 36;
+    // Flag bit 0 and restriction bit 10 (no actions in the air); going airborne clears bit 4.
+    void SetAirborne(bool on);
+    // Starting to fall while airborne counts as falling at once; otherwise the air time and the
+    // movement lock start over.
+    void ResetAirTime(bool startFalling);
+    // Stores the vertical speed when the character may take it (rising, forced or airborne,
+    // and gravity on or forced).
+    void SetVerticalSpeed(float speed, bool force);
+    bool IsVerticalMotionEnabled() const;
+    // ignoreJump: a jump (flag bit 6) alone does not count as falling.
+    bool IsFalling(bool ignoreJump) const;
+    float GetProbeLength() const { return 15.0f; }
+
     // Gait and speed. Gaits are 1 (walk) to 4; 0 is standing.
     static constexpr uint64_t kImmovable = uint64_t(1) << 9;
     static constexpr uint64_t kTopGaitAlways = uint64_t(1) << 41;

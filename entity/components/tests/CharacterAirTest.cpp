@@ -1,0 +1,74 @@
+#include <gtest/gtest.h>
+
+#include "entity/components/CharacterComponent.h"
+
+namespace {
+
+TEST(CharacterAirTest, IsFallingInItsOrder)
+{
+    using C = CharacterComponent;
+    struct Case {
+        uint64_t flags;
+        uint32_t lockBlock;
+        float verticalSpeed;
+        float airTime;
+        bool ignoreJump;
+        bool falling;
+        const char* why;
+    } cases[] = {
+        {C::kAirRestricted | C::kAirLanding, 0, 0.0f, 9.0f, false, false, "bit 10 decides alone: landing, not rising"},
+        {C::kAirRestricted, 0, 0.0f, 0.0f, false, true, "bit 10 without bit 11"},
+        {C::kAirRestricted | C::kAirLanding, 0, 1.0f, 0.0f, false, true, "bit 10, rising"},
+        {C::kAirborne, 0, 0.0f, 9.0f, false, false, "airborne decides alone"},
+        {C::kAirborne, MovementLock::kBlockOn, 0.0f, 0.0f, false, true, "airborne with the lock on"},
+        {C::kAirborne | (uint64_t(1) << 35), 0, 0.0f, 0.0f, false, true, "airborne with bit 35"},
+        {C::kJumping, 0, 0.0f, 0.0f, false, true, "jumping"},
+        {C::kJumping, 0, 0.0f, 0.0f, true, false, "jump ignored"},
+        {C::kJumping | C::kFallingForced, 0, 0.0f, 0.0f, true, true, "bit 36 still forces"},
+        {0, 0, 0.0f, 0.5f, false, true, "air time at the threshold"},
+        {0, 0, 0.0f, 0.49f, false, false, "air time under it"},
+    };
+    for (const Case& k : cases) {
+        CharacterComponent c;
+        c.fallThreshold = 0.5f;
+        c.flags = k.flags;
+        c.movementLock.block = k.lockBlock;
+        c.verticalMotion.speed.speed = k.verticalSpeed;
+        c.airTime = k.airTime;
+        EXPECT_EQ(c.IsFalling(k.ignoreJump), k.falling) << k.why;
+    }
+}
+
+TEST(CharacterAirTest, AirborneRestrictsActionsAndAirTimeResets)
+{
+    CharacterComponent c;
+    c.flags |= uint64_t(1) << 4;
+    c.SetAirborne(true);
+    EXPECT_TRUE(c.IsAirborne());
+    EXPECT_TRUE(c.actionRestrictions.Test(10));
+    EXPECT_EQ(c.flags & (uint64_t(1) << 4), 0u);
+    c.fallThreshold = 0.7f;
+    c.ResetAirTime(true);
+    EXPECT_FLOAT_EQ(c.airTime, 0.7f);
+    c.SetAirborne(false);
+    EXPECT_FALSE(c.actionRestrictions.Test(10));
+    c.movementLock.value = 3.0f;
+    c.ResetAirTime(true);
+    EXPECT_FLOAT_EQ(c.airTime, 0.0f);
+    EXPECT_FLOAT_EQ(c.movementLock.value, 0.0f);
+}
+
+TEST(CharacterAirTest, VerticalSpeedNeedsGravityOrForce)
+{
+    CharacterComponent c;
+    const bool gravity = c.verticalMotion.IsGravityEnabled();
+    c.SetVerticalSpeed(-2.0f, false);
+    EXPECT_FLOAT_EQ(c.verticalMotion.speed.speed, 0.0f) << "falling speed on the ground is refused";
+    c.SetVerticalSpeed(2.0f, false);
+    EXPECT_FLOAT_EQ(c.verticalMotion.speed.speed, gravity ? 2.0f : 0.0f);
+    c.SetVerticalSpeed(-3.0f, true);
+    EXPECT_FLOAT_EQ(c.verticalMotion.speed.speed, -3.0f);
+    EXPECT_EQ(c.IsVerticalMotionEnabled(), gravity);
+}
+
+}  // namespace
