@@ -1,53 +1,21 @@
 #include "game/services/ItemRows.h"
 
-#include "data/resource/Resource.h"
-#include "data/resource/ResourceManager.h"
 #include "data/tables/DataRow.h"
-#include "data/tables/DataTable.h"
-#include "data/tables/DataTableManager.h"
-#include "tools/content/RootListWriter.h"
 #include "tools/content/TableWriter.h"
+#include "tools/content/TestTableSet.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
 namespace {
 
-uint64_t g_itemRowsMemory = UINT64_MAX;
-uint64_t ItemRowsMemory() { return g_itemRowsMemory; }
-
-// A data-table manager whose item and equipment tables are filled with built bytes (their own
-// loads are held back by a memory probe of 0).
+// Item and equipment tables filled with built bytes (their own loads are held back).
 class ItemRowsTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        g_itemRowsMemory = 0;
-        resources = ResourceManager::Create(1);
-        resources->SetAvailableMemoryProbe(&ItemRowsMemory);
-        ASSERT_EQ(resources->Initialize(), 0);
-        MakeManager(11, 100011);
-    }
-    void TearDown() override
-    {
-        DropManager();
-        g_itemRowsMemory = UINT64_MAX;
-        resources->Shutdown();
-        ResourceManager::Destroy();
-    }
+    void SetUp() override { MakeManager(11, 100011); }
 
     void MakeManager(uint32_t itemId, uint32_t equipmentId)
     {
-        tables = DataTableManager::Create();
-        ASSERT_NE(tables, nullptr);
-        RootListWriter list;
-        list.AddTable("items", kItemTableId);
-        list.AddTable("equip", kEquipmentTableId);
-        const std::vector<uint8_t> bytes = list.Build();
-        ASSERT_EQ(tables->ParseRootListBytes(bytes.data(), bytes.size(), "dtbx"), 0);
-        DataTableManager::OnRootListFinished(tables, nullptr, Resource::kResultLoaded);
+        ASSERT_TRUE(tables.Open({static_cast<int32_t>(kItemTableId), static_cast<int32_t>(kEquipmentTableId)}));
         TableWriter items(1);
         items.AddRow({itemId}, TableWriter::Record({0, itemId * 2}));
         Fill(kItemTableId, items);
@@ -55,32 +23,14 @@ protected:
         equipment.AddRow({equipmentId}, TableWriter::Record({0, equipmentId * 2}));
         Fill(kEquipmentTableId, equipment);
     }
-    void DropManager()
-    {
-        for (int i = 0; i < 10000 && !resources->IsIdle(); ++i) {
-            resources->Tick();
-            std::this_thread::sleep_for(std::chrono::microseconds(100));
-        }
-        tables->Unload();
-        delete tables;
-        tables = nullptr;
-    }
-    void Fill(uint32_t id, const TableWriter& writer)
-    {
-        DataTable* table = tables->FindTable(id);
-        ASSERT_NE(table, nullptr);
-        files.push_back(writer.Build());
-        ASSERT_EQ(table->Build(files.back().data(), files.back().size()), 0);
-        table->m_state = DataTable::kStateLoaded;
-    }
+    void DropManager() { tables.Close(); }
+    void Fill(uint32_t id, const TableWriter& writer) { ASSERT_TRUE(tables.Fill(id, writer)); }
     static uint32_t SecondField(const DataRow* row)
     {
         return static_cast<const uint32_t*>(row->GetData())[1];
     }
 
-    ResourceManager* resources = nullptr;
-    DataTableManager* tables = nullptr;
-    std::vector<std::vector<uint8_t>> files;
+    TestTableSet tables;
 };
 
 }  // namespace
