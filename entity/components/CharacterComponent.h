@@ -48,6 +48,7 @@ struct VerticalMotion {
     const DataRow* row = nullptr;
     SpeedTerms speed;
     MovementLock gravity;
+    float gravityValue = 0.0f;  // current gravity (per second, signed: negative pulls down)
 
     bool IsGravityEnabled() const { return gravity.IsAllowed(); }
     float GetEffectiveVerticalSpeed() const { return speed.Evaluate(); }
@@ -79,6 +80,7 @@ struct TimelineSlotRequest {
 
 // One hit of a collision query as the character keeps it (no body: nothing known).
 struct CharacterProbeHit {
+    SceneNode* sector = nullptr;  // sector of the hit point (null: no hit); points are relative to it
     void* body = nullptr;
     void* shapeKey = nullptr;
     int32_t hitId = -1;
@@ -264,6 +266,21 @@ public:
     // ignoreJump: a jump (flag bit 6) alone does not count as falling.
     bool IsFalling(bool ignoreJump) const;
     float GetProbeLength() const { return 15.0f; }
+    // World height of the entity over the ground hit; the probe length without a ground hit.
+    float GetHeightAboveGround() const;
+    // The frame's air step: air time, falling turn reason, body movement, gravity, the body's
+    // vertical velocity and the hit-volume switch of action kind 24. Nothing while suspended.
+    void UpdateAirAndVerticalMotion(float frameSeconds);
+
+    // Body movement. Hands the frame's position (hover height and motion delta applied) and
+    // rotation to the body, then clears the motion delta.
+    static constexpr uint64_t kHoverActive = uint64_t(1) << 21;
+    void ApplyBodyMovement(float frameSeconds);
+    // Byte 140 of the character row; false without one.
+    bool KeepsHoverHeight() const;
+    // The height a hovering character makes for: its ground plus the lift, or a carrier's
+    // ground (when more than 0.01 higher) plus the lift, at most 5.0 over its own ground.
+    static float HoverTargetHeight(float ownGround, const float* carrierGround, float lift);
 
     // Gait and speed. Gaits are 1 (walk) to 4; 0 is standing.
     static constexpr uint64_t kImmovable = uint64_t(1) << 9;

@@ -1,5 +1,7 @@
 #include "entity/components/CharacterBodyComponent.h"
 #include "entity/components/CharacterComponent.h"
+#include "entity/components/CharacterRoles.h"
+#include "entity/core/Entity.h"
 
 namespace {
 
@@ -11,6 +13,16 @@ constexpr uint32_t kAirRestrictionBit = 10;
 constexpr uint32_t kLockBitsClearedOnReset = (1u << 2) | (1u << 4) | (1u << 5);
 // Body flag bit 0: the body keeps vertical motion on by itself.
 constexpr uint32_t kBodyVerticalMotion = 1u << 0;
+// An airborne leader this close over the ground (a step down, a ledge edge) gains no air time.
+constexpr float kLeaderAirTimeMargin = 0.207f;
+// Facing reason 7: the turn duration of a falling character.
+constexpr uint32_t kFacingReasonFalling = 7;
+constexpr uint32_t kHitVolumeActionKind = 24;
+
+float AirProbeHitHeight(const CharacterProbeHit& hit)
+{
+    return WorldPosition{hit.sector, hit.points[0]}.GetAbsolutePosition().y;
+}
 
 }  // namespace
 
@@ -65,4 +77,50 @@ bool CharacterComponent::IsFalling(bool ignoreJump) const
         return true;
     }
     return airTime >= fallThreshold;
+}
+
+float CharacterComponent::GetHeightAboveGround() const
+{
+    const Entity* entity = GetEntity();
+    if (groundHit.sector == nullptr || entity == nullptr) {
+        return GetProbeLength();
+    }
+    WorldPosition position;
+    entity->GetWorldPosition(&position);
+    return position.GetAbsolutePosition().y - AirProbeHitHeight(groundHit);
+}
+
+void CharacterComponent::UpdateAirAndVerticalMotion(float frameSeconds)
+{
+    if (IsAirborne() && (flags & kAirRestricted) == 0) {
+        // The leader's base collision shape kind is not known here; the default margin holds.
+        const bool held = IsPartyLeaderId(entityId) && kLeaderAirTimeMargin > GetHeightAboveGround();
+        if (!held) {
+            airTime += frameSeconds;
+        }
+    }
+    facing.SetReason(kFacingReasonFalling, IsFalling(false));
+    ApplyBodyMovement(frameSeconds);
+
+    SpeedTerms& vertical = verticalMotion.speed;
+    const bool bodyVertical = body != nullptr && (body->flags & kBodyVerticalMotion) != 0;
+    if ((IsAirborne() || vertical.speed > 0.0f || bodyVertical) && verticalMotion.IsGravityEnabled()) {
+        const bool scaleFall = vertical.factor >= 0.0f &&
+                               (vertical.flags9 & (SpeedTerms::kScaleFalling | SpeedTerms::kScaleHeld)) ==
+                                   SpeedTerms::kScaleFalling &&
+                               vertical.speed < 0.0f;
+        const float factor = scaleFall ? vertical.factor : 1.0f;
+        vertical.speed += frameSeconds * verticalMotion.gravityValue * factor;
+    }
+    if (body != nullptr) {
+        body->velocity = Vector3{0.0f, verticalMotion.GetEffectiveVerticalSpeed(), 0.0f};
+    }
+
+    const bool allowed = CanPerformInChain(kHitVolumeActionKind);
+    if (allowed != ((flags & kActionKind24Allowed) != 0)) {
+        flags = allowed ? (flags | kActionKind24Allowed) : (flags & ~kActionKind24Allowed);
+        if (body != nullptr) {
+            body->AdjustHitVolumeDisable(!allowed);
+        }
+    }
 }

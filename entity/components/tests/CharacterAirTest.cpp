@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "entity/components/CharacterBodyComponent.h"
 #include "entity/components/CharacterComponent.h"
 
 namespace {
@@ -69,6 +70,88 @@ TEST(CharacterAirTest, VerticalSpeedNeedsGravityOrForce)
     c.SetVerticalSpeed(-3.0f, true);
     EXPECT_FLOAT_EQ(c.verticalMotion.speed.speed, -3.0f);
     EXPECT_EQ(c.IsVerticalMotionEnabled(), gravity);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CharacterAirTest, WithoutAGroundHitTheHeightIsTheProbeLength)
+{
+    CharacterComponent c;
+    EXPECT_FLOAT_EQ(c.GetHeightAboveGround(), 15.0f);
+}
+
+TEST(CharacterAirTest, AirStepGrowsAirTimeIntegratesGravityAndHandsTheBodyItsSpeed)
+{
+    CharacterBodyComponent body;
+    CharacterComponent c;
+    c.body = &body;
+    c.SetAirborne(true);
+    c.verticalMotion.gravityValue = -20.0f;
+    c.UpdateAirAndVerticalMotion(0.1f);
+    EXPECT_FLOAT_EQ(c.airTime, 0.1f);
+    EXPECT_FLOAT_EQ(c.verticalMotion.speed.speed, -2.0f);
+    EXPECT_FLOAT_EQ(body.velocity.y, -2.0f);
+
+    // Falling with the fall factor asked for: the downward speed grows by the factor.
+    c.verticalMotion.speed.factor = 0.5f;
+    c.verticalMotion.speed.flags9 = SpeedTerms::kScaleFalling;
+    c.UpdateAirAndVerticalMotion(0.1f);
+    EXPECT_FLOAT_EQ(c.verticalMotion.speed.speed, -3.0f);
+
+    // A grounded character at rest keeps its speed.
+    CharacterComponent grounded;
+    grounded.verticalMotion.gravityValue = -20.0f;
+    grounded.UpdateAirAndVerticalMotion(0.1f);
+    EXPECT_FLOAT_EQ(grounded.verticalMotion.speed.speed, 0.0f);
+    EXPECT_FLOAT_EQ(grounded.airTime, 0.0f);
+}
+
+TEST(CharacterAirTest, ActionKind24SwitchesTheBodysHitVolumesOnlyOnAChange)
+{
+    ActionRestrictions::BuildMaskTableFrom(nullptr);  // every restriction bit blocks every kind
+    CharacterBodyComponent body;
+    CharacterComponent c;
+    c.body = &body;
+    c.flags |= CharacterComponent::kActionKind24Allowed;
+    c.actionRestrictions.Set(24, true);
+    c.UpdateAirAndVerticalMotion(0.0f);
+    EXPECT_EQ(c.flags & CharacterComponent::kActionKind24Allowed, 0u);
+    EXPECT_EQ(body.hitVolumeDisableCount, 1);
+    c.UpdateAirAndVerticalMotion(0.0f);
+    EXPECT_EQ(body.hitVolumeDisableCount, 1);
+    c.actionRestrictions.Set(24, false);
+    c.UpdateAirAndVerticalMotion(0.0f);
+    EXPECT_NE(c.flags & CharacterComponent::kActionKind24Allowed, 0u);
+    EXPECT_EQ(body.hitVolumeDisableCount, 0);
+}
+
+TEST(CharacterAirTest, HoverTargetIsCappedFiveOverTheOwnGround)
+{
+    const float carrierHigh = 8.0f;
+    const float carrierLevel = 0.005f;
+    const float carrierAbove = 2.0f;
+    EXPECT_FLOAT_EQ(CharacterComponent::HoverTargetHeight(0.0f, &carrierHigh, 1.0f), 5.0f);
+    EXPECT_FLOAT_EQ(CharacterComponent::HoverTargetHeight(0.0f, &carrierLevel, 1.0f), 1.0f);
+    EXPECT_FLOAT_EQ(CharacterComponent::HoverTargetHeight(0.0f, &carrierAbove, 1.0f), 3.0f);
+    EXPECT_FLOAT_EQ(CharacterComponent::HoverTargetHeight(0.0f, nullptr, 1.5f), 1.5f);
+}
+
+TEST(CharacterAirTest, BodyMovementAddsTheMotionDeltaOnceAndTakesTheFacing)
+{
+    CharacterBodyComponent body;
+    CharacterComponent c;
+    c.body = &body;
+    c.facing.SetCurrentRotation(0.0f, 1.0f, 0.0f);
+    c.motionDelta = Vector3{1.0f, 0.0f, 2.0f};
+    c.ApplyBodyMovement(0.1f);
+    EXPECT_FLOAT_EQ(body.targetPosition.local.x, 1.0f);
+    EXPECT_FLOAT_EQ(body.targetPosition.local.z, 2.0f);
+    EXPECT_FLOAT_EQ(body.targetRotation.y, 1.0f);
+    EXPECT_FLOAT_EQ(c.motionDelta.x, 0.0f);
+    c.ApplyBodyMovement(0.1f);
+    EXPECT_FLOAT_EQ(body.targetPosition.local.x, 1.0f);
 }
 
 }  // namespace
