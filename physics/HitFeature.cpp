@@ -232,3 +232,27 @@ bool HitFeatureContext::GetHitFeature(int64_t body, kit::ShapeKey key, kit::Vec4
     out->childShape = leaf;
     return true;
 }
+
+bool HitFeatureContext::GetHitSurfaceData(int64_t body, const HitFeature& feature, uint64_t* out) const
+{
+    if (m_kitWorld == nullptr || !m_kitWorld->GetReader().IsAdded(body))
+        return false;
+    switch (feature.kind) {
+    case HitFeatureKind::Box:
+    case HitFeatureKind::Sphere:
+    case HitFeatureKind::Capsule:
+    case HitFeatureKind::Mesh:
+    case HitFeatureKind::Convex:
+        *out = static_cast<uint64_t>(m_kitWorld->GetReader().FilterWord(body)) << 32;
+        return true;
+    case HitFeatureKind::CompoundPolygon:
+    case HitFeatureKind::CompoundPrimitive:
+    case HitFeatureKind::CompoundConvex:
+        if (feature.childShape == nullptr)
+            return false;
+        *out = feature.childShape->UserData();
+        return true;
+    default:
+        return false;
+    }
+}

@@ -58,6 +58,10 @@ public:
     // The feature of a hit on the body at the point with the hit normal; false when none can
     // be made (dead body, a shape kind without features, a degenerate face).
     bool GetHitFeature(int64_t body, kit::ShapeKey key, kit::Vec4 point, kit::Vec4 normal, HitFeature* out);
+    // The surface data of a feature in the shape user data layout: a compound child's own
+    // user data, otherwise the body's filter word in the high half. False for a dead body and
+    // for kinds without surface data (height fields are not read here yet).
+    bool GetHitSurfaceData(int64_t body, const HitFeature& feature, uint64_t* out) const;
 
 private:
     const kit::Shape* LiveShape(int64_t body, kit::QsTransform* transform) const;
