@@ -266,6 +266,16 @@ public:
     // ignoreJump: a jump (flag bit 6) alone does not count as falling.
     bool IsFalling(bool ignoreJump) const;
     float GetProbeLength() const { return 15.0f; }
+    // The frame's ground probe: the foot, ground and near-ground queries, re-run only when the
+    // character moved more than 0.5 across or up since the last (the party leader every frame),
+    // then the turn reference and the slope timer. Runs on job workers, one character each.
+    static constexpr uint64_t kGroundProbed = uint64_t(1) << 38;
+    static constexpr uint64_t kGroundProbeOff = uint64_t(1) << 39;
+    static constexpr uint64_t kSlopeTracked = uint64_t(1) << 24;
+    void ProbeGround(float frameSeconds);
+    // The slope timer: `slopeAngle` takes the angle (degrees); a climb of 7.5 or more or a descent
+    // of 15 or more adds the frame time to `steepSlopeTime`, any other angle restarts it.
+    void TrackSlope(float angleDegrees, float frameSeconds);
     // World height of the entity over the ground hit; the probe length without a ground hit.
     float GetHeightAboveGround() const;
     // The frame's air step: air time, falling turn reason, body movement, gravity, the body's

@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "entity/components/CharacterComponent.h"
+#include "entity/components/CharacterComponentManagers.h"
+#include "entity/core/ComponentClassBinding.h"
+#include "entity/core/tests/EntityTestFixture.h"
+#include "platform/scene/SceneNode.h"
+
+namespace {
+
+using namespace entity_test;
+
+// A character entity placed in a sector; its animation and attached-object siblings are stand-ins
+// (the probe only asks that they exist).
+class CharacterGround : public EntityFixture {
+protected:
+    void SetUp() override
+    {
+        RegisterCharacterComponentClasses();
+        EntityFixture::SetUp();
+        declaring.declare = {10, 14};
+        entity = manager->CreateEntityNow(KindSixRequest());
+        ASSERT_NE(entity, nullptr);
+        character = entity->GetCharacterComponent();
+        ASSERT_NE(character, nullptr);
+        character->animation = reinterpret_cast<AnimationComponent*>(&standIn);
+        character->attachedObjects = reinterpret_cast<AttachedObjectComponent*>(&standIn);
+        sector = SceneNodePool::Get()->CreateNode(0);
+        ASSERT_NE(sector, nullptr);
+        MoveTo(Vector3{0.0f, 0.0f, 0.0f});
+    }
+    void TearDown() override
+    {
+        sector->Release();
+        EntityFixture::TearDown();
+        BindComponentClass(9, nullptr);
+        BindComponentClass(13, nullptr);
+    }
+    void MoveTo(const Vector3& local)
+    {
+        WorldPosition place;
+        place.sector = sector;
+        place.local = local;
+        entity->SetWorldPosition(place);
+    }
+    // As if an earlier probe had found ground here.
+    void PretendGroundFound()
+    {
+        character->groundHit.sector = sector;
+        character->groundHit.body = &standIn;
+    }
+
+    int standIn = 0;
+    Entity* entity = nullptr;
+    CharacterComponent* character = nullptr;
+    SceneNode* sector = nullptr;
+};
+
+TEST_F(CharacterGround, ANewCharacterIsProbedAtOnceAndTakesItsTurnReference)
+{
+    character->facing.SetCurrentRotation(0.0f, 1.25f, 0.0f);
+    character->ProbeGround(0.016f);
+    EXPECT_NE(character->flags & CharacterComponent::kGroundProbed, 0u);
+    EXPECT_EQ(character->groundProbeOrigin.sector, sector);
+    EXPECT_FLOAT_EQ(character->groundProbeYaw, 1.25f);
+    EXPECT_EQ(character->groundHit.sector, nullptr) << "no collision world: nothing is hit";
+    EXPECT_FLOAT_EQ(character->GetHeightAboveGround(), 15.0f);
+}
+
+TEST_F(CharacterGround, OnlyAMoveAcrossOrUpOfMoreThanHalfAUnitProbesAgain)
+{
+    character->ProbeGround(0.016f);
+    PretendGroundFound();
+    struct Step {
+        Vector3 to;
+        bool probed;
+        const char* why;
+    } steps[] = {
+        {{0.4f, 0.0f, 0.0f}, false, "0.4 across"},
+        {{0.0f, -3.0f, 0.0f}, false, "straight down by any amount"},
+        {{0.0f, 0.5f, 0.0f}, false, "exactly 0.5 up"},
+        {{0.0f, 0.6f, 0.0f}, true, "0.6 up"},
+        {{0.4f, 0.0f, 0.4f}, true, "0.57 across diagonally"},
+    };
+    for (const Step& step : steps) {
+        MoveTo(step.to);
+        character->ProbeGround(0.016f);
+        EXPECT_EQ(character->groundHit.sector == nullptr, step.probed) << step.why;
+        // Start each step from a probe at the origin with ground found.
+        MoveTo(Vector3{});
+        character->groundProbeOrigin.sector = sector;
+        character->groundProbeOrigin.local = Vector3{};
+        PretendGroundFound();
+    }
+}
+
+TEST_F(CharacterGround, NothingWithoutTheSiblingsOrWhileSwitchedOff)
+{
+    character->animation = nullptr;
+    character->ProbeGround(0.016f);
+    EXPECT_EQ(character->flags & CharacterComponent::kGroundProbed, 0u);
+    character->animation = reinterpret_cast<AnimationComponent*>(&standIn);
+    character->flags |= CharacterComponent::kGroundProbed | CharacterComponent::kGroundProbeOff;
+    character->steepSlopeTime = 2.0f;
+    character->ProbeGround(0.016f);
+    EXPECT_EQ(character->groundProbeOrigin.sector, nullptr);
+    EXPECT_FLOAT_EQ(character->steepSlopeTime, 2.0f);
+}
+
+TEST(CharacterSlopeTest, SteepClimbsAndDescentsAccumulate)
+{
+    struct Case {
+        float degrees;
+        bool steep;
+    } cases[] = {{7.5f, true}, {7.4f, false}, {-15.0f, true}, {-14.9f, false}, {30.0f, true}, {0.0f, false}};
+    for (const Case& k : cases) {
+        CharacterComponent c;
+        c.steepSlopeTime = 1.0f;
+        c.TrackSlope(k.degrees, 0.5f);
+        EXPECT_FLOAT_EQ(c.slopeAngle, k.degrees);
+        EXPECT_FLOAT_EQ(c.steepSlopeTime, k.steep ? 1.5f : 0.0f) << k.degrees;
+    }
+}
+
+}  // namespace
