@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "entity/core/ComponentMask.h"
+#include "platform/core/RuntimeType.h"
 
 class Entity;
 struct EntityCreateInfo;
@@ -25,9 +26,11 @@ struct EntityStateChange {
     uint8_t force;
 };
 
-class Component {
+// A run-time typed object: a component class without a record of its own answers the plain typed
+// object's record.
+class Component : public TypedObject {
 public:
-    virtual ~Component() = default;
+    ~Component() override = default;
     virtual ComponentTypeIndex GetTypeIndex() const = 0;
     // Construction steps 3 and 4; a false answer fails the construction.
     virtual bool Prepare(const ComponentBuildContext& context) { (void)context; return true; }

@@ -33,8 +33,6 @@ TORVALE_STAND_IN_COMPONENT(ModelRenderListComponent)
 TORVALE_STAND_IN_COMPONENT(RenderNodeListComponent)
 TORVALE_STAND_IN_COMPONENT(RopeRenderListComponent)
 TORVALE_STAND_IN_COMPONENT(AiGroupComponent)
-TORVALE_STAND_IN_COMPONENT(AiCombatComponent)
-TORVALE_STAND_IN_COMPONENT(ComponentType34)
 TORVALE_STAND_IN_COMPONENT(CharacterSoundComponent)
 TORVALE_STAND_IN_COMPONENT(ComponentType39)
 TORVALE_STAND_IN_COMPONENT(EventObjectHolderComponent)
@@ -55,6 +53,17 @@ TORVALE_STAND_IN_COMPONENT(ProgressStateComponent)
 TORVALE_STAND_IN_COMPONENT(ModelSetComponent)
 
 #undef TORVALE_STAND_IN_COMPONENT
+
+// Stand-ins that already answer a run-time type record of their own.
+class AiCombatComponent final : public TypedComponent<AiCombatComponent> {
+public:
+    TORVALE_DECLARE_RUNTIME_TYPE();
+};
+
+class ComponentType34 final : public TypedComponent<ComponentType34> {
+public:
+    TORVALE_DECLARE_RUNTIME_TYPE();
+};
 
 // The stand-in of a class that a subsystem above the entity core defines (and binds to its row,
 // ComponentClassBinding.h): answers that class's type index, so that an entity manager built

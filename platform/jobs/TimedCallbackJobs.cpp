@@ -1,5 +1,7 @@
 #include "platform/jobs/TimedCallbackJobs.h"
 
+#include <cstring>
+
 #include "platform/jobs/JobClock.h"
 
 uint64_t TimedJobTarget::RunTimed() const
@@ -24,4 +26,14 @@ void TimedEventCallbackJob::Run()
         AddRunTicks(m_target.RunTimed());
     }
     Complete();
+}
+
+void InvokeBoundFunction(void* userData, void* block, uint32_t value)
+{
+    if (block == nullptr)
+        return;
+    TimedJobCallback bound = nullptr;
+    std::memcpy(&bound, block, sizeof bound);
+    if (bound != nullptr)
+        bound(userData, block, value);
 }

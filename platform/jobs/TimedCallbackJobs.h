@@ -13,6 +13,11 @@
 
 using TimedJobCallback = void (*)(void* userData, void* arguments, uint32_t value);
 
+// The callback most users store: the argument block starts with the callback to run (a
+// member-style function taking its object as user data), which is called with the same
+// arguments. A block whose first word is null calls nothing.
+void InvokeBoundFunction(void* userData, void* block, uint32_t value);
+
 // The callback and its arguments, as both jobs keep them.
 struct TimedJobTarget {
     TimedJobCallback callback = nullptr;

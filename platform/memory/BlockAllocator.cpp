@@ -5,6 +5,8 @@
 #include "platform/memory/AllocationCalls.h"
 #include "platform/memory/MemoryResults.h"
 
+TORVALE_DEFINE_RUNTIME_TYPE(BlockAllocator, Allocator);
+
 Result BlockAllocator::Configure(uint64_t regionSize, uint64_t blockSize, void* memory, uint64_t growthSize)
 {
     if (blockSize == 0 || regionSize / blockSize == 0 || regionSize / blockSize > 0xFFFFFFFFull)

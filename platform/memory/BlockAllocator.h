@@ -9,6 +9,8 @@
 
 class BlockAllocator final : public Allocator {
 public:
+    TORVALE_DECLARE_RUNTIME_TYPE();
+
     BlockAllocator() = default;
     ~BlockAllocator() override = default;
 

@@ -21,6 +21,8 @@ constexpr uint32_t kMinCachedBlocks = 4;
 constexpr uint32_t kMaxCachedBlocks = 32;
 }  // namespace
 
+TORVALE_DEFINE_RUNTIME_TYPE(HeapAllocator, RangeAllocator);
+
 HeapAllocator::HeapAllocator() { m_lastUse = GetClockTime(); }
 
 Result HeapAllocator::Configure(uint32_t descriptorCount, uint64_t regionSize, uint64_t classUnit, uint32_t unitCount,

@@ -27,6 +27,8 @@
 
 class HeapAllocator : public RangeAllocator {
 public:
+    TORVALE_DECLARE_RUNTIME_TYPE();
+
     HeapAllocator();
     ~HeapAllocator() override = default;
 

@@ -1,4 +1,5 @@
 #include "entity/core/ComponentManagerSet.h"
+#include "entity/core/StandInComponents.h"
 
 #include "entity/core/tests/EntityTestFixture.h"
 
@@ -27,6 +28,30 @@ TEST_F(ComponentManagerTest, TypesTakeTheirIndicesInTableOrder)
         EXPECT_EQ(component->GetTypeIndex(), index) << "each class answers its own index";
         EXPECT_TRUE(manager->GetComponentManager(index)->DestroyComponent(0x02000100));
     }
+}
+
+TEST_F(ComponentManagerTest, TypeRecordsOfTheComponentClasses)
+{
+    // Types 33 and 34 declare their own records; every other class answers the plain typed
+    // object's record.
+    const struct {
+        ComponentTypeIndex index;
+        const RuntimeType* expected;
+    } cases[] = {
+        {33, &AiCombatComponent::s_runtimeType}, {34, &ComponentType34::s_runtimeType},
+        {3, &TypedObject::s_runtimeType},        {14, &TypedObject::s_runtimeType},
+        {56, &TypedObject::s_runtimeType},
+    };
+    for (const auto& c : cases) {
+        Component* component = manager->GetComponentManager(c.index)->CreateComponent(0x02000100);
+        ASSERT_NE(component, nullptr) << c.index;
+        EXPECT_EQ(component->GetRuntimeType(), c.expected) << c.index;
+        EXPECT_TRUE(IsKindOf(&TypedObject::s_runtimeType, component)) << c.index;
+        EXPECT_TRUE(manager->GetComponentManager(c.index)->DestroyComponent(0x02000100));
+    }
+    EXPECT_NE(&AiCombatComponent::s_runtimeType, &ComponentType34::s_runtimeType);
+    EXPECT_EQ(AiCombatComponent::s_runtimeType.base, &TypedObject::s_runtimeType);
+    EXPECT_EQ(ComponentType34::s_runtimeType.instanceSize, sizeof(ComponentType34));
 }
 
 struct TypeCase {

@@ -55,6 +55,48 @@ TEST(TimedCallbackJobTest, RunPassesItsArgumentsCountsAndCompletes) {
     EXPECT_EQ(calls.count.load(), 1);
 }
 
+// A member-style function bound through its block: the block starts with the function.
+struct BoundBlock {
+    TimedJobCallback function;
+    int payload;
+};
+
+struct BoundTarget {
+    int calls = 0;
+    int payloadSeen = 0;
+    uint32_t valueSeen = 0;
+    void* blockSeen = nullptr;
+
+    static void Handle(void* userData, void* block, uint32_t value)
+    {
+        auto* self = static_cast<BoundTarget*>(userData);
+        self->calls += 1;
+        self->payloadSeen = static_cast<BoundBlock*>(block)->payload;
+        self->valueSeen = value;
+        self->blockSeen = block;
+    }
+};
+
+TEST(TimedCallbackJobTest, InvokeBoundFunctionRunsTheFunctionHeldInTheBlock) {
+    BoundTarget target;
+    BoundBlock block{&BoundTarget::Handle, 41};
+    TimedCallbackJob job;
+    job.SetCallback(&InvokeBoundFunction, &target, &block, 9);
+    ASSERT_TRUE(job.MarkQueued());
+    job.Run();
+    EXPECT_TRUE(job.IsDone());
+    EXPECT_EQ(job.GetRunCount(), 1u);
+    EXPECT_EQ(target.calls, 1);
+    EXPECT_EQ(target.payloadSeen, 41);
+    EXPECT_EQ(target.valueSeen, 9u);
+    EXPECT_EQ(target.blockSeen, &block) << "the same block pointer is passed on";
+
+    BoundBlock emptyBlock{nullptr, 0};  // nothing bound: nothing is called
+    InvokeBoundFunction(&target, &emptyBlock, 1);
+    InvokeBoundFunction(&target, nullptr, 1);
+    EXPECT_EQ(target.calls, 1);
+}
+
 TEST(TimedEventCallbackJobTest, DestructionWaitsForTheRunningJob) {
     JobWorkerPool pool;
     ASSERT_TRUE(pool.Start(host::kThreadPriorityNormal, 2, 0));

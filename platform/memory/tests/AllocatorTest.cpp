@@ -1,5 +1,7 @@
 #include "platform/memory/AllocationCalls.h"
 #include "platform/memory/Allocator.h"
+#include "platform/memory/BlockAllocator.h"
+#include "platform/memory/HeapAllocator.h"
 #include "platform/memory/MallocAllocator.h"
 #include "platform/memory/MemoryResults.h"
 #include "platform/memory/MemorySystem.h"
@@ -214,3 +216,36 @@ TEST(AllocatorRefTest, ForwardsToItsAllocator)
     ref->Free(a.m_storage, 40);
     EXPECT_EQ(a.frees, 1);
 }
+
+namespace {
+
+// Each allocator class answers the record of the nearest class that declares one.
+TEST(AllocatorTypeRecordTest, ClassesAnswerTheirNearestDeclaredRecord)
+{
+    BlockAllocator block;
+    HeapAllocator heap;
+    RegionHeapAllocator regionHeap;
+    MallocAllocator malloc;
+    struct Case {
+        const Allocator* allocator;
+        const RuntimeType* expected;
+    };
+    const Case cases[] = {
+        {&block, &BlockAllocator::s_runtimeType},
+        {&heap, &HeapAllocator::s_runtimeType},
+        {&regionHeap, &HeapAllocator::s_runtimeType},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.allocator->GetRuntimeType(), c.expected);
+        EXPECT_TRUE(IsKindOf(&Allocator::s_runtimeType, c.allocator));
+        EXPECT_TRUE(IsKindOf(&RefCountedObject::s_runtimeType, c.allocator));
+    }
+    EXPECT_NE(&BlockAllocator::s_runtimeType, &Allocator::s_runtimeType);
+    EXPECT_NE(&HeapAllocator::s_runtimeType, &Allocator::s_runtimeType);
+    EXPECT_EQ(HeapAllocator::s_runtimeType.base, &Allocator::s_runtimeType) << "the range part declares no record";
+    EXPECT_FALSE(IsKindOf(&BlockAllocator::s_runtimeType, &heap));
+    EXPECT_FALSE(IsKindOf(&HeapAllocator::s_runtimeType, &malloc));
+    EXPECT_EQ(heap.GetFreeBytes(), 0u) << "a fresh heap has no free list yet";
+}
+
+}  // namespace
