@@ -5,6 +5,7 @@
 // Operations that need the worlds do nothing (false, no hits) before CreateWorlds and after
 // DestroyWorlds.
 #include "physics/BroadPhaseLayerConfig.h"
+#include "physics/CastRequest.h"
 #include "platform/core/Result.h"
 #include "platform/core/Vector3.h"
 
@@ -30,6 +31,14 @@ public:
     // both worlds shift so that every body keeps its world place. Always true.
     virtual bool SetOrigin(SceneNode* node, const Vector3& position, const Vector3& rotation) = 0;
     virtual void GetOrigin(SceneNode** node, Vector3* position, Vector3* rotation) const = 0;
+    // Casts in the world the layers pick. Each answers false for no world, a non-finite frame,
+    // start or end; hits count only on static or dynamic bodies with an owner (CastAny counts
+    // every hit). The arrays are filled nearest first (primary layers before secondary ones).
+    virtual bool CastFirstOwner(const CastRequest& request, void** owner) = 0;
+    virtual bool CastClosestHit(const CastRequest& request, CastHit* hit) = 0;
+    virtual bool CastAny(const CastRequest& request) = 0;
+    virtual bool CastOwners(const CastRequest& request, CastOwnerArray* owners) = 0;
+    virtual bool CastHits(const CastRequest& request, CastHitArray* hits) = 0;
     // False when the worlds or the world context cannot be made (nothing is kept) or they
     // exist already.
     virtual bool CreateWorlds(const PhysicsWorldConfig& config) = 0;

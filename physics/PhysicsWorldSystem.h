@@ -42,6 +42,11 @@ public:
     Result Initialize() override;
     bool SetOrigin(SceneNode* node, const Vector3& position, const Vector3& rotation) override;
     void GetOrigin(SceneNode** node, Vector3* position, Vector3* rotation) const override;
+    bool CastFirstOwner(const CastRequest& request, void** owner) override;
+    bool CastClosestHit(const CastRequest& request, CastHit* hit) override;
+    bool CastAny(const CastRequest& request) override;
+    bool CastOwners(const CastRequest& request, CastOwnerArray* owners) override;
+    bool CastHits(const CastRequest& request, CastHitArray* hits) override;
     bool CreateWorlds(const PhysicsWorldConfig& config) override;
     bool Step() override;
     void UpdateBroadPhase0() override;
