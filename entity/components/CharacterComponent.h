@@ -276,6 +276,12 @@ public:
     // The slope timer: `slopeAngle` takes the angle (degrees); a climb of 7.5 or more or a descent
     // of 15 or more adds the frame time to `steepSlopeTime`, any other angle restarts it.
     void TrackSlope(float angleDegrees, float frameSeconds);
+    // The surface value under the character from its view slot's environment state: the state's
+    // active parameter when positive (else -1), or, when the state answers per position, an
+    // asynchronous query whose answer lands in `surfaceOverride` later (flag bit 25 while pending).
+    void RefreshSurfaceValue();
+    // The answer of an environment query: finds the character again by id.
+    static void ReceiveSurfaceValue(uint32_t entityId, float value);
     // World height of the entity over the ground hit; the probe length without a ground hit.
     float GetHeightAboveGround() const;
     // The frame's air step: air time, falling turn reason, body movement, gravity, the body's

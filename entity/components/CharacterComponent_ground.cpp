@@ -5,6 +5,7 @@
 #include "entity/core/Entity.h"
 #include "entity/util/AngleMath.h"
 #include "physics/CollisionQueryManager.h"
+#include "render/ViewEnvironmentState.h"
 
 namespace {
 
@@ -111,4 +112,39 @@ void CharacterComponent::ProbeGround(float frameSeconds)
     } else {
         steepSlopeTime = 0.0f;
     }
+}
+
+void CharacterComponent::RefreshSurfaceValue()
+{
+    const Entity* entity = GetEntity() != nullptr ? GetEntity() : selfEntity;
+    if ((flags & kEnvironmentQueryPending) != 0 || entity == nullptr) {
+        return;
+    }
+    ViewEnvironmentState* state = ViewEnvironmentState::ForSlot(entity->GetWorldIndex());
+    if (state == nullptr) {
+        return;
+    }
+    if (state->WantsPerPositionAnswer()) {
+        WorldPosition position;
+        entity->GetWorldPosition(&position);
+        // The flag goes up before the post: the answer may come on another thread at once.
+        flags |= kEnvironmentQueryPending;
+        if (!state->PostQuery(entityId, position, &CharacterComponent::ReceiveSurfaceValue)) {
+            flags &= ~kEnvironmentQueryPending;  // a full queue: asked again next frame
+        }
+        return;
+    }
+    const float active = state->GetActiveParameter();
+    surfaceOverride = active > 0.0f ? active : -1.0f;
+    // The timed effect entries take the value once they exist.
+}
+
+void CharacterComponent::ReceiveSurfaceValue(uint32_t entityId, float value)
+{
+    CharacterComponent* character = FindCharacterComponent(entityId);
+    if (character == nullptr) {
+        return;  // gone meanwhile
+    }
+    character->surfaceOverride = value;
+    character->flags &= ~kEnvironmentQueryPending;
 }

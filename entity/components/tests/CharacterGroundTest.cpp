@@ -7,6 +7,7 @@
 #include "entity/core/ComponentClassBinding.h"
 #include "entity/core/tests/EntityTestFixture.h"
 #include "platform/scene/SceneNode.h"
+#include "render/ViewEnvironmentState.h"
 
 namespace {
 
@@ -107,6 +108,52 @@ TEST_F(CharacterGround, NothingWithoutTheSiblingsOrWhileSwitchedOff)
     character->ProbeGround(0.016f);
     EXPECT_EQ(character->groundProbeOrigin.sector, nullptr);
     EXPECT_FLOAT_EQ(character->steepSlopeTime, 2.0f);
+}
+
+// The environment state of the character's view slot, left as found.
+class CharacterSurface : public CharacterGround {
+protected:
+    void SetUp() override
+    {
+        CharacterGround::SetUp();
+        state = ViewEnvironmentState::ForSlot(entity->GetWorldIndex());
+        ASSERT_NE(state, nullptr);
+    }
+    void TearDown() override
+    {
+        state->SetWantsPerPositionAnswer(false);
+        state->SetActiveParameter(0.0f);
+        state->AnswerQueries(0.0f);
+        CharacterGround::TearDown();
+    }
+    ViewEnvironmentState* state = nullptr;
+};
+
+TEST_F(CharacterSurface, TheActiveParameterCountsOnlyWhenPositive)
+{
+    state->SetActiveParameter(2.5f);
+    character->RefreshSurfaceValue();
+    EXPECT_FLOAT_EQ(character->surfaceOverride, 2.5f);
+    state->SetActiveParameter(0.0f);
+    character->RefreshSurfaceValue();
+    EXPECT_FLOAT_EQ(character->surfaceOverride, -1.0f);
+}
+
+TEST_F(CharacterSurface, APerPositionAnswerIsAskedOnceAndFindsTheCharacterAgain)
+{
+    state->SetWantsPerPositionAnswer(true);
+    character->surfaceOverride = -1.0f;
+    character->RefreshSurfaceValue();
+    character->RefreshSurfaceValue();
+    EXPECT_EQ(state->GetPendingCount(), 1u) << "one query while one is pending";
+    EXPECT_NE(character->flags & CharacterComponent::kEnvironmentQueryPending, 0u);
+    state->AnswerQueries(4.0f);
+    EXPECT_FLOAT_EQ(character->surfaceOverride, 4.0f);
+    EXPECT_EQ(character->flags & CharacterComponent::kEnvironmentQueryPending, 0u);
+
+    // An answer for a character that is gone meanwhile is dropped.
+    CharacterComponent::ReceiveSurfaceValue(0xFFFFFFu, 9.0f);
+    EXPECT_FLOAT_EQ(character->surfaceOverride, 4.0f);
 }
 
 TEST(CharacterSlopeTest, SteepClimbsAndDescentsAccumulate)
