@@ -1,5 +1,7 @@
 #include "save/GameData.h"
 
+#include "save/SaveDataBlock.h"
+
 #include <algorithm>
 
 GameData* g_gameData = nullptr;
@@ -17,4 +19,12 @@ void GameData::AddListener(GameDataListener* listener)
 void GameData::RemoveListener(GameDataListener* listener)
 {
     m_listeners.erase(std::remove(m_listeners.begin(), m_listeners.end(), listener), m_listeners.end());
+}
+
+void GameData::WriteReportBlocks(ReportDataArea& area, GameDataReportBlocks which) const
+{
+    if (which == GameDataReportBlocks::GameSave)
+        WriteGameSaveReportBlock(area, m_saveBlocks);
+    else
+        WriteSystemFlagsReportBlock(area, m_systemFlags);
 }

@@ -7,8 +7,13 @@
 
 #include "game/world/WorldObject.h"
 #include "save/GameSaveBlocks.h"
+#include "save/SystemConfiguration.h"
 
 class GameDataListener;
+struct ReportDataArea;
+
+// What the report writer writes: the game-save blocks, or the configuration blocks.
+enum class GameDataReportBlocks { GameSave, Configuration };
 
 class GameData : public WorldObject<GameData> {
 public:
@@ -26,11 +31,20 @@ public:
     GameSaveBlocks& SaveBlocks() { return m_saveBlocks; }
     // The system save's flag word (notices already shown and similar marks).
     uint32_t& SystemFlags() { return m_systemFlags; }
+    // The current system configuration (display and graphics blocks).
+    SystemConfiguration& SystemConfig() { return m_systemConfiguration; }
+    const SystemConfiguration& SystemConfig() const { return m_systemConfiguration; }
+
+    // Copies of saved state for a crash report, into its data block area: the game-save blocks,
+    // or the configuration blocks (the system save's flag word; the system configuration has a
+    // block of its own). Blocks that do not fit are left out. No allocation, no lock.
+    void WriteReportBlocks(ReportDataArea& area, GameDataReportBlocks which) const;
 
 private:
     std::vector<GameDataListener*> m_listeners;
     GameSaveBlocks m_saveBlocks;
     uint32_t m_systemFlags = 0;
+    SystemConfiguration m_systemConfiguration;
 };
 
 extern GameData* g_gameData;

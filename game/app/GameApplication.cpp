@@ -14,6 +14,8 @@
 #include "world/MapManager.h"
 #include "gpu/GpuDeviceDesc.h"
 #include "online/Storefront.h"
+#include "save/GameData.h"
+#include "save/SaveDataBlock.h"
 #include "save/SystemConfiguration.h"
 #include "platform/app/PlatformApplication.h"
 #include "platform/core/DeltaTimer.h"
@@ -250,4 +252,9 @@ void GameApplication::WriteCrashReport(CrashRecord* record)
         text[length] = '\0';
         out.AppendFormat("UserCondition : %s", text);
     }
+    if (g_gameData == nullptr)
+        return;
+    g_gameData->WriteReportBlocks(record->dataBlocks, GameDataReportBlocks::GameSave);
+    g_gameData->WriteReportBlocks(record->dataBlocks, GameDataReportBlocks::Configuration);
+    WriteSystemConfigurationBlock(record->dataBlocks, g_gameData->SystemConfig());
 }

@@ -196,6 +196,7 @@ void ResetRecord(CrashRecord& record)
     record.featureSwitches.Clear();
     record.gameExtra.Clear();
     record.gameExtraShort.Clear();
+    record.dataBlocks.Reset();
     record.state = 0;
 }
 

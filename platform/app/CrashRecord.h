@@ -3,7 +3,9 @@
 // it is part of any dump of the process. 256 records, handed out in the order of first crash;
 // a thread that crashes again reuses and resets its own. The exception blocks are filled by the
 // crash handler with signal-safe appends only; the report sections are ReportText areas that
-// the system report and the game's report hook fill.
+// the system report and the game's report hook fill; the data block area holds the game's
+// copies of saved state.
+#include "platform/core/ReportDataArea.h"
 #include "platform/core/ReportText.h"
 
 #include <cstddef>
@@ -36,6 +38,7 @@ struct CrashRecord {
     CrashTextBlock<256> featureSwitches;
     CrashTextBlock<2048> gameExtra;
     CrashTextBlock<128> gameExtraShort;
+    ReportDataArea dataBlocks;
     uint32_t state = 0;
 };
 

@@ -4,6 +4,8 @@
 #include "data/tables/DataTableManager.h"
 #include "gameplay/FeatureRestrictions.h"
 #include "platform/app/CrashRecord.h"
+#include "save/GameData.h"
+#include "save/SaveDataBlock.h"
 #include "story/EventDirector.h"
 #include "story/QuestManager.h"
 #include "world/MapManager.h"
@@ -20,6 +22,8 @@ protected:
     void SetUp() override { record = std::make_unique<CrashRecord>(); }
     void TearDown() override
     {
+        if (g_gameData != nullptr)
+            DestroyWorldObject(g_gameData);
         if (g_featureRestrictions != nullptr)
             DestroyWorldObject(g_featureRestrictions);
         if (g_eventDirector != nullptr)
@@ -75,6 +79,33 @@ TEST_F(GameCrashReportTest, QuestEventAndRestrictionLines)
     record = std::make_unique<CrashRecord>();
     application.WriteCrashReport(record.get());
     EXPECT_NE(Text().find("EventTimelineId : 77\n"), std::string::npos);
+}
+
+TEST_F(GameCrashReportTest, TheGameDataBlocksAndTheSystemConfigurationGoIntoTheDataArea)
+{
+    g_mapManager = CreateWorldObject<MapManager>();
+    application.WriteCrashReport(record.get());
+    EXPECT_EQ(record->dataBlocks.cursor, 0u);  // no game data: no blocks
+
+    g_gameData = CreateWorldObject<GameData>();
+    g_gameData->SystemConfig().display.width = 1920;
+    record = std::make_unique<CrashRecord>();
+    application.WriteCrashReport(record.get());
+    const ReportDataArea& area = record->dataBlocks;
+    const uint32_t saveBlock = 16 + SerializeGameSaveBlocks(g_gameData->SaveBlocks(), nullptr, 0);
+    const uint32_t flagsBlock = 16 + 4;
+    const uint32_t configSize = SerializeSystemConfiguration(g_gameData->SystemConfig(), nullptr, 0);
+    EXPECT_EQ(area.lastBlockStart, saveBlock + flagsBlock);
+    EXPECT_EQ(area.lastBlockLength, configSize + 16);
+    EXPECT_EQ(area.cursor, saveBlock + flagsBlock + 1336);
+    EXPECT_EQ(area.freeBytes, ReportDataArea::kCapacity - area.cursor);
+
+    // Too little room left for the configuration: the game data's blocks only.
+    record = std::make_unique<CrashRecord>();
+    record->dataBlocks.freeBytes = saveBlock + flagsBlock + 1335;
+    application.WriteCrashReport(record.get());
+    EXPECT_EQ(record->dataBlocks.cursor, saveBlock + flagsBlock);
+    EXPECT_EQ(record->dataBlocks.freeBytes, 1335u);
 }
 
 } // namespace
