@@ -169,6 +169,14 @@ public:
 
     bool Initialize(const ComponentBuildContext& context) override;
     void Shutdown(Entity* entity) override;
+    // State bits 1, 2 and 9 are not the character's; a bit of 12 or more is refused unchanged.
+    // Any bit switched off stops the sound loops.
+    void OnEntityStateBit(const EntityStateChange& change) override;
+
+    // The first two per-frame steps of every character (frame time scaled by the entity's).
+    static constexpr uint32_t kStateBitCount = 12;
+    void BeginFrame(float frameSeconds);
+    void UpdateDeferredRequests(float frameSeconds);
 
     bool IsAirborne() const { return (flags & kAirborne) != 0; }
     // The current battle action holds the character on the ground, or its battle parameters'

@@ -1,0 +1,66 @@
+#include "entity/components/CharacterComponent.h"
+#include "gameplay/ActionRestrictions.h"
+
+namespace {
+
+constexpr uint64_t kFrameClearedFlags = (uint64_t(1) << 2) | (uint64_t(1) << 26);
+constexpr uint32_t kLockFrameBit = 1u << 5;
+// Bit 0 of the movement flags: the weapon is out (weapon modes 2 and 3).
+constexpr uint32_t kMovementWeaponOut = 1u << 0;
+// Vertical-motion flag word bit 2: the fall factor is switched off for good this frame.
+constexpr uint32_t kFallFactorReset = 1u << 2;
+constexpr float kLifecycleEpsilon = 1.1920929e-7f;
+
+bool IsForeignStateBit(uint32_t bit)
+{
+    return bit == 1 || bit == 2 || bit == 9;
+}
+
+}  // namespace
+
+void CharacterComponent::OnEntityStateBit(const EntityStateChange& change)
+{
+    if (IsForeignStateBit(change.bit) || change.bit >= kStateBitCount) {
+        return;
+    }
+    const uint32_t before = stateOffBits;
+    const uint32_t bit = 1u << change.bit;
+    stateOffBits = change.enable == 0 ? (stateOffBits | bit) : (stateOffBits & ~bit);
+    if (before == 0 && stateOffBits != 0) {
+        soundLoopsStopped = 1;
+    }
+}
+
+void CharacterComponent::BeginFrame(float frameSeconds)
+{
+    frameStartGait = static_cast<uint32_t>(GetGait());
+    turnValue = 0.0f;
+    flags &= ~kFrameClearedFlags;
+    movementLock.block &= ~kLockFrameBit;
+
+    const bool weaponOut = weaponMode == 2 || weaponMode == 3;
+    movement.flags = weaponOut ? (movement.flags | kMovementWeaponOut) : (movement.flags & ~kMovementWeaponOut);
+    ActionRestrictions::BuildMaskTable();
+
+    SpeedTerms& vertical = verticalMotion.speed;
+    if ((vertical.flags9 & kFallFactorReset) != 0) {
+        vertical.factor = -1.0f;
+        vertical.flags9 = 0;
+    }
+
+    if (gaitRefreshTimer > kLifecycleEpsilon) {
+        gaitRefreshTimer -= frameSeconds;
+        if (gaitRefreshTimer < kLifecycleEpsilon) {
+            // The linked model entities' states are reset here once the model links exist.
+            gaitRefreshTimer = 0.0f;
+        }
+    }
+}
+
+void CharacterComponent::UpdateDeferredRequests(float frameSeconds)
+{
+    // The movement lock's timer runs on below 0; callers read the sign.
+    if (movementLock.value > 0.0f) {
+        movementLock.value -= frameSeconds;
+    }
+}

@@ -1,0 +1,62 @@
+#include <gtest/gtest.h>
+
+#include "entity/components/CharacterComponent.h"
+
+namespace {
+
+TEST(CharacterLifecycleTest, StateBitsSwitchedOffAreKeptAndStopTheSoundLoopsOnce)
+{
+    CharacterComponent c;
+    c.OnEntityStateBit(EntityStateChange{3, 0, 0});
+    EXPECT_EQ(c.stateOffBits, 1u << 3);
+    EXPECT_EQ(c.soundLoopsStopped, 1);
+    c.soundLoopsStopped = 0;
+    c.OnEntityStateBit(EntityStateChange{5, 0, 0});
+    EXPECT_EQ(c.soundLoopsStopped, 0) << "only the change from none to some stops them";
+    c.OnEntityStateBit(EntityStateChange{3, 1, 0});
+    EXPECT_EQ(c.stateOffBits, 1u << 5);
+
+    struct Case {
+        uint32_t bit;
+        const char* why;
+    } ignored[] = {{1, "bit 1"}, {2, "bit 2"}, {9, "bit 9"}, {12, "first bit out of range"}, {40, "far out"}};
+    for (const Case& k : ignored) {
+        c.OnEntityStateBit(EntityStateChange{k.bit, 0, 0});
+        EXPECT_EQ(c.stateOffBits, 1u << 5) << k.why;
+    }
+}
+
+TEST(CharacterLifecycleTest, BeginFrameStartsTheFrameClean)
+{
+    CharacterComponent c;
+    c.flags |= (uint64_t(1) << 2) | (uint64_t(1) << 26) | (uint64_t(1) << 9);
+    c.turnValue = 2.0f;
+    c.movementLock.block = (1u << 5) | 1u;
+    c.weaponMode = 3;
+    c.verticalMotion.speed.flags9 = 1u << 2;
+    c.verticalMotion.speed.factor = 0.5f;
+    c.gaitRefreshTimer = 0.1f;
+    c.BeginFrame(0.25f);
+    EXPECT_EQ(c.flags, uint64_t(1) << 9);
+    EXPECT_FLOAT_EQ(c.turnValue, 0.0f);
+    EXPECT_EQ(c.movementLock.block, 1u);
+    EXPECT_EQ(c.movement.flags & 1u, 1u) << "weapon mode 3 is weapon out";
+    EXPECT_FLOAT_EQ(c.verticalMotion.speed.factor, -1.0f);
+    EXPECT_EQ(c.verticalMotion.speed.flags9, 0u);
+    EXPECT_FLOAT_EQ(c.gaitRefreshTimer, 0.0f) << "a timer run out stops at 0";
+    c.weaponMode = 1;
+    c.BeginFrame(0.25f);
+    EXPECT_EQ(c.movement.flags & 1u, 0u);
+}
+
+TEST(CharacterLifecycleTest, TheMovementLockTimerRunsPastZeroOnce)
+{
+    CharacterComponent c;
+    c.movementLock.value = 0.1f;
+    c.UpdateDeferredRequests(0.25f);
+    EXPECT_FLOAT_EQ(c.movementLock.value, -0.15f);
+    c.UpdateDeferredRequests(0.25f);
+    EXPECT_FLOAT_EQ(c.movementLock.value, -0.15f);
+}
+
+}  // namespace
