@@ -12,6 +12,8 @@
 #include <cstdint>
 
 class SceneNode;
+struct PartShapeDesc;
+struct PenetrationList;
 struct PhysicsWorldConfig;
 
 // A functor the system stores for its owner and never calls.
@@ -39,6 +41,11 @@ public:
     virtual bool CastAny(const CastRequest& request) = 0;
     virtual bool CastOwners(const CastRequest& request, CastOwnerArray* owners) = 0;
     virtual bool CastHits(const CastRequest& request, CastHitArray* hits) = 0;
+    // The bodies a part shape penetrates (placed in physics space by the description's own
+    // position and rotation): their owner values, or ContactHit records. False when the shape
+    // cannot be built, and as CollectPenetrations answers otherwise.
+    virtual bool QueryShapeOwners(const PartShapeDesc& shape, LayerMask mask, PenetrationList* owners) = 0;
+    virtual bool QueryShapeContacts(const PartShapeDesc& shape, LayerMask mask, PenetrationList* contacts) = 0;
     // False when the worlds or the world context cannot be made (nothing is kept) or they
     // exist already.
     virtual bool CreateWorlds(const PhysicsWorldConfig& config) = 0;

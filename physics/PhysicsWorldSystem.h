@@ -47,6 +47,8 @@ public:
     bool CastAny(const CastRequest& request) override;
     bool CastOwners(const CastRequest& request, CastOwnerArray* owners) override;
     bool CastHits(const CastRequest& request, CastHitArray* hits) override;
+    bool QueryShapeOwners(const PartShapeDesc& shape, LayerMask mask, PenetrationList* owners) override;
+    bool QueryShapeContacts(const PartShapeDesc& shape, LayerMask mask, PenetrationList* contacts) override;
     bool CreateWorlds(const PhysicsWorldConfig& config) override;
     bool Step() override;
     void UpdateBroadPhase0() override;

@@ -1,9 +1,11 @@
 #include "host/kit/kit_world.h"
 #include "host/thread/HostThread.h"
 #include "physics/CastRequest.h"
+#include "physics/PenetrationQuery.h"
 #include "physics/PhysicsStartup.h"
 #include "physics/PhysicsWorldAccess.h"
 #include "physics/PhysicsWorldSystem.h"
+#include "physics/ShapeDescs.h"
 #include "platform/jobs/JobWorkerPool.h"
 
 #include <gtest/gtest.h>
@@ -184,6 +186,43 @@ TEST_F(PhysicsQueryCastsTest, MaskOfBothWorldsQueriesWorldOneWithWorldZeroBits)
     ASSERT_TRUE(system->CastHits(Along(kPrimary | (1ull << 16)), &array));
     ASSERT_EQ(array.count, 1);
     EXPECT_EQ(hits[0].owner, OwnerValue(1));
+}
+
+}  // namespace
+
+namespace {
+
+PartShapeDesc UnitSphereAt(float x)
+{
+    PartShapeDesc d;
+    d.kind = PartShapeDesc::kSphere;
+    d.position[0] = x;
+    d.params.sphere.radius = 1.0f;
+    return d;
+}
+
+TEST_F(PhysicsQueryCastsTest, ShapeQueriesReportPenetratedBodies)
+{
+    AddBox(1.45f, 1);  // 0.05 deep into a unit sphere at the origin
+    AddBox(-1.6f, 2);  // apart
+    AddBox(0.0f, 3, 1u << 4, 1);
+    uint64_t owners[4] = {};
+    PenetrationList list{0, 4, owners};
+    ASSERT_TRUE(system->QueryShapeOwners(UnitSphereAt(0.0f), kPrimary, &list));
+    ASSERT_EQ(list.count, 1);
+    EXPECT_EQ(owners[0], 1u);
+    // The other world's layers find the body there.
+    ASSERT_TRUE(system->QueryShapeOwners(UnitSphereAt(0.0f), 1ull << 16, &list));
+    ASSERT_EQ(list.count, 1);
+    EXPECT_EQ(owners[0], 3u);
+    ContactHit contacts[2];
+    PenetrationList records{0, 2, contacts};
+    ASSERT_TRUE(system->QueryShapeContacts(UnitSphereAt(0.0f), kPrimary, &records));
+    ASSERT_EQ(records.count, 1);
+    EXPECT_EQ(contacts[0].owner, 1u);
+    EXPECT_EQ(contacts[0].vertexCount, 4);
+    PartShapeDesc nothing;
+    EXPECT_FALSE(system->QueryShapeOwners(nothing, kPrimary, &list));
 }
 
 }  // namespace
