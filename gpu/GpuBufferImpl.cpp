@@ -23,6 +23,12 @@ UploadBufferManager* BufferUploads()
     GpuDevice* device = GpuDevice::Get();
     return device != nullptr ? device->GetUploadBufferManager() : nullptr;
 }
+
+ResourceUpdateDispatcher* BufferDispatcher()
+{
+    GpuDevice* device = GpuDevice::Get();
+    return device != nullptr ? device->GetResourceUpdateDispatcher() : nullptr;
+}
 }  // namespace
 
 bool GpuBufferImpl::Create(host::gpu::Device* device)
@@ -45,11 +51,54 @@ bool GpuBufferImpl::Create(host::gpu::Device* device)
                                                           nullptr, &m_resource)))
         return false;
     Owner()->Account(m_gpuSize);
+    if (kind == GpuMemoryKind::Default && (m_desc.cpuAccessFlags & kGpuCpuAccessReadBack) != 0) {
+        host::gpu::ResourceDesc readBackDesc = native;
+        readBackDesc.flags = 0;
+        for (host::gpu::Resource*& readBack : m_readBack)
+            if (host::gpu::Failed(device->CreateCommittedResource(host::gpu::HeapType::kReadback, readBackDesc,
+                                                                  host::gpu::kStateCopyDest, nullptr, &readBack)))
+                return false;
+    }
     return true;
+}
+
+void GpuBufferImpl::ScheduleFrameWork()
+{
+    if (m_readBack[0] != nullptr)
+        if (ResourceUpdateDispatcher* dispatcher = BufferDispatcher())
+            dispatcher->AddToFrameSet(this);
+}
+
+void GpuBufferImpl::UnscheduleFrameWork()
+{
+    if (m_readBack[0] != nullptr)
+        if (ResourceUpdateDispatcher* dispatcher = BufferDispatcher())
+            dispatcher->RemoveFromFrameSet(this);
+}
+
+void GpuBufferImpl::OnFrameBegin()
+{
+    host::gpu::Resource* readBack = m_readBack[GpuDeviceBase::NextFrameSlot() & 1];
+    if (readBack == nullptr)
+        return;
+    const host::gpu::Range range{0, readBack->GetDesc().width};
+    void* mapped = nullptr;
+    if (host::gpu::Failed(readBack->Map(0, &range, &mapped)))
+        mapped = nullptr;
+    m_readMapping = mapped;
+    m_readMapped = mapped != nullptr ? readBack : nullptr;
+    m_readBackDue = 1;
+    if (ResourceUpdateDispatcher* dispatcher = BufferDispatcher())
+        dispatcher->AddToFlushSet(this);
 }
 
 void GpuBufferImpl::ReleaseContents()
 {
+    // Released without the deferred queue, the object must not stay in the dispatcher's sets.
+    if (ResourceUpdateDispatcher* dispatcher = BufferDispatcher()) {
+        UnscheduleFrameWork();
+        dispatcher->RemoveFromFlushSet(this);
+    }
     if (m_uploadId != UploadBufferManager::kNoUpload)
         if (UploadBufferManager* uploads = BufferUploads())
             uploads->Free(m_uploadId);
@@ -60,6 +109,15 @@ void GpuBufferImpl::ReleaseContents()
     if (m_resource != nullptr)
         m_resource->Release();
     m_resource = nullptr;
+    if (m_readMapped != nullptr)
+        m_readMapped->Unmap(0, nullptr);
+    m_readMapped = nullptr;
+    m_readMapping = nullptr;
+    for (host::gpu::Resource*& readBack : m_readBack) {
+        if (readBack != nullptr)
+            readBack->Release();
+        readBack = nullptr;
+    }
 }
 
 void* GpuBufferImpl::MapThroughUploadMemory()
@@ -81,8 +139,10 @@ void* GpuBufferImpl::MapThroughUploadMemory()
 
 void* GpuBufferImpl::MapDefault(uint32_t mode)
 {
-    // Reads see a read-back copy only, which this buffer does not keep.
-    if (mode != kMapWrite || m_resource == nullptr)
+    // Reads see the read-back copy mapped at this frame's begin, until the flush.
+    if (mode != kMapWrite)
+        return m_readMapping;
+    if (m_resource == nullptr)
         return nullptr;
     return MapThroughUploadMemory();
 }
@@ -123,6 +183,18 @@ void GpuBufferImpl::MarkDirty()
 void GpuBufferImpl::Flush()
 {
     UploadBufferManager* uploads = BufferUploads();
+    if (m_readMapped != nullptr) {
+        const host::gpu::Range nothingWritten{0, 0};
+        m_readMapped->Unmap(0, &nothingWritten);
+    }
+    m_readMapped = nullptr;
+    m_readMapping = nullptr;
+    // The buffer goes to this parity's copy, read when the parity comes round again; once per
+    // frame begin, so that frames submitted together never read it back twice.
+    host::gpu::Resource* readBack = m_readBack[GpuDeviceBase::NextFrameSlot() & 1];
+    if (m_readBackDue != 0 && readBack != nullptr && uploads != nullptr)
+        uploads->ReadBackBuffer(readBack, m_resource, host::gpu::kStateCommon);
+    m_readBackDue = 0;
     if (m_dirty != 0 && m_resource != nullptr && uploads != nullptr) {
         if (m_shadow != nullptr) {
             // The whole CPU copy goes up.

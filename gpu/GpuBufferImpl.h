@@ -3,7 +3,9 @@
 // the native device and the per-memory-kind behaviour of mapping and flushing. `Default` buffers
 // are written through upload memory that the mid-frame flush copies in; `Shadowed` ones keep a
 // CPU copy of the whole buffer (or, with NoShadow, write through upload memory); `Transient` ones
-// live in the writing thread's per-frame upload memory only. The handle owns it; the lock word is
+// live in the writing thread's per-frame upload memory only. A `Default` buffer with `ReadBack`
+// keeps two read-back copies (one per frame parity); between a frame's begin and its flush a read
+// mapping shows the buffer as it was two frames earlier. The handle owns it; the lock word is
 // the mapping lock (MappingLock.h); flushes run on the main thread's mid-frame step.
 #include "gpu/format/GpuResourceDesc.h"
 #include "gpu/object/GpuResourceImpl.h"
@@ -27,7 +29,10 @@ public:
     // shadowed one, and charges the size to the owner; false on failure.
     bool Create(host::gpu::Device* device);
     void ReleaseContents() override;
+    void OnFrameBegin() override;
     void Flush() override;
+    void ScheduleFrameWork() override;
+    void UnscheduleFrameWork() override;
 
     // The kind-specific halves of a mapping (the lock is taken by the caller); null when refused.
     void* MapDefault(uint32_t mode);
@@ -39,6 +44,7 @@ public:
     const GpuBufferDesc& Desc() const { return m_desc; }
     GpuMemoryKind Kind() const { return static_cast<GpuMemoryKind>(m_desc.memoryKind); }
     host::gpu::Resource* NativeResource() const { return m_resource; }
+    host::gpu::Resource* ReadBackResource(uint32_t parity) const { return m_readBack[parity & 1]; }
     uint32_t GpuSize() const { return m_gpuSize; }
     std::atomic<int32_t>& LockWord() { return m_lock; }
     bool IsDirty() const { return m_dirty != 0; }
@@ -61,4 +67,9 @@ private:
     const void* m_boundTarget = nullptr;
     uint32_t m_boundSize = 0;
     BindingMode m_binding = kBindNone;
+    host::gpu::Resource* m_readBack[2] = {nullptr, nullptr};
+    // The mapped read-back copy of this parity, from the frame's begin to its flush.
+    void* m_readMapping = nullptr;
+    host::gpu::Resource* m_readMapped = nullptr;
+    uint8_t m_readBackDue = 0;
 };

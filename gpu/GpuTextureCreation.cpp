@@ -64,7 +64,10 @@ GpuView* CreateView(GpuViewKind kind, GpuResource* texture, const GpuViewDesc& d
 
 GpuResource* CreateGpuTexture(const GpuTexture2DDesc& desc)
 {
-    return MakeNativeGpuResource<GpuTextureImpl>(GpuObjectKind::kTexture, 0, desc);
+    GpuResource* texture = MakeNativeGpuResource<GpuTextureImpl>(GpuObjectKind::kTexture, 0, desc);
+    if (texture != nullptr)
+        texture->Implementation()->ScheduleFrameWork();
+    return texture;
 }
 
 GpuView* CreateShaderResourceView(GpuResource* texture, const GpuViewDesc& desc)

@@ -2,6 +2,8 @@
 
 #include "gpu/object/GpuResourceImpl.h"
 
+#include <algorithm>
+
 bool ResourceUpdateDispatcher::Initialize(bool parallel)
 {
     m_parallel = parallel;
@@ -44,6 +46,13 @@ void ResourceUpdateDispatcher::AddToFlushSet(GpuResourceImpl* object)
     std::lock_guard<std::mutex> lock(m_flushLock);
     if (object != nullptr && m_flushSet.insert(object).second)
         m_flushList.push_back(object);
+}
+
+void ResourceUpdateDispatcher::RemoveFromFlushSet(GpuResourceImpl* object)
+{
+    std::lock_guard<std::mutex> lock(m_flushLock);
+    if (m_flushSet.erase(object) != 0)
+        m_flushList.erase(std::find(m_flushList.begin(), m_flushList.end(), object));
 }
 
 void ResourceUpdateDispatcher::RunFrameBegin()

@@ -20,6 +20,8 @@ public:
     void RemoveFromFrameSet(GpuResourceImpl* object);
     // Once per flush however often it is added.
     void AddToFlushSet(GpuResourceImpl* object);
+    // An object on its way out leaves a flush it will not live to see.
+    void RemoveFromFlushSet(GpuResourceImpl* object);
     // At the device's end-of-frame step: OnFrameBegin of the per-frame set.
     void RunFrameBegin();
     // At the device's mid-frame step and once at shutdown: Flush of the flush set, then empty it.

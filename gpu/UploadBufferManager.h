@@ -89,6 +89,10 @@ public:
                        const host::gpu::SubresourceFootprint& footprint, uint32_t recordedState);
     // The whole of `source` (a buffer's GPU copy of the previous parity) into a read-back buffer.
     void ReadBackBuffer(host::gpu::Resource* destination, host::gpu::Resource* source, uint32_t recordedState);
+    // One placed-footprint copy per mip of subresources 0..mips-1 of `source` into `destination`
+    // (footprints[i] gives mip i's place in it), with the same barriers as ReadBackBuffer.
+    void ReadBackTexture(host::gpu::Resource* destination, host::gpu::Resource* source,
+                         const host::gpu::PlacedSubresourceFootprint* footprints, uint32_t mips, uint32_t recordedState);
 
     // The two halves of the frame's submission (before and after the device's own lists).
     void SubmitBeginFrame();

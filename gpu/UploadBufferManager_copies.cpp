@@ -115,3 +115,29 @@ void UploadBufferManager::ReadBackBuffer(host::gpu::Resource* destination, host:
         AddBarrier(slot, 3, source, recordedState, host::gpu::kStateCopySource, host::gpu::kAllSubresources);
     }
 }
+
+void UploadBufferManager::ReadBackTexture(host::gpu::Resource* destination, host::gpu::Resource* source,
+                                          const host::gpu::PlacedSubresourceFootprint* footprints, uint32_t mips,
+                                          uint32_t recordedState)
+{
+    if (destination == nullptr || source == nullptr || footprints == nullptr || !m_initialized)
+        return;
+    const uint32_t slot = NextSlot();
+    std::lock_guard<std::mutex> lock(m_slotLocks[slot]);
+    host::gpu::CommandList* const* lists = m_lists[m_recordingParity][slot];
+    lists[4]->DiscardResource(destination, nullptr);
+    for (uint32_t mip = 0; mip < mips; ++mip) {
+        host::gpu::TextureCopyLocation target;
+        target.resource = destination;
+        target.type = host::gpu::TextureCopyType::kPlacedFootprint;
+        target.placedFootprint = footprints[mip];
+        host::gpu::TextureCopyLocation from;
+        from.resource = source;
+        from.subresourceIndex = mip;
+        lists[3]->CopyTextureRegion(&target, 0, 0, 0, &from, nullptr);
+    }
+    if (recordedState != host::gpu::kStateCopySource) {
+        AddBarrier(slot, 2, source, host::gpu::kStateCopySource, recordedState, host::gpu::kAllSubresources);
+        AddBarrier(slot, 3, source, recordedState, host::gpu::kStateCopySource, host::gpu::kAllSubresources);
+    }
+}

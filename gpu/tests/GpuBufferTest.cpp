@@ -2,6 +2,7 @@
 #include "gpu/GpuBuffer.h"
 #include "gpu/GpuBufferImpl.h"
 #include "gpu/GpuDevice.h"
+#include "gpu/GpuNativeResource.h"
 #include "gpu/GpuResourceCreation.h"
 #include "gpu/MappingLock.h"
 #include "gpu/ResourceUpdateDispatcher.h"
@@ -140,6 +141,56 @@ TEST_F(GpuBufferTest, ADefaultBufferWrittenTwiceUsesOneUploadAndReachesTheGpuAft
     EXPECT_NE(fresh, first);
     GpuBuffer::ReleaseWriteLock(buffer);
     EXPECT_EQ(Impl(buffer)->LockWord().load(), 1);
+}
+
+TEST_F(GpuBufferTest, AReadBackBufferShowsItsContentsTwoFramesLaterUntilTheFlush)
+{
+    GpuBufferDesc desc;
+    desc.size = 256;
+    desc.memoryKind = 1;
+    desc.bindFlags = kGpuBindVertexBuffer;
+    desc.cpuAccessFlags = kGpuCpuAccessReadBack;
+    GpuResource* buffer = MakeNativeGpuResource<GpuBufferImpl>(GpuObjectKind::kBuffer, 0, desc);
+    ASSERT_NE(buffer, nullptr);
+    buffers.push_back(buffer);
+    buffer->Implementation()->ScheduleFrameWork();
+    EXPECT_NE(Impl(buffer)->ReadBackResource(0), Impl(buffer)->ReadBackResource(1));
+    // Nothing to read before the first frame begin.
+    EXPECT_EQ(GpuBuffer::Map(buffer, kMapRead), nullptr);
+    auto write = [&](uint8_t value) {
+        auto* data = static_cast<uint8_t*>(GpuBuffer::Map(buffer, kMapWrite));
+        ASSERT_NE(data, nullptr);
+        std::memset(data, value, 256);
+        GpuBuffer::Unmap(buffer);
+    };
+    // Reads the buffer at the begin of the next frame (the GPU caught up), then ends that frame.
+    auto readNext = [&]() -> int {
+        device->BeginFrame();
+        device->MidFrame();
+        device->EndFrame();
+        EXPECT_TRUE(native->GetScheduler().WaitIdle());
+        auto* data = static_cast<const uint8_t*>(GpuBuffer::Map(buffer, kMapRead));
+        if (data == nullptr)
+            return -1;
+        const int value = data[0] == data[255] ? data[0] : -2;
+        GpuBuffer::Unmap(buffer);
+        return value;
+    };
+    write(0x5A);
+    for (int frame = 0; frame < 3; ++frame)
+        readNext();
+    EXPECT_EQ(readNext(), 0x5A);
+    write(0xC3);
+    // The frame that flushes the write reads it back after its upload into its parity's copy; the
+    // next frame still reads the other parity's copy, taken before the write.
+    EXPECT_EQ(readNext(), 0x5A);
+    EXPECT_EQ(readNext(), 0xC3);
+    EXPECT_EQ(readNext(), 0xC3);
+    // After the flush the read-back copy is no longer mapped.
+    device->BeginFrame();
+    device->MidFrame();
+    EXPECT_EQ(GpuBuffer::Map(buffer, kMapRead), nullptr);
+    device->EndFrame();
 }
 
 TEST_F(GpuBufferTest, MapDynamicLargerThanTheBufferReturnsNoneAndLeavesItIdle)
