@@ -62,36 +62,41 @@ bool PenetrationUsable(const PenetrationQuery& query, const PenetrationList* lis
            query.shape != nullptr;
 }
 
-}  // namespace
+// The kit's per-leaf query feeds the per-body collector, its broad-phase query the other.
+bool PenetrationAabb(const kit::Reader& reader, const kit::AabbQuery& box, BodyClosestPointsCollector& collector)
+{
+    return reader.QueryAabb(box, collector);
+}
+bool PenetrationAabb(const kit::Reader& reader, const kit::AabbQuery& box, BroadPhaseClosestPointsCollector& collector)
+{
+    return reader.QueryAabbBodies(box, collector);
+}
 
-bool CollectPenetrations(const PenetrationQuery& query, PenetrationList* list, bool detailed)
+template <typename Collector>
+bool PenetrationRun(const PenetrationQuery& query, PenetrationList* list, bool detailed)
 {
     if (!PenetrationUsable(query, list))
         return false;
     const kit::Reader& reader = query.world->GetReader();
     QueryLayerFilter filter(QueryWordOfLayerMask(query.mask));
-    BodyClosestPointsCollector collector(reader, *query.shape, query.transform, list->capacity);
+    Collector collector(reader, *query.shape, query.transform, list->capacity);
     kit::AabbQuery box;
     box.min = query.aabbMin;
     box.max = query.aabbMax;
     box.filter = &filter;
-    reader.QueryAabb(box, collector);
+    PenetrationAabb(reader, box, collector);
     PenetrationWrite(query, collector.Results(), list, detailed);
     return true;
 }
 
+}  // namespace
+
+bool CollectPenetrations(const PenetrationQuery& query, PenetrationList* list, bool detailed)
+{
+    return PenetrationRun<BodyClosestPointsCollector>(query, list, detailed);
+}
+
 bool CollectPenetrationsPerBody(const PenetrationQuery& query, PenetrationList* list)
 {
-    if (!PenetrationUsable(query, list))
-        return false;
-    const kit::Reader& reader = query.world->GetReader();
-    QueryLayerFilter filter(QueryWordOfLayerMask(query.mask));
-    BroadPhaseClosestPointsCollector collector(reader, *query.shape, query.transform, list->capacity);
-    kit::AabbQuery box;
-    box.min = query.aabbMin;
-    box.max = query.aabbMax;
-    box.filter = &filter;
-    reader.QueryAabbBodies(box, collector);
-    PenetrationWrite(query, collector.Results(), list, true);
-    return true;
+    return PenetrationRun<BroadPhaseClosestPointsCollector>(query, list, true);
 }

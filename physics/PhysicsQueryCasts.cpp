@@ -200,6 +200,28 @@ bool CastClosest(CastScope& scope, const CastRequest& request, kit::QueryHit* ou
     return true;
 }
 
+// Runs an array cast and hands `visit` its ordered hits whose owner counts, whose body has a
+// shape and whose owner the request's filter keeps; `visit` answers false to stop.
+template <typename Visit>
+bool CastEachOwnedHit(PhysicsWorldSystem& system, const CastRequest& request, Visit&& visit)
+{
+    CastScope scope(system, request);
+    AllHitsCollector all;
+    if (!scope.Run(all))
+        return false;
+    HitFeatureContext features = scope.Features();
+    for (int32_t i : CastOrder(all.Hits(), request)) {
+        const kit::QueryHit& hit = all.Hits()[i];
+        void* owner = CastOwnerOf(scope.Reader(), hit.body);
+        if (owner == nullptr || scope.Reader().ShapeOf(hit.body) == nullptr ||
+            (request.ownerFilter != nullptr && request.ownerFilter->Skip(owner) == 1))
+            continue;
+        if (!visit(scope, features, hit, owner))
+            break;
+    }
+    return true;
+}
+
 }  // namespace
 
 CollisionFilterWord CastQueryWord(const CastRequest& request)
@@ -253,28 +275,17 @@ bool PhysicsWorldSystem::CastOwners(const CastRequest& request, CastOwnerArray* 
     owners->count = 0;
     if (owners->owners == nullptr || owners->capacity <= 0)
         return false;
-    CastScope scope(*this, request);
-    AllHitsCollector all;
-    if (!scope.Run(all))
-        return false;
-    HitFeatureContext features = scope.Features();
-    for (int32_t i : CastOrder(all.Hits(), request)) {
-        if (owners->count >= owners->capacity)
-            break;
-        const kit::QueryHit& hit = all.Hits()[i];
-        void* owner = CastOwnerOf(scope.Reader(), hit.body);
-        if (owner == nullptr || scope.Reader().ShapeOf(hit.body) == nullptr ||
-            (request.ownerFilter != nullptr && request.ownerFilter->Skip(owner) == 1))
-            continue;
+    return CastEachOwnedHit(*this, request, [&](const CastScope& scope, HitFeatureContext& features,
+                                                const kit::QueryHit& hit, void* owner) {
         if (scope.Setup().sphere) {
             CastHit face;
             if (!CastReadFace(features, hit, scope.Setup().toCaller, &face) ||
                 CastFacesAlong(request, scope.Setup(), face))
-                continue;
+                return true;
         }
         owners->owners[owners->count++] = owner;
-    }
-    return true;
+        return owners->count < owners->capacity;
+    });
 }
 
 bool PhysicsWorldSystem::CastHits(const CastRequest& request, CastHitArray* hits)
@@ -284,27 +295,16 @@ bool PhysicsWorldSystem::CastHits(const CastRequest& request, CastHitArray* hits
     hits->count = 0;
     if (hits->hits == nullptr || hits->capacity <= 0)
         return false;
-    CastScope scope(*this, request);
-    AllHitsCollector all;
-    if (!scope.Run(all))
-        return false;
-    HitFeatureContext features = scope.Features();
-    for (int32_t i : CastOrder(all.Hits(), request)) {
-        if (hits->count >= hits->capacity)
-            break;
-        const kit::QueryHit& hit = all.Hits()[i];
-        void* owner = CastOwnerOf(scope.Reader(), hit.body);
-        if (owner == nullptr || scope.Reader().ShapeOf(hit.body) == nullptr ||
-            (request.ownerFilter != nullptr && request.ownerFilter->Skip(owner) == 1))
-            continue;
+    return CastEachOwnedHit(*this, request, [&](const CastScope& scope, HitFeatureContext& features,
+                                                const kit::QueryHit& hit, void* owner) {
         CastHit record = hits->hits[hits->count];  // keeps the caller's support flag
         if (!CastReadFace(features, hit, scope.Setup().toCaller, &record) ||
             CastFacesAlong(request, scope.Setup(), record))
-            continue;
+            return true;
         CastWritePlace(request, scope.Setup(), hit, &record);
         record.normal = record.faceNormal;
         record.owner = owner;
         hits->hits[hits->count++] = record;
-    }
-    return true;
+        return hits->count < hits->capacity;
+    });
 }
