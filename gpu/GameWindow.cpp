@@ -2,6 +2,7 @@
 
 #include "gpu/GpuDevice.h"
 #include "host/gpu/Present.h"
+#include "host/window/WindowSystem.h"
 
 TORVALE_DEFINE_RUNTIME_TYPE(GameWindow, GpuObject);
 
@@ -37,6 +38,29 @@ void GameWindow::Update()
     if (m_deviceLost.exchange(0, std::memory_order_acq_rel) != 0)
         if (GpuDevice* device = GpuDevice::Get())
             device->RequestReset();
+}
+
+void GameWindow::Hide(bool saveShowState)
+{
+    if (saveShowState) {
+        m_savedShowCommand = -1;
+        if (m_handle != host::kNoWindow && host::IsHostWindow(m_handle)) {
+            m_savedShowCommand = host::IsHostWindowVisible(m_handle) ? kShowNormal : kShowHidden;
+            host::ShowHostWindow(m_handle, false);
+        }
+    }
+    OnDeviceLost();
+}
+
+bool GameWindow::Restore()
+{
+    const bool restored = OnDeviceRestored();
+    if (m_savedShowCommand != -1) {
+        if (host::IsHostWindow(m_handle))
+            host::ShowHostWindow(m_handle, m_savedShowCommand != kShowHidden);
+        m_savedShowCommand = -1;
+    }
+    return restored;
 }
 
 int32_t GameWindow::Present(uint32_t syncInterval)

@@ -28,6 +28,9 @@ public:
 
     static constexpr uint32_t kMaxBackBuffers = 4;
     static constexpr uint8_t kWindowModeExclusive = 2;
+    // Show commands Hide may save: hidden, shown.
+    static constexpr int32_t kShowHidden = 0;
+    static constexpr int32_t kShowNormal = 1;
 
     // Every field at its starting value; no system call.
     GameWindow();
@@ -48,6 +51,13 @@ public:
     // Marks the swap chain lost: the next Update asks the device for a reset. Any thread.
     void SetDeviceLost() { m_deviceLost.store(1, std::memory_order_release); }
     bool IsDeviceLost() const { return m_deviceLost.load(std::memory_order_acquire) != 0; }
+    // Lets the window give up its swap chain (OnDeviceLost) while the device changes beneath it.
+    // With `saveShowState` the host window's show state is remembered and the window hidden,
+    // so that no stale frame stays on screen.
+    void Hide(bool saveShowState);
+    // Makes the swap chain again (OnDeviceRestored) and shows the window as Hide found it; the
+    // result of OnDeviceRestored.
+    bool Restore();
 
     const GpuDeviceDesc& Description() const { return m_description; }
     host::WindowHandle Handle() const { return m_handle; }

@@ -20,6 +20,9 @@ constexpr int32_t kNvidiaProfileNotFound = -163;
 constexpr int32_t kAmdLegacyDriver = 5;
 constexpr int32_t kAmdNoDriver = 6;
 constexpr uint32_t kAmdGpuInfoSize = 32;
+// How the engine names itself to the AMD extension.
+constexpr const char* kEngineName = "ORXAQZ5";
+constexpr uint32_t kEngineVersion = 1;
 constexpr float kSteamDeckTeraFlops = 1.6384f;
 
 // Drivers the vendors list as outdated: NVIDIA below 556.12 and 560.70 itself; AMD below
@@ -256,10 +259,10 @@ Result GpuAdapters::CheckNvidiaDriver(const char* profileName)
 
 Result GpuAdapters::CheckAmdDriver()
 {
-    m_amdGpuInfo.reset(new (std::nothrow) uint8_t[kAmdGpuInfoSize]());
+    const host::gpu::AmdServicesProfile& amd = host::gpu::GetSystemProfile().amd;
+    m_amdGpuInfo.reset(amd.gpuInfoAllocationFails ? nullptr : new (std::nothrow) uint8_t[kAmdGpuInfoSize]());
     if (m_amdGpuInfo == nullptr)
         return kAdapterResultNoMemory;
-    const host::gpu::AmdServicesProfile& amd = host::gpu::GetSystemProfile().amd;
     if (amd.initializeResult == kAmdLegacyDriver || amd.initializeResult == kAmdNoDriver)
         return 1;
     if (amd.initializeResult != 0)
@@ -270,6 +273,39 @@ Result GpuAdapters::CheckAmdDriver()
             return amd.softwareVersion[part] < kAmdOldestDriver[part] ? 1 : kResultOk;
     }
     return kResultOk;
+}
+
+host::gpu::HResult GpuAdapters::CreateDevice(uint32_t featureLevel, const char* applicationName,
+                                             uint32_t applicationVersion, host::gpu::Device** device)
+{
+    *device = nullptr;
+    m_deviceFromAmdExtension = false;
+    if (!m_amdContext)
+        return m_adapter.CreateDevice(featureLevel, device);
+    host::gpu::AmdServicesProfile& amd = host::gpu::EditSystemProfile().amd;
+    amd.applicationName = applicationName != nullptr ? applicationName : "";
+    amd.applicationVersion = applicationVersion;
+    amd.engineName = kEngineName;
+    amd.engineVersion = kEngineVersion;
+    if (amd.createDeviceResult < 0)
+        return amd.createDeviceResult;
+    const host::gpu::HResult created = m_adapter.CreateDevice(featureLevel, device);
+    if (host::gpu::Failed(created))
+        return created;
+    ++amd.devicesCreated;
+    m_deviceFromAmdExtension = true;
+    return created;
+}
+
+void GpuAdapters::DestroyDevice(host::gpu::Device*& device)
+{
+    if (device == nullptr)
+        return;
+    if (m_deviceFromAmdExtension)
+        ++host::gpu::EditSystemProfile().amd.devicesDestroyed;
+    m_deviceFromAmdExtension = false;
+    device->Release();
+    device = nullptr;
 }
 
 Result GpuAdapters::CheckIntelDriver()

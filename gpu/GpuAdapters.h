@@ -87,6 +87,13 @@ public:
     // 0 driver accepted, 1 driver on the vendor's outdated list, or a negative code. The profile
     // name (may be null) is asked of the NVIDIA driver's application profiles.
     Result CheckDriver(const char* profileName);
+    // Creates the device on the taken adapter: through the AMD extension when its context
+    // exists (naming the application to the driver), else directly.
+    host::gpu::HResult CreateDevice(uint32_t featureLevel, const char* applicationName, uint32_t applicationVersion,
+                                    host::gpu::Device** device);
+    // Destroys a device CreateDevice made, through the extension that made it; null afterwards.
+    void DestroyDevice(host::gpu::Device*& device);
+    bool DeviceFromAmdExtension() const { return m_deviceFromAmdExtension; }
     // Sets the GPU throughput estimate in TFLOPS (0 when unknown).
     void EstimateThroughput(bool onSteamDeck);
     // Lets go of the adapter and the factory (the list stays).
@@ -131,6 +138,7 @@ private:
     uint32_t m_subSysId = 0;
     uint32_t m_revision = 0;
     bool m_amdContext = false;
+    bool m_deviceFromAmdExtension = false;
     std::unique_ptr<uint8_t[]> m_amdGpuInfo;
     float m_throughput = 0.0f;
 };

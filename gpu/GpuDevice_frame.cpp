@@ -310,14 +310,13 @@ void GpuDevice::ReselectChangedAdapter()
     if (m_mainWindow != nullptr && m_mainWindow->WindowMode() == GameWindow::kWindowModeExclusive)
         return;
     WaitForIdle();
-    const bool visible = m_window != host::kNoWindow && host::IsHostWindowVisible(m_window);
-    if (visible)
-        host::ShowHostWindow(m_window, false);
+    if (m_mainWindow != nullptr)
+        m_mainWindow->Hide(true);
     m_adapters.ReleaseFactory();
     // The list made at start-up stays: the stored key picks the adapter again, or the first.
     m_adapters.SelectAdapter(m_adapterKey, m_frameworkApplicationValue, m_frameworkOff, &m_featureLevel);
-    if (visible)
-        host::ShowHostWindow(m_window, true);
+    if (m_mainWindow != nullptr)
+        m_mainWindow->Restore();
 }
 
 GpuDeviceState GpuDevice::UpdateDeviceState()

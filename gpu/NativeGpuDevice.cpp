@@ -89,6 +89,8 @@ Result NativeGpuDevice::CreateNativeDevice(const GpuDeviceDesc& description)
     m_frameworkApplicationValue = description.frameworkApplicationValue;
     m_frameworkOff = description.upscalerFrameworkOff != 0;
     m_profileName = description.profileName;
+    m_applicationName = description.applicationName;
+    m_applicationVersion = description.applicationVersion;
     if (m_graphicsApi == kGraphicsApiNone) {
         UpdateUpscalerCapabilities(0);
         return kResultOk;
@@ -279,7 +281,7 @@ void NativeGpuDevice::ReleaseNativeDevice()
         m_allocator->Release();
     m_allocator = nullptr;
     // Objects still alive keep the native device until their own release.
-    ReleaseNative(m_native);
+    m_adapters.DestroyDevice(m_native);
     for (auto& event : m_workerEvents)
         event.reset();
     // The NVIDIA path also lets go of the frame-generation framework's slot.

@@ -180,6 +180,8 @@ protected:
     uint32_t m_frameworkApplicationValue = 0;
     bool m_frameworkOff = false;
     const char* m_profileName = nullptr;
+    const char* m_applicationName = nullptr;
+    uint32_t m_applicationVersion = 0;
     GpuAdapters m_adapters;
     uint32_t m_featureLevel = 0;
     GpuCapabilities m_capabilities;

@@ -34,7 +34,7 @@ Result NativeGpuDevice::CheckDriver()
 
 host::gpu::HResult NativeGpuDevice::CreateDeviceOnAdapter()
 {
-    return m_adapters.Adapter().CreateDevice(m_featureLevel, &m_native);
+    return m_adapters.CreateDevice(m_featureLevel, m_applicationName, m_applicationVersion, &m_native);
 }
 
 void NativeGpuDevice::EstimateThroughput()

@@ -1,7 +1,7 @@
 #include "gpu/GameWindow.h"
 #include "gpu/GpuWorkerThread.h"
 #include "gpu/object/GpuLiveList.h"
-
+#include "host/window/WindowSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -61,6 +61,51 @@ TEST(GameWindowTest, AFailedCreationIsReleasedAndNeverListed)
 }
 
 void Count(void* counter) { static_cast<std::atomic<int>*>(counter)->fetch_add(1); }
+
+TEST(GameWindowTest, HideSavesTheShowStateAndRestoreGivesItBackOnce)
+{
+    struct Case {
+        const char* name;
+        bool visible;
+        int32_t saved;
+    };
+    for (const Case& c : {Case{"shown", true, GameWindow::kShowNormal}, Case{"hidden", false, GameWindow::kShowHidden}}) {
+        SCOPED_TRACE(c.name);
+        host::WindowCreateInfo info;
+        info.visible = c.visible;
+        const host::WindowHandle handle = host::CreateHostWindow(info);
+        ASSERT_NE(handle, host::kNoWindow);
+        GameWindow* window = NewGpuObject<GameWindow>();
+        ASSERT_NE(window, nullptr);
+        window->AttachHandle(handle);
+
+        window->Hide(true);
+        EXPECT_EQ(window->SavedShowCommand(), c.saved);
+        EXPECT_FALSE(host::IsHostWindowVisible(handle));
+        EXPECT_TRUE(window->Restore());
+        EXPECT_EQ(window->SavedShowCommand(), -1);
+        EXPECT_EQ(host::IsHostWindowVisible(handle), c.visible);
+
+        // Without saving, the window stays as it is, and Restore has nothing to give back.
+        window->Hide(false);
+        EXPECT_EQ(host::IsHostWindowVisible(handle), c.visible);
+        EXPECT_TRUE(window->Restore());
+        EXPECT_EQ(host::IsHostWindowVisible(handle), c.visible);
+
+        window->Release();
+        host::DestroyHostWindow(handle);
+    }
+}
+
+TEST(GameWindowTest, HideWithoutAHostWindowSavesNothing)
+{
+    GameWindow* window = NewGpuObject<GameWindow>();
+    ASSERT_NE(window, nullptr);
+    window->Hide(true);
+    EXPECT_EQ(window->SavedShowCommand(), -1);
+    EXPECT_TRUE(window->Restore());
+    window->Release();
+}
 
 TEST(GpuWorkerThreadTest, RunsPostedWorkAndStopsWhenWoken)
 {

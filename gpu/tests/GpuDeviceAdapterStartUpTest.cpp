@@ -1,3 +1,4 @@
+#include "gpu/GameWindow.h"
 #include "gpu/GpuDevice.h"
 #include "gpu/tests/GpuDeviceFixture.h"
 #include "host/gpu/Device.h"
@@ -70,6 +71,56 @@ TEST_F(GpuDeviceAdapterStartUpTest, AFailingDriverInterfaceMakesNoDevice)
     EXPECT_TRUE(Reported().empty());
 }
 
+TEST_F(GpuDeviceAdapterStartUpTest, WithTheAmdServicesTheExtensionMakesAndDestroysTheDevice)
+{
+    System().adapters = {MakeStartUpAdapter("Radeon", kVendorAmd, 0x42)};
+    GpuDeviceDesc description;
+    description.applicationName = "Probe";
+    description.applicationVersion = 7;
+    ASSERT_EQ(device->Initialize(description), 0);
+    ASSERT_NE(device->GetNativeDevice(), nullptr);
+    EXPECT_TRUE(device->GetAdapters().DeviceFromAmdExtension());
+    const host::gpu::AmdServicesProfile& amd = host::gpu::GetSystemProfile().amd;
+    EXPECT_EQ(amd.devicesCreated, 1u);
+    EXPECT_EQ(amd.applicationName, "Probe");
+    EXPECT_EQ(amd.applicationVersion, 7u);
+    EXPECT_EQ(amd.engineName, "ORXAQZ5");
+    EXPECT_EQ(amd.engineVersion, 1u);
+    device->Shutdown();
+    device->ReleaseNativeDevice();
+    EXPECT_EQ(amd.devicesDestroyed, 1u);
+    EXPECT_EQ(device->GetNativeDevice(), nullptr);
+}
+
+TEST_F(GpuDeviceAdapterStartUpTest, WithoutTheAmdServicesTheDeviceIsMadeDirectly)
+{
+    System().adapters = {MakeStartUpAdapter("Radeon", kVendorAmd, 0x42)};
+    System().amd.initializeResult = 6;  // no AMD driver installed
+    EXPECT_EQ(device->Initialize(GpuDeviceDesc()), 1);
+    ASSERT_NE(device->GetNativeDevice(), nullptr);
+    EXPECT_FALSE(device->GetAdapters().DeviceFromAmdExtension());
+    EXPECT_EQ(host::gpu::GetSystemProfile().amd.devicesCreated, 0u);
+}
+
+TEST_F(GpuDeviceAdapterStartUpTest, TheAmdExtensionsRefusalMakesNoDevice)
+{
+    System().adapters = {MakeStartUpAdapter("Radeon", kVendorAmd, 0x42)};
+    System().amd.createDeviceResult = host::gpu::kOutOfMemory;
+    EXPECT_EQ(device->Initialize(GpuDeviceDesc()), kResultNativeDeviceFailed);
+    EXPECT_EQ(device->GetNativeDevice(), nullptr);
+    EXPECT_FALSE(device->GetAdapters().DeviceFromAmdExtension());
+    EXPECT_EQ(host::gpu::GetSystemProfile().amd.devicesCreated, 0u);
+}
+
+TEST_F(GpuDeviceAdapterStartUpTest, AnAmdInformationRecordThatCannotBeHadStopsTheStartUp)
+{
+    System().adapters = {MakeStartUpAdapter("Radeon", kVendorAmd, 0x42)};
+    System().amd.gpuInfoAllocationFails = true;
+    EXPECT_EQ(device->Initialize(GpuDeviceDesc()), ResultCode(0x96100000));
+    EXPECT_EQ(device->GetNativeDevice(), nullptr);
+    EXPECT_FALSE(device->GetAdapters().HasAmdContext());
+}
+
 TEST_F(GpuDeviceAdapterStartUpTest, TheDeviceIsMadeOnTheAdapterOfTheStoredKey)
 {
     host::gpu::AdapterProfile first = MakeStartUpAdapter("First", 0x1F3A, 0x11);
@@ -112,6 +163,9 @@ TEST_F(GpuDeviceAdapterStartUpTest, WhenTheAdaptersChangeAFrameEndTakesTheStored
     device->MidFrame();
     device->EndFrame();
     EXPECT_FALSE(device->GetAdapters().AdaptersChanged());
+    // The main window was hidden for the change and shown again afterwards.
+    ASSERT_NE(device->GetMainWindow(), nullptr);
+    EXPECT_EQ(device->GetMainWindow()->SavedShowCommand(), -1);
     EXPECT_EQ(device->GetAdapters().List().size(), 2u);
     EXPECT_EQ(device->GetAdapters().Adapter().Luid(), 0x11u);
 }

@@ -41,6 +41,17 @@ struct AmdServicesProfile {
         double teraFlops = 0.0;
     };
     std::vector<Gpu> gpus;
+    // The GPU-information record the services fill is refused by the allocation callbacks.
+    bool gpuInfoAllocationFails = false;
+    // The extension's device creation (0 success, negative failures) and what it was given.
+    int32_t createDeviceResult = 0;
+    std::string applicationName;
+    uint32_t applicationVersion = 0;
+    std::string engineName;
+    uint32_t engineVersion = 0;
+    // Devices the extension made and destroyed.
+    uint32_t devicesCreated = 0;
+    uint32_t devicesDestroyed = 0;
 };
 
 struct IntelExtensionsProfile {
