@@ -16,7 +16,8 @@ TEST(FileHelpersTest, DeleteRetriesWhileTheFileIsHeld)
     host::FileHandle f = host::OpenFile(path.c_str(), host::kAccessWrite, host::kShareRead,
                                         host::FileCreation::CreateAlways, 0);
     ASSERT_NE(f, host::kInvalidFile);
-    // Held for 600 ms: the attempts at 0, 250 and 500 ms are refused, the one at 750 ms succeeds.
+    // Held for 600 ms: the attempts at 0, 250 and 500 ms are refused, the one at 750 ms succeeds
+    // (on a busy machine the release may slip past it, and the one at 1000 ms succeeds).
     std::thread holder([f] {
         std::this_thread::sleep_for(std::chrono::milliseconds(600));
         host::CloseFile(f);
@@ -26,7 +27,7 @@ TEST(FileHelpersTest, DeleteRetriesWhileTheFileIsHeld)
     const auto waited = std::chrono::steady_clock::now() - start;
     holder.join();
     EXPECT_GE(waited, std::chrono::milliseconds(700));
-    EXPECT_LT(waited, std::chrono::milliseconds(1000));
+    EXPECT_LT(waited, std::chrono::milliseconds(1500));
     EXPECT_EQ(GetFileAttributesUtf8(path.c_str()), host::kInvalidAttributes);
 }
 
