@@ -1,6 +1,8 @@
 // The frame's submission of the recorded upload lists, their fences, and page retirement.
 #include "gpu/UploadBufferManager.h"
 
+#include "host/crash/CrashSignals.h"
+
 #include "host/gpu/CommandAllocator.h"
 #include "host/gpu/CommandList.h"
 #include "host/gpu/CommandQueue.h"
@@ -112,12 +114,21 @@ void UploadBufferManager::SubmitEndFrame()
 
 void UploadBufferManager::DumpState(ReportText& report) const
 {
-    report.AppendFormat("UploadBufferManager");
-    report.AppendFormat("m_FrameCount = %" PRIu64, m_frameCount);
+    // Read without locks and formatted by hand: the crash handler calls this.
+    char buffer[96];
+    host::SignalSafeText line(buffer, sizeof buffer);
+    const auto fenceLine = [&](const char* name, const host::gpu::Fence* fence) {
+        line.Clear();
+        line.Text(name).Text(" = ").Decimal(fence != nullptr ? fence->GetCompletedValue() : 0);
+        report.AppendLine(line.Data(), static_cast<uint32_t>(line.Size()));
+    };
+    report.AppendLine("UploadBufferManager", 19);
+    line.Text("m_FrameCount = ").Decimal(m_frameCount);
+    report.AppendLine(line.Data(), static_cast<uint32_t>(line.Size()));
+    static const char* const kFenceNames[kListKinds] = {"m_pFence[0]", "m_pFence[1]", "m_pFence[2]",
+                                                         "m_pFence[3]", "m_pFence[4]", "m_pFence[5]"};
     for (uint32_t kind = 0; kind < kListKinds; ++kind)
-        report.AppendFormat("m_pFence[%u] = %" PRIu64, kind, m_fences[kind] != nullptr ? m_fences[kind]->GetCompletedValue() : 0);
-    report.AppendFormat("m_pDiscardFrameFence = %" PRIu64,
-                        m_discardFrameFence != nullptr ? m_discardFrameFence->GetCompletedValue() : 0);
-    report.AppendFormat("m_pUploadVirtualResourceFence = %" PRIu64,
-                        m_uploadVirtualResourceFence != nullptr ? m_uploadVirtualResourceFence->GetCompletedValue() : 0);
+        fenceLine(kFenceNames[kind], m_fences[kind]);
+    fenceLine("m_pDiscardFrameFence", m_discardFrameFence);
+    fenceLine("m_pUploadVirtualResourceFence", m_uploadVirtualResourceFence);
 }

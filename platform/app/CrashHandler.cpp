@@ -233,6 +233,8 @@ void WriteDumpFiles(const host::SignalSafeText& report, const CrashRecord* recor
                 host::WriteAllSignalSafe(fd, block, std::strlen(block));
                 host::WriteAllSignalSafe(fd, "\n", 1);
             }
+            if (record->gpuDevice.length != 0)
+                host::WriteAllSignalSafe(fd, record->gpuDevice.text, record->gpuDevice.length);
         }
         close(fd);
     }

@@ -5,6 +5,7 @@
 #include "online/Storefront.h"
 #include "platform/app/FeatureSwitchList.h"
 #include "platform/app/PlatformApplication.h"
+#include "platform/app/SystemReport.h"
 #include "platform/core/MemorySavingMode.h"
 #include "platform/memory/MemorySystem.h"
 
@@ -123,4 +124,5 @@ void WriteCrashSystemReport(const PlatformApplication& application, CrashRecord&
     WriteCrashMemoryBlock(record.memory);
     WriteCrashSystemBlock(record.buildAndSystem, facts);
     WriteCrashFeatureBlock(record.featureSwitches, application.featureSwitches);
+    SystemReport::WriteDeviceSection(record.gpuDevice);
 }

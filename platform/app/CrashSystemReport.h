@@ -32,5 +32,5 @@ void WriteCrashMemoryBlock(CrashTextBlock<2048>& block);
 void WriteCrashSystemBlock(CrashTextBlock<1024>& block, const CrashSystemFacts& facts);
 // " <name> => enable" or " <name> => disable" per switch.
 void WriteCrashFeatureBlock(CrashTextBlock<256>& block, const FeatureSwitchList& switches);
-// The three blocks for the running application.
+// The three blocks for the running application, and the GPU device's section.
 void WriteCrashSystemReport(const PlatformApplication& application, CrashRecord& record);

@@ -2,6 +2,7 @@
 
 #include "gpu/GpuDevice.h"
 #include "gpu/UploadBufferManager.h"
+#include "host/crash/CrashSignals.h"
 #include "host/gpu/Fence.h"
 #include "platform/core/ReportText.h"
 
@@ -10,12 +11,16 @@ void SystemReport::WriteDeviceSection(ReportText& report)
     const GpuDevice* device = GpuDevice::Get();
     if (device == nullptr)
         return;
-    report.AppendFormat("Device");
-    report.AppendFormat("m_FenceValue[] = {%llu, %llu}", static_cast<unsigned long long>(device->GetParityFenceValue(0)),
-                        static_cast<unsigned long long>(device->GetParityFenceValue(1)));
+    char buffer[96];
+    host::SignalSafeText line(buffer, sizeof buffer);
+    report.AppendLine("Device", 6);
+    line.Text("m_FenceValue[] = {").Decimal(device->GetParityFenceValue(0)).Text(", ");
+    line.Decimal(device->GetParityFenceValue(1)).Text("}");
+    report.AppendLine(line.Data(), static_cast<uint32_t>(line.Size()));
     const host::gpu::Fence* fence = device->GetFrameFence();
-    report.AppendFormat("m_pFence = %llu",
-                        static_cast<unsigned long long>(fence != nullptr ? fence->GetCompletedValue() : 0));
+    line.Clear();
+    line.Text("m_pFence = ").Decimal(fence != nullptr ? fence->GetCompletedValue() : 0);
+    report.AppendLine(line.Data(), static_cast<uint32_t>(line.Size()));
     if (const UploadBufferManager* uploads = device->GetUploadBufferManager())
         uploads->DumpState(report);
 }

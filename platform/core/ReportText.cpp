@@ -35,3 +35,24 @@ Result ReportText::AppendFormat(const char* format, ...)
     }
     return kResultOk;
 }
+
+void ReportText::AppendLine(const char* line, uint32_t lineLength)
+{
+    if (length >= kCapacity || kCapacity - length <= 2)
+        return;
+    const uint32_t left = kCapacity - length;
+    if (lineLength >= left) {
+        std::memcpy(text + length, line, left - 1);
+        length += left - 1;
+        text[length] = '\0';
+        return;
+    }
+    std::memcpy(text + length, line, lineLength);
+    length += lineLength;
+    text[length] = '\0';
+    if (newline && kCapacity - length >= 2) {
+        text[length] = '\n';
+        text[length + 1] = '\0';
+        ++length;
+    }
+}

@@ -17,4 +17,7 @@ struct ReportText {
     // printf-style formatting at the end of the text. 0 also when nothing fitted; a formatting
     // error is reported and its code returned.
     Result AppendFormat(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // A line already formatted, with the same rules but nothing reported when it is cut: no
+    // formatting, no allocation, no lock, so that a signal handler may call it.
+    void AppendLine(const char* line, uint32_t lineLength);
 };

@@ -1,6 +1,8 @@
 #include "platform/app/SystemReport.h"
 
 #include "gpu/GpuDevice.h"
+#include "platform/app/CrashSystemReport.h"
+#include "platform/app/PlatformApplication.h"
 #include "host/gpu/Fence.h"
 #include "platform/core/ReportText.h"
 
@@ -39,6 +41,13 @@ TEST(SystemReportTest, TheDeviceSectionGivesTheFenceValuesAndTheUploadManagersLi
                   static_cast<unsigned long long>(device->GetFrameFence()->GetCompletedValue()));
     EXPECT_EQ(std::string(report->text).rfind(expected, 0), 0u) << report->text;
     EXPECT_NE(device->GetFrameFence()->GetCompletedValue(), 0u);
+
+    // The crash path writes the same section into the crash record with its system blocks.
+    auto application = std::make_unique<PlatformApplication>();
+    auto record = std::make_unique<CrashRecord>();
+    WriteCrashSystemReport(*application, *record);
+    EXPECT_EQ(std::string(record->gpuDevice.text, record->gpuDevice.length), std::string(report->text, report->length));
+    EXPECT_NE(record->memory.length, 0u);
     device->Shutdown();
     device->ReleaseNativeDevice();
     GpuDevice::Destroy();

@@ -30,13 +30,18 @@ TEST(ReportTextTest, NearlyFullAreaCutsOrDropsLines)
         {3, ReportText::kCapacity - 1, "abXY"},  // keeps two characters, no newline
         {6, ReportText::kCapacity - 2, "abXYZ\n"},  // fits with its newline
     };
+    // The same rules for a formatted line and for a line formatted by the caller.
+    for (const bool formatted : {true, false})
     for (const Case& c : cases) {
         ReportText report;
         std::memset(report.text, 'a', ReportText::kCapacity);
         report.length = ReportText::kCapacity - c.left;
         report.text[report.length - 1] = 'b';
         report.text[report.length] = '\0';
-        EXPECT_EQ(report.AppendFormat("XYZ"), kResultOk) << c.left;
+        if (formatted)
+            EXPECT_EQ(report.AppendFormat("XYZ"), kResultOk) << c.left;
+        else
+            report.AppendLine("XYZ", 3);
         EXPECT_EQ(report.length, c.expectedLength) << c.left;
         EXPECT_EQ(report.text[report.length], '\0');
         const std::string text(report.text);
