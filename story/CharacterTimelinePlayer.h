@@ -41,6 +41,8 @@ public:
     // Records the action request; false while the player is held (then nothing is recorded).
     bool PlayAction(uint32_t actionId);
     uint32_t GetRecordedActionCount() const { return m_actionCount; }
+    // Set once the animation component has handed the player its timeline set.
+    bool hasTimelineSet = false;
     uint32_t GetRecordedAction(uint32_t i) const { return i < m_actionCount ? m_actions[i] : 0; }
     void SetHeld(bool held) { m_held = held; }
     bool IsHeld() const { return m_held; }

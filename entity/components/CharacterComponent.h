@@ -176,6 +176,9 @@ public:
     // The first two per-frame steps of every character (frame time scaled by the entity's).
     static constexpr uint32_t kStateBitCount = 12;
     void BeginFrame(float frameSeconds);
+    // After activation an idle character starts its idle action at a random phase, so that a
+    // crowd does not breathe in step.
+    void OnAfterActivation();
     void UpdateDeferredRequests(float frameSeconds);
 
     bool IsAirborne() const { return (flags & kAirborne) != 0; }

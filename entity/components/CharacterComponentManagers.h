@@ -23,6 +23,7 @@ public:
 class CharacterComponentManager final : public PooledComponentManager<CharacterComponent> {
 public:
     using PooledComponentManager::PooledComponentManager;
+    void OnAfterActivation(EntityManager& manager, Entity& entity) override;
 };
 
 void RegisterCharacterComponentClasses();

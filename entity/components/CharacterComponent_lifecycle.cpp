@@ -1,5 +1,9 @@
 #include "entity/components/CharacterComponent.h"
+#include "entity/components/CharacterComponentManagers.h"
+#include "entity/core/Entity.h"
+#include "entity/util/XorShift128.h"
 #include "gameplay/ActionRestrictions.h"
+#include "story/CharacterTimelinePlayer.h"
 
 namespace {
 
@@ -10,6 +14,8 @@ constexpr uint32_t kMovementWeaponOut = 1u << 0;
 // Vertical-motion flag word bit 2: the fall factor is switched off for good this frame.
 constexpr uint32_t kFallFactorReset = 1u << 2;
 constexpr float kLifecycleEpsilon = 1.1920929e-7f;
+// Entity flag: carried along only; it starts no action of its own.
+constexpr uint32_t kEntityCarriedOnlyFlag = 0x200;
 
 bool IsForeignStateBit(uint32_t bit)
 {
@@ -62,5 +68,27 @@ void CharacterComponent::UpdateDeferredRequests(float frameSeconds)
     // The movement lock's timer runs on below 0; callers read the sign.
     if (movementLock.value > 0.0f) {
         movementLock.value -= frameSeconds;
+    }
+}
+
+void CharacterComponent::OnAfterActivation()
+{
+    const Entity* entity = GetEntity() != nullptr ? GetEntity() : selfEntity;
+    CharacterTimelinePlayer* player = timelinePlayer;
+    if (animation == nullptr || player == nullptr || player->HasCurrentTimeline() || !player->hasTimelineSet ||
+        (entity != nullptr && entity->HasFlag(kEntityCarriedOnlyFlag))) {
+        return;
+    }
+    player->ResetTimelines();
+    ActionPlayParams params;
+    params.phase = RandomUnit(*GetSharedRandomState());
+    params.secondBlend = 0.0f;
+    PlayAction(kIdleAction, params, nullptr);
+}
+
+void CharacterComponentManager::OnAfterActivation(EntityManager&, Entity& entity)
+{
+    if (CharacterComponent* character = entity.GetCharacterComponent()) {
+        character->OnAfterActivation();
     }
 }

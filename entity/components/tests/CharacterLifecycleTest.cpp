@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "entity/components/CharacterComponent.h"
+#include "story/CharacterTimelinePlayer.h"
 
 namespace {
 
@@ -57,6 +58,41 @@ TEST(CharacterLifecycleTest, TheMovementLockTimerRunsPastZeroOnce)
     EXPECT_FLOAT_EQ(c.movementLock.value, -0.15f);
     c.UpdateDeferredRequests(0.25f);
     EXPECT_FLOAT_EQ(c.movementLock.value, -0.15f);
+}
+
+TEST(CharacterLifecycleTest, ActivationStartsTheIdleActionOnlyOnAnIdlePlayerWithATimelineSet)
+{
+    int standIn = 0;
+    struct Case {
+        bool hasSet;
+        bool current;
+        bool started;
+        const char* why;
+    } cases[] = {
+        {true, false, true, "idle with a timeline set"},
+        {false, false, false, "no timeline set yet"},
+        {true, true, false, "a timeline already runs"},
+    };
+    for (const Case& k : cases) {
+        CharacterTimelinePlayer player;
+        player.hasTimelineSet = k.hasSet;
+        player.SetCurrentTimeline(k.current, false);
+        CharacterComponent c;
+        c.animation = reinterpret_cast<AnimationComponent*>(&standIn);
+        c.timelinePlayer = &player;
+        c.OnAfterActivation();
+        EXPECT_EQ(player.GetRecordedActionCount(), k.started ? 1u : 0u) << k.why;
+        EXPECT_EQ(player.GetResetCount(), k.started ? 1u : 0u) << k.why;
+        if (k.started) {
+            EXPECT_EQ(player.GetRecordedAction(0), CharacterComponent::kIdleAction);
+        }
+    }
+    CharacterTimelinePlayer player;
+    player.hasTimelineSet = true;
+    CharacterComponent noAnimation;
+    noAnimation.timelinePlayer = &player;
+    noAnimation.OnAfterActivation();
+    EXPECT_EQ(player.GetRecordedActionCount(), 0u);
 }
 
 }  // namespace
