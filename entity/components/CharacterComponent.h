@@ -87,6 +87,9 @@ struct CharacterProbeHit {
     Vector3 points[4];
     uint32_t surfaceAttribute = 0;
     uint32_t flags = 0;
+
+    // World height of the hit point (meaningful only with a sector).
+    float GetWorldHeight() const { return WorldPosition{sector, points[0]}.GetAbsolutePosition().y; }
 };
 
 // The argument record of every action request. Defaults as a request without options asks.

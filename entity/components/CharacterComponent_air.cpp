@@ -19,11 +19,6 @@ constexpr float kLeaderAirTimeMargin = 0.207f;
 constexpr uint32_t kFacingReasonFalling = 7;
 constexpr uint32_t kHitVolumeActionKind = 24;
 
-float AirProbeHitHeight(const CharacterProbeHit& hit)
-{
-    return WorldPosition{hit.sector, hit.points[0]}.GetAbsolutePosition().y;
-}
-
 }  // namespace
 
 void CharacterComponent::SetAirborne(bool on)
@@ -87,7 +82,7 @@ float CharacterComponent::GetHeightAboveGround() const
     }
     WorldPosition position;
     entity->GetWorldPosition(&position);
-    return position.GetAbsolutePosition().y - AirProbeHitHeight(groundHit);
+    return position.GetAbsolutePosition().y - groundHit.GetWorldHeight();
 }
 
 void CharacterComponent::UpdateAirAndVerticalMotion(float frameSeconds)

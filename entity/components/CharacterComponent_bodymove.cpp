@@ -44,7 +44,7 @@ void CharacterComponent::ApplyBodyMovement(float frameSeconds)
     if (KeepsHoverHeight() && (flags & kHoverActive) != 0 && groundHit.body != nullptr) {
         // No size byte from the attachment yet: the lift is the spawn offset, at least 1.0.
         const float lift = std::max(kMinHoverLift, spawnHeightOffset);
-        const float ground = WorldPosition{groundHit.sector, groundHit.points[0]}.GetAbsolutePosition().y;
+        const float ground = groundHit.GetWorldHeight();
         const float target = HoverTargetHeight(ground, nullptr, lift);
         const float currentHeight = position.GetAbsolutePosition().y;
         position.local.y += (target - currentHeight) * frameSeconds;
