@@ -298,6 +298,8 @@ public:
     static void ReceiveSurfaceValue(uint32_t entityId, float value);
     // World height of the entity over the ground hit; the probe length without a ground hit.
     float GetHeightAboveGround() const;
+    // The same over the foot probe's hit.
+    float GetHeightAboveFootHit() const;
     // The frame's air step: air time, falling turn reason, body movement, gravity, the body's
     // vertical velocity and the hit-volume switch of action kind 24. Nothing while suspended.
     void UpdateAirAndVerticalMotion(float frameSeconds);
@@ -493,6 +495,9 @@ public:
     uint32_t progressKey[4] = {};
     uint8_t unarmed = 0;
     int32_t weaponMode = MovementLockOwner::kNoAttachment;
+
+private:
+    float HeightAboveHit(const CharacterProbeHit& hit) const;
 };
 
 // The character component of the entity with that id (null: none, or no entity manager).

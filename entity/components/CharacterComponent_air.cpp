@@ -74,15 +74,25 @@ bool CharacterComponent::IsFalling(bool ignoreJump) const
     return airTime >= fallThreshold;
 }
 
-float CharacterComponent::GetHeightAboveGround() const
+float CharacterComponent::HeightAboveHit(const CharacterProbeHit& hit) const
 {
     const Entity* entity = GetEntity();
-    if (groundHit.sector == nullptr || entity == nullptr) {
+    if (hit.sector == nullptr || entity == nullptr) {
         return GetProbeLength();
     }
     WorldPosition position;
     entity->GetWorldPosition(&position);
-    return position.GetAbsolutePosition().y - groundHit.GetWorldHeight();
+    return position.GetAbsolutePosition().y - hit.GetWorldHeight();
+}
+
+float CharacterComponent::GetHeightAboveGround() const
+{
+    return HeightAboveHit(groundHit);
+}
+
+float CharacterComponent::GetHeightAboveFootHit() const
+{
+    return HeightAboveHit(footProbeHit);
 }
 
 void CharacterComponent::UpdateAirAndVerticalMotion(float frameSeconds)

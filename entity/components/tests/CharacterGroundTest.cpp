@@ -68,6 +68,12 @@ TEST_F(CharacterGround, ANewCharacterIsProbedAtOnceAndTakesItsTurnReference)
     EXPECT_FLOAT_EQ(character->groundProbeYaw, 1.25f);
     EXPECT_EQ(character->groundHit.sector, nullptr) << "no collision world: nothing is hit";
     EXPECT_FLOAT_EQ(character->GetHeightAboveGround(), 15.0f);
+
+    // A hit 1.5 below the entity (in the same sector) reads as that height.
+    MoveTo(Vector3{0.0f, 2.0f, 0.0f});
+    character->footProbeHit.sector = sector;
+    character->footProbeHit.points[0] = Vector3{0.0f, 0.5f, 0.0f};
+    EXPECT_FLOAT_EQ(character->GetHeightAboveFootHit(), 1.5f);
 }
 
 TEST_F(CharacterGround, OnlyAMoveAcrossOrUpOfMoreThanHalfAUnitProbesAgain)
