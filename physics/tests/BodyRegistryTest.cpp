@@ -7,6 +7,7 @@
 #include "physics/PhysicsWorldAccess.h"
 #include "physics/PhysicsWorldPair.h"
 #include "physics/PhysicsWorldSystem.h"
+#include "physics/tests/StartedPhysicsWorlds.h"
 #include "host/thread/HostThread.h"
 #include "platform/jobs/JobWorkerPool.h"
 
@@ -17,29 +18,22 @@
 
 namespace {
 
-class BodyRegistryTest : public ::testing::Test {
+class BodyRegistryTest : public StartedPhysicsWorlds {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(pool.Start(host::kThreadPriorityNormal, 2, 0));
-        ASSERT_EQ(StartPhysics(&pool), kResultOk);
-        system = PhysicsWorldSystem::Get();
-        ASSERT_NE(system, nullptr);
-        PhysicsWorldConfig config;
-        config.bodyCapacity = 256;
-        config.motionCapacity = 64;
-        config.constraintCapacity = 16;
-        ASSERT_TRUE(system->CreateWorlds(config));
+        StartedPhysicsWorlds::SetUp();
+        if (HasFatalFailure())
+            return;
         registry = new BodyRegistry(system, BodyOwnerDescriptor{this, 1});
         box = kit::MakeBox(kit::Vec4(0.5f, 0.5f, 0.5f));
     }
     void TearDown() override
     {
-        box->RemoveReference();
+        if (box != nullptr)
+            box->RemoveReference();
         delete registry;
-        system->DestroyWorlds();
-        StopPhysics();
-        pool.Stop();
+        StartedPhysicsWorlds::TearDown();
     }
 
     int64_t Create(BodyKey key, int32_t world, bool add = true, uint64_t userValue = 0)
@@ -58,8 +52,6 @@ protected:
         return access.GetReader()->BodyCount();
     }
 
-    JobWorkerPool pool;
-    PhysicsWorldSystem* system = nullptr;
     BodyRegistry* registry = nullptr;
     kit::Shape* box = nullptr;
 };

@@ -6,6 +6,7 @@
 #include "physics/PhysicsWorldAccess.h"
 #include "physics/PhysicsWorldSystem.h"
 #include "physics/ShapeDescs.h"
+#include "physics/tests/StartedPhysicsWorlds.h"
 #include "platform/jobs/JobWorkerPool.h"
 
 #include <gtest/gtest.h>
@@ -24,25 +25,14 @@ void* OwnerValue(uintptr_t v) { return reinterpret_cast<void*>(v); }
 
 // Unit boxes along +x in physics space; the origin sits at world x = 10, so a box at physics
 // x is at world x + 10 and casts are given in world space.
-class PhysicsQueryCastsTest : public ::testing::Test {
+class PhysicsQueryCastsTest : public StartedPhysicsWorlds {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(pool.Start(host::kThreadPriorityNormal, 2, 0));
-        ASSERT_EQ(StartPhysics(&pool), kResultOk);
-        system = PhysicsWorldSystem::Get();
-        ASSERT_NE(system, nullptr);
-        PhysicsWorldConfig config;
-        config.bodyCapacity = 256;
-        config.motionCapacity = 64;
-        config.constraintCapacity = 16;
-        ASSERT_TRUE(system->CreateWorlds(config));
+        StartedPhysicsWorlds::SetUp();
+        if (HasFatalFailure())
+            return;
         system->SetOrigin(nullptr, {10, 0, 0}, {0, 0, 0});
-    }
-    void TearDown() override
-    {
-        StopPhysics();
-        pool.Stop();
     }
     kit::BodyId AddBox(float x, uint64_t owner, uint32_t word = kPrimaryWord, int world = 0, float y = 0.0f)
     {
@@ -67,8 +57,6 @@ protected:
         return r;
     }
 
-    JobWorkerPool pool;
-    PhysicsWorldSystem* system = nullptr;
 };
 
 TEST_F(PhysicsQueryCastsTest, HitsComeNearestFirstInTheCallersFrame)
