@@ -1,11 +1,13 @@
 #include "physics/HitFeature.h"
 
 #include "host/kit/kit_world.h"
+#include "physics/HeightFieldGeometry.h"
 #include "physics/PhysicsGeometry.h"
 #include "physics/PhysicsWorldPair.h"
 
 #include <cfloat>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -33,26 +35,114 @@ bool FeatureFinishFeature(HitFeature* out, int32_t count, HitFeatureKind kind)
     return true;
 }
 
-// A quad in the frame whose third axis is `axis` (unit), corners (x, y, z) scaled per lane,
-// about `origin` in shape space, then placed by the transform.
-bool FeatureTangentQuad(const kit::QsTransform& transform, kit::Vec4 origin, kit::Vec4 axis, float halfWidth,
-                 float halfLength, float depth, HitFeature* out, HitFeatureKind kind)
+// The four corners (x, y, z) of a quad in `frame` (rows: its axes, the third one the face's
+// outward direction) about `origin` in shape space, placed by the transform.
+bool FeatureFrameQuad(const kit::QsTransform& transform, kit::Vec4 origin, const Matrix44& frame, float halfWidth,
+                      float halfLength, float depth, HitFeature* out, HitFeatureKind kind)
 {
-    const kit::Vec4 helper = std::fabs(axis.x) < 0.9f ? kit::Vec4(1, 0, 0, 0) : kit::Vec4(0, 1, 0, 0);
-    kit::Vec4 u = helper.Cross(axis);
-    if (u.LengthSquared3() < kHitFeatureTolerance)
-        return false;
-    u = u.Normalized3();
-    const kit::Vec4 v = axis.Cross(u);
     const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
     for (int i = 0; i < 4; ++i) {
         const float a = corners[i][0] * halfWidth;
         const float b = corners[i][1] * halfLength;
-        const kit::Vec4 local(origin.x + u.x * a + v.x * b + axis.x * depth, origin.y + u.y * a + v.y * b + axis.y * depth,
-                              origin.z + u.z * a + v.z * b + axis.z * depth, 1.0f);
+        kit::Vec4 local = origin;
+        for (int axis = 0; axis < 3; ++axis)
+            local[axis] += frame.m[0][axis] * a + frame.m[1][axis] * b + frame.m[2][axis] * depth;
+        local.w = 1.0f;
         out->vertices[i] = FeatureAsPoint(transform.TransformPoint(local));
     }
     return FeatureFinishFeature(out, 4, kind);
+}
+
+// A quad tangent to the direction `axis` (unit) from `origin`.
+bool FeatureTangentQuad(const kit::QsTransform& transform, kit::Vec4 origin, kit::Vec4 axis, float halfWidth,
+                        float halfLength, float depth, HitFeature* out, HitFeatureKind kind)
+{
+    Matrix44 frame;
+    LookRotation(axis, kHitFeatureTolerance, &frame);
+    return FeatureFrameQuad(transform, origin, frame, halfWidth, halfLength, depth, out, kind);
+}
+
+// A capsule: a rectangle along the axis on the side, a 2R square at the cap beyond an end.
+bool FeatureCapsuleFeature(const kit::Shape& capsule, const kit::QsTransform& transform, kit::Vec4 point,
+                           HitFeature* out)
+{
+    kit::Vec4 a;
+    kit::Vec4 b;
+    float radius = 0.0f;
+    if (!kit::CapsuleEnds(capsule, &a, &b, &radius))
+        return false;
+    const kit::Vec4 p = transform.Inverse().TransformPoint(FeatureAsPoint(point));
+    // The first end is the upper one.
+    if (a.y < b.y)
+        std::swap(a, b);
+    const kit::Vec4 segment(a.x - b.x, a.y - b.y, a.z - b.z, 0.0f);
+    const float length = segment.Length3();
+    const kit::Vec4 mid(0.5f * (a.x + b.x), 0.5f * (a.y + b.y), 0.5f * (a.z + b.z), 1.0f);
+    const kit::Vec4 along = length > kHitFeatureTolerance ? segment * (1.0f / length) : kit::Vec4(0, 1, 0, 0);
+    const kit::Vec4 fromMid(p.x - mid.x, p.y - mid.y, p.z - mid.z, 0.0f);
+    const float t = fromMid.Dot3(along);
+    kit::Vec4 centre = mid;
+    kit::Vec4 d = fromMid;
+    bool side = false;
+    if (t > 0.5f * length) {
+        centre = kit::Vec4(a.x, a.y, a.z, 1.0f);
+        d = kit::Vec4(p.x - a.x, p.y - a.y, p.z - a.z, 0.0f);
+    } else if (t < -0.5f * length) {
+        centre = kit::Vec4(b.x, b.y, b.z, 1.0f);
+        d = kit::Vec4(p.x - b.x, p.y - b.y, p.z - b.z, 0.0f);
+    } else {
+        d = fromMid - along * t;
+        side = true;
+    }
+    const float dl = d.Length3();
+    if (dl < kHitFeatureTolerance)
+        return false;
+    d = d * (1.0f / dl);
+    if (!side)
+        return FeatureTangentQuad(transform, centre, d, radius, radius, radius, out, HitFeatureKind::Capsule);
+    // The side rectangle runs along the axis: its second frame axis is the capsule's.
+    Matrix44 frame;
+    const kit::Vec4 across = along.Cross(d);
+    for (int axis = 0; axis < 3; ++axis) {
+        frame.m[0][axis] = across[axis];
+        frame.m[1][axis] = along[axis];
+        frame.m[2][axis] = d[axis];
+    }
+    return FeatureFrameQuad(transform, centre, frame, radius, 0.5f * length + radius, radius, out,
+                            HitFeatureKind::Capsule);
+}
+
+// The polygon of a decoded leaf (three or four shape-space vertices) placed by the transform;
+// a quad's normal averages those of its two triangles.
+bool FeaturePolygonFeature(const kit::QsTransform& transform, const kit::LeafPolygon& leaf, HitFeature* out,
+                           HitFeatureKind kind)
+{
+    if (leaf.count != 3 && leaf.count != 4)
+        return false;
+    for (int i = 0; i < leaf.count; ++i)
+        out->vertices[i] = FeatureAsPoint(transform.TransformPoint(FeatureAsPoint(leaf.vertices[i])));
+    if (!FeatureFinishFeature(out, leaf.count, kind))
+        return false;
+    if (leaf.count == 4) {
+        const kit::Vec4 e1 = out->vertices[2] - out->vertices[0];
+        const kit::Vec4 e2 = out->vertices[3] - out->vertices[2];
+        const kit::Vec4 m = e1.Cross(e2);
+        if (m.LengthSquared3() < kDegenerateLengthSq) {
+            out->vertexCount = 0;
+            return false;
+        }
+        out->normal = (m.Normalized3() + out->normal).Normalized3();
+        out->normal.w = 0.0f;
+    }
+    return true;
+}
+
+// A compound child's transform within the body: the child in the compound is already scaled,
+// so only its place and turn remain.
+kit::QsTransform FeatureChildTransform(const kit::QsTransform& body, const kit::Shape& compound, int child)
+{
+    const kit::QsTransform local = compound.ChildTransform(child);
+    return kit::QsTransform::Mul(body, kit::QsTransform::Make(local.translation, local.rotation));
 }
 
 bool FeatureBoxFaceFeature(const kit::Shape& box, const kit::QsTransform& transform, int32_t face, HitFeature* out)
@@ -125,6 +215,11 @@ bool FeaturePrimitiveFeature(const kit::Shape& shape, const kit::QsTransform& tr
         break;
     case kit::ShapeType::Sphere:
         if (!FeatureRoundFeature(transform, point, 0.0f, true, out, HitFeatureKind::Sphere))
+            return false;
+        break;
+    case kit::ShapeType::Capsule:
+    case kit::ShapeType::MultiSphere:
+        if (!FeatureCapsuleFeature(shape, transform, point, out))
             return false;
         break;
     case kit::ShapeType::Convex:
@@ -205,6 +300,21 @@ bool HitFeatureContext::GetBoxFace(int64_t body, int32_t face, HitFeature* out)
     return FeatureBoxFaceFeature(*shape, transform, face, out);
 }
 
+bool HitFeatureContext::BindLeaf(int64_t body, kit::ShapeKey key)
+{
+    m_body = -1;
+    m_key = kit::kInvalidShapeKey;
+    m_leaf = kit::LeafPolygon{};
+    if (body < 0 || key == kit::kInvalidShapeKey)
+        return false;
+    const kit::Shape* shape = LiveShape(body, &m_transform);
+    if (shape == nullptr || !kit::GetLeafPolygon(*shape, key, &m_leaf))
+        return false;
+    m_body = body;
+    m_key = key;
+    return true;
+}
+
 bool HitFeatureContext::GetHitFeature(int64_t body, kit::ShapeKey key, kit::Vec4 point, kit::Vec4 normal, HitFeature* out)
 {
     out->vertexCount = 0;
@@ -213,37 +323,67 @@ bool HitFeatureContext::GetHitFeature(int64_t body, kit::ShapeKey key, kit::Vec4
     const kit::Shape* shape = LiveShape(body, &transform);
     if (shape == nullptr)
         return false;
-    if (shape->Type() != kit::ShapeType::Compound)
+    switch (shape->Type()) {
+    case kit::ShapeType::Mesh:
+    case kit::ShapeType::HeightField:
+        return BindLeaf(body, key) &&
+               FeaturePolygonFeature(m_transform, m_leaf, out,
+                                     shape->Type() == kit::ShapeType::Mesh ? HitFeatureKind::Mesh : HitFeatureKind::HeightField);
+    case kit::ShapeType::Compound:
+        break;
+    default:
         return FeaturePrimitiveFeature(*shape, transform, point, normal, out, false);
-    // A compound one level deep: the child under the key, placed by its own transform.
+    }
     if (key == kit::kInvalidShapeKey)
         return false;
-    const int child = static_cast<int>((static_cast<uint32_t>(key) >> 24) & 0xFF);
-    if (child >= shape->ChildCount())
-        return false;
+    const int child = static_cast<int>((static_cast<uint32_t>(key) >> kit::kShapeKeyChildShift) & 0xFF);
     const kit::Shape* leaf = shape->Child(child);
-    if (leaf == nullptr || leaf->Type() == kit::ShapeType::Compound)
+    if (leaf == nullptr)
+        return false;
+    // A triangle of a mesh or height-field child: that polygon.
+    if (BindLeaf(body, key)) {
+        if (!FeaturePolygonFeature(m_transform, m_leaf, out, HitFeatureKind::CompoundPolygon))
+            return false;
+        out->childShape = leaf;
+        return true;
+    }
+    // A convex child one level deep, by its own type under its own placement.
+    if (!leaf->IsConvex())
         return false;
     m_body = body;
     m_key = key;
-    const kit::QsTransform placed = kit::QsTransform::Mul(transform, shape->ChildTransform(child));
-    if (!FeaturePrimitiveFeature(*leaf, placed, point, normal, out, true))
+    if (!FeaturePrimitiveFeature(*leaf, FeatureChildTransform(transform, *shape, child), point, normal, out, true))
         return false;
     out->childShape = leaf;
     return true;
 }
 
-bool HitFeatureContext::GetHitSurfaceData(int64_t body, const HitFeature& feature, uint64_t* out) const
+bool HitFeatureContext::GetHitSurfaceData(int64_t body, kit::Vec4 point, const HitFeature& feature, uint64_t* out) const
 {
     if (m_kitWorld == nullptr || !m_kitWorld->GetReader().IsAdded(body))
         return false;
+    const uint64_t bodyWord = static_cast<uint64_t>(m_kitWorld->GetReader().FilterWord(body)) << 32;
     switch (feature.kind) {
+    case HitFeatureKind::HeightField: {
+        kit::QsTransform transform;
+        const kit::Shape* shape = LiveShape(body, &transform);
+        const kit::Mat44 placed = kit::Mat44::FromTransform(transform);
+        Matrix44 matrix;
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c)
+                matrix.m[r][c] = placed.rows[r][c];
+        uint32_t attribute = 0;
+        if (shape == nullptr || !CellAttributeAt(*shape, matrix, point, &attribute))
+            return false;
+        *out = attribute | bodyWord;
+        return true;
+    }
     case HitFeatureKind::Box:
     case HitFeatureKind::Sphere:
     case HitFeatureKind::Capsule:
     case HitFeatureKind::Mesh:
     case HitFeatureKind::Convex:
-        *out = static_cast<uint64_t>(m_kitWorld->GetReader().FilterWord(body)) << 32;
+        *out = bodyWord;
         return true;
     case HitFeatureKind::CompoundPolygon:
     case HitFeatureKind::CompoundPrimitive:

@@ -58,14 +58,24 @@ public:
     // The feature of a hit on the body at the point with the hit normal; false when none can
     // be made (dead body, a shape kind without features, a degenerate face).
     bool GetHitFeature(int64_t body, kit::ShapeKey key, kit::Vec4 point, kit::Vec4 normal, HitFeature* out);
-    // The surface data of a feature in the shape user data layout: a compound child's own
-    // user data, otherwise the body's filter word in the high half. False for a dead body and
-    // for kinds without surface data (height fields are not read here yet).
-    bool GetHitSurfaceData(int64_t body, const HitFeature& feature, uint64_t* out) const;
+    // The surface data of a feature hit at `point` in the shape user data layout: a compound
+    // child's own user data; the height-field cell's attribute under the body's filter word;
+    // otherwise the body's filter word in the high half. False for a dead body, a cell without
+    // attribute and kinds without surface data.
+    bool GetHitSurfaceData(int64_t body, kit::Vec4 point, const HitFeature& feature, uint64_t* out) const;
+
+    // Decodes the triangle under the key of a live mesh or height-field body (or of such a
+    // compound child) and keeps it with the body's transform until the next bind; false (and
+    // unbound) otherwise.
+    bool BindLeaf(int64_t body, kit::ShapeKey key);
+    int64_t BoundBody() const { return m_body; }
+    kit::ShapeKey BoundKey() const { return m_key; }
 
 private:
     const kit::Shape* LiveShape(int64_t body, kit::QsTransform* transform) const;
 
+    kit::QsTransform m_transform;
+    kit::LeafPolygon m_leaf;
     int64_t m_body = -1;
     kit::ShapeKey m_key = kit::kInvalidShapeKey;
     const kit::World* m_kitWorld = nullptr;

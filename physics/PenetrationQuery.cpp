@@ -19,7 +19,7 @@ bool PenetrationDetailed(HitFeatureContext& features, const kit::QueryHit& hit, 
     HitFeature feature;
     uint64_t surface = 0;
     if (!features.GetHitFeature(hit.body, hit.key, hit.position, hit.normal, &feature) ||
-        !features.GetHitSurfaceData(hit.body, feature, &surface))
+        !features.GetHitSurfaceData(hit.body, hit.position, feature, &surface))
         return false;
     ContactHit record{};
     PenetrationStore3(record.position, hit.position);

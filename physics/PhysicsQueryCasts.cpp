@@ -119,7 +119,7 @@ bool CastReadFace(HitFeatureContext& features, const kit::QueryHit& hit, const M
     HitFeature feature;
     uint64_t surface = 0;
     if (!features.GetHitFeature(hit.body, hit.key, hit.position, hit.normal, &feature) ||
-        !features.GetHitSurfaceData(hit.body, feature, &surface))
+        !features.GetHitSurfaceData(hit.body, hit.position, feature, &surface))
         return false;
     out->faceNormal = CastVector3(TransformDirection(toCaller, feature.normal));
     out->vertexCount = std::clamp(feature.vertexCount, 0, 4);

@@ -519,6 +519,102 @@ const Shape* GetLeaf(const Shape& shape, ShapeKey key, ShapeKey* keyInLeaf)
     return &shape;
 }
 
+namespace {
+
+Vec4 LeafPoint(float x, float y, float z) { return Vec4(x, y, z, 1.0f); }
+
+bool MeshTriangle(const Shape& mesh, ShapeKey key, LeafPolygon* out)
+{
+    const ShapeNative& n = mesh.Native();
+    const ShapeNative* arrays = &n;
+    Vec4 scale(1.0f, 1.0f, 1.0f, 0.0f);
+    if (n.scaledFrom) {
+        arrays = &n.scaledFrom->Native();
+        scale = FromNative(n.shape->getLocalScaling());
+    }
+    const int triangles = static_cast<int>(arrays->meshIndices.size() / 3);
+    if (key < 0 || key >= triangles)
+        return false;
+    for (int i = 0; i < 3; ++i) {
+        const size_t v = static_cast<size_t>(arrays->meshIndices[static_cast<size_t>(key) * 3 + static_cast<size_t>(i)]) * 3;
+        out->vertices[i] = LeafPoint(arrays->meshVertices[v] * scale.x, arrays->meshVertices[v + 1] * scale.y,
+                                     arrays->meshVertices[v + 2] * scale.z);
+    }
+    out->count = 3;
+    return true;
+}
+
+bool HeightFieldTriangle(const Shape& field, ShapeKey key, LeafPolygon* out)
+{
+    const ShapeNative& n = field.Native();
+    const HeightSource& source = *n.heightSource;
+    const int columns = source.Columns();
+    if (key < 0 || columns < 2)
+        return false;
+    const int cell = key / 2;
+    const int column = cell % columns;
+    const int row = cell / columns;
+    if (column >= columns - 1 || row >= source.Rows() - 1 || source.IsHole(column, row))
+        return false;
+    const Vec4 s = n.heightScale;
+    auto corner = [&](int c, int r) {
+        return LeafPoint(static_cast<float>(c) * s.x, source.Height(c, r) * s.y, static_cast<float>(r) * s.z);
+    };
+    // The diagonal runs from (column, row) to (column + 1, row + 1); both triangles wind so
+    // that their normal faces up.
+    out->vertices[0] = corner(column, row);
+    if ((key & 1) == 0) {
+        out->vertices[1] = corner(column, row + 1);
+        out->vertices[2] = corner(column + 1, row + 1);
+    } else {
+        out->vertices[1] = corner(column + 1, row + 1);
+        out->vertices[2] = corner(column + 1, row);
+    }
+    out->count = 3;
+    return true;
+}
+
+bool OwnLeafPolygon(const Shape& shape, ShapeKey key, LeafPolygon* out)
+{
+    if (shape.Type() == ShapeType::Mesh)
+        return MeshTriangle(shape, key, out);
+    if (shape.Type() == ShapeType::HeightField && shape.Native().heightSource != nullptr)
+        return HeightFieldTriangle(shape, key, out);
+    return false;
+}
+
+}  // namespace
+
+bool GetLeafPolygon(const Shape& shape, ShapeKey key, LeafPolygon* out)
+{
+    out->count = 0;
+    out->child = -1;
+    if (shape.Type() != ShapeType::Compound)
+        return OwnLeafPolygon(shape, key, out);
+    const int child = static_cast<int>(static_cast<uint32_t>(key) >> kShapeKeyChildShift);
+    const Shape* leaf = shape.Child(child);
+    if (leaf == nullptr || !OwnLeafPolygon(*leaf, key & kShapeKeyChildMask, out))
+        return false;
+    const QsTransform placed = shape.ChildTransform(child);
+    // The child in the compound is already scaled; only its place and turn remain.
+    const QsTransform move = QsTransform::Make(placed.translation, placed.rotation);
+    for (int i = 0; i < out->count; ++i)
+        out->vertices[i] = move.TransformPoint(out->vertices[i]);
+    out->child = child;
+    return true;
+}
+
+bool CapsuleEnds(const Shape& shape, Vec4* a, Vec4* b, float* radius)
+{
+    if (shape.Type() != ShapeType::Capsule && shape.Type() != ShapeType::MultiSphere)
+        return false;
+    const ShapeNative& n = shape.Native();
+    *a = n.capsuleA;
+    *b = n.capsuleB;
+    *radius = n.radius;
+    return true;
+}
+
 bool BoxFaces(const Shape& box, BoxFace faces[6])
 {
     if (box.Type() != ShapeType::Box)

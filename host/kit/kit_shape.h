@@ -203,6 +203,21 @@ Shape* MakeShapeFromData(const ShapeData& data);
 // within it; null for a key the shape does not have.
 const Shape* GetLeaf(const Shape& shape, ShapeKey key, ShapeKey* keyInLeaf = nullptr);
 
+// The triangle a key names in a mesh or a height field, or in a compound's mesh or height-field
+// child (then placed by the child's transform), in the shape's space. `child` is the compound
+// child's index, -1 for a shape that is not a compound. False for other shapes, convex leaves,
+// hole cells and keys out of range. The kit's meshes and height fields hold triangles only, so
+// `count` is 3.
+struct LeafPolygon {
+    Vec4 vertices[4];
+    int count = 0;
+    int child = -1;
+};
+bool GetLeafPolygon(const Shape& shape, ShapeKey key, LeafPolygon* out);
+
+// A capsule's two end centres and its radius (plain and off-centre capsules); false otherwise.
+bool CapsuleEnds(const Shape& shape, Vec4* a, Vec4* b, float* radius);
+
 // The six faces of a box shape in the order +x, -x, +y, -y, +z, -z; false for another kind.
 bool BoxFaces(const Shape& box, BoxFace faces[6]);
 

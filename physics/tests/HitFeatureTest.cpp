@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -141,6 +142,126 @@ TEST_F(HitFeatureWorldTest, CompoundChildrenCarryTheirShape)
     EXPECT_FALSE(context.GetHitFeature(body, 7 << 24, kit::Vec4(0, 3.5f, 0, 1), kit::Vec4(0, 1, 0, 0), &f));
     EXPECT_FALSE(context.GetHitFeature(body + 1, kit::kInvalidShapeKey, kit::Vec4(0, 3.5f, 0, 1), kit::Vec4(0, 1, 0, 0), &f));
     child->RemoveReference();
+}
+
+}  // namespace
+
+namespace {
+
+// A 4 x 4 grid sloping up along x by 0.5 a column.
+class SlopeHeights final : public kit::HeightSource {
+public:
+    int Columns() const override { return 4; }
+    int Rows() const override { return 4; }
+    float Height(int column, int) const override { return 0.5f * static_cast<float>(column); }
+    float MinHeight() const override { return 0.0f; }
+    float MaxHeight() const override { return 1.5f; }
+};
+
+float SideLength(const HitFeature& f, int i)
+{
+    const kit::Vec4 next = f.vertices[(i + 1) % f.vertexCount];
+    return kit::Vec4(next.x - f.vertices[i].x, next.y - f.vertices[i].y, next.z - f.vertices[i].z, 0).Length3();
+}
+
+TEST_F(HitFeatureWorldTest, CapsuleSideGivesAnAxisLongRectangleAndCapsASquare)
+{
+    // Segment from y -1 to 1, radius 0.5, placed at (0, 10, 0).
+    const int64_t body = Add(kit::MakeCapsule(kit::Vec4(0, 1, 0, 0), kit::Vec4(0, -1, 0, 0), 0.5f), 0, 10, 0);
+    HitFeatureContext context(world.get());
+    HitFeature f;
+    ASSERT_TRUE(context.GetHitFeature(body, kit::kInvalidShapeKey, kit::Vec4(0.5f, 10.2f, 0, 1), kit::Vec4(1, 0, 0, 0), &f));
+    EXPECT_EQ(f.kind, HitFeatureKind::Capsule);
+    ASSERT_EQ(f.vertexCount, 4);
+    EXPECT_TRUE(Near(f.normal, kit::Vec4(1, 0, 0, 0)));
+    EXPECT_TRUE(Near(f.centre, kit::Vec4(0.5f, 10, 0, 1)));
+    // Vertical sides as long as the capsule (segment 2 + both radii), horizontal ones 2R.
+    float sides[2] = {SideLength(f, 0), SideLength(f, 1)};
+    std::sort(sides, sides + 2);
+    EXPECT_NEAR(sides[0], 1.0f, 1e-4f);
+    EXPECT_NEAR(sides[1], 3.0f, 1e-4f);
+    // Above the upper end centre: a 2R square on the cap.
+    ASSERT_TRUE(context.GetHitFeature(body, kit::kInvalidShapeKey, kit::Vec4(0, 11.5f, 0, 1), kit::Vec4(0, 1, 0, 0), &f));
+    EXPECT_TRUE(Near(f.normal, kit::Vec4(0, 1, 0, 0)));
+    EXPECT_TRUE(Near(f.centre, kit::Vec4(0, 11.5f, 0, 1)));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NEAR(SideLength(f, i), 1.0f, 1e-4f);
+    // Below the lower end.
+    ASSERT_TRUE(context.GetHitFeature(body, kit::kInvalidShapeKey, kit::Vec4(0, 8.5f, 0, 1), kit::Vec4(0, -1, 0, 0), &f));
+    EXPECT_TRUE(Near(f.normal, kit::Vec4(0, -1, 0, 0)));
+    // On the axis itself there is no direction.
+    EXPECT_FALSE(context.GetHitFeature(body, kit::kInvalidShapeKey, kit::Vec4(0, 10, 0, 1), kit::Vec4(1, 0, 0, 0), &f));
+}
+
+TEST_F(HitFeatureWorldTest, MeshAndHeightFieldLeavesGiveTheirTriangle)
+{
+    const kit::Vec4 vertices[] = {{0, 0, 0, 1}, {0, 0, 2, 1}, {2, 0, 0, 1}, {4, 0, 0, 1}, {6, 0, 0, 1}};
+    const int32_t indices[] = {0, 1, 2, 2, 3, 4};  // the second triangle is degenerate (collinear)
+    const int64_t mesh = Add(kit::MakeMesh(vertices, 5, indices, 2), 0, 5, 0);
+    SlopeHeights heights;
+    const int64_t field = Add(kit::MakeHeightField(heights, kit::Vec4(1, 1, 1, 0)), 10, 0, 0);
+    HitFeatureContext context(world.get());
+    HitFeature f;
+    ASSERT_TRUE(context.GetHitFeature(mesh, 0, kit::Vec4(0.5f, 5, 0.5f, 1), kit::Vec4(0, 1, 0, 0), &f));
+    EXPECT_EQ(f.kind, HitFeatureKind::Mesh);
+    ASSERT_EQ(f.vertexCount, 3);
+    EXPECT_TRUE(Near(f.vertices[1], kit::Vec4(0, 5, 2, 1)));
+    EXPECT_TRUE(Near(f.centre, kit::Vec4(2.0f / 3.0f, 5, 2.0f / 3.0f, 1)));
+    EXPECT_NEAR(std::fabs(f.normal.y), 1.0f, 1e-5f);
+    EXPECT_EQ(context.BoundBody(), mesh);
+    // A degenerate triangle and a key the mesh does not have give nothing.
+    EXPECT_FALSE(context.GetHitFeature(mesh, 1, kit::Vec4(4, 5, 0, 1), kit::Vec4(0, 1, 0, 0), &f));
+    EXPECT_FALSE(context.GetHitFeature(mesh, 2, kit::Vec4(4, 5, 0, 1), kit::Vec4(0, 1, 0, 0), &f));
+    EXPECT_EQ(context.BoundBody(), -1);
+
+    // Cell (1, 2) of the height field: both triangles face up the slope.
+    for (int triangle = 0; triangle < 2; ++triangle) {
+        const kit::ShapeKey key = (2 * 4 + 1) * 2 + triangle;
+        ASSERT_TRUE(context.GetHitFeature(field, key, kit::Vec4(11.5f, 0.75f, 2.5f, 1), kit::Vec4(0, 1, 0, 0), &f));
+        EXPECT_EQ(f.kind, HitFeatureKind::HeightField);
+        ASSERT_EQ(f.vertexCount, 3);
+        EXPECT_TRUE(Near(f.vertices[0], kit::Vec4(11, 0.5f, 2, 1)));
+        const float n = 1.0f / std::sqrt(1.25f);
+        EXPECT_TRUE(Near(f.normal, kit::Vec4(-0.5f * n, n, 0, 0))) << triangle;
+    }
+    // Keys past the last cell, and a bare kit height field has no cell attribute.
+    EXPECT_FALSE(context.GetHitFeature(field, 4 * 4 * 2, kit::Vec4(11, 0, 2, 1), kit::Vec4(0, 1, 0, 0), &f));
+    ASSERT_TRUE(context.GetHitFeature(field, 0, kit::Vec4(10.2f, 0.1f, 0.5f, 1), kit::Vec4(0, 1, 0, 0), &f));
+    uint64_t surface = 0;
+    EXPECT_FALSE(context.GetHitSurfaceData(field, kit::Vec4(10.2f, 0.1f, 0.5f, 1), f, &surface));
+}
+
+TEST_F(HitFeatureWorldTest, CompoundLeavesAndScaledChildren)
+{
+    const kit::Vec4 vertices[] = {{0, 0, 0, 1}, {0, 0, 1, 1}, {1, 0, 0, 1}};
+    const int32_t indices[] = {0, 1, 2};
+    kit::Shape* mesh = kit::MakeMesh(vertices, 3, indices, 1);
+    mesh->SetUserData(0xABCD00000042ull);
+    kit::Shape* box = kit::MakeBox(kit::Vec4(1, 1, 1));
+    kit::CompoundInstance instances[2];
+    instances[0].shape = mesh;
+    instances[0].transform.translation = kit::Vec4(0, 2, 0, 0);
+    instances[1].shape = box;
+    instances[1].transform.translation = kit::Vec4(5, 0, 0, 0);
+    instances[1].transform.scale = kit::Vec4(2, 2, 2, 0);  // a 2 x 2 x 2 half-extent box
+    const int64_t body = Add(kit::MakeCompound(instances, 2), 0, 0, 0);
+    HitFeatureContext context(world.get());
+    HitFeature f;
+    ASSERT_TRUE(context.GetHitFeature(body, 0 << 24 | 0, kit::Vec4(0.2f, 2, 0.2f, 1), kit::Vec4(0, 1, 0, 0), &f));
+    EXPECT_EQ(f.kind, HitFeatureKind::CompoundPolygon);
+    EXPECT_EQ(f.vertexCount, 3);
+    EXPECT_TRUE(Near(f.vertices[1], kit::Vec4(0, 2, 1, 1)));
+    ASSERT_NE(f.childShape, nullptr);
+    uint64_t surface = 0;
+    ASSERT_TRUE(context.GetHitSurfaceData(body, kit::Vec4(0.2f, 2, 0.2f, 1), f, &surface));
+    EXPECT_EQ(surface, 0xABCD00000042ull);
+    // The scaled box child: its top face lies at y 2, 4 wide, not scaled twice.
+    ASSERT_TRUE(context.GetHitFeature(body, 1 << 24 | 0xFFFFFF, kit::Vec4(5, 2, 0, 1), kit::Vec4(0, 1, 0, 0), &f));
+    EXPECT_EQ(f.kind, HitFeatureKind::CompoundPrimitive);
+    EXPECT_TRUE(Near(f.centre, kit::Vec4(5, 2, 0, 1)));
+    EXPECT_NEAR(SideLength(f, 0), 4.0f, 1e-4f);
+    mesh->RemoveReference();
+    box->RemoveReference();
 }
 
 }  // namespace
