@@ -22,9 +22,10 @@ void* GpuBuffer::Map(GpuResource* buffer, uint32_t mode)
     void* address = nullptr;
     switch (impl->Kind()) {
     case GpuMemoryKind::Default: address = impl->MapDefault(mode); break;
+    case GpuMemoryKind::PerFrame: address = impl->MapPerFrame(mode); break;
     case GpuMemoryKind::Transient: address = impl->MapTransient(mode, impl->Desc().size); break;
     case GpuMemoryKind::Shadowed: address = impl->MapShadowed(mode); break;
-    default: break;  // per-frame staging is not built; external and GPU-only kinds never map
+    default: break;  // external and GPU-only kinds never map
     }
     if (address == nullptr)
         ReleaseMappingLock(impl->LockWord());

@@ -3,6 +3,7 @@
 #include "gpu/GpuDevice.h"
 #include "gpu/MappingLock.h"
 #include "gpu/ResourceUpdateDispatcher.h"
+#include "gpu/StagingRecord.h"
 #include "gpu/UploadBufferManager.h"
 #include "gpu/commands/GpuCommandList.h"
 #include "gpu/format/GpuDescValidation.h"
@@ -50,7 +51,19 @@ bool GpuBufferImpl::Create(host::gpu::Device* device)
     if (host::gpu::Failed(device->CreateCommittedResource(host::gpu::HeapType::kDefault, native, host::gpu::kStateCommon,
                                                           nullptr, &m_resource)))
         return false;
-    Owner()->Account(m_gpuSize);
+    if (kind == GpuMemoryKind::PerFrame) {
+        if (host::gpu::Failed(device->CreateCommittedResource(host::gpu::HeapType::kDefault, native,
+                                                              host::gpu::kStateCommon, nullptr, &m_perFrameCopy)))
+            return false;
+        // The two halves of a staging buffer are copied into the two copies frame by frame.
+        UploadBufferManager* uploads = BufferUploads();
+        host::gpu::Resource* const copies[2] = {m_resource, m_perFrameCopy};
+        m_staging = uploads != nullptr ? uploads->CreateBufferStaging(copies, m_gpuSize) : nullptr;
+        if (m_staging == nullptr)
+            return false;
+        SetRegistered(true);
+    }
+    Owner()->Account(m_perFrameCopy != nullptr ? 2 * m_gpuSize : m_gpuSize);
     if (kind == GpuMemoryKind::Default && (m_desc.cpuAccessFlags & kGpuCpuAccessReadBack) != 0) {
         host::gpu::ResourceDesc readBackDesc = native;
         readBackDesc.flags = 0;
@@ -74,6 +87,14 @@ void GpuBufferImpl::UnscheduleFrameWork()
     if (m_readBack[0] != nullptr)
         if (ResourceUpdateDispatcher* dispatcher = BufferDispatcher())
             dispatcher->RemoveFromFrameSet(this);
+}
+
+void GpuBufferImpl::PrepareDeferredDestroy()
+{
+    // No more copies into GPU copies that are about to go.
+    if (m_staging != nullptr)
+        if (UploadBufferManager* uploads = BufferUploads())
+            uploads->RetireStaging(m_staging);
 }
 
 void GpuBufferImpl::OnFrameBegin()
@@ -104,6 +125,14 @@ void GpuBufferImpl::ReleaseContents()
             uploads->Free(m_uploadId);
     m_uploadId = UploadBufferManager::kNoUpload;
     m_cpuData = nullptr;
+    if (m_staging != nullptr)
+        if (UploadBufferManager* uploads = BufferUploads())
+            uploads->ReleaseStaging(m_staging);
+    m_staging = nullptr;
+    SetRegistered(false);
+    if (m_perFrameCopy != nullptr)
+        m_perFrameCopy->Release();
+    m_perFrameCopy = nullptr;
     std::free(m_shadow);
     m_shadow = nullptr;
     if (m_resource != nullptr)
@@ -131,10 +160,24 @@ void* GpuBufferImpl::MapThroughUploadMemory()
         if (m_cpuData == nullptr)
             return nullptr;
     }
-    m_boundTarget = m_resource;
+    BindResource(m_resource);
+    return m_cpuData;
+}
+
+void GpuBufferImpl::BindResource(host::gpu::Resource* resource)
+{
+    m_boundTarget = resource;
     m_binding = kBindResource;
     m_boundSize = m_gpuSize;
-    return m_cpuData;
+}
+
+void* GpuBufferImpl::MapPerFrame(uint32_t mode)
+{
+    if (mode != kMapWrite || m_staging == nullptr || m_staging->mapped == nullptr)
+        return nullptr;
+    const uint32_t parity = GpuDeviceBase::NextFrameSlot() & 1;
+    BindResource(NativeResource(parity));
+    return m_staging->Half(parity);
 }
 
 void* GpuBufferImpl::MapDefault(uint32_t mode)
@@ -162,9 +205,7 @@ void* GpuBufferImpl::MapTransient(uint32_t mode, uint64_t bytes)
 void* GpuBufferImpl::MapShadowed(uint32_t mode)
 {
     if (m_shadow != nullptr) {
-        m_boundTarget = m_resource;
-        m_binding = kBindResource;
-        m_boundSize = m_gpuSize;
+        BindResource(m_resource);
         return m_shadow;
     }
     if (mode != kMapWrite || m_resource == nullptr)

@@ -107,6 +107,8 @@ void GpuDevice::MidFrame()
     if (m_parallelTranslation != 0 && m_deviceState == GpuDeviceState::kRunning)
         for (auto& thread : m_workerThreads)
             thread->DoneEvent().Wait();
+    if (UploadBufferManager* uploads = GetUploadBufferManager())
+        uploads->FinishStagingPass();
     if (m_dispatcher != nullptr)
         m_dispatcher->RunFlush();
 }

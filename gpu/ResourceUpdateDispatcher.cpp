@@ -1,5 +1,7 @@
 #include "gpu/ResourceUpdateDispatcher.h"
 
+#include "gpu/GpuDevice.h"
+#include "gpu/UploadBufferManager.h"
 #include "gpu/object/GpuResourceImpl.h"
 
 #include <algorithm>
@@ -61,6 +63,10 @@ void ResourceUpdateDispatcher::RunFrameBegin()
     std::lock_guard<std::recursive_mutex> lock(m_frameLock);
     for (GpuResourceImpl* object : m_frameSet)
         object->OnFrameBegin();
+    // The per-frame copies of the frame that has just begun recording.
+    if (GpuDevice* device = GpuDevice::Get())
+        if (UploadBufferManager* uploads = device->GetUploadBufferManager())
+            uploads->BeginStagingPass();
 }
 
 void ResourceUpdateDispatcher::RunFlush()

@@ -1,5 +1,6 @@
 #include "gpu/UploadBufferManager.h"
 
+#include "gpu/StagingRecord.h"
 #include "host/gpu/Allocator.h"
 #include "host/gpu/CommandAllocator.h"
 #include "host/gpu/CommandList.h"
@@ -39,13 +40,6 @@ void ReleaseUploadObject(T*& object)
     object = nullptr;
 }
 }  // namespace
-
-UploadBufferManager::UploadBufferManager() = default;
-
-UploadBufferManager::~UploadBufferManager()
-{
-    Shutdown();
-}
 
 void UploadBufferManager::Report(int32_t hresult) const
 {
@@ -97,6 +91,8 @@ bool UploadBufferManager::Initialize(const UploadManagerContext& context)
     m_fenceEvent.reset(new (std::nothrow) host::Event(false, false));
     if (m_fenceEvent == nullptr)
         return false;
+    if (!InitializeStaging())
+        return false;
     std::memset(m_barrierCounts, 0, sizeof(m_barrierCounts));
     m_frameCount = 3;
     m_recordingParity = 0;
@@ -135,6 +131,7 @@ void UploadBufferManager::Shutdown()
     for (auto& page : m_pages)
         ReleasePage(*page);
     m_pages.clear();
+    ShutdownStaging();
     for (auto& parity : m_lists)
         for (auto& slot : parity)
             for (auto*& list : slot)

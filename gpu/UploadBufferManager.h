@@ -33,6 +33,7 @@ class Fence;
 class Resource;
 }  // namespace host::gpu
 struct ReportText;
+struct StagingRecord;
 
 // What the manager works with: the native device, its memory allocator, the direct and copy
 // queues, and where failed native calls are reported.
@@ -94,6 +95,28 @@ public:
     void ReadBackTexture(host::gpu::Resource* destination, host::gpu::Resource* source,
                          const host::gpu::PlacedSubresourceFootprint* footprints, uint32_t mips, uint32_t recordedState);
 
+    // Per-frame staging (resources with one GPU copy per frame parity). The creators answer a
+    // record whose upload buffer the owner writes (null when none could be made); Retire stops
+    // its copies, Release lets the next staging pass free it. Null records are ignored.
+    // `copies` are the two GPU copies; `size` the bytes of one parity.
+    StagingRecord* CreateBufferStaging(host::gpu::Resource* const copies[2], uint32_t size);
+    // Every mip of every array slice of a texture (mips, array slices and extents as created,
+    // format after any substitution; depth 1 unless 3D).
+    StagingRecord* CreateTextureStaging(host::gpu::Resource* const copies[2], uint32_t format, uint32_t width,
+                                        uint32_t height, uint32_t depth, uint32_t mips, uint32_t arrayCount,
+                                        bool rgb96Usable);
+    void RetireStaging(StagingRecord* record);
+    void ReleaseStaging(StagingRecord* record);
+    // The frame-begin half of the staging pass (copies of the records there now, for the parity
+    // of the frame being recorded) and the mid-frame half (copies of records made since; closes
+    // the staging lists, which the next SubmitBeginFrame executes).
+    void BeginStagingPass();
+    void FinishStagingPass();
+    uint32_t StagingRecordsInUse() const;
+    // The copy list the staging pass records into (one recording worker).
+    host::gpu::CommandList* StagingList() const;
+    static constexpr uint32_t kStagingRecords = 8192;
+
     // The two halves of the frame's submission (before and after the device's own lists).
     void SubmitBeginFrame();
     void SubmitEndFrame();
@@ -127,6 +150,15 @@ public:
 
 private:
     struct Page;
+    struct Staging;
+    bool InitializeStaging();
+    void ShutdownStaging();
+    StagingRecord* CreateStaging(host::gpu::Resource* const copies[2], uint64_t halfBytes);
+    void RunStagingRound(uint32_t worker);
+    void StageWord(uint32_t word, host::gpu::CommandList* list);
+    void FreeStagingRecord(StagingRecord& record);
+    // The staging lists closed at the mid-frame step go to the copy queue (once).
+    void ExecuteStagingLists();
     uint64_t AllocateLocked(uint64_t size, uint32_t alignment);
     bool CreatePage(uint32_t index, uint32_t size);
     void ReleasePage(Page& page);
@@ -168,4 +200,5 @@ private:
     uint8_t m_frameStartUploaded = 0;
     std::vector<std::unique_ptr<Page>> m_pages;
     std::atomic<uint32_t> m_slotCounter{0};
+    std::unique_ptr<Staging> m_staging;
 };

@@ -49,6 +49,7 @@ void UploadBufferManager::SubmitBeginFrame()
     host::gpu::CommandQueue* direct = m_context.directQueue;
     if (n > 3)
         Report(copy->Wait(m_fences[5], n - 1));
+    ExecuteStagingLists();
     Report(copy->Signal(m_discardFrameFence, n));
     if (m_frameStartUploaded != 0) {
         Report(direct->Wait(m_uploadVirtualResourceFence, n));

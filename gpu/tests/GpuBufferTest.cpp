@@ -2,6 +2,7 @@
 #include "gpu/GpuBuffer.h"
 #include "gpu/GpuBufferImpl.h"
 #include "gpu/GpuDevice.h"
+#include "gpu/GpuDeviceBase.h"
 #include "gpu/GpuNativeResource.h"
 #include "gpu/GpuResourceCreation.h"
 #include "gpu/MappingLock.h"
@@ -280,6 +281,61 @@ TEST_F(GpuBufferTest, TheDefaultStreamBuffersGetTheirContents)
     FlushAndSubmit();
     std::memcpy(c, Impl(constants)->NativeResource()->Bytes(), sizeof(c));
     EXPECT_EQ(c[4], 1.0f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GpuBufferTest, APerFrameBufferIsRefreshedPerParityFromTheHalvesOfItsStagingBuffer)
+{
+    GpuResource* buffer = Make(200, 2, kGpuBindConstantBuffer);
+    ASSERT_NE(buffer, nullptr);
+    GpuBufferImpl* impl = Impl(buffer);
+    EXPECT_TRUE(impl->IsRegistered());
+    ASSERT_NE(impl->NativeResource(1), impl->NativeResource(0));
+    EXPECT_EQ(impl->GpuSize(), 256u);
+    EXPECT_EQ(GpuBuffer::Map(buffer, kMapRead), nullptr);
+    EXPECT_EQ(impl->LockWord().load(), 1);
+    // The device submits from its second frame on (the first only starts it running).
+    device->BeginFrame();
+    device->MidFrame();
+    device->EndFrame();
+    uint8_t* halves[2] = {};
+    for (int frame = 0; frame < 2; ++frame) {
+        const uint32_t parity = GpuDeviceBase::NextFrameSlot() & 1;
+        auto* data = static_cast<uint8_t*>(GpuBuffer::Map(buffer, kMapWrite));
+        ASSERT_NE(data, nullptr);
+        halves[parity] = data;
+        std::memset(data, 0x60 + frame, 256);
+        EXPECT_EQ(GpuBuffer::Unmap(buffer), 0);
+        EXPECT_FALSE(impl->IsDirty());  // refreshed every frame without a flush
+        EXPECT_EQ(impl->BoundTarget(), impl->NativeResource(parity));
+        device->BeginFrame();
+        device->MidFrame();
+        device->EndFrame();
+        ASSERT_TRUE(native->GetScheduler().WaitIdle());
+        EXPECT_EQ(impl->NativeResource(parity)->Bytes()[255], 0x60 + frame);
+    }
+    // Two consecutive frames wrote the two halves, half a staging buffer apart.
+    EXPECT_EQ(halves[1] - halves[0], 256);
+    EXPECT_EQ(impl->NativeResource(0)->Bytes()[0] + impl->NativeResource(1)->Bytes()[0], 0x60 + 0x61);
+    UploadBufferManager* uploads = device->GetUploadBufferManager();
+    EXPECT_EQ(uploads->StagingRecordsInUse(), 1u);
+    // On its way out it is retired first (the pass begun since no longer copies it) and
+    // released frames later; the pass after the release frees its record.
+    impl->PrepareDeferredDestroy();
+    device->BeginFrame();
+    device->MidFrame();
+    device->EndFrame();
+    EXPECT_EQ(uploads->StagingList()->RecordedCommandCount(), 0u);
+    EXPECT_EQ(uploads->StagingRecordsInUse(), 1u);
+    buffers.clear();
+    buffer->Release();
+    device->BeginFrame();
+    device->MidFrame();
+    device->EndFrame();
+    EXPECT_EQ(uploads->StagingRecordsInUse(), 0u);
 }
 
 }  // namespace

@@ -1,5 +1,9 @@
 #include "gpu/UploadBufferManager.h"
 
+#include "gpu/GpuDeviceBase.h"
+#include "gpu/StagingRecord.h"
+#include "gpu/format/GpuFormat.h"
+
 #include "host/gpu/Allocator.h"
 #include "host/gpu/CommandList.h"
 #include "host/gpu/CommandQueue.h"
@@ -228,3 +232,145 @@ TEST_F(UploadBufferManagerTest, TheDumpWritesNineLinesAfterItsTitle)
 }
 
 }  // namespace
+
+// Per-frame staging, driven the way the device drives it: the pass begins with a frame, is
+// finished at the frame's middle, and its lists run with the next SubmitBeginFrame.
+class UploadStagingTest : public UploadBufferManagerTest {
+protected:
+    // A buffer staging record over two fresh GPU copies, each half filled with its parity's byte.
+    StagingRecord* MakeBufferRecord(uint32_t size, uint8_t fill)
+    {
+        host::gpu::Resource* const copies[2] = {MakeBuffer(size), MakeBuffer(size)};
+        StagingRecord* record = manager.CreateBufferStaging(copies, size);
+        if (record != nullptr)
+            for (uint32_t parity = 0; parity < 2; ++parity)
+                std::memset(record->Half(parity), fill + parity, size);
+        return record;
+    }
+    std::vector<host::gpu::RecordedCommand> StagedCommands() const
+    {
+        return manager.StagingList()->Snapshot().commands;
+    }
+    // Ends the pass, submits it and lets the GPU catch up.
+    void FinishAndRun()
+    {
+        manager.FinishStagingPass();
+        RunFrame();
+        ASSERT_TRUE(device->GetScheduler().WaitIdle());
+    }
+    uint32_t Parity() const { return GpuDeviceBase::NextFrameSlot() & 1; }
+};
+
+TEST_F(UploadStagingTest, TheFirstFinishStartsThePassAndRecordsMadeMidPassAreCopiedInTheSecondRound)
+{
+    StagingRecord* early = MakeBufferRecord(256, 0x10);
+    ASSERT_NE(early, nullptr);
+    EXPECT_NE(early->Half(1), early->Half(0));
+    EXPECT_EQ(early->Half(1) - early->Half(0), 256);
+    // No pass was begun: the first finish begins it and copies the record.
+    FinishAndRun();
+    const uint32_t parity = Parity();
+    EXPECT_EQ(early->gpuCopies[parity]->Bytes()[255], 0x10 + parity);
+    EXPECT_EQ(early->gpuCopies[parity ^ 1]->Bytes()[0], 0);
+
+    // A record made after the pass began is copied by the second round of the same pass.
+    manager.BeginStagingPass();
+    EXPECT_EQ(StagedCommands().size(), 1u);
+    StagingRecord* late = MakeBufferRecord(128, 0x40);
+    ASSERT_NE(late, nullptr);
+    manager.FinishStagingPass();
+    const std::vector<host::gpu::RecordedCommand> commands = StagedCommands();
+    ASSERT_EQ(commands.size(), 2u);
+    EXPECT_EQ(commands[1].destination, late->gpuCopies[parity]);
+    EXPECT_EQ(commands[1].sourceOffset, parity * 128u);
+    EXPECT_EQ(commands[1].size, 128u);
+    EXPECT_TRUE(manager.StagingList()->IsClosed());
+    RunFrame();
+    ASSERT_TRUE(device->GetScheduler().WaitIdle());
+    EXPECT_EQ(late->gpuCopies[parity]->Bytes()[127], 0x40 + parity);
+
+    // A pass with nothing new copies what exists once and only closes the lists.
+    manager.BeginStagingPass();
+    manager.FinishStagingPass();
+    EXPECT_EQ(StagedCommands().size(), 2u);
+    EXPECT_TRUE(manager.StagingList()->IsClosed());
+    RunFrame();
+    EXPECT_EQ(manager.StagingRecordsInUse(), 2u);
+}
+
+TEST_F(UploadStagingTest, RetiredRecordsAreNotCopiedAndReleasedOnesAreFreedByTheNextPass)
+{
+    StagingRecord* kept = MakeBufferRecord(256, 0x20);
+    StagingRecord* leaving = MakeBufferRecord(256, 0x30);
+    ASSERT_NE(kept, nullptr);
+    ASSERT_NE(leaving, nullptr);
+    manager.RetireStaging(leaving);
+    manager.RetireStaging(nullptr);
+    manager.ReleaseStaging(nullptr);
+    manager.BeginStagingPass();
+    manager.FinishStagingPass();
+    std::vector<host::gpu::RecordedCommand> commands = StagedCommands();
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(commands[0].destination, kept->gpuCopies[Parity()]);
+    RunFrame();
+    EXPECT_EQ(manager.StagingRecordsInUse(), 2u);
+
+    // After its release mark the next pass frees it, and its block is taken again at once.
+    manager.ReleaseStaging(leaving);
+    manager.BeginStagingPass();
+    EXPECT_EQ(manager.StagingRecordsInUse(), 1u);
+    EXPECT_EQ(leaving->uploadBuffer, nullptr);
+    StagingRecord* again = MakeBufferRecord(512, 0x50);
+    EXPECT_EQ(again, leaving);
+    // The reused block lost the old marks: it is copied (second round).
+    manager.FinishStagingPass();
+    commands = StagedCommands();
+    ASSERT_EQ(commands.size(), 2u);
+    EXPECT_EQ(commands[1].destination, again->gpuCopies[Parity()]);
+    EXPECT_EQ(commands[1].size, 512u);
+    RunFrame();
+}
+
+TEST_F(UploadStagingTest, ATextureIsCopiedSlicesOuterMipsInnerFromConsecutiveRangesOfTheHalf)
+{
+    constexpr uint32_t kRgba8 = 0xA1450;
+    host::gpu::ResourceDesc desc;
+    desc.dimension = host::gpu::ResourceDimension::kTexture2D;
+    desc.width = 40;
+    desc.height = 24;
+    desc.depthOrArraySize = 2;
+    desc.mipLevels = 4;
+    desc.format = GpuFormatToDxgi(kRgba8);
+    host::gpu::Resource* copies[2] = {};
+    for (host::gpu::Resource*& copy : copies) {
+        ASSERT_GE(device->CreateCommittedResource(host::gpu::HeapType::kDefault, desc, host::gpu::kStateCommon, nullptr,
+                                                  &copy),
+                  0);
+        resources.push_back(copy);
+    }
+    StagingRecord* record = manager.CreateTextureStaging(copies, kRgba8, 40, 24, 1, 4, 2, true);
+    ASSERT_NE(record, nullptr);
+    // Mips 40x24, 20x12, 10x6, 5x3 at a 256-byte pitch: 24, 12, 6 and 3 rows, each range
+    // rounded up to the 512-byte placement of copies (the last: 768 -> 1024).
+    const uint32_t mipBytes[4] = {24 * 256, 12 * 256, 6 * 256, 1024};
+    EXPECT_EQ(record->sliceSize, (24 + 12 + 6 + 4) * 256u);
+    EXPECT_EQ(record->footprints[2].offset, mipBytes[0] + mipBytes[1]);
+    EXPECT_EQ(record->footprints[3].footprint.width, 5u);
+    // Texel (0, 0) of every subresource of this parity's half carries its subresource index.
+    const uint32_t parity = Parity();
+    uint8_t* half = record->Half(parity);
+    for (uint32_t slice = 0; slice < 2; ++slice)
+        for (uint32_t mip = 0; mip < 4; ++mip)
+            half[slice * record->sliceSize + record->footprints[mip].offset] = static_cast<uint8_t>(0x80 + slice * 4 + mip);
+    FinishAndRun();
+    const std::vector<host::gpu::RecordedCommand> commands = manager.StagingList()->Snapshot().commands;
+    ASSERT_EQ(commands.size(), 8u);
+    uint64_t source = uint64_t{parity} * 2 * record->sliceSize;
+    for (uint32_t i = 0; i < 8; ++i) {
+        EXPECT_EQ(commands[i].destinationLocation.subresourceIndex, i);
+        EXPECT_EQ(commands[i].sourceLocation.placedFootprint.offset, source) << i;
+        source += mipBytes[i % 4];
+        const host::gpu::SubresourceLayout& layout = copies[parity]->Layout(i);
+        EXPECT_EQ(copies[parity]->Bytes()[layout.offset], 0x80 + i) << i;
+    }
+}

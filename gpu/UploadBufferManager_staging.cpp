@@ -1,0 +1,365 @@
+// Per-frame staging: the records of resources with one GPU copy per frame parity, and the pass
+// that copies each record's current upload half into the GPU copy of that parity every frame.
+#include "gpu/UploadBufferManager.h"
+
+#include "gpu/GpuDeviceBase.h"
+#include "gpu/StagingRecord.h"
+#include "gpu/format/GpuSizeRules.h"
+#include "host/gpu/Allocator.h"
+#include "host/gpu/CommandAllocator.h"
+#include "host/gpu/CommandList.h"
+#include "host/gpu/CommandQueue.h"
+#include "host/gpu/Device.h"
+#include "host/gpu/Resource.h"
+
+#include <bit>
+#include <cstring>
+#include <new>
+
+namespace {
+constexpr uint32_t kStagingWords = UploadBufferManager::kStagingRecords / 64;
+}  // namespace
+
+// The staging pass runs its rounds on the calling thread into one copy list (one worker).
+struct UploadBufferManager::Staging {
+    static constexpr uint32_t kWorkers = 1;
+    enum State : uint8_t { kNeverStarted = 0, kFirstRound = 1, kSecondRound = 2, kFinished = 3 };
+
+    StagingRecord records[kStagingRecords];
+    // The record region's block bits (1 = free), under `lock`.
+    uint64_t freeBits[kStagingWords];
+    mutable std::mutex lock;
+    uint64_t snapshot[kStagingWords] = {};
+    std::atomic<uint64_t> retiring[kStagingWords] = {};
+    std::atomic<uint64_t> release[kStagingWords] = {};
+    std::atomic<uint32_t> wordCounter{0};
+    uint32_t wordCount = kStagingWords;
+    uint32_t passParity = 0;
+    uint8_t state = kNeverStarted;
+    // Set when the last round closed the lists; cleared when they are executed.
+    bool listsReady = false;
+    host::gpu::CommandAllocator* allocators[3][kWorkers] = {};
+    host::gpu::CommandList* lists[kWorkers] = {};
+
+    Staging()
+    {
+        for (uint64_t& word : freeBits)
+            word = ~uint64_t{0};
+    }
+    uint32_t IndexOf(const StagingRecord* record) const { return static_cast<uint32_t>(record - records); }
+    bool Owns(const StagingRecord* record) const
+    {
+        return record >= records && record < records + kStagingRecords;
+    }
+};
+
+// Here, where the staging region's type is complete.
+UploadBufferManager::UploadBufferManager() = default;
+
+UploadBufferManager::~UploadBufferManager()
+{
+    Shutdown();
+}
+
+bool UploadBufferManager::InitializeStaging()
+{
+    if (m_staging == nullptr)
+        m_staging.reset(new (std::nothrow) Staging());
+    if (m_staging == nullptr)
+        return false;
+    for (uint32_t worker = 0; worker < Staging::kWorkers; ++worker) {
+        for (uint32_t frame = 0; frame < 3; ++frame)
+            if (!Check(m_context.device->CreateCommandAllocator(host::gpu::CommandListType::kCopy,
+                                                                &m_staging->allocators[frame][worker])))
+                return false;
+        if (!Check(m_context.device->CreateCommandList(0, host::gpu::CommandListType::kCopy,
+                                                       m_staging->allocators[0][worker], nullptr,
+                                                       &m_staging->lists[worker])) ||
+            !Check(m_staging->lists[worker]->Close()))
+            return false;
+    }
+    m_staging->state = Staging::kNeverStarted;
+    m_staging->listsReady = false;
+    return true;
+}
+
+void UploadBufferManager::ShutdownStaging()
+{
+    // The region stays until the manager goes: owners may still hold records, which now map
+    // nothing.
+    if (m_staging == nullptr)
+        return;
+    Staging& staging = *m_staging;
+    std::lock_guard<std::mutex> lock(staging.lock);
+    for (uint32_t index = 0; index < kStagingRecords; ++index)
+        if ((staging.freeBits[index / 64] >> index % 64 & 1) == 0)
+            FreeStagingRecord(staging.records[index]);
+    for (uint32_t worker = 0; worker < Staging::kWorkers; ++worker) {
+        if (staging.lists[worker] != nullptr)
+            staging.lists[worker]->Release();
+        staging.lists[worker] = nullptr;
+        for (auto& frame : staging.allocators) {
+            if (frame[worker] != nullptr)
+                frame[worker]->Release();
+            frame[worker] = nullptr;
+        }
+    }
+    staging.state = Staging::kNeverStarted;
+    staging.listsReady = false;
+}
+
+void UploadBufferManager::FreeStagingRecord(StagingRecord& record)
+{
+    if (record.uploadBuffer != nullptr) {
+        record.uploadBuffer->Unmap(0, nullptr);
+        record.uploadBuffer->Release();
+    }
+    if (record.allocation != nullptr)
+        record.allocation->Release();
+    delete[] record.footprints;
+    record = StagingRecord();
+}
+
+StagingRecord* UploadBufferManager::CreateStaging(host::gpu::Resource* const copies[2], uint64_t halfBytes)
+{
+    if (!m_initialized || m_staging == nullptr || copies == nullptr || halfBytes == 0)
+        return nullptr;
+    host::gpu::ResourceDesc desc;
+    desc.dimension = host::gpu::ResourceDimension::kBuffer;
+    desc.width = 2 * halfBytes;
+    desc.layout = host::gpu::TextureLayout::kRowMajor;
+    host::gpu::AllocationDesc allocationDesc;
+    allocationDesc.flags = host::gpu::kAllocationFlagStrategyMinMemory;
+    allocationDesc.heapType = host::gpu::HeapType::kUpload;
+    allocationDesc.privateData = this;
+    host::gpu::Allocation* allocation = nullptr;
+    host::gpu::Resource* upload = nullptr;
+    host::gpu::HResult hr = m_context.allocator->CreateResource(allocationDesc, desc, host::gpu::kStateGenericRead,
+                                                                nullptr, &allocation, &upload);
+    void* mapped = nullptr;
+    if (hr >= 0)
+        hr = upload->Map(0, nullptr, &mapped);
+    if (hr < 0 || mapped == nullptr) {
+        Report(hr < 0 ? hr : host::gpu::kOutOfMemory);
+        if (upload != nullptr)
+            upload->Release();
+        if (allocation != nullptr)
+            allocation->Release();
+        return nullptr;
+    }
+    Staging& staging = *m_staging;
+    std::lock_guard<std::mutex> lock(staging.lock);
+    for (uint32_t word = 0; word < kStagingWords; ++word) {
+        if (staging.freeBits[word] == 0)
+            continue;
+        const uint32_t bit = static_cast<uint32_t>(std::countr_zero(staging.freeBits[word]));
+        staging.freeBits[word] &= ~(uint64_t{1} << bit);
+        StagingRecord& record = staging.records[word * 64 + bit];
+        record.gpuCopies[0] = copies[0];
+        record.gpuCopies[1] = copies[1];
+        record.allocation = allocation;
+        record.uploadBuffer = upload;
+        record.mapped = static_cast<uint8_t*>(mapped);
+        record.sliceSize = static_cast<uint32_t>(halfBytes);
+        return &record;
+    }
+    // Every record is in use.
+    upload->Unmap(0, nullptr);
+    upload->Release();
+    allocation->Release();
+    return nullptr;
+}
+
+StagingRecord* UploadBufferManager::CreateBufferStaging(host::gpu::Resource* const copies[2], uint32_t size)
+{
+    return CreateStaging(copies, size);
+}
+
+StagingRecord* UploadBufferManager::CreateTextureStaging(host::gpu::Resource* const copies[2], uint32_t format,
+                                                         uint32_t width, uint32_t height, uint32_t depth,
+                                                         uint32_t mips, uint32_t arrayCount, bool rgb96Usable)
+{
+    if (mips == 0 || arrayCount == 0 || mips > 0xFFFF || arrayCount > 0xFFFF)
+        return nullptr;
+    auto* footprints = new (std::nothrow) StagingFootprint[mips];
+    if (footprints == nullptr)
+        return nullptr;
+    uint64_t offset = 0;
+    for (uint32_t mip = 0; mip < mips; ++mip) {
+        const GpuUploadFootprint upload = GetUploadFootprint(format, width, height, depth, mip, rgb96Usable);
+        // Copies read placed footprints only from 512-byte boundaries: each mip's range is
+        // rounded up so that the next mip, and the next slice, start on one.
+        const uint64_t size = (uint64_t{upload.rows} * upload.depth * upload.rowPitch + 511) & ~uint64_t{511};
+        footprints[mip].offset = static_cast<uint32_t>(offset);
+        footprints[mip].size = static_cast<uint32_t>(size);
+        footprints[mip].footprint = {upload.dxgiFormat, upload.width, upload.height, upload.depth, upload.rowPitch};
+        offset += size;
+    }
+    // Both halves' offsets are 32-bit.
+    StagingRecord* record = offset * arrayCount * 2 <= UINT32_MAX ? CreateStaging(copies, offset * arrayCount) : nullptr;
+    if (record == nullptr) {
+        delete[] footprints;
+        return nullptr;
+    }
+    record->sliceSize = static_cast<uint32_t>(offset);
+    record->arrayCount = static_cast<uint16_t>(arrayCount);
+    record->mipCount = static_cast<uint16_t>(mips);
+    record->footprints = footprints;
+    return record;
+}
+
+void UploadBufferManager::RetireStaging(StagingRecord* record)
+{
+    if (record != nullptr && m_staging != nullptr && m_staging->Owns(record)) {
+        const uint32_t index = m_staging->IndexOf(record);
+        m_staging->retiring[index / 64].fetch_or(uint64_t{1} << index % 64, std::memory_order_acq_rel);
+    }
+}
+
+void UploadBufferManager::ReleaseStaging(StagingRecord* record)
+{
+    if (record != nullptr && m_staging != nullptr && m_staging->Owns(record)) {
+        const uint32_t index = m_staging->IndexOf(record);
+        m_staging->release[index / 64].fetch_or(uint64_t{1} << index % 64, std::memory_order_acq_rel);
+    }
+}
+
+uint32_t UploadBufferManager::StagingRecordsInUse() const
+{
+    if (m_staging == nullptr)
+        return 0;
+    std::lock_guard<std::mutex> lock(m_staging->lock);
+    uint32_t free = 0;
+    for (uint64_t word : m_staging->freeBits)
+        free += static_cast<uint32_t>(std::popcount(word));
+    return kStagingRecords - free;
+}
+
+host::gpu::CommandList* UploadBufferManager::StagingList() const
+{
+    return m_staging != nullptr ? m_staging->lists[0] : nullptr;
+}
+
+void UploadBufferManager::StageWord(uint32_t word, host::gpu::CommandList* list)
+{
+    Staging& staging = *m_staging;
+    const uint64_t allocated = ~staging.snapshot[word];
+    const uint64_t retiring = staging.retiring[word].load(std::memory_order_acquire);
+    const uint64_t released = staging.release[word].fetch_and(~allocated, std::memory_order_acq_rel) & allocated;
+    const uint32_t parity = staging.passParity;
+    for (uint64_t bits = allocated; bits != 0; bits &= bits - 1) {
+        const uint32_t bit = static_cast<uint32_t>(std::countr_zero(bits));
+        StagingRecord& record = staging.records[word * 64 + bit];
+        const uint64_t mask = uint64_t{1} << bit;
+        if ((released & mask) != 0) {
+            FreeStagingRecord(record);
+            std::lock_guard<std::mutex> lock(staging.lock);
+            staging.freeBits[word] |= mask;
+            continue;
+        }
+        if ((retiring & mask) != 0 || record.gpuCopies[parity] == nullptr || record.uploadBuffer == nullptr)
+            continue;
+        if (record.footprints == nullptr) {
+            list->CopyBufferRegion(record.gpuCopies[parity], 0, record.uploadBuffer, uint64_t{parity} * record.sliceSize,
+                                   record.sliceSize);
+            continue;
+        }
+        // Slices outer, mips inner, from consecutive ranges of this parity's half.
+        uint64_t source = uint64_t{parity} * record.arrayCount * record.sliceSize;
+        uint32_t subresource = 0;
+        for (uint32_t slice = 0; slice < record.arrayCount; ++slice)
+            for (uint32_t mip = 0; mip < record.mipCount; ++mip) {
+                host::gpu::TextureCopyLocation target;
+                target.resource = record.gpuCopies[parity];
+                target.subresourceIndex = subresource++;
+                host::gpu::TextureCopyLocation from;
+                from.resource = record.uploadBuffer;
+                from.type = host::gpu::TextureCopyType::kPlacedFootprint;
+                from.placedFootprint.offset = source;
+                from.placedFootprint.footprint = record.footprints[mip].footprint;
+                list->CopyTextureRegion(&target, 0, 0, 0, &from, nullptr);
+                source += record.footprints[mip].size;
+            }
+    }
+    // Freed records lose their marks; a second round skips what this one retired or freed.
+    if (released != 0)
+        staging.retiring[word].fetch_and(~released, std::memory_order_acq_rel);
+    staging.snapshot[word] |= retiring | released;
+}
+
+void UploadBufferManager::RunStagingRound(uint32_t worker)
+{
+    Staging& staging = *m_staging;
+    host::gpu::CommandList* list = staging.lists[worker];
+    if (staging.state == Staging::kFirstRound) {
+        host::gpu::CommandAllocator* allocator = staging.allocators[m_frameCount % 3][worker];
+        // A pass begun again before its lists were closed drops what it recorded.
+        if (!list->IsClosed())
+            Report(list->Close());
+        Report(allocator->Reset());
+        Report(list->Reset(allocator, nullptr));
+    }
+    if (staging.state == Staging::kFirstRound || staging.state == Staging::kSecondRound)
+        for (uint32_t word = staging.wordCounter.fetch_add(1, std::memory_order_acq_rel); word < staging.wordCount;
+             word = staging.wordCounter.fetch_add(1, std::memory_order_acq_rel))
+            StageWord(word, list);
+    if (staging.state == Staging::kSecondRound || staging.state == Staging::kFinished)
+        Report(list->Close());
+}
+
+void UploadBufferManager::BeginStagingPass()
+{
+    if (!m_initialized || m_staging == nullptr)
+        return;
+    Staging& staging = *m_staging;
+    staging.wordCount = kStagingWords;
+    staging.passParity = GpuDeviceBase::NextFrameSlot() & 1;
+    {
+        std::lock_guard<std::mutex> lock(staging.lock);
+        std::memcpy(staging.snapshot, staging.freeBits, sizeof staging.snapshot);
+    }
+    staging.wordCounter.store(0, std::memory_order_release);
+    staging.state = Staging::kFirstRound;
+    staging.listsReady = false;
+    for (uint32_t worker = 0; worker < Staging::kWorkers; ++worker)
+        RunStagingRound(worker);
+}
+
+void UploadBufferManager::FinishStagingPass()
+{
+    if (!m_initialized || m_staging == nullptr)
+        return;
+    Staging& staging = *m_staging;
+    if (staging.state == Staging::kNeverStarted)
+        BeginStagingPass();
+    if (staging.state != Staging::kFirstRound)
+        return;  // this pass is finished already
+    bool fresh = false;
+    {
+        std::lock_guard<std::mutex> lock(staging.lock);
+        for (uint32_t word = 0; word < kStagingWords; ++word) {
+            const uint64_t made = ~staging.freeBits[word] & staging.snapshot[word];
+            staging.snapshot[word] = ~made;
+            fresh |= made != 0;
+        }
+    }
+    staging.wordCounter.store(0, std::memory_order_release);
+    staging.state = fresh ? Staging::kSecondRound : Staging::kFinished;
+    for (uint32_t worker = 0; worker < Staging::kWorkers; ++worker)
+        RunStagingRound(worker);
+    staging.listsReady = true;
+}
+
+void UploadBufferManager::ExecuteStagingLists()
+{
+    if (m_staging == nullptr || !m_staging->listsReady)
+        return;
+    m_staging->listsReady = false;
+    host::gpu::CommandList* lists[Staging::kWorkers];
+    uint32_t count = 0;
+    for (host::gpu::CommandList* list : m_staging->lists)
+        if (list->IsClosed() && list->RecordedCommandCount() != 0)
+            lists[count++] = list;
+    if (count != 0)
+        m_context.copyQueue->ExecuteCommandLists(count, lists);
+}
