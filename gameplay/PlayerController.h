@@ -2,6 +2,7 @@
 // PlayerController: the player. One instance, created by the world-system builder and reached
 // through g_playerController from then until the builder's destroy pass; its world-system
 // operations do nothing yet. Main thread only.
+#include <atomic>
 #include <cstdint>
 
 #include "game/world/WorldObject.h"
@@ -23,6 +24,8 @@ public:
     uint32_t substitutedActionStarted = 0;
     uint32_t returnToIdleCount = 0;
     bool lastReturnInstantSheathe = false;
+    // The event runner's hold counter: raised while something needs the runner held.
+    std::atomic<int32_t> eventRunnerHoldCount{0};
 
     // The controlled character went back to idle.
     void OnReturnToIdle(bool instantSheathe)

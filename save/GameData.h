@@ -2,6 +2,7 @@
 // GameData: the root of all saved state: the live game-save blocks, the saved system flag word
 // and the listeners that keep saved state of their own. One instance, created by the
 // world-system builder and reached through g_gameData until the destroy pass. Main thread only.
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -40,11 +41,28 @@ public:
     // block of its own). Blocks that do not fit are left out. No allocation, no lock.
     void WriteReportBlocks(ReportDataArea& area, GameDataReportBlocks which) const;
 
+    // Counters that holders raise while they need their state kept (taken and dropped
+    // atomically): the scripts' hold, and the practice stage's use.
+    std::atomic<int32_t>& ScriptHoldCounter() { return m_scriptHoldCounter; }
+    std::atomic<int32_t>& PracticeUseCounter() { return m_practiceUseCounter; }
+    // Practice option bits 0 to 63, as the practice option screen sets them.
+    uint32_t* PracticeOptions() { return m_practiceOptions; }
+    // The world-map location the player stands at (a row of the location table).
+    uint32_t GetWorldMapLocation() const { return m_worldMapLocation; }
+    void SetWorldMapLocation(uint32_t location) { m_worldMapLocation = location; }
+    // Game flags; bit 2 unlocks every practice entry.
+    uint32_t& GameFlags() { return m_gameFlags; }
+
 private:
     std::vector<GameDataListener*> m_listeners;
     GameSaveBlocks m_saveBlocks;
     uint32_t m_systemFlags = 0;
     SystemConfiguration m_systemConfiguration;
+    std::atomic<int32_t> m_scriptHoldCounter{0};
+    std::atomic<int32_t> m_practiceUseCounter{0};
+    uint32_t m_practiceOptions[2] = {};
+    uint32_t m_worldMapLocation = 0;
+    uint32_t m_gameFlags = 0;
 };
 
 extern GameData* g_gameData;

@@ -7,6 +7,7 @@
 
 #include "game/world/WorldObject.h"
 #include "platform/scene/WorldPosition.h"
+#include "sound/BgmPlayer.h"
 
 class SoundEmitter;
 
@@ -22,6 +23,19 @@ public:
     bool PlaySoundAt(const void* sound, const WorldPosition& position, uint32_t flags, float volume, float parameter,
                      const void* parameters, uint32_t parameterCount);
     bool HasSoundSystem() const { return false; }
+
+    BgmPlayer& GetBgmPlayer() { return m_bgm; }
+    // The music player is touched only while it is ready.
+    bool IsBgmReady() const { return m_bgmReady; }
+    void SetBgmReady(bool ready) { m_bgmReady = ready; }
+    // Set while scripts hold music layer 7 off.
+    bool IsLayer7Held() const { return m_layer7Held; }
+    void SetLayer7Held(bool held) { m_layer7Held = held; }
+
+private:
+    BgmPlayer m_bgm;
+    bool m_bgmReady = false;
+    bool m_layer7Held = false;
 };
 
 extern SoundDirector* g_soundDirector;

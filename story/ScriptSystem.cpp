@@ -2,11 +2,91 @@
 
 #include <algorithm>
 
+#include "story/ScriptMessage.h"
+
 ScriptSystem* g_scriptSystem = nullptr;
 
 ScriptSystem::~ScriptSystem()
 {
+    for (uint32_t i = 0; i < kSubManagerCount; ++i) {
+        AdoptSubManager(i, nullptr);
+    }
     g_scriptSystem = nullptr;
+}
+
+void ScriptSystem::Shutdown()
+{
+    for (ScriptSubManager* manager : m_owned) {
+        if (manager != nullptr) {
+            manager->Shutdown();
+        }
+    }
+}
+
+bool ScriptSystem::IsReady()
+{
+    for (ScriptSubManager* manager : m_owned) {
+        if (manager != nullptr && !manager->IsReady()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void ScriptSystem::AdoptSubManager(uint32_t index, ScriptSubManager* manager)
+{
+    ScriptSubManager* old = m_owned[index];
+    m_owned[index] = manager;
+    if (old != nullptr && m_subManagers[index] == old) {
+        m_subManagers[index] = nullptr;
+    }
+    if (manager != nullptr) {
+        m_subManagers[index] = manager;
+    }
+    delete old;
+}
+
+void ScriptSystem::NotifyMapLeft(bool reset)
+{
+    for (ScriptSubManager* manager : m_owned) {
+        if (manager != nullptr) {
+            manager->OnMapLeft(reset);
+        }
+    }
+}
+
+SceneScript* ScriptSystem::FindScript(int32_t kind, int32_t id) const
+{
+    auto found = m_scripts.find({kind, id});
+    return found != m_scripts.end() ? found->second : nullptr;
+}
+
+void ScriptSystem::RegisterScript(int32_t kind, int32_t id, SceneScript* script)
+{
+    m_scripts[{kind, id}] = script;
+}
+
+void ScriptSystem::UnregisterScript(int32_t kind, int32_t id)
+{
+    m_scripts.erase({kind, id});
+}
+
+bool ScriptSystem::SendMessage(const ScriptMessage& message, uint32_t value)
+{
+    // A copy: a handler may remove itself while it hears the message.
+    const std::vector<ScriptMessageHandler*> handlers = m_messageHandlers;
+    for (ScriptMessageHandler* handler : handlers) {
+        if (handler->OnScriptMessage(message, value)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void ScriptSystem::RemoveMessageHandler(ScriptMessageHandler* handler)
+{
+    m_messageHandlers.erase(std::remove(m_messageHandlers.begin(), m_messageHandlers.end(), handler),
+                            m_messageHandlers.end());
 }
 
 // The script runtime's own frame work joins these once the runtime exists.

@@ -3,11 +3,16 @@
 // g_scriptSystem from then until the builder's destroy pass; its world-system operations do nothing
 // yet. Main thread only.
 #include <cstdint>
+#include <map>
+#include <utility>
 #include <vector>
 
 #include "game/world/WorldObject.h"
 
 class DeltaTimer;
+class SceneScript;
+class ScriptMessage;
+class ScriptMessageHandler;
 
 // A part of the script runtime with a frame update (sub-managers and script listeners).
 class ScriptFrameUpdater {
@@ -27,12 +32,31 @@ protected:
     ~ScriptListener() = default;
 };
 
+// A sub-manager of the script system: its frame update is the per-frame step; the script system
+// calls the other operations from its own lifecycle and map notices. Sub-managers the script
+// system adopts are destroyed with it.
+class ScriptSubManager : public ScriptFrameUpdater {
+public:
+    virtual ~ScriptSubManager() = default;
+    void FrameUpdate(DeltaTimer&) override {}
+    virtual void Shutdown() {}
+    virtual bool IsReady() { return true; }
+    // The map was left (reset: the stage is reset rather than changed).
+    virtual void OnMapLeft(bool reset) { (void)reset; }
+};
+
 class ScriptSystem : public WorldObject<ScriptSystem> {
 public:
     ScriptSystem() = default;
     ~ScriptSystem() override;
 
     static constexpr uint32_t kSubManagerCount = 5;
+    // Sub-manager slots of the shared script services.
+    static constexpr uint32_t kRequestFlagsSlot = 0;
+    static constexpr uint32_t kBusyStateSlot = 4;
+
+    void Shutdown() override;
+    bool IsReady() override;
 
     // The frame updates of the script runtime: the main one and the late one.
     void Update(DeltaTimer& timer);
@@ -41,6 +65,13 @@ public:
     // Sub-manager slot `index` (null when empty).
     ScriptFrameUpdater* GetSubManager(uint32_t index) const { return m_subManagers[index]; }
     void SetSubManager(uint32_t index, ScriptFrameUpdater* manager) { m_subManagers[index] = manager; }
+    // Takes ownership of a sub-manager for slot `index` (one made earlier for the slot is
+    // destroyed).
+    void AdoptSubManager(uint32_t index, ScriptSubManager* manager);
+    // The adopted sub-manager of the slot, or null.
+    ScriptSubManager* GetOwnedSubManager(uint32_t index) const { return m_owned[index]; }
+    // Passes the map-left notice to the adopted sub-managers in slot order.
+    void NotifyMapLeft(bool reset);
     uint32_t GetRunningState() const { return m_runningState; }
     void SetRunningState(uint32_t state) { m_runningState = state; }
     // Listeners in registration order; they stay owned by whoever registered them.
@@ -48,8 +79,30 @@ public:
     void AddListener(ScriptListener* listener) { m_listeners.push_back(listener); }
     void RemoveListener(ScriptListener* listener);
 
+    // Live scripts by kind (0 to 14) and id; the runtime registers them while they live.
+    SceneScript* FindScript(int32_t kind, int32_t id) const;
+    void RegisterScript(int32_t kind, int32_t id, SceneScript* script);
+    void UnregisterScript(int32_t kind, int32_t id);
+
+    // Offers the message to the handler chain in order; true when a handler accepted it.
+    bool SendMessage(const ScriptMessage& message, uint32_t value);
+    void AddMessageHandler(ScriptMessageHandler* handler) { m_messageHandlers.push_back(handler); }
+    void RemoveMessageHandler(ScriptMessageHandler* handler);
+
+    // Set while a script holds party talk back.
+    bool HasTalkLock() const { return m_talkLock; }
+    void SetTalkLock(bool locked) { m_talkLock = locked; }
+    // The scene-option list's entry count (the list is emptied by setting it to 0).
+    uint32_t GetSceneOptionCount() const { return m_sceneOptionCount; }
+    void SetSceneOptionCount(uint32_t count) { m_sceneOptionCount = count; }
+
 private:
     ScriptFrameUpdater* m_subManagers[kSubManagerCount] = {};
+    ScriptSubManager* m_owned[kSubManagerCount] = {};
+    std::map<std::pair<int32_t, int32_t>, SceneScript*> m_scripts;
+    std::vector<ScriptMessageHandler*> m_messageHandlers;
+    bool m_talkLock = false;
+    uint32_t m_sceneOptionCount = 0;
     std::vector<ScriptListener*> m_listeners;
     uint32_t m_runningState = 0;
 };

@@ -23,6 +23,16 @@ public:
     void OnReturnToIdle(bool instant);
     uint32_t GetModuleCount() const { return m_count; }
 
+    // The lock-on state: override rows by slot (0: none), the target it is forced onto and its
+    // flag word (bit 3: a forced target is set).
+    struct LockOnState {
+        static constexpr uint32_t kForcedTargetBit = 1u << 3;
+        uint32_t overrideRows[2] = {};
+        uint64_t forcedTarget = 0;
+        uint32_t flags = 0;
+    };
+    LockOnState lockOn;
+
 private:
     uint32_t m_ids[kMaxModules] = {};
     uint32_t m_flags[kMaxModules] = {};

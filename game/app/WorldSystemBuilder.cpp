@@ -29,6 +29,7 @@
 #include "entity/core/EntityManager.h"
 #include "entity/model/ModelExtensionSystem.h"
 #include "entity/model/ModelSetSystem.h"
+#include "entity/scene/ScriptServices.h"
 #include "game/app/AddOnContentManager.h"
 #include "game/app/BlockingTaskGate.h"
 #include "game/services/CharacterSkinSystem.h"
@@ -357,7 +358,10 @@ bool WorldSystemBuilder::CreateWorldSystems(GameLoop& loop)
         loop.AddWorldSystem(row.get());
     }
     g_addOnContentManager->SetPlatformState(m_platformState);
-    return true;
+    // The script system's shared services come from the entity layer above it.
+    MemoryManager* memory = GetMemoryManager();
+    HeapAllocator* shared = memory != nullptr ? memory->GetDefaultSharedAllocator() : nullptr;
+    return InstallScriptServices(*g_scriptSystem, shared != nullptr ? shared->GetRef() : GetWorldObjectAllocator());
 }
 
 bool WorldSystemBuilder::RunInitializePass()

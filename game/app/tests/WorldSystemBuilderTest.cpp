@@ -15,6 +15,8 @@
 #include "render/movie/MovieRegistry.h"
 #include "data/resource/ResourceManager.h"
 #include "data/resource/ResourceResults.h"
+#include "entity/scene/EventHold.h"
+#include "entity/scene/ScriptRequestFlags.h"
 #include "game/app/GameLoop.h"
 #include "platform/core/DeltaTimer.h"
 #include "game/services/GraphicsPresetSystem.h"
@@ -226,6 +228,10 @@ TEST_F(WorldSystemBuilderTest, ObjectsStartWithTheirFixedValues)
     EXPECT_EQ(g_graphicsPresetSystem->CardClass(), 7u);
     EXPECT_EQ(g_graphicsPresetSystem->SituationLevel(), 0xFF);
     EXPECT_EQ(g_graphicsPresetSystem->AppliedSituationLevel(), 0xFF);
+    // The script system owns its request flags and event hold from the build on.
+    ASSERT_NE(ScriptRequestFlags::Get(), nullptr);
+    EXPECT_EQ(ScriptRequestFlags::Get()->GetHolderCount(), 0u);
+    EXPECT_EQ(EventHold::Get()->GetState(), EventHold::kOff);
 }
 
 TEST_F(WorldSystemBuilderTest, TheMovieListJoinsTheRenderersFrameHooksWhileItLives)

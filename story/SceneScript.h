@@ -1,0 +1,26 @@
+#pragma once
+// SceneScript: what the rest of the game reaches of a live script of the script runtime: the
+// operations that other code calls on a script it found through ScriptSystem::FindScript, and the
+// script's hold counter. The runtime's script classes override the operations they answer; the
+// base ones do nothing. Owned by the script runtime; main thread only.
+#include <cstdint>
+
+class SceneScript {
+public:
+    virtual ~SceneScript() = default;
+
+    // A script-defined command (empty here).
+    virtual void OnCommand(uint32_t command) { (void)command; }
+    // Told that another script took its place as the transition source.
+    virtual void OnDisplacedAsTransitionSource() {}
+    // Sets (on) or clears flag 0x80 on every live member of the script's spawn groups whose
+    // spawned entity is `entityId`.
+    virtual void SetSpawnGroupMemberFlag(uint32_t entityId, bool on)
+    {
+        (void)entityId;
+        (void)on;
+    }
+
+    // Counted holds that keep the script waiting; command sequences raise and lower it.
+    int32_t holdCounter = 0;
+};
