@@ -19,6 +19,8 @@ public:
     bool Reserve(int32_t capacity);
     bool Append(const kit::QueryHit& hit);
     void Clear() { m_size = 0; }
+    // Keeps the first `size` hits.
+    void Truncate(int32_t size) { m_size = size < m_size ? (size < 0 ? 0 : size) : m_size; }
     int32_t Size() const { return m_size; }
     int32_t Capacity() const { return m_capacity; }
     const kit::QueryHit& operator[](int32_t i) const { return m_hits[i]; }

@@ -262,15 +262,19 @@ bool FindBoxFacesOfShape(const kit::Shape& box, const kit::QsTransform& transfor
 }
 
 HitFeatureContext::HitFeatureContext(PhysicsWorldPair* worlds, int32_t world)
-    : m_kitWorld(worlds != nullptr && (world == 0 || world == 1) ? worlds->GetWorld(world) : nullptr)
+    : HitFeatureContext(worlds != nullptr && (world == 0 || world == 1) ? worlds->GetWorld(world) : nullptr)
+{
+}
+
+HitFeatureContext::HitFeatureContext(const kit::World* world) : m_reader(world != nullptr ? &world->GetReader() : nullptr)
 {
 }
 
 const kit::Shape* HitFeatureContext::LiveShape(int64_t body, kit::QsTransform* transform) const
 {
-    if (m_kitWorld == nullptr)
+    if (m_reader == nullptr)
         return nullptr;
-    const kit::Reader& reader = m_kitWorld->GetReader();
+    const kit::Reader& reader = *m_reader;
     kit::BodyTransform placed;
     if (!reader.IsAdded(body) || !reader.Transform(body, &placed))
         return nullptr;
@@ -360,9 +364,9 @@ bool HitFeatureContext::GetHitFeature(int64_t body, kit::ShapeKey key, kit::Vec4
 
 bool HitFeatureContext::GetHitSurfaceData(int64_t body, kit::Vec4 point, const HitFeature& feature, uint64_t* out) const
 {
-    if (m_kitWorld == nullptr || !m_kitWorld->GetReader().IsAdded(body))
+    if (m_reader == nullptr || !m_reader->IsAdded(body))
         return false;
-    const uint64_t bodyWord = static_cast<uint64_t>(m_kitWorld->GetReader().FilterWord(body)) << 32;
+    const uint64_t bodyWord = static_cast<uint64_t>(m_reader->FilterWord(body)) << 32;
     switch (feature.kind) {
     case HitFeatureKind::HeightField: {
         kit::QsTransform transform;

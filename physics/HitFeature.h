@@ -13,6 +13,7 @@
 
 class PhysicsWorldPair;
 namespace kit {
+class Reader;
 class World;
 }
 
@@ -49,7 +50,9 @@ class HitFeatureContext {
 public:
     HitFeatureContext(PhysicsWorldPair* worlds, int32_t world);
     // Over a kit world of the caller's own (tools and tests).
-    explicit HitFeatureContext(const kit::World* world) : m_kitWorld(world) {}
+    explicit HitFeatureContext(const kit::World* world);
+    // Over the reader of a world whose access the caller holds.
+    explicit HitFeatureContext(const kit::Reader* reader) : m_reader(reader) {}
 
     // True when the body is live and a box; fills the face list.
     bool FindBoxFaces(int64_t body, kit::Vec4 point, BoxFaceList faces);
@@ -78,5 +81,5 @@ private:
     kit::LeafPolygon m_leaf;
     int64_t m_body = -1;
     kit::ShapeKey m_key = kit::kInvalidShapeKey;
-    const kit::World* m_kitWorld = nullptr;
+    const kit::Reader* m_reader = nullptr;
 };

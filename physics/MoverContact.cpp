@@ -12,7 +12,7 @@ float Distance3(kit::Vec4 a, kit::Vec4 b) { return (a - b).Length3(); }
 bool VerticesMatch(const MoverContact& a, const int* indicesA, const MoverContact& b, int count)
 {
     for (int i = 0; i < count; ++i) {
-        if (!(Distance3(a.vertices[indicesA[i]], b.vertices[i]) <= kFeatureTolerance))
+        if (!(Distance3(a.feature.vertices[indicesA[i]], b.feature.vertices[i]) <= kFeatureTolerance))
             return false;
     }
     return true;
@@ -22,21 +22,21 @@ bool VerticesMatch(const MoverContact& a, const int* indicesA, const MoverContac
 
 bool IsWalkableEdge(const MoverContact& contact, float limitDegrees)
 {
-    const float dot = contact.featureNormal.Dot3(contact.normal);
+    const float dot = contact.feature.normal.Dot3(contact.normal);
     if (dot >= kOneDegreeCosine || std::fabs(dot - kOneDegreeCosine) <= 0.00001f)
         return false;
-    const float y = std::fmax(-1.0f, std::fmin(1.0f, contact.featureNormal.y));
+    const float y = std::fmax(-1.0f, std::fmin(1.0f, contact.feature.normal.y));
     const float degrees = std::acos(y) * 57.29578f;
     return degrees < limitDegrees;
 }
 
 bool SameFeaturePlane(const MoverContact& a, const MoverContact& b)
 {
-    if (!(a.featureNormal.Dot3(b.featureNormal) >= kOneDegreeCosine))
+    if (!(a.feature.normal.Dot3(b.feature.normal) >= kOneDegreeCosine))
         return false;
     // a's first vertex against b's plane, b's first vertex against a's plane.
-    const float aToB = (a.vertices[0] - b.vertices[0]).Dot3(b.featureNormal);
-    const float bToA = (b.vertices[0] - a.vertices[0]).Dot3(a.featureNormal);
+    const float aToB = (a.feature.vertices[0] - b.feature.vertices[0]).Dot3(b.feature.normal);
+    const float bToA = (b.feature.vertices[0] - a.feature.vertices[0]).Dot3(a.feature.normal);
     return std::fabs(aToB - bToA) < kFeatureTolerance;
 }
 
@@ -45,21 +45,21 @@ bool SameFeature(const MoverContact& a, const MoverContact& b)
     static const int kIdentity[4] = {0, 1, 2, 3};
     static const int kFirstHalf[3] = {0, 1, 2};
     static const int kSecondHalf[3] = {0, 2, 3};
-    if (a.vertexCount == b.vertexCount)
-        return a.vertexCount >= 0 && a.vertexCount <= 4 && VerticesMatch(a, kIdentity, b, a.vertexCount);
-    const MoverContact* quad = a.vertexCount == 4 ? &a : &b;
-    const MoverContact* triangle = a.vertexCount == 4 ? &b : &a;
-    if (quad->vertexCount != 4 || triangle->vertexCount != 3)
+    if (a.feature.vertexCount == b.feature.vertexCount)
+        return a.feature.vertexCount >= 0 && a.feature.vertexCount <= 4 && VerticesMatch(a, kIdentity, b, a.feature.vertexCount);
+    const MoverContact* quad = a.feature.vertexCount == 4 ? &a : &b;
+    const MoverContact* triangle = a.feature.vertexCount == 4 ? &b : &a;
+    if (quad->feature.vertexCount != 4 || triangle->feature.vertexCount != 3)
         return false;
     return VerticesMatch(*quad, kFirstHalf, *triangle, 3) || VerticesMatch(*quad, kSecondHalf, *triangle, 3);
 }
 
 bool FindVertexAtContact(const MoverContact& contact, int32_t* index, kit::Vec4* vertex)
 {
-    for (int32_t i = 0; i < contact.vertexCount && i < 4; ++i) {
-        if (Distance3(contact.vertices[i], contact.point) <= 0.01f) {
+    for (int32_t i = 0; i < contact.feature.vertexCount && i < 4; ++i) {
+        if (Distance3(contact.feature.vertices[i], contact.point) <= 0.01f) {
             *index = i;
-            *vertex = contact.vertices[i];
+            *vertex = contact.feature.vertices[i];
             return true;
         }
     }

@@ -2,14 +2,19 @@
 // MoverContact: one contact the character mover gathered, with the surface feature (a triangle
 // or a quad) it touched, and the comparisons the mover runs between contacts. Plain values.
 #include "host/kit/kit_math.h"
+#include "physics/HitFeature.h"
+
+#include <cstdint>
 
 struct MoverContact {
-    kit::Vec4 point;        // contact point
-    kit::Vec4 shapeCentre;  // centre of the mover's shape at contact
-    kit::Vec4 normal;       // contact normal
-    int32_t vertexCount = 0;  // 3 or 4
-    kit::Vec4 vertices[4];
-    kit::Vec4 featureNormal;
+    kit::Vec4 point;        // contact point on the hit surface
+    kit::Vec4 shapeCentre;  // centre of the cast shape at contact
+    kit::Vec4 normal;       // contact normal, towards the shape
+    float distance = 0.0f;  // travel along the cast until the contact
+    int64_t body = -1;      // kit body id
+    kit::ShapeKey shapeKey = kit::kInvalidShapeKey;
+    uint8_t excluded = 0;   // ignored by the support and slide algorithms
+    HitFeature feature;     // the touched polygon (3 or 4 vertices) and its normal
 };
 
 // The feature is a slope the mover may walk (below `limitDegrees` from the vertical) and not

@@ -6,15 +6,17 @@
 #include "physics/PhysicsGeometry.h"
 #include "physics/PhysicsWorldAccess.h"
 #include "physics/PhysicsWorldSystem.h"
+#include "physics/PrioritisingHitCollector.h"
 #include "physics/QueryLayerFilter.h"
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 namespace {
 
 constexpr float kCastRayRadius = 1.1920929e-7f;
+// The single casts keep the ten nearest hits while they prefer one group of layers.
+constexpr int32_t kSingleCastHits = 10;
 
 // One cast's inputs in physics space and the way back to the caller's frame.
 struct CastSetup {
@@ -82,27 +84,18 @@ bool CastRun(const kit::Reader& reader, const CastSetup& setup, const CastReques
     return ran;
 }
 
-// The hits nearest first; with a secondary mask those sharing a primary layer first; with
-// closestBodyOnly only those on the first one's body.
-std::vector<int32_t> CastOrder(const QueryHitArray& hits, const CastRequest& request)
+// The priority groups of a cast: with a secondary mask its two layer words, preferred in
+// that order, and the closest-body-only switch.
+HitPriorityGroups CastGroups(const CastRequest& request)
 {
-    std::vector<int32_t> order(static_cast<size_t>(hits.Size()));
-    for (int32_t i = 0; i < hits.Size(); ++i)
-        order[static_cast<size_t>(i)] = i;
-    const CollisionFilterWord primary = QueryWordOfLayerMask(request.layerMask);
-    const bool grouped = request.secondaryLayerMask != 0;
-    auto rank = [&](int32_t i) { return grouped && !QueryWordsShareLayer(primary, hits[i].word) ? 1 : 0; };
-    std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
-        const int ra = rank(a);
-        const int rb = rank(b);
-        return ra != rb ? ra < rb : hits[a].fraction < hits[b].fraction;
-    });
-    if (request.closestBodyOnly != 0 && !order.empty()) {
-        const kit::BodyId body = hits[order.front()].body;
-        order.erase(std::remove_if(order.begin(), order.end(), [&](int32_t i) { return hits[i].body != body; }),
-                    order.end());
+    HitPriorityGroups groups;
+    if (request.secondaryLayerMask != 0) {
+        groups.words[0] = QueryWordOfLayerMask(request.layerMask);
+        groups.words[1] = QueryWordOfLayerMask(request.secondaryLayerMask);
+        groups.count = 2;
     }
-    return order;
+    groups.closestBodyOnly = request.closestBodyOnly;
+    return groups;
 }
 
 // The owner of a hit body that counts: static or dynamic, with a user value.
@@ -190,13 +183,11 @@ bool CastClosest(CastScope& scope, const CastRequest& request, kit::QueryHit* ou
         *out = closest.Hit();
         return true;
     }
-    AllHitsCollector all;
-    if (!scope.Run(all))
+    PrioritisingHitCollector prioritised(kSingleCastHits);
+    prioritised.groups = CastGroups(request);
+    if (!scope.Run(prioritised) || prioritised.Order() == 0)
         return false;
-    const std::vector<int32_t> order = CastOrder(all.Hits(), request);
-    if (order.empty())
-        return false;
-    *out = all.Hits()[order.front()];
+    *out = prioritised.Hit(0);
     return true;
 }
 
@@ -210,7 +201,8 @@ bool CastEachOwnedHit(PhysicsWorldSystem& system, const CastRequest& request, Vi
     if (!scope.Run(all))
         return false;
     HitFeatureContext features = scope.Features();
-    for (int32_t i : CastOrder(all.Hits(), request)) {
+    const int32_t count = OrderPrioritisedHits(CastGroups(request), all.Hits());
+    for (int32_t i = 0; i < count; ++i) {
         const kit::QueryHit& hit = all.Hits()[i];
         void* owner = CastOwnerOf(scope.Reader(), hit.body);
         if (owner == nullptr || scope.Reader().ShapeOf(hit.body) == nullptr ||

@@ -150,8 +150,8 @@ MoverContact Feature(std::initializer_list<kit::Vec4> vertices)
 {
     MoverContact c;
     for (kit::Vec4 v : vertices)
-        c.vertices[c.vertexCount++] = v;
-    c.featureNormal = {0, 1, 0};
+        c.feature.vertices[c.feature.vertexCount++] = v;
+    c.feature.normal = {0, 1, 0};
     return c;
 }
 
@@ -166,10 +166,10 @@ TEST(PhysicsGeometry, MoverFeatureComparisons)
 
     MoverContact slope = quad;
     slope.normal = {0, 1, 0};
-    slope.featureNormal = {0, 0.8660254f, 0.5f};  // 30 degrees
+    slope.feature.normal = {0, 0.8660254f, 0.5f};  // 30 degrees
     EXPECT_TRUE(IsWalkableEdge(slope, 45.0f));
     EXPECT_FALSE(IsWalkableEdge(slope, 30.0f));
-    slope.normal = slope.featureNormal;
+    slope.normal = slope.feature.normal;
     EXPECT_FALSE(IsWalkableEdge(slope, 45.0f));
 
     MoverContact at = quad;
