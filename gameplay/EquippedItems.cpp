@@ -14,3 +14,11 @@ bool IsItemEquipped(uint32_t itemId)
     }
     return false;
 }
+
+uint32_t GetEquippedItemId(uint32_t slot, uint32_t)
+{
+    if (g_gameData == nullptr || slot >= GameSaveBlocks::kEquipmentSlotCount) {
+        return 0;
+    }
+    return g_gameData->SaveBlocks().equipmentSlots[slot];
+}

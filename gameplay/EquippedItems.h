@@ -4,3 +4,8 @@
 
 // True when one of the six equipment slots of the saved game data holds the item.
 bool IsItemEquipped(uint32_t itemId);
+
+// The item id in equipment slot 0 to 5 of the saved game data (0: empty, or a slot out of
+// range). The mode selects fixed sets of special characters; every mode reads the saved slots
+// so far.
+uint32_t GetEquippedItemId(uint32_t slot, uint32_t mode);

@@ -65,3 +65,46 @@ bool DlcItemListData::Remove(uint32_t rowId)
     }
     return false;
 }
+
+bool WeaponSkinData::Contains(uint32_t skinId) const
+{
+    const uint32_t used = count < kCapacity ? count : kCapacity;
+    for (uint32_t i = 0; i < used; ++i) {
+        if (entries[i].skinId == skinId) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool WeaponSkinData::Add(uint32_t skinId)
+{
+    if (count >= kCapacity || Contains(skinId)) {
+        return false;
+    }
+    entries[count++] = {skinId, 0};
+    return true;
+}
+
+uint32_t WeaponSkinData::GetValue(uint32_t skinId) const
+{
+    const uint32_t used = count < kCapacity ? count : kCapacity;
+    for (uint32_t i = 0; i < used; ++i) {
+        if (entries[i].skinId == skinId) {
+            return entries[i].value;
+        }
+    }
+    return 0;
+}
+
+bool WeaponSkinData::SetValue(uint32_t skinId, uint32_t value)
+{
+    const uint32_t used = count < kCapacity ? count : kCapacity;
+    for (uint32_t i = 0; i < used; ++i) {
+        if (entries[i].skinId == skinId) {
+            entries[i].value = value;
+            return true;
+        }
+    }
+    return false;
+}

@@ -1,7 +1,8 @@
 #pragma once
 // The game-save blocks as the game-side services read and write them: the flag words, the
-// add-on item records ("DLCItemListData"), the saved equipment slots and the skin block's flag
-// word. Plain data owned by the GameData (live blocks) or by a loaded save. Main thread only.
+// add-on item records ("DLCItemListData"), the saved equipment, the chosen character skins
+// ("CharacterSkinData") and the owned weapon skins ("WeaponSkinData"). Plain data owned by the
+// GameData (live blocks) or by a loaded save. Main thread only.
 #include <cstdint>
 
 // "DLCItemListData": up to 20 add-on item records; a sorted array of (row id, record index)
@@ -32,13 +33,63 @@ struct DlcItemListData {
     bool Remove(uint32_t rowId);
 };
 
+// "CharacterSkinData": the chosen skin of each character skin slot (0 = default appearance).
+struct CharacterSkinData {
+    static constexpr uint32_t kSlotCount = 5;
+    // Flag bit: the skin condition held when the game was saved.
+    static constexpr uint32_t kConditionHeld = 1;
+
+    struct Record {
+        uint32_t skinId = 0;
+        uint32_t reserved[2] = {};
+    };
+
+    Record records[kSlotCount];
+    uint32_t recordCount = kSlotCount;
+    uint32_t flags = 0;
+};
+
+// "WeaponSkinData": the owned weapon skins, each with a value of its own, and the selected one.
+// Skin 0 (the weapon's own look) is owned like any other once the set is rebuilt.
+struct WeaponSkinData {
+    static constexpr uint32_t kCapacity = 365;
+
+    struct Entry {
+        uint32_t skinId;
+        uint32_t value;
+    };
+
+    Entry entries[kCapacity] = {};
+    uint32_t count = 0;
+    uint32_t counters[2] = {};
+    uint32_t selectedSkinId = 0;
+
+    bool Contains(uint32_t skinId) const;
+    // False when the skin is owned already or the set is full.
+    bool Add(uint32_t skinId);
+    // 0 for a skin that is not owned.
+    uint32_t GetValue(uint32_t skinId) const;
+    // False for a skin that is not owned.
+    bool SetValue(uint32_t skinId, uint32_t value);
+    // Owns nothing, selects nothing.
+    void Reset() { *this = WeaponSkinData(); }
+};
+
 struct GameSaveBlocks {
     static constexpr uint32_t kUsedFirstAddOn = 0x40;  // in `flags`
+    static constexpr uint32_t kEquipmentSlotCount = 6;
+    // Marks a word of `equipmentFollow` (what a new game writes there).
+    static constexpr uint32_t kFollowsAlternateSet = 900000;
 
     uint32_t flags = 0;
     DlcItemListData dlcItems;
-    uint32_t equipmentSlots[6] = {};
-    uint32_t characterSkinFlags = 0;  // flag word of "CharacterSkinData"
+    // Slot 0 weapon, 1 and 2 armour, 3 to 5 accessories; the second set is used while the
+    // party composition asks for it; the follow words are filled by a new game.
+    uint32_t equipmentSlots[kEquipmentSlotCount] = {};
+    uint32_t equipmentSecondSet[kEquipmentSlotCount] = {};
+    uint32_t equipmentFollow[kEquipmentSlotCount] = {};
+    CharacterSkinData characterSkins;
+    WeaponSkinData weaponSkins;
 };
 
 // A save read from storage, as the load screen examines it before loading.

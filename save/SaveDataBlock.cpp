@@ -85,7 +85,17 @@ uint32_t SerializeGameSaveBlocks(const GameSaveBlocks& blocks, uint8_t* out, uin
         writer.U32(items.freeCount).U8(items.freeStackFilled);
         for (uint32_t slot : blocks.equipmentSlots)
             writer.U32(slot);
-        writer.U32(blocks.characterSkinFlags);
+        for (uint32_t slot : blocks.equipmentSecondSet)
+            writer.U32(slot);
+        for (uint32_t word : blocks.equipmentFollow)
+            writer.U32(word);
+        for (const CharacterSkinData::Record& record : blocks.characterSkins.records)
+            writer.U32(record.skinId).U32(record.reserved[0]).U32(record.reserved[1]);
+        writer.U32(blocks.characterSkins.recordCount).U32(blocks.characterSkins.flags);
+        const WeaponSkinData& weapons = blocks.weaponSkins;
+        for (const WeaponSkinData::Entry& entry : weapons.entries)
+            writer.U32(entry.skinId).U32(entry.value);
+        writer.U32(weapons.count).U32(weapons.counters[0]).U32(weapons.counters[1]).U32(weapons.selectedSkinId);
     };
     write(probe);
     if (probe.Size() <= capacity && out != nullptr) {

@@ -132,8 +132,16 @@ void AddOnContentManager::SetTableLookup(TableLookup lookup)
     g_tableLookup = lookup != nullptr ? lookup : &FindManagedTable;
 }
 
+AddOnContentManager::AddOnContentManager()
+{
+    SetAddOnContentHub(this);
+}
+
 AddOnContentManager::~AddOnContentManager()
 {
+    if (GetAddOnContentHub() == this) {
+        SetAddOnContentHub(nullptr);
+    }
     g_addOnContentManager = nullptr;
 }
 
@@ -498,7 +506,7 @@ bool AddOnContentManager::CheckSaveCompatibility(LoadedSave& save, uint32_t* mes
         warn(kMessageItemsUnavailable);
     }
     if ((save.flags & kSaveUsedFirstAddOn) != 0 && (m_flags & kFirstAddOnPresent) == 0) {
-        if ((save.blocks.characterSkinFlags & 1) != 0 || FindUnavailableAddOnItem(save.blocks, 3, 1) != 0) {
+        if ((save.blocks.characterSkins.flags & CharacterSkinData::kConditionHeld) != 0 || FindUnavailableAddOnItem(save.blocks, 3, 1) != 0) {
             warn(kMessageFirstAddOnMissing);
         }
     }

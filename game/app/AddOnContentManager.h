@@ -15,10 +15,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/services/AddOnContentListener.h"
 #include "game/world/WorldObject.h"
 #include "save/GameDataListener.h"
 
-class AddOnContentListener;
 class DataTable;
 struct GameSaveBlocks;
 struct LoadedSave;
@@ -38,7 +38,7 @@ public:
     virtual void QueueNotice(uint32_t noticeId) = 0;
 };
 
-class AddOnContentManager : public WorldObject<AddOnContentManager>, public GameDataListener {
+class AddOnContentManager : public WorldObject<AddOnContentManager>, public GameDataListener, public AddOnContentHub {
 public:
     // Flag bits.
     static constexpr uint32_t kFirstAddOnPresent = 1;
@@ -69,7 +69,8 @@ public:
     // How a table is found; the data-table manager's lookup unless replaced.
     using TableLookup = const DataTable* (*)(uint32_t tableId);
 
-    AddOnContentManager() = default;
+    // The manager is the add-on hub of its listeners while it lives.
+    AddOnContentManager();
     ~AddOnContentManager() override;
 
     // Listens to the GameData (when it exists); Shutdown stops listening.
@@ -111,14 +112,14 @@ public:
     // Queues each add-on notice once per system save; true when a notice was queued now.
     bool QueueAddOnNotices(AddOnNoticeQueue& queue);
 
-    void AddListener(AddOnContentListener* listener) { m_listeners.push_back(listener); }
-    void RemoveListener(AddOnContentListener* listener);
+    void AddListener(AddOnContentListener* listener) override { m_listeners.push_back(listener); }
+    void RemoveListener(AddOnContentListener* listener) override;
 
     // GameData notifications.
     void OnNewGame(GameSaveBlocks& blocks) override;
     void OnGameDataReplaced(GameSaveBlocks& blocks, const uint8_t* options) override;
 
-    uint32_t GetFlags() const { return m_flags; }
+    uint32_t GetFlags() const override { return m_flags; }
     void SetFlags(uint32_t flags) { m_flags = flags; }
     void SetPlatformState(const AddOnPlatformState& state) { m_platform = state; }
     static void SetTableLookup(TableLookup lookup);

@@ -20,3 +20,21 @@ public:
     // True while the listener's saved state still uses the item.
     virtual bool UsesItem(GameSaveBlocks& blocks, uint32_t itemId) = 0;
 };
+
+// The add-on content manager as its listeners see it: the list they join, and its flags (bit 0
+// add-on 1 present, bit 1 add-on 2 installed, bit 2 add-on 3 installed). The manager installs
+// itself while it lives; without it there is no list and no add-on is present.
+class AddOnContentHub {
+public:
+    static constexpr uint32_t kFirstAddOnPresent = 1;
+
+    virtual void AddListener(AddOnContentListener* listener) = 0;
+    virtual void RemoveListener(AddOnContentListener* listener) = 0;
+    virtual uint32_t GetFlags() const = 0;
+
+protected:
+    ~AddOnContentHub() = default;
+};
+
+AddOnContentHub* GetAddOnContentHub();
+void SetAddOnContentHub(AddOnContentHub* hub);

@@ -428,7 +428,7 @@ TEST_F(AddOnContentManagerTest, SaveWarningsAboutUnavailableItems)
     message = 0;
     EXPECT_TRUE(Manager().CheckSaveCompatibility(first, &message, 0));
     EXPECT_EQ(message, 0u);
-    first.blocks.characterSkinFlags = 1;
+    first.blocks.characterSkins.flags = CharacterSkinData::kConditionHeld;
     EXPECT_TRUE(Manager().CheckSaveCompatibility(first, &message, 0));
     EXPECT_EQ(message, AddOnContentManager::kMessageFirstAddOnMissing);
 }
