@@ -6,3 +6,43 @@ PartySystem::~PartySystem()
 {
     g_partySystem = nullptr;
 }
+
+bool PartySystem::IsAlly(uint32_t id) const
+{
+    if (id == 0) {
+        return false;
+    }
+    if (id == m_leaderId) {
+        return true;
+    }
+    for (uint32_t i = 0; i < m_allyCount; ++i) {
+        if (m_allies[i] == id) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool PartySystem::AddAlly(uint32_t id)
+{
+    for (uint32_t i = 0; i < m_allyCount; ++i) {
+        if (m_allies[i] == id) {
+            return true;
+        }
+    }
+    if (id == 0 || m_allyCount >= kMaxAllies) {
+        return false;
+    }
+    m_allies[m_allyCount++] = id;
+    return true;
+}
+
+void PartySystem::RemoveAlly(uint32_t id)
+{
+    for (uint32_t i = 0; i < m_allyCount; ++i) {
+        if (m_allies[i] == id) {
+            m_allies[i] = m_allies[--m_allyCount];
+            return;
+        }
+    }
+}

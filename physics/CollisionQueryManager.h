@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "game/world/WorldObject.h"
+#include "physics/CollisionDetailedHit.h"
 #include "platform/jobs/CallableJobs.h"
 #include "platform/core/Vector3.h"
 #include "platform/scene/WorldPosition.h"
@@ -31,6 +32,21 @@ public:
     // layers in `layerMask`; true with the first hit in `out`. Misses while no world exists.
     bool CastRay(float radius, const WorldPosition& start, const Vector3& delta, uint64_t layerMask,
                  uint32_t optionA, uint32_t optionB, CollisionHit* out) const;
+
+    // The detailed queries write at most `capacity` hits into `hits` and return how many they
+    // wrote; nothing while suspended or without a world. A sphere (or, radius 0, a ray) swept from
+    // `start` along `delta`:
+    int32_t CastRayDetailed(float radius, const WorldPosition& start, const Vector3& delta, uint64_t layerMask,
+                            uint32_t membershipMask, uint32_t unused, CollisionDetailedHit* hits, int32_t capacity) const;
+    // A capsule (radius, half axis length, orientation in Euler angles) swept from `start`:
+    int32_t CastFromFrame(float radius, float axisLength, const Vector3& orientation, const WorldPosition& start,
+                          const Vector3& delta, uint64_t layerMask, uint32_t unused, CollisionDetailedHit* hits,
+                          int32_t capacity) const;
+    // The contacts of a placed shape (sphere, capsule, box or cylinder) with the bodies it
+    // overlaps; the bodies alone from QueryOverlaps.
+    int32_t QueryOverlapsDetailed(const PlacedShape& shape, uint64_t layerMask, CollisionDetailedHit* hits,
+                                  int32_t capacity) const;
+    int32_t QueryOverlaps(const PlacedShape& shape, uint64_t layerMask, CollisionBody** bodies, int32_t capacity) const;
 
     // The background job the game loop starts and waits for once per frame (phases 249 and 252); its
     // routine works off the deferred queries once they exist. `tracked` is set while a started run has

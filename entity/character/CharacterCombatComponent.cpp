@@ -15,3 +15,9 @@ bool CharacterCombatComponent::AddListener(void* listener)
     m_listeners[m_listenerCount++] = listener;
     return true;
 }
+
+void CharacterCombatComponent::NotifyContact(uint32_t otherEntityId)
+{
+    ++m_contactCount;
+    m_lastContactId = otherEntityId;
+}

@@ -19,6 +19,11 @@ public:
     // Registers a listener while fewer than 64 are; false when the list is full.
     bool AddListener(void* listener);
     uint32_t GetListenerCount() const { return m_listenerCount; }
+    // Contact notification: the character touched another character (by entity id) this frame.
+    // Each side of a contact is told of the other.
+    void NotifyContact(uint32_t otherEntityId);
+    uint32_t GetContactCount() const { return m_contactCount; }
+    uint32_t GetLastContactId() const { return m_lastContactId; }
 
     BattleParameters* battleParameters = nullptr;
     uint32_t team = 0;
@@ -28,4 +33,6 @@ public:
 private:
     void* m_listeners[kMaxListeners] = {};
     uint32_t m_listenerCount = 0;
+    uint32_t m_contactCount = 0;
+    uint32_t m_lastContactId = 0;
 };

@@ -46,7 +46,11 @@ CharacterComponent::CharacterComponent()
     ledgeDetector.owner = this;
 }
 
-CharacterComponent::~CharacterComponent() = default;
+CharacterComponent::~CharacterComponent()
+{
+    ReleaseVolumeContacts();
+    ReleaseHitVolumes();
+}
 
 bool CharacterComponent::Initialize(const ComponentBuildContext& context)
 {

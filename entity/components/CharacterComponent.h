@@ -17,6 +17,7 @@
 #include "entity/actor/MovementLockOwner.h"
 #include "entity/actor/MovementParameters.h"
 #include "entity/actor/SpeedTerms.h"
+#include "entity/components/HitVolumes.h"
 #include "entity/core/Component.h"
 #include "entity/core/EntityId.h"
 #include "gameplay/ActionRestrictions.h"
@@ -30,6 +31,8 @@
 #include "platform/scene/WorldPosition.h"
 
 class AnimationComponent;
+class AttachedCollisionObject;
+struct CollisionDetailedHit;
 class AttachedObjectComponent;
 class CharacterCombatComponent;
 class BattleParameters;
@@ -345,6 +348,47 @@ public:
     // from their push-class rows; false, with self 1 and other 0, when a row is missing.
     bool GetPushRatios(float* selfRatio, float* otherRatio, float ownMass, const CharacterComponent& other,
                        float otherMass) const;
+    // Whether a push between this character and the other is turned (sides differ and either's
+    // battle action pushes sideways or along its axis), and the turned push.
+    bool IsPushRedirected(EntityId other) const;
+    Vector3 RedirectPush(EntityId other, const Vector3& push) const;
+
+    // Hit volumes and push-out. The attached-object component registers the volumes it makes
+    // for the character under a name (the key). List A holds the pushing volumes (kinds 1 and
+    // 20), list B any volume. A full list (96 links) or a 49th name is refused (false) with
+    // nothing changed.
+    static constexpr uint64_t kContactsOff = (uint64_t(1) << 31) | (uint64_t(1) << 32) | (uint64_t(1) << 33);
+    bool RegisterHitVolume(AttachedCollisionObject* volume, const HitVolumeDescription* description, const char* key);
+    bool RegisterAnyHitVolume(AttachedCollisionObject* volume, const HitVolumeDescription* description,
+                              const char* key);
+    // Unlinks every group and drops the links' volume references.
+    void ReleaseHitVolumes();
+    // Drops the volume references of the contact sets not consumed yet.
+    void ReleaseVolumeContacts();
+    // The frame's contact gathering (job workers, one character each): the overlaps of every
+    // pushing volume, as the push that gets the volume out of each touched body.
+    void QueryVolumeContacts();
+    // The contact of one overlap hit of a volume; false when the hit gives none (this
+    // character's own body, a gone entity, a character whose push ratios are not found).
+    bool MakeVolumeContact(const CollisionDetailedHit& hit, VolumeContact* out) const;
+    // The frame's push-out (job workers): moves the pending motion out of what the volumes
+    // overlap, then slides it along what they would run into, collecting the pushes handed to
+    // the characters in the way. Nothing without contact data.
+    void ComputePushOut();
+    // One sweep hit of a volume at `volumePosition` moving by `motion`: the slide and the
+    // other's push merged into the body's group. False when the hit is ignored.
+    bool AddSweepHit(const CollisionDetailedHit& hit, const Vector3& motion, const WorldPosition& volumePosition,
+                     PushMergeGroups* groups);
+    // The end of one volume's sweep: each group's push for its character goes into that
+    // character's push record (up to 8 characters; further ones get none this frame), and the
+    // merged slides into the pending motion.
+    void CollectSweepPushes(const PushMergeGroups& groups);
+    // Hands the pushes to the other characters and tells both sides of each contact (one
+    // thread, after every character's ComputePushOut).
+    void ApplyPushOut();
+    // Pushes loose physics objects out of a moving character's way (flag bit 45).
+    static constexpr uint64_t kPushesSmallObjects = uint64_t(1) << 45;
+    void PushSmallObjects();
 
     // MovementLockOwner.
     void SetMovementLockFlag(bool on) override { actionRestrictions.Set(13, on); }
@@ -435,8 +479,13 @@ public:
 
     // Hit volumes.
     uint64_t hitVolumeLinkCountA = 0;
+    HitVolumeLink hitVolumeLinksA[kMaxHitVolumeLinks];
     uint64_t hitVolumeLinkCountB = 0;
+    HitVolumeLink hitVolumeLinksB[kMaxHitVolumeLinks];
     uint64_t hitVolumeGroupCount = 0;
+    HitVolumeGroup hitVolumeGroups[kMaxHitVolumeGroups];
+    VolumeContactSet volumeContacts[kMaxVolumeContacts];
+    PushRecord pushRecords[kMaxPushAccumulators];
 
     // Detectors and pair links.
     EntityId entityId = 0;
@@ -498,6 +547,9 @@ public:
 
 private:
     float HeightAboveHit(const CharacterProbeHit& hit) const;
+    bool RegisterVolumeLink(AttachedCollisionObject* volume, const HitVolumeDescription* description, const char* key,
+                            bool pushingOnly, bool listA);
+    void AddPushPartner(EntityId id);
 };
 
 // The character component of the entity with that id (null: none, or no entity manager).

@@ -22,12 +22,6 @@ constexpr uint32_t kRowInteractionAllowed = 219;
 constexpr uint32_t kRowInteractionWhileRestricted = 217;
 constexpr uint32_t kControlModeOverridesCancel = 20;
 
-// Byte `offset` of a row's data record (0 for a missing row).
-uint8_t PermissionRowByte(const DataRow* row, uint32_t offset)
-{
-    return static_cast<uint8_t>(RowWord(row, offset / 4) >> (8 * (offset % 4)));
-}
-
 }  // namespace
 
 CharacterComponent* FindCharacterComponent(EntityId id)
@@ -72,7 +66,7 @@ bool CharacterComponent::IsCancelKindAllowed(uint32_t kind) const
     if (kind >= kCancelKindCount) {
         return false;
     }
-    if (controlModeRow != nullptr && PermissionRowByte(controlModeRow, kControlModeOverridesCancel) != 0) {
+    if (controlModeRow != nullptr && RowByte(controlModeRow, kControlModeOverridesCancel) != 0) {
         return static_cast<int8_t>(cancelKindBytes[kind]) > 0;
     }
     if (((disabledCancelKinds >> kind) & 1) != 0) {
@@ -134,11 +128,11 @@ bool CharacterComponent::CanPerformKind12() const
 bool CharacterComponent::CanStartInteraction(bool refuseWhileAirborne) const
 {
     const DataRow* row = (flags & kCharacterRowValid) != 0 ? characterRow : nullptr;
-    if (row != nullptr && PermissionRowByte(row, kRowInteractionAllowed) == 0) {
+    if (row != nullptr && RowByte(row, kRowInteractionAllowed) == 0) {
         return false;
     }
     if (actionRestrictions.Test(kInteractionRestrictionBit) &&
-        (row == nullptr || PermissionRowByte(row, kRowInteractionWhileRestricted) == 0)) {
+        (row == nullptr || RowByte(row, kRowInteractionWhileRestricted) == 0)) {
         return false;
     }
     if (!AllowsActionKind(8) || !CanAct()) {

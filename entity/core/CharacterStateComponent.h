@@ -6,10 +6,19 @@
 
 #include "entity/core/Component.h"
 
+struct DataRow;
+
+// A battle action the controller runs: its row of data table 16 (null: none).
+struct BattleAction {
+    const DataRow* row = nullptr;
+};
+
 // The controller's interface, filled in by the character-state subsystem.
 class BattleActionController {
 public:
     virtual ~BattleActionController() = default;
+    // The battle action running now, or null.
+    virtual const BattleAction* GetActiveAction() const { return nullptr; }
 };
 
 class CharacterStateComponent final : public TypedComponent<CharacterStateComponent> {

@@ -66,6 +66,11 @@ uint32_t RowWord(const DataRow* row, uint32_t column)
     return word;
 }
 
+uint8_t RowByte(const DataRow* row, uint32_t offset)
+{
+    return static_cast<uint8_t>(RowWord(row, offset / 4) >> (8 * (offset % 4)));
+}
+
 float RowFloat(const DataRow* row, uint32_t column)
 {
     const uint32_t word = RowWord(row, column);

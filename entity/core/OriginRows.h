@@ -50,6 +50,8 @@ const DataRow* FindCharacterVariantRow(uint32_t characterId, uint32_t variant);
 // 32-bit word `column` of a row's data record; 0 for a row without data.
 uint32_t RowWord(const DataRow* row, uint32_t column);
 float RowFloat(const DataRow* row, uint32_t column);
+// Byte `offset` of a row's data record; 0 for a row without data.
+uint8_t RowByte(const DataRow* row, uint32_t offset);
 
 // Fills `out` with the origin row of the origin id's kind and, when the row keys a character
 // id other than 0, the character variant row. False when the kind is above 9, when a kind that

@@ -3,6 +3,7 @@
 // models, attachments and behaviour modules): so far each is an empty component that its
 // pooled manager can make, find and destroy, so that entities get their full component sets.
 // A subsystem that gives a class its payload moves it into a header of its own.
+#include "entity/core/AttachedObjectComponent.h"
 #include "entity/core/Component.h"
 
 #define TORVALE_STAND_IN_COMPONENT(Name) \
@@ -14,7 +15,6 @@ TORVALE_STAND_IN_COMPONENT(ModelComponent)
 TORVALE_STAND_IN_COMPONENT(AnimationComponent)
 TORVALE_STAND_IN_COMPONENT(ModelSkeletonComponent)
 TORVALE_STAND_IN_COMPONENT(EffectComponent)
-TORVALE_STAND_IN_COMPONENT(AttachedObjectComponent)
 TORVALE_STAND_IN_COMPONENT(RigidBodyComponent)
 TORVALE_STAND_IN_COMPONENT(SoundEmitterComponent)
 TORVALE_STAND_IN_COMPONENT(DetailLevelComponent)

@@ -196,6 +196,9 @@ protected:
         for (int32_t id : {40, 26, 37, 482, 574, 329}) {
             list.AddTable("t" + std::to_string(id), id);
         }
+        for (int32_t id : extraTables) {
+            list.AddTable("t" + std::to_string(id), id);
+        }
         const std::vector<uint8_t> bytes = list.Build();
         ASSERT_EQ(tables->ParseRootListBytes(bytes.data(), bytes.size(), "dtbx"), 0);
         DataTableManager::OnRootListFinished(tables, nullptr, Resource::kResultLoaded);
@@ -277,6 +280,8 @@ protected:
     }
 
     std::vector<Report> reports;
+    // Further tables a derived fixture lists before SetUp (and fills with Fill after it).
+    std::vector<int32_t> extraTables;
     ResourceManager* resources = nullptr;
     DataTableManager* tables = nullptr;
     std::vector<std::vector<uint8_t>> files;

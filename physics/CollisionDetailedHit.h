@@ -1,0 +1,33 @@
+#pragma once
+// The records of the detailed collision queries: a hit with its full contact data and a shape
+// placed in the world. Plain values; the caller owns the arrays the queries write into.
+#include <cstdint>
+
+#include "physics/ShapeDesc.h"
+#include "platform/core/Vector3.h"
+#include "platform/scene/WorldPosition.h"
+
+class CollisionBody;
+class SceneNode;
+
+// One hit of a sweep or one contact of an overlap, in the frame of `sector`. For an overlap,
+// `point` lies on the touched body and `shapePosition` is where the query shape's contact point
+// would be once pushed out of it along `normal`; for a sweep, `point` is the contact and
+// `shapePosition` the swept shape's centre at that moment.
+struct CollisionDetailedHit {
+    SceneNode* sector = nullptr;
+    CollisionBody* body = nullptr;  // the touched body's owner (null: none)
+    Vector3 point;
+    Vector3 shapePosition;
+    Vector3 normal;
+    Vector3 faceNormal;
+    uint32_t surfaceAttribute = 0;
+    uint32_t surfaceId = 0xFFFFFFFFu;
+};
+
+// A shape, where it is and its rotation (Euler angles).
+struct PlacedShape {
+    ShapeDesc shape;
+    WorldPosition position;
+    Vector3 rotation;
+};
