@@ -62,12 +62,35 @@ GpuView* CreateView(GpuViewKind kind, GpuResource* texture, const GpuViewDesc& d
 
 }  // namespace
 
-GpuResource* CreateGpuTexture(const GpuTexture2DDesc& desc)
+namespace {
+template <class Desc>
+GpuResource* CreateTextureOf(const Desc& desc, uint8_t usage)
 {
-    GpuResource* texture = MakeNativeGpuResource<GpuTextureImpl>(GpuObjectKind::kTexture, 0, desc);
+    GpuResource* texture = MakeNativeGpuResource<GpuTextureImpl>(GpuObjectKind::kTexture, usage, desc);
     if (texture != nullptr)
         texture->Implementation()->ScheduleFrameWork();
     return texture;
+}
+}  // namespace
+
+GpuResource* CreateGpuTexture1D(const GpuTexture1DDesc& desc, uint8_t usage)
+{
+    return CreateTextureOf(desc, usage);
+}
+
+GpuResource* CreateGpuTexture(const GpuTexture2DDesc& desc, uint8_t usage)
+{
+    return CreateTextureOf(desc, usage);
+}
+
+GpuResource* CreateGpuTexture3D(const GpuTexture3DDesc& desc, uint8_t usage)
+{
+    return CreateTextureOf(desc, usage);
+}
+
+GpuResource* CreateGpuTextureCube(const GpuTextureCubeDesc& desc, uint8_t usage)
+{
+    return CreateTextureOf(desc, usage);
 }
 
 GpuView* CreateShaderResourceView(GpuResource* texture, const GpuViewDesc& desc)

@@ -1,8 +1,10 @@
 #include "gpu/GpuTextureImpl.h"
 
+#include "gpu/GpuAdapters.h"
 #include "gpu/GpuDevice.h"
-#include "gpu/MappingLock.h"
 #include "gpu/ResourceUpdateDispatcher.h"
+#include "gpu/StagingRecord.h"
+#include "gpu/TexturePitch.h"
 #include "gpu/UploadBufferManager.h"
 #include "gpu/format/GpuDescValidation.h"
 #include "gpu/format/GpuNativeDesc.h"
@@ -36,6 +38,12 @@ uint32_t TextureFrameParity()
     return GpuDeviceBase::NextFrameSlot() & 1;
 }
 
+bool DeviceHolds96BitFormats()
+{
+    GpuDevice* device = GpuDevice::Get();
+    return device == nullptr || (device->GetCapabilities().bits & kCapabilityThreeChannel32Textures) != 0;
+}
+
 host::gpu::SubresourceFootprint ToNativeFootprint(const GpuUploadFootprint& footprint)
 {
     host::gpu::SubresourceFootprint native;
@@ -46,37 +54,181 @@ host::gpu::SubresourceFootprint ToNativeFootprint(const GpuUploadFootprint& foot
     native.rowPitch = footprint.rowPitch;
     return native;
 }
+
+bool ValidateTextureDesc(const GpuTexture1DDesc& desc) { return ValidateTexture1DDesc(desc); }
+bool ValidateTextureDesc(const GpuTexture2DDesc& desc) { return ValidateTexture2DDesc(desc); }
+bool ValidateTextureDesc(const GpuTexture3DDesc& desc) { return ValidateTexture3DDesc(desc); }
+bool ValidateTextureDesc(const GpuTextureCubeDesc& desc) { return ValidateTextureCubeDesc(desc); }
 }  // namespace
+
+GpuTextureImpl::GpuTextureImpl(GpuResource* owner, const GpuTexture1DDesc& desc)
+    : GpuResourceImpl(owner), m_source(desc), m_dimension(k1D)
+{
+    m_desc.width = desc.width;
+    m_desc.height = 1;
+    m_desc.mipCount = desc.mipCount;
+    m_desc.arraySize = desc.arraySize;
+    m_desc.format = desc.format;
+    m_desc.memoryKind = desc.memoryKind;
+    m_desc.bindFlags = desc.bindFlags;
+    m_desc.cpuAccessFlags = desc.cpuAccessFlags;
+    m_desc.allocationFlags = desc.allocationFlags;
+}
+
+GpuTextureImpl::GpuTextureImpl(GpuResource* owner, const GpuTexture2DDesc& desc)
+    : GpuResourceImpl(owner), m_source(desc), m_desc(desc), m_dimension(k2D)
+{
+}
+
+GpuTextureImpl::GpuTextureImpl(GpuResource* owner, const GpuTexture3DDesc& desc)
+    : GpuResourceImpl(owner), m_source(desc), m_dimension(k3D), m_depth(desc.depth)
+{
+    m_desc.width = desc.width;
+    m_desc.height = desc.height;
+    m_desc.mipCount = desc.mipCount;
+    m_desc.arraySize = 1;
+    m_desc.format = desc.format;
+    m_desc.memoryKind = desc.memoryKind;
+    m_desc.bindFlags = desc.bindFlags;
+    m_desc.cpuAccessFlags = desc.cpuAccessFlags;
+    m_desc.allocationFlags = desc.allocationFlags;
+}
+
+GpuTextureImpl::GpuTextureImpl(GpuResource* owner, const GpuTextureCubeDesc& desc)
+    : GpuResourceImpl(owner), m_source(desc), m_dimension(kCube)
+{
+    m_desc.width = desc.edgeSize;
+    m_desc.height = desc.edgeSize;
+    m_desc.mipCount = desc.mipCount;
+    m_desc.arraySize = desc.arraySize;
+    m_desc.format = desc.format;
+    m_desc.sampleCount = desc.sampleCount;
+    m_desc.sampleQuality = desc.sampleQuality;
+    m_desc.memoryKind = desc.memoryKind;
+    m_desc.bindFlags = desc.bindFlags;
+    m_desc.cpuAccessFlags = desc.cpuAccessFlags;
+    m_desc.allocationFlags = desc.allocationFlags;
+}
 
 bool GpuTextureImpl::HasReadBack() const
 {
     return m_readBack[0] != nullptr;
 }
 
+uint32_t GpuTextureImpl::RowPitch(uint32_t mip) const
+{
+    return m_dimension == kNone ? 0 : GetRowPitch(m_desc.format, m_desc.width, mip);
+}
+
+uint32_t GpuTextureImpl::SlicePitch(uint32_t mip) const
+{
+    return GetSliceSize(m_desc.format, m_desc.width, m_desc.height, mip);
+}
+
+uint32_t GpuTextureImpl::MipSize(uint32_t mip) const
+{
+    return GetSubresourceSize(m_desc.format, m_desc.width, m_desc.height, m_depth, mip);
+}
+
+uint64_t GpuTextureImpl::TotalSize() const
+{
+    uint64_t chain = 0;
+    for (uint32_t mip = 0; mip < m_desc.mipCount; ++mip)
+        chain += MipSize(mip);
+    return chain * m_desc.arraySize;
+}
+
+uint64_t GpuTextureImpl::SubresourceOffset(uint32_t index) const
+{
+    const uint32_t mips = m_desc.mipCount != 0 ? m_desc.mipCount : 1;
+    const uint32_t mip = index % mips;
+    uint64_t below = 0;
+    uint64_t chain = 0;
+    for (uint32_t level = 0; level < mips; ++level) {
+        if (level == mip)
+            below = chain;
+        chain += MipSize(level);
+    }
+    return below + uint64_t{index / mips} * chain;
+}
+
+void GpuTextureImpl::FillMappedLayout(uint32_t mip, void* address, GpuMappedLayout* layout) const
+{
+    if (layout == nullptr)
+        return;
+    layout->address = address;
+    layout->rowPitch = address != nullptr ? RowPitch(mip) : 0;
+    layout->depthPitch = address != nullptr ? SlicePitch(mip) : 0;
+}
+
+GpuUploadFootprint GpuTextureImpl::Footprint(uint32_t mip) const
+{
+    return GetUploadFootprint(m_desc.format, m_desc.width, m_desc.height, m_depth, mip, m_widen == 0);
+}
+
+uint64_t GpuTextureImpl::FootprintBytes(uint32_t mip) const
+{
+    const GpuUploadFootprint footprint = Footprint(mip);
+    return uint64_t{footprint.rows} * footprint.depth * footprint.rowPitch;
+}
+
 bool GpuTextureImpl::Create(host::gpu::Device* device)
 {
-    if (device == nullptr || !ValidateTexture2DDesc(m_desc))
+    if (device == nullptr || !std::visit([](const auto& desc) { return ValidateTextureDesc(desc); }, m_source))
         return false;
+    const bool rgb96Usable = DeviceHolds96BitFormats();
+    m_widen = SubstituteGpuFormat(m_desc.format, rgb96Usable) != m_desc.format ? 1 : 0;
     host::gpu::ResourceDesc native;
     host::gpu::ClearValue clear;
-    const bool hasClear = BuildResourceDesc(m_desc, false, &native, &clear);
+    const bool hasClear = std::visit(
+        [&](const auto& desc) { return BuildResourceDesc(desc, rgb96Usable, &native, &clear); }, m_source);
     m_states.reset(new (std::nothrow) SubresourceState[SubresourceCount()]);
     if (m_states == nullptr)
         return false;
-    if (host::gpu::Failed(device->CreateCommittedResource(host::gpu::HeapType::kDefault, native, host::gpu::kStateCommon,
-                                                          hasClear ? &clear : nullptr, &m_resource)))
+    const GpuMemoryKind kind = Kind();
+    const uint32_t copies = kind == GpuMemoryKind::PerFrame ? 2 : 1;
+    for (uint32_t copy = 0; copy < copies; ++copy)
+        if (host::gpu::Failed(device->CreateCommittedResource(host::gpu::HeapType::kDefault, native,
+                                                              host::gpu::kStateCommon, hasClear ? &clear : nullptr,
+                                                              &m_resources[copy])))
+            return false;
+    if (copies == 1) {
+        // Both parities use the one texture, each slot with its own reference.
+        m_resources[1] = m_resources[0];
+        m_resources[1]->AddRef();
+    }
+    Owner()->Account(static_cast<uint32_t>(m_resources[0]->ByteSize() * copies));
+    const bool readBack = (m_desc.cpuAccessFlags & kGpuCpuAccessReadBack) != 0 && kind == GpuMemoryKind::Default;
+    if ((kind == GpuMemoryKind::Shadowed && (m_desc.cpuAccessFlags & kGpuCpuAccessNoShadow) == 0) || readBack) {
+        const uint64_t bytes = TotalSize();
+        m_cpuCopy = static_cast<uint8_t*>(std::calloc(bytes != 0 ? bytes : 1, 1));
+        if (m_cpuCopy == nullptr)
+            return false;
+    }
+    if (readBack && !CreateReadBack(device))
         return false;
-    Owner()->Account(static_cast<uint32_t>(m_resource->ByteSize()));
-    if ((m_desc.cpuAccessFlags & kGpuCpuAccessReadBack) == 0 || m_desc.memoryKind != ToByte(GpuMemoryKind::Default))
-        return true;
+    if (kind == GpuMemoryKind::PerFrame) {
+        UploadBufferManager* uploads = TextureUploads();
+        m_staging = uploads != nullptr ? uploads->CreateTextureStaging(m_resources, m_desc.format, m_desc.width,
+                                                                       m_desc.height, m_depth, m_desc.mipCount,
+                                                                       m_desc.arraySize, rgb96Usable)
+                                       : nullptr;
+        if (m_staging == nullptr)
+            return false;
+        SetRegistered(true);
+    }
+    return true;
+}
+
+bool GpuTextureImpl::CreateReadBack(host::gpu::Device* device)
+{
     // Read-back buffers hold the mips of array slice 0 at the upload pitch, one after another.
     uint64_t width = 0;
     m_readBackFootprints.resize(m_desc.mipCount);
     for (uint32_t mip = 0; mip < m_desc.mipCount; ++mip) {
-        const GpuUploadFootprint footprint = GetUploadFootprint(m_desc.format, m_desc.width, m_desc.height, 1, mip, true);
         m_readBackFootprints[mip].offset = width;
-        m_readBackFootprints[mip].footprint = ToNativeFootprint(footprint);
-        width += uint64_t{footprint.rows} * footprint.depth * footprint.rowPitch;
+        m_readBackFootprints[mip].footprint = ToNativeFootprint(Footprint(mip));
+        width += (FootprintBytes(mip) + kTextureUploadAlignment - 1) & ~uint64_t{kTextureUploadAlignment - 1};
     }
     host::gpu::ResourceDesc bufferDesc;
     bufferDesc.dimension = host::gpu::ResourceDimension::kBuffer;
@@ -90,10 +242,50 @@ bool GpuTextureImpl::Create(host::gpu::Device* device)
         if (host::gpu::Failed(device->CreateCommittedResource(host::gpu::HeapType::kReadback, bufferDesc,
                                                               host::gpu::kStateCopyDest, nullptr, &readBack)))
             return false;
-    const uint64_t copyBytes = GetTextureSize(m_desc);
-    m_cpuCopy = static_cast<uint8_t*>(std::calloc(copyBytes != 0 ? copyBytes : 1, 1));
     m_readEntries.reset(new (std::nothrow) GpuMappedLayout[SubresourceCount()]);
-    return m_cpuCopy != nullptr && m_readEntries != nullptr;
+    return m_readEntries != nullptr;
+}
+
+bool GpuTextureImpl::WrapExternalTexture(host::gpu::Resource* resource, bool rewrap)
+{
+    if (resource == nullptr)
+        return false;
+    const host::gpu::ResourceDesc& native = resource->GetDesc();
+    GpuTexture2DDesc desc;
+    desc.width = static_cast<uint16_t>(native.width);
+    desc.height = static_cast<uint16_t>(native.height);
+    desc.mipCount = native.mipLevels;
+    desc.arraySize = native.depthOrArraySize;
+    desc.format = DxgiToGpuFormat(native.format);
+    desc.sampleCount = native.sampleCount;
+    desc.sampleQuality = native.sampleQuality;
+    desc.memoryKind = ToByte(GpuMemoryKind::External);
+    if ((native.flags & host::gpu::kResourceFlagDenyShaderResource) == 0)
+        desc.bindFlags |= kGpuBindShaderResource;
+    if ((native.flags & host::gpu::kResourceFlagAllowRenderTarget) != 0)
+        desc.bindFlags |= kGpuBindRenderTarget;
+    if ((native.flags & host::gpu::kResourceFlagAllowDepthStencil) != 0)
+        desc.bindFlags |= kGpuBindDepthStencil;
+    if ((native.flags & host::gpu::kResourceFlagAllowUnorderedAccess) != 0)
+        desc.bindFlags |= kGpuBindUnorderedAccess;
+    if (!rewrap && !ValidateTexture2DDesc(desc))
+        return false;
+    m_source = desc;
+    m_desc = desc;
+    m_dimension = k2D;
+    m_depth = 1;
+    if (m_states == nullptr || !rewrap)
+        m_states.reset(new (std::nothrow) SubresourceState[SubresourceCount()]);
+    for (host::gpu::Resource*& slot : m_resources) {
+        if (slot != nullptr)
+            slot->Release();
+        slot = nullptr;
+    }
+    // The caller's reference goes to the first slot.
+    m_resources[0] = resource;
+    m_resources[1] = resource;
+    resource->AddRef();
+    return m_states != nullptr;
 }
 
 void GpuTextureImpl::ScheduleFrameWork()
@@ -110,17 +302,21 @@ void GpuTextureImpl::UnscheduleFrameWork()
             dispatcher->RemoveFromFrameSet(this);
 }
 
+void GpuTextureImpl::PrepareDeferredDestroy()
+{
+    // No more staging copies into textures that are about to go.
+    if (m_staging != nullptr)
+        if (UploadBufferManager* uploads = TextureUploads())
+            uploads->RetireStaging(m_staging);
+}
+
 void GpuTextureImpl::OnFrameBegin()
 {
     if (!HasReadBack())
         return;
     // Until this frame's flush, reads see what the read-back buffer of this parity received.
-    uint64_t offset = 0;
-    for (uint32_t index = 0; index < SubresourceCount(); ++index) {
-        const uint32_t mip = index % m_desc.mipCount;
-        FillMappedLayout(mip, m_cpuCopy + offset, &m_readEntries[index]);
-        offset += GetSubresourceSize(m_desc.format, m_desc.width, m_desc.height, 1, mip);
-    }
+    for (uint32_t index = 0; index < SubresourceCount(); ++index)
+        FillMappedLayout(index % m_desc.mipCount, m_cpuCopy + SubresourceOffset(index), &m_readEntries[index]);
     m_readBackDue = 1;
     if (ResourceUpdateDispatcher* dispatcher = TextureDispatcher())
         dispatcher->AddToFlushSet(this);
@@ -139,7 +335,7 @@ void* GpuTextureImpl::MapReadBack(uint32_t index, GpuMappedLayout* layout)
     const host::gpu::PlacedSubresourceFootprint& placed = m_readBackFootprints[index];
     const auto* source = static_cast<const uint8_t*>(mapped) + placed.offset;
     auto* target = static_cast<uint8_t*>(entry.address);
-    const GpuUploadFootprint footprint = GetUploadFootprint(m_desc.format, m_desc.width, m_desc.height, 1, index, true);
+    const GpuUploadFootprint footprint = Footprint(index);
     const uint32_t rows = footprint.rows * footprint.depth;
     if (entry.rowPitch >= placed.footprint.rowPitch)
         std::memcpy(target, source, uint64_t{rows} * placed.footprint.rowPitch);
@@ -153,6 +349,14 @@ void* GpuTextureImpl::MapReadBack(uint32_t index, GpuMappedLayout* layout)
     return entry.address;
 }
 
+void GpuTextureImpl::DropData(SubresourceState& state)
+{
+    if (state.ownsData != 0)
+        std::free(state.data);
+    state.data = nullptr;
+    state.ownsData = 0;
+}
+
 void GpuTextureImpl::ReleaseContents()
 {
     // Released without the deferred queue, the object must not stay in the dispatcher's sets.
@@ -160,15 +364,23 @@ void GpuTextureImpl::ReleaseContents()
         UnscheduleFrameWork();
         dispatcher->RemoveFromFlushSet(this);
     }
+    UploadBufferManager* uploads = TextureUploads();
     if (m_states != nullptr)
-        if (UploadBufferManager* uploads = TextureUploads())
-            for (uint32_t i = 0; i < SubresourceCount(); ++i)
-                if (m_states[i].uploadId != UploadBufferManager::kNoUpload)
-                    uploads->Free(m_states[i].uploadId);
+        for (uint32_t i = 0; i < SubresourceCount(); ++i) {
+            if (m_states[i].uploadId != UploadBufferManager::kNoUpload && uploads != nullptr)
+                uploads->Free(m_states[i].uploadId);
+            DropData(m_states[i]);
+        }
     m_states.reset();
-    if (m_resource != nullptr)
-        m_resource->Release();
-    m_resource = nullptr;
+    if (m_staging != nullptr && uploads != nullptr)
+        uploads->ReleaseStaging(m_staging);
+    m_staging = nullptr;
+    SetRegistered(false);
+    for (host::gpu::Resource*& resource : m_resources) {
+        if (resource != nullptr)
+            resource->Release();
+        resource = nullptr;
+    }
     for (host::gpu::Resource*& readBack : m_readBack) {
         if (readBack != nullptr)
             readBack->Release();
@@ -179,46 +391,31 @@ void GpuTextureImpl::ReleaseContents()
     m_cpuCopy = nullptr;
 }
 
-void GpuTextureImpl::FillMappedLayout(uint32_t mip, void* address, GpuMappedLayout* layout) const
-{
-    if (layout == nullptr)
-        return;
-    layout->address = address;
-    layout->rowPitch = address != nullptr ? GetRowPitch(m_desc.format, m_desc.width, mip) : 0;
-    layout->depthPitch = address != nullptr ? GetSliceSize(m_desc.format, m_desc.width, m_desc.height, mip) : 0;
-}
-
-void* GpuTextureImpl::MapDefault(uint32_t index, uint32_t mode, GpuMappedLayout* layout)
-{
-    if (mode != kMapWrite)
-        return MapReadBack(index, layout);
-    SubresourceState& state = m_states[index];
-    const uint32_t mip = index % m_desc.mipCount;
-    if (mode == kMapWrite && state.data == nullptr) {
-        UploadBufferManager* uploads = TextureUploads();
-        const GpuUploadFootprint footprint = GetUploadFootprint(m_desc.format, m_desc.width, m_desc.height, 1, mip, true);
-        if (uploads != nullptr) {
-            state.uploadId = uploads->Allocate(uint64_t{footprint.rows} * footprint.depth * footprint.rowPitch,
-                                               kTextureUploadAlignment);
-            state.data = uploads->GetCpuAddress(state.uploadId);
-        }
-    }
-    void* address = mode == kMapWrite ? state.data : nullptr;
-    FillMappedLayout(mip, address, layout);
-    return address;
-}
-
 void GpuTextureImpl::MarkDirty(uint32_t index)
 {
     m_states[index].dirty = 1;
-    if (GpuDevice* device = GpuDevice::Get())
-        if (ResourceUpdateDispatcher* dispatcher = device->GetResourceUpdateDispatcher())
-            dispatcher->AddToFlushSet(this);
+    if (ResourceUpdateDispatcher* dispatcher = TextureDispatcher())
+        dispatcher->AddToFlushSet(this);
+}
+
+uint64_t GpuTextureImpl::UploadConverted(const uint8_t* source, uint32_t index)
+{
+    UploadBufferManager* uploads = TextureUploads();
+    const uint32_t mip = index % m_desc.mipCount;
+    if (uploads == nullptr || source == nullptr)
+        return UploadBufferManager::kNoUpload;
+    const GpuUploadFootprint footprint = Footprint(mip);
+    const uint64_t id = uploads->Allocate(FootprintBytes(mip), kTextureUploadAlignment);
+    if (uint8_t* target = uploads->GetCpuAddress(id))
+        CopyRowsToUploadPitch(source, RowPitch(mip), target, footprint.rowPitch, footprint.rows * footprint.depth,
+                              TexelWideningOf(m_desc.format, m_widen != 0, m_desc.width, mip));
+    return id;
 }
 
 void GpuTextureImpl::Flush()
 {
     UploadBufferManager* uploads = TextureUploads();
+    const uint32_t parity = TextureFrameParity();
     if (m_readBackDue != 0) {
         m_readBackDue = 0;
         // Reads end here; the texture as this frame found it goes to this parity's buffer, to be
@@ -226,73 +423,33 @@ void GpuTextureImpl::Flush()
         for (uint32_t index = 0; index < SubresourceCount(); ++index)
             m_readEntries[index] = GpuMappedLayout();
         if (uploads != nullptr)
-            uploads->ReadBackTexture(m_readBack[TextureFrameParity()], m_resource, m_readBackFootprints.data(),
+            uploads->ReadBackTexture(m_readBack[parity], m_resources[parity], m_readBackFootprints.data(),
                                      m_desc.mipCount, host::gpu::kStateCommon);
     }
+    const GpuMemoryKind kind = Kind();
     for (uint32_t index = 0; index < SubresourceCount(); ++index) {
         SubresourceState& state = m_states[index];
-        if (state.dirty == 0 || state.data == nullptr || uploads == nullptr || m_resource == nullptr) {
+        if (state.dirty == 0 || uploads == nullptr || m_resources[parity] == nullptr) {
             state.dirty = 0;
             continue;
         }
-        const uint32_t mip = index % m_desc.mipCount;
-        const GpuUploadFootprint footprint = GetUploadFootprint(m_desc.format, m_desc.width, m_desc.height, 1, mip, true);
-        const uint32_t packed = GetRowPitch(m_desc.format, m_desc.width, mip);
-        // Rows move from their packed places to the upload pitch in place, last row first, so no
-        // row lands on one not yet moved.
-        if (packed != footprint.rowPitch)
-            for (uint32_t row = footprint.rows * footprint.depth; row-- > 1;)
-                std::memmove(state.data + uint64_t{row} * footprint.rowPitch, state.data + uint64_t{row} * packed, packed);
-        uploads->CopyToTexture(state.uploadId, m_resource, index, footprint.rows * footprint.depth * footprint.rowPitch,
-                               ToNativeFootprint(footprint), host::gpu::kStateCommon);
-        state.uploadId = UploadBufferManager::kNoUpload;
-        state.data = nullptr;
         state.dirty = 0;
+        const uint32_t mip = index % m_desc.mipCount;
+        const GpuUploadFootprint footprint = Footprint(mip);
+        uint64_t id = UploadBufferManager::kNoUpload;
+        if (kind == GpuMemoryKind::Default && state.data != nullptr) {
+            // The packed rows sit at the start of their upload allocation: spread them to the
+            // upload pitch in place.
+            RespaceRowsInPlace(state.data, RowPitch(mip), footprint.rowPitch, footprint.rows * footprint.depth,
+                               TexelWideningOf(m_desc.format, m_widen != 0, m_desc.width, mip));
+            id = state.uploadId;
+            state.data = nullptr;
+        } else if (kind == GpuMemoryKind::Shadowed) {
+            id = m_cpuCopy != nullptr ? UploadConverted(m_cpuCopy + SubresourceOffset(index), index) : state.uploadId;
+        }
+        state.uploadId = UploadBufferManager::kNoUpload;
+        if (id != UploadBufferManager::kNoUpload)
+            uploads->CopyToTexture(id, m_resources[parity], index, static_cast<uint32_t>(FootprintBytes(mip)),
+                                   ToNativeFootprint(footprint), host::gpu::kStateCommon);
     }
-}
-
-namespace {
-GpuTextureImpl* TextureImplOf(GpuResource* texture)
-{
-    if (texture == nullptr || texture->Kind() != GpuObjectKind::kTexture)
-        return nullptr;
-    return static_cast<GpuTextureImpl*>(texture->Implementation());
-}
-
-void ReleaseSubresourceLock(GpuTextureImpl& texture, GpuTextureImpl::SubresourceState& state)
-{
-    if (ReleaseMappingLock(state.lock) == 0)
-        texture.PendingWrites().fetch_sub(1, std::memory_order_acq_rel);
-}
-}  // namespace
-
-void* GpuTexture::MapSubresource(GpuResource* texture, uint32_t index, uint32_t mode, GpuMappedLayout* layout)
-{
-    if (layout != nullptr)
-        *layout = GpuMappedLayout();
-    GpuTextureImpl* impl = TextureImplOf(texture);
-    GpuTextureImpl::SubresourceState* state = impl != nullptr ? impl->Subresource(index) : nullptr;
-    if (state == nullptr || !TryTakeMappingLock(state->lock, mode))
-        return nullptr;
-    if (mode == kMapWrite)
-        impl->PendingWrites().fetch_add(1, std::memory_order_acq_rel);
-    void* address = nullptr;
-    if (impl->Desc().memoryKind == ToByte(GpuMemoryKind::Default))
-        address = impl->MapDefault(index, mode, layout);
-    if (address == nullptr) {
-        impl->FillMappedLayout(index % impl->Desc().mipCount, nullptr, layout);
-        ReleaseSubresourceLock(*impl, *state);
-    }
-    return address;
-}
-
-void GpuTexture::UnmapSubresource(GpuResource* texture, uint32_t index)
-{
-    GpuTextureImpl* impl = TextureImplOf(texture);
-    GpuTextureImpl::SubresourceState* state = impl != nullptr ? impl->Subresource(index) : nullptr;
-    if (state == nullptr || state->lock.load(std::memory_order_acquire) == 1)
-        return;
-    if (impl->Desc().memoryKind == ToByte(GpuMemoryKind::Default))
-        impl->MarkDirty(index);
-    ReleaseSubresourceLock(*impl, *state);
 }
