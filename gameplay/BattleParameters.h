@@ -24,6 +24,9 @@ public:
         }
     }
     bool IsDefeated() const { return HasCondition(kConditionDefeated) || HasCondition(kConditionDefeatedAlternate); }
+    // The factor the character's time runs at under its status effects (1: normal).
+    float GetTimeScale() const { return timeScale; }
+    float timeScale = 1.0f;
     float slotValues[kSlotCount] = {};
 
 private:

@@ -28,4 +28,17 @@ struct CharacterSlotBlock {
     void* attachment = nullptr;
     void* animation = nullptr;
     float partialMaskTimer = 0.0f;
+    bool partialMaskOff = false;
+
+    // Switches the layer's partial mask off (or on) with the blend time and option (layers of 8
+    // or more change nothing).
+    void SetPartialMask(bool off, uint32_t layer, float blendTime, uint32_t option)
+    {
+        if (layer >= kLayerCount) {
+            return;
+        }
+        partialMaskOff = off;
+        layers[layer].blendTime = blendTime;
+        layers[layer].option = option;
+    }
 };

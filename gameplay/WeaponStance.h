@@ -26,4 +26,12 @@ struct WeaponStance {
     // Puts the weapon away through the sheathe action (10025), or at once.
     void Sheathe() { sheatheRequest = 1; }
     void SheatheInstantly() { sheatheRequest = 2; }
+    // Holds the weapon drawn or away (immediate: without the draw or sheathe action).
+    void SetHoldDrawn(bool drawn, bool immediate)
+    {
+        holdDrawn = drawn ? 1 : 0;
+        holdImmediate = immediate ? 1 : 0;
+    }
+    uint8_t holdDrawn = 0;
+    uint8_t holdImmediate = 0;
 };

@@ -45,4 +45,7 @@ public:
     float stepHeight = 0.55f;
     int32_t moverKind = 0;
     bool active = true;
+    // What the last physics step found under the body: any support, and whether that moves.
+    bool supported = false;
+    bool supportMoving = false;
 };

@@ -1,6 +1,7 @@
 #include "entity/components/CharacterCalls.h"
 
 #include "entity/components/CharacterBodyComponent.h"
+#include "entity/components/CharacterComponent.h"
 #include "entity/core/Entity.h"
 
 namespace {
@@ -39,4 +40,26 @@ void CharacterBodyPostPhysicsCall::RunOne(void* const* slot)
 {
     auto* body = static_cast<CharacterBodyComponent*>(SlotComponent(slot));
     body->PostPhysicsUpdate(ScaledFor(*body));
+}
+
+void CharacterGroundProbeCall::RunOne(void* const* slot)
+{
+    auto* character = static_cast<CharacterComponent*>(SlotComponent(slot));
+    character->ProbeGround(static_cast<float>(ScaledFor(*character).DeltaSeconds()));
+}
+
+void CharacterFootContactCall::RunOne(void* const* slot)
+{
+    auto* character = static_cast<CharacterComponent*>(SlotComponent(slot));
+    character->TrackFootContacts(static_cast<float>(ScaledFor(*character).DeltaSeconds()));
+}
+
+void CharacterOverlapCall::RunOne(void* const* slot)
+{
+    static_cast<CharacterComponent*>(SlotComponent(slot))->QueryVolumeContacts();
+}
+
+void CharacterRayCheckCall::RunOne(void* const* slot)
+{
+    static_cast<CharacterComponent*>(SlotComponent(slot))->ComputePushOut();
 }

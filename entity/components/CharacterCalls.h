@@ -43,3 +43,30 @@ public:
     using TimedComponentCall::TimedComponentCall;
     void RunOne(void* const* slot) override;
 };
+
+// The character passes posted over the character manager's live list.
+// Phase 354: every character's ground probe with its scaled frame time.
+class CharacterGroundProbeCall final : public TimedComponentCall {
+public:
+    using TimedComponentCall::TimedComponentCall;
+    void RunOne(void* const* slot) override;
+};
+
+// Phase 299: every character's foot contacts advance with its scaled frame time.
+class CharacterFootContactCall final : public TimedComponentCall {
+public:
+    using TimedComponentCall::TimedComponentCall;
+    void RunOne(void* const* slot) override;
+};
+
+// Phase 223: every character gathers the contacts of its hit volumes.
+class CharacterOverlapCall final : public PostedCall {
+public:
+    void RunOne(void* const* slot) override;
+};
+
+// Phase 238: every character works out its push-out from those contacts.
+class CharacterRayCheckCall final : public PostedCall {
+public:
+    void RunOne(void* const* slot) override;
+};

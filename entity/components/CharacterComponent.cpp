@@ -78,12 +78,37 @@ bool CharacterComponent::Initialize(const ComponentBuildContext& context)
 
 void CharacterComponent::Shutdown(Entity*)
 {
+    // Pending environment queries of this entity are dropped with their answers (they find the
+    // character by id, so a late answer lands nowhere).
     flags &= ~kEnvironmentQueryPending;
+    soundLoopsStopped = 1;
+
+    slots.linkedEntity = nullptr;
+    slots.state = nullptr;
+    slots.attachment = nullptr;
+    slots.animation = nullptr;
+    weaponStance.entity = nullptr;
+    weaponStance.heldObject = nullptr;
+
+    ReleaseHitVolumes();
+
+    movementLock.owner = nullptr;
+    verticalMotion.gravity.owner = nullptr;
+    linkedEntity = nullptr;
+    linkedWord &= ~uint64_t(1);
+    linkedCharacter = nullptr;
+    linkedState = nullptr;
+    selfEntity = nullptr;
+    interactionSearch.owner = nullptr;
+
     // Neither side of a mirror link may outlive the other.
     if (mirroredCharacter != nullptr) {
         mirroredCharacter->SetActionMirror(nullptr);
     }
     SetActionMirror(nullptr);
+    for (TimelineSlotRequest& request : timelineSlotRequests) {
+        request.entity = nullptr;
+    }
 }
 
 bool CharacterComponent::IsGroundHeld() const

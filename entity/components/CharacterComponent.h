@@ -22,6 +22,7 @@
 #include "entity/core/EntityId.h"
 #include "gameplay/ActionRestrictions.h"
 #include "gameplay/CharacterSlotBlock.h"
+#include "gameplay/FallTracker.h"
 #include "gameplay/LedgeDetector.h"
 #include "gameplay/StuckDetector.h"
 #include "gameplay/WeaponStance.h"
@@ -44,6 +45,8 @@ class EntityLinkComponent;
 class ModelComponent;
 class NavigationAgentComponent;
 struct DataRow;
+struct EntityCreateInfo;
+struct OriginRows;
 
 // The vertical part of a character's movement: the row, the speed terms and the lock bits that
 // decide whether gravity applies.
@@ -52,6 +55,8 @@ struct VerticalMotion {
     SpeedTerms speed;
     MovementLock gravity;
     float gravityValue = 0.0f;  // current gravity (per second, signed: negative pulls down)
+    float baseGravity = 0.0f;   // the gravity the row gives; the current one returns to it on landing
+    uint32_t gravityOverride = 0;  // non-zero while a caller holds its own gravity
 
     bool IsGravityEnabled() const { return gravity.IsAllowed(); }
     float GetEffectiveVerticalSpeed() const { return speed.Evaluate(); }
@@ -178,6 +183,38 @@ public:
     // State bits 1, 2 and 9 are not the character's; a bit of 12 or more is refused unchanged.
     // Any bit switched off stops the sound loops.
     void OnEntityStateBit(const EntityStateChange& change) override;
+
+    // Entity construction and activation, in this order: Prepare, Initialize, OnEntityCreated,
+    // then at activation OnBeforeActivation (the definition row applied) and OnAfterActivation.
+    void OnEntityCreated(Entity& entity, const EntityCreateInfo& request, const OriginRows& rows);
+    void OnBeforeActivation(uint32_t argument);
+    // Sets the character up from its character row (data table 26) or object row (table 37) and
+    // the variant row both name; a missing row reads as zeros.
+    void ApplyCharacterRow();
+    void ApplyObjectRow();
+    // Row setters the set-up uses. Movement rows stack in three levels (the highest non-zero
+    // wins); 0 asks for no footstep row change.
+    void SetMovementRowOverride(uint32_t rowId, uint32_t level);
+    void ApplyInitialMovementRow(uint32_t rowId);
+    void SetFootstepEffectRow(uint32_t rowId);
+    void SetStateSetRow(uint32_t rowId);
+    // A hovering character's start height: a draw in [3, 4) into `spawnHeightOffset`.
+    float RandomizeHoverHeight();
+    // The push class row of the character row's push rules, in battle or out of it.
+    void SetPushClassForBattle(bool inBattle);
+    // Object entities: open (flag bits 27 and 28 clear) pushes as class 1, closed as class 2.
+    void RefreshObjectPushClass();
+
+    // The slot-value listener: a modifier value of a kind (14, 16, 26 tags, 39, 40, 46, 52, 65)
+    // added to or removed from the character's modifier set.
+    void OnValueAdded(uint32_t kind, uint32_t value);
+    void OnValueRemoved(uint32_t kind, uint32_t value);
+    // Tags: up to four values, each in a slot marked in `tagMask`.
+    static constexpr uint32_t kMaxTags = 4;
+    bool HasTag(uint32_t tag) const;
+    // Adds the tag unless present; a full set ignores it.
+    void AddTag(uint32_t tag);
+    void RemoveTag(uint32_t tag);
 
     // The first two per-frame steps of every character (frame time scaled by the entity's).
     static constexpr uint32_t kStateBitCount = 12;
@@ -306,6 +343,31 @@ public:
     // The frame's air step: air time, falling turn reason, body movement, gravity, the body's
     // vertical velocity and the hit-volume switch of action kind 24. Nothing while suspended.
     void UpdateAirAndVerticalMotion(float frameSeconds);
+
+    // Landing and take-off after the physics step. Bit 12 marks the frame of a landing, bit 8 a
+    // landing out of a locked fall; bit 4 stands for "on the ground, landing handled".
+    static constexpr uint64_t kGrounded = uint64_t(1) << 4;
+    static constexpr uint64_t kFallStarted = uint64_t(1) << 5;
+    static constexpr uint64_t kLockedLanding = uint64_t(1) << 8;
+    static constexpr uint64_t kLanded = uint64_t(1) << 12;
+    static constexpr uint64_t kNoContactEffects = uint64_t(1) << 19;
+    // The post-physics ground state: lands a supported character, lifts off an unsupported one,
+    // then settles the falling state (nothing while suspended is the pass's business).
+    void UpdatePostPhysicsGroundState();
+    // Follows a fall that started (bit 5) into the falling state (bit 6) and out of it.
+    void UpdateFallingState();
+    void Land();
+    // Back on the ground: gravity, vertical speed, air time, the movement lock and the fall
+    // tracker start over.
+    void ResetAirState();
+    // The entity is being removed, state bit 9 holds it, or it is flagged away: the per-frame
+    // steps leave the character as it is.
+    bool IsSuspended() const;
+
+    // Foot contacts: advanced with the character's frame time (nothing while suspended or with
+    // flag bit 40), then their take-off, landing and step effects.
+    void TrackFootContacts(float frameSeconds);
+    void UpdateFootContacts();
 
     // Body movement. Hands the frame's position (hover height and motion delta applied) and
     // rotation to the body, then clears the motion delta.
@@ -504,6 +566,7 @@ public:
     CharacterProbeHit footProbeHit;
     CharacterProbeHit groundHit;
     CharacterProbeHit shapeProbeHit;
+    FallTracker fallTracker;
 
     float turnValue = 0.0f;
     uint64_t motionWord = 0;
@@ -511,6 +574,7 @@ public:
     float turnTolerance = 0.0f;  // least facing change of a turning action while flag bit 3 is set
     float yawMarkers[2] = {-1000.0f, -1000.0f};  // -1000 or less: no marker
     float gaitRefreshTimer = 0.0f;
+    uint32_t pendingStateSetRowId = 0;  // applied at the next frame start
     uint32_t maxGait = 4;
     uint32_t frameStartGait = 0;
     uint32_t modifierCount14 = 0;
@@ -550,6 +614,9 @@ private:
     bool RegisterVolumeLink(AttachedCollisionObject* volume, const HitVolumeDescription* description, const char* key,
                             bool pushingOnly, bool listA);
     void AddPushPartner(EntityId id);
+    // Switches the movement lock off for a character back on the ground or starting its air time
+    // over: its value and the air bits (2, 4, 5) and the allow bits go.
+    void ReleaseAirMovementLock();
 };
 
 // The character component of the entity with that id (null: none, or no entity manager).

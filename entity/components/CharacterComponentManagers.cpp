@@ -1,9 +1,14 @@
 #include "entity/components/CharacterComponentManagers.h"
 
+#include <cstring>
 #include <new>
 
+#include "data/resource/ResourceRequestSet.h"
+#include "data/tables/DataRow.h"
 #include "entity/components/CharacterCalls.h"
+#include "entity/core/CharacterResourceKey.h"
 #include "entity/core/ComponentClassBinding.h"
+#include "entity/core/Entity.h"
 #include "entity/core/EntityCreateInfo.h"
 #include "entity/core/OriginRows.h"
 
@@ -21,6 +26,41 @@ ComponentManager* MakeCharacterBodyManager(const ComponentTypeInfo& info)
 ComponentManager* MakeCharacterManager(const ComponentTypeInfo& info)
 {
     return new (std::nothrow) CharacterComponentManager(info);
+}
+
+// The sibling types of every character: the character itself, type 9, its attached objects and
+// its body; and the navigation agent with type 43 for those that walk.
+constexpr ComponentTypeIndex kCharacterSiblingTypes[] = {14, 9, 7, 10};
+constexpr ComponentTypeIndex kWalkerTypes[] = {19, 43};
+// Character-row column 1: kinds 7 and 8 stand still (no navigation agent).
+constexpr uint32_t kCharacterKindColumn = 1;
+
+// The definition rows that name a character variant, with the columns of the (model id, variant)
+// pair in each.
+struct VariantSource {
+    OriginRowSlot slot;
+    uint32_t idColumn;
+    uint32_t variantColumn;
+};
+constexpr VariantSource kVariantSources[] = {
+    {kRowTable26, 3, 4},
+    {kRowTable37, 2, 3},
+    {kRowTable28, 1, 2},
+};
+// The variant row's file-name list: the offset of its text fields (column 26) and their count
+// (column 27). Longer lists than any variant has are taken as damaged and not followed.
+constexpr uint32_t kNameListOffsetColumn = 26;
+constexpr uint32_t kNameListCountColumn = 27;
+constexpr uint32_t kMaxVariantFiles = 64;
+
+// Text field `index` of the row's list at byte `listOffset` (each field a 32-bit offset from the
+// record start); null for a negative offset.
+const char* VariantFileName(const DataRow* row, uint32_t listOffset, uint32_t index)
+{
+    const auto* record = static_cast<const uint8_t*>(row->GetData());
+    int32_t textOffset = 0;
+    std::memcpy(&textOffset, record + listOffset + 4u * index, sizeof(textOffset));
+    return textOffset > 0 ? reinterpret_cast<const char*>(record + textOffset) : nullptr;
 }
 
 }  // namespace
@@ -48,6 +88,87 @@ void CharacterBodyComponentManager::PostPhysicsPhase(const DeltaTimer& timer)
 {
     DispatchPostedCall<CharacterBodyPostPhysicsCall>(reinterpret_cast<void* const*>(GetLiveList().Data()), GetLiveList().Size(),
                                                      timer);
+}
+
+CharacterComponentManager::~CharacterComponentManager()
+{
+    UnregisterFrameSteps();
+}
+
+bool CharacterComponentManager::Initialize()
+{
+    if (!PooledComponentManager::Initialize()) {
+        return false;
+    }
+    RegisterFrameSteps();
+    return true;
+}
+
+void CharacterComponentManager::Release()
+{
+    UnregisterFrameSteps();
+    PooledComponentManager::Release();
+}
+
+void CharacterComponentManager::DeclareComponentTypes(ComponentMask& mask, const EntityCreateInfo&, const OriginRows& rows)
+{
+    const DataRow* character = rows.Get(kRowTable26);
+    const DataRow* object = rows.Get(kRowTable37);
+    if (character == nullptr && object == nullptr) {
+        return;
+    }
+    for (ComponentTypeIndex type : kCharacterSiblingTypes) {
+        mask.Set(type);
+    }
+    const uint32_t kind = RowWord(character, kCharacterKindColumn);
+    if ((character != nullptr && kind != 7 && kind != 8) || object != nullptr) {
+        for (ComponentTypeIndex type : kWalkerTypes) {
+            mask.Set(type);
+        }
+    }
+}
+
+bool CharacterComponentManager::CollectCharacterResources(const CharacterResourceKey&, const CharacterKeyContext& context,
+                                                          ResourceRequestSet* request)
+{
+    if (request == nullptr) {
+        return true;
+    }
+    for (const VariantSource& source : kVariantSources) {
+        const DataRow* row = context.rows.Get(source.slot);
+        const uint32_t modelId = RowWord(row, source.idColumn);
+        if (row == nullptr || modelId == 0) {
+            continue;
+        }
+        const DataRow* variant = FindCharacterVariantRow(modelId, RowWord(row, source.variantColumn));
+        const uint32_t count = RowWord(variant, kNameListCountColumn);
+        const uint32_t listOffset = RowWord(variant, kNameListOffsetColumn);
+        if (variant == nullptr || count > kMaxVariantFiles || listOffset == 0) {
+            continue;
+        }
+        for (uint32_t i = 0; i < count; ++i) {
+            const char* name = VariantFileName(variant, listOffset, i);
+            if (name != nullptr && name[0] != '\0') {
+                request->AddPath(name);
+            }
+        }
+    }
+    return true;
+}
+
+void CharacterComponentManager::OnEntityCreated(EntityManager&, Entity& entity, const EntityCreateInfo& request,
+                                                const OriginRows& rows)
+{
+    if (CharacterComponent* character = Find(entity.GetId())) {
+        character->OnEntityCreated(entity, request, rows);
+    }
+}
+
+void CharacterComponentManager::OnBeforeActivation(EntityManager&, Entity& entity)
+{
+    if (CharacterComponent* character = Find(entity.GetId())) {
+        character->OnBeforeActivation(0);
+    }
 }
 
 void RegisterCharacterComponentClasses()

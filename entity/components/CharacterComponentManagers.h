@@ -8,6 +8,9 @@
 #include "entity/core/PooledComponentManager.h"
 
 class DeltaTimer;
+class ResourceRequestSet;
+struct CharacterKeyContext;
+struct CharacterResourceKey;
 
 class CharacterBodyComponentManager final : public PooledComponentManager<CharacterBodyComponent> {
 public:
@@ -20,10 +23,46 @@ public:
     void PostPhysicsPhase(const DeltaTimer& timer);
 };
 
+// Besides the pool, it declares the sibling types a character needs, names the variant files to
+// load with a character, forwards the entity hooks to the component and runs the twelve per-frame
+// passes over its live list, which it attaches to their frame steps while it is initialised.
 class CharacterComponentManager final : public PooledComponentManager<CharacterComponent> {
 public:
     using PooledComponentManager::PooledComponentManager;
+    ~CharacterComponentManager() override;
+
+    bool Initialize() override;
+    void Release() override;
+    // Types 14, 9, 7 and 10 for anything built from a character or object row; 19 and 43 too
+    // unless the character row's column 1 is 7 or 8 (an object row always gets them).
+    void DeclareComponentTypes(ComponentMask& mask, const EntityCreateInfo& request, const OriginRows& rows) override;
+    // The files of the variant rows that the key's definition rows name.
+    bool CollectCharacterResources(const CharacterResourceKey& key, const CharacterKeyContext& context,
+                                   ResourceRequestSet* request) override;
+    void OnEntityCreated(EntityManager& manager, Entity& entity, const EntityCreateInfo& request,
+                         const OriginRows& rows) override;
+    void OnBeforeActivation(EntityManager& manager, Entity& entity) override;
     void OnAfterActivation(EntityManager& manager, Entity& entity) override;
+
+    // The passes, in frame order (each walks the live list in order; the character's own frame
+    // time is the phase's scaled by its entity's time scale).
+    void PushSmallObjectsPass(DeltaTimer& timer);      // job: not suspended, flag bit 45
+    void BeginFramePass(DeltaTimer& timer);            // main
+    void BattleParametersPass(DeltaTimer& timer);      // main: not suspended, with battle parameters
+    void DeferredRequestsPass(DeltaTimer& timer);      // main
+    void VolumeContactsPass(DeltaTimer& timer);        // job: posted over the list
+    void PushOutPass(DeltaTimer& timer);               // main: posted, then applied in list order
+    void AirAndVerticalMotionPass(DeltaTimer& timer);  // main
+    void GroundStatePass(DeltaTimer& timer);           // main: not suspended
+    void ReactionsAndSurfacePass(DeltaTimer& timer);   // job: not suspended
+    void FootContactTrackingPass(DeltaTimer& timer);   // job: posted over the list
+    void FootContactEffectsPass(DeltaTimer& timer);    // job
+    void GroundProbePass(DeltaTimer& timer);           // job: posted over the list
+
+private:
+    void RegisterFrameSteps();
+    void UnregisterFrameSteps();
+    bool m_stepsRegistered = false;
 };
 
 void RegisterCharacterComponentClasses();

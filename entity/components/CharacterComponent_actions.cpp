@@ -41,6 +41,8 @@ bool CharacterComponent::PlayAction(uint32_t actionId, const ActionPlayParams& p
             if (actionId == kPlayerSwapSubstitute && IsPartyLeaderId(entityId) && g_playerController != nullptr) {
                 g_playerController->substitutedActionStarted = actionId;
             }
+            // A started action may begin or end a fall at once.
+            UpdateFallingState();
         }
     }
 

@@ -9,8 +9,6 @@ constexpr uint64_t kAirFlagBit4 = uint64_t(1) << 4;
 constexpr uint64_t kFallingKind34 = uint64_t(1) << 34;
 constexpr uint64_t kFallingKind35 = uint64_t(1) << 35;
 constexpr uint32_t kAirRestrictionBit = 10;
-// Movement-lock block bits cleared when the air time starts over.
-constexpr uint32_t kLockBitsClearedOnReset = (1u << 2) | (1u << 4) | (1u << 5);
 // Body flag bit 0: the body keeps vertical motion on by itself.
 constexpr uint32_t kBodyVerticalMotion = 1u << 0;
 // An airborne leader this close over the ground (a step down, a ledge edge) gains no air time.
@@ -38,10 +36,7 @@ void CharacterComponent::ResetAirTime(bool startFalling)
     }
     airTime = 0.0f;
     if (movementLock.owner != nullptr) {
-        movementLock.SetEnabled(false, false);
-        movementLock.value = 0.0f;
-        movementLock.block &= ~kLockBitsClearedOnReset;
-        movementLock.allow = 0;
+        ReleaseAirMovementLock();
     }
 }
 
@@ -97,6 +92,9 @@ float CharacterComponent::GetHeightAboveFootHit() const
 
 void CharacterComponent::UpdateAirAndVerticalMotion(float frameSeconds)
 {
+    if (IsSuspended()) {
+        return;
+    }
     if (IsAirborne() && (flags & kAirRestricted) == 0) {
         // The leader's base collision shape kind is not known here; the default margin holds.
         const bool held = IsPartyLeaderId(entityId) && kLeaderAirTimeMargin > GetHeightAboveGround();

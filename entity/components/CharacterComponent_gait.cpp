@@ -129,6 +129,7 @@ void CharacterComponent::Teleport(const WorldPosition&, const Vector3& rotation)
     movement.currentSpeed = 0.0f;
     motionDelta = Vector3{};
     SetRotation(rotation);
+    ResetAirState();
 }
 
 float CharacterComponent::GetWeight() const

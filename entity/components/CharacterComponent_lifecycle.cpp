@@ -1,5 +1,6 @@
 #include "entity/components/CharacterComponent.h"
 #include "entity/components/CharacterComponentManagers.h"
+#include "entity/components/CharacterRoles.h"
 #include "entity/core/Entity.h"
 #include "entity/util/XorShift128.h"
 #include "gameplay/ActionRestrictions.h"
@@ -9,8 +10,11 @@ namespace {
 
 constexpr uint64_t kFrameClearedFlags = (uint64_t(1) << 2) | (uint64_t(1) << 26);
 constexpr uint32_t kLockFrameBit = 1u << 5;
-// Bit 0 of the movement flags: the weapon is out (weapon modes 2 and 3).
-constexpr uint32_t kMovementWeaponOut = 1u << 0;
+constexpr float kNoLayerBlend = -100.0f;
+// The layer whose partial mask times out.
+constexpr uint32_t kPartialMaskLayer = 1;
+// Stuck-detector bits that follow the party leader.
+constexpr uint32_t kStuckLeaderBits = (1u << 2) | (1u << 5);
 // Vertical-motion flag word bit 2: the fall factor is switched off for good this frame.
 constexpr uint32_t kFallFactorReset = 1u << 2;
 constexpr float kLifecycleEpsilon = 1.1920929e-7f;
@@ -39,20 +43,48 @@ void CharacterComponent::OnEntityStateBit(const EntityStateChange& change)
 
 void CharacterComponent::BeginFrame(float frameSeconds)
 {
+    if (IsSuspended()) {
+        return;
+    }
     frameStartGait = static_cast<uint32_t>(GetGait());
     turnValue = 0.0f;
     flags &= ~kFrameClearedFlags;
     movementLock.block &= ~kLockFrameBit;
+    if (pendingStateSetRowId != 0) {
+        SetStateSetRow(pendingStateSetRowId);
+        pendingStateSetRowId = 0;
+    }
 
+    // The speed limits of slots 0 and 1 do not hold while the weapon is out.
     const bool weaponOut = weaponMode == 2 || weaponMode == 3;
-    movement.flags = weaponOut ? (movement.flags | kMovementWeaponOut) : (movement.flags & ~kMovementWeaponOut);
+    movement.limitFlags = weaponOut ? (movement.limitFlags | MovementParameters::kLimitIgnoreFirstSlots)
+                                    : (movement.limitFlags & ~MovementParameters::kLimitIgnoreFirstSlots);
     ActionRestrictions::BuildMaskTable();
+
+    for (CharacterMaskLayer& layer : slots.layers) {
+        layer.blendTime = kNoLayerBlend;
+        layer.option = 0;
+    }
+    if (slots.partialMaskTimer > 0.0f) {
+        slots.partialMaskTimer -= frameSeconds;
+        if (slots.partialMaskTimer < 0.0f) {
+            slots.SetPartialMask(true, kPartialMaskLayer, -1.0f, 0);
+        }
+    }
 
     SpeedTerms& vertical = verticalMotion.speed;
     if ((vertical.flags9 & kFallFactorReset) != 0) {
         vertical.factor = -1.0f;
         vertical.flags9 = 0;
     }
+
+    const Entity* entity = GetEntity() != nullptr ? GetEntity() : selfEntity;
+    if (entity != nullptr && entity->HasFlag(kEntityActive) && (stuckDetector.flags & StuckDetector::kOff) == 0) {
+        // The detector follows the party leader; its own check joins here.
+        const bool leader = IsPartyLeaderId(entityId);
+        stuckDetector.flags = leader ? (stuckDetector.flags | kStuckLeaderBits) : (stuckDetector.flags & ~kStuckLeaderBits);
+    }
+    RefreshObjectPushClass();
 
     if (gaitRefreshTimer > kLifecycleEpsilon) {
         gaitRefreshTimer -= frameSeconds;
@@ -65,6 +97,9 @@ void CharacterComponent::BeginFrame(float frameSeconds)
 
 void CharacterComponent::UpdateDeferredRequests(float frameSeconds)
 {
+    if (IsSuspended()) {
+        return;
+    }
     // The movement lock's timer runs on below 0; callers read the sign.
     if (movementLock.value > 0.0f) {
         movementLock.value -= frameSeconds;

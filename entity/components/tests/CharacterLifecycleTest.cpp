@@ -41,13 +41,14 @@ TEST(CharacterLifecycleTest, BeginFrameStartsTheFrameClean)
     EXPECT_EQ(c.flags, uint64_t(1) << 9);
     EXPECT_FLOAT_EQ(c.turnValue, 0.0f);
     EXPECT_EQ(c.movementLock.block, 1u);
-    EXPECT_EQ(c.movement.flags & 1u, 1u) << "weapon mode 3 is weapon out";
+    EXPECT_EQ(c.movement.limitFlags & MovementParameters::kLimitIgnoreFirstSlots, 1u) << "weapon mode 3 is weapon out";
+    EXPECT_EQ(c.movement.flags, 0u) << "the gait overrides are not switched by the weapon";
     EXPECT_FLOAT_EQ(c.verticalMotion.speed.factor, -1.0f);
     EXPECT_EQ(c.verticalMotion.speed.flags9, 0u);
     EXPECT_FLOAT_EQ(c.gaitRefreshTimer, 0.0f) << "a timer run out stops at 0";
     c.weaponMode = 1;
     c.BeginFrame(0.25f);
-    EXPECT_EQ(c.movement.flags & 1u, 0u);
+    EXPECT_EQ(c.movement.limitFlags & MovementParameters::kLimitIgnoreFirstSlots, 0u);
 }
 
 TEST(CharacterLifecycleTest, TheMovementLockTimerRunsPastZeroOnce)
