@@ -20,6 +20,8 @@ constexpr uint64_t kRunnerBlockSize = (sizeof(CommandSequenceRunner) + 15) / 16 
 CommandSequenceSystem::~CommandSequenceSystem()
 {
     Shutdown();
+    // The pool's allocator gives up its creator reference before it is destroyed.
+    m_runners.Terminate();
     const FrameDelegate* bound = FindFrameStep(FrameStep::kCommandSequenceSystemStep);
     if (bound != nullptr && bound->Target() == this) {
         UnregisterFrameStep(FrameStep::kCommandSequenceSystemStep);

@@ -284,3 +284,16 @@ TEST_F(CommandSequenceTest, WithoutItsPoolTheSystemHandsOutNoRunner)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CommandSequenceTest, TearingTheSystemDownReportsNothing)
+{
+    Run(0);
+    ASSERT_EQ(InitializeResultLog(), 0);
+    DestroyWorldObject(g_commandSequenceSystem);
+    EXPECT_EQ(GetFirstRecordedResult(), 0) << "no allocator is destroyed while it is still counted";
+    DestroyResultLog();
+}
+
+}  // namespace
