@@ -5,13 +5,9 @@
 
 namespace {
 
-GpuResource* CreateBuffer(uint32_t size, uint32_t flags, uint32_t usage)
+GpuResource* CreateBuffer(const GpuBufferDesc& desc, uint8_t usage)
 {
-    GpuBufferDesc desc;
-    desc.size = size;
-    desc.memoryKind = static_cast<uint8_t>(flags);
-    desc.bindFlags = static_cast<uint8_t>(flags >> 8);
-    GpuResource* resource = MakeNativeGpuResource<GpuBufferImpl>(GpuObjectKind::kBuffer, static_cast<uint8_t>(usage), desc);
+    GpuResource* resource = MakeNativeGpuResource<GpuBufferImpl>(GpuObjectKind::kBuffer, usage, desc);
     if (resource != nullptr)
         resource->Implementation()->ScheduleFrameWork();
     return resource;
@@ -19,12 +15,17 @@ GpuResource* CreateBuffer(uint32_t size, uint32_t flags, uint32_t usage)
 
 }  // namespace
 
-GpuResource* CreateGpuVertexBuffer(uint32_t size, uint32_t flags)
+GpuResource* CreateGpuVertexBuffer(const GpuBufferDesc& desc, uint8_t usage)
 {
-    return CreateBuffer(size, flags, 0);
+    return CreateBuffer(desc, usage);
 }
 
-GpuResource* CreateGpuConstantBuffer(uint32_t size, uint32_t flags, uint32_t usage)
+GpuResource* CreateGpuConstantBuffer(const GpuBufferDesc& desc, uint8_t usage)
 {
-    return CreateBuffer(size, flags, usage);
+    return CreateBuffer(desc, usage);
+}
+
+GpuResource* CreateGpuStructuredBuffer(const GpuBufferDesc& desc, uint8_t usage)
+{
+    return CreateBuffer(desc, usage);
 }

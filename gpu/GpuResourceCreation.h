@@ -1,9 +1,13 @@
 #pragma once
-// The buffer create entry points the platform start-up uses. `flags` carries the memory kind in
-// its low byte and the bind flags in the next; the handle comes back with one reference, or null.
+// The buffer create entry points. Each answers the handle with one reference (entered into the
+// resource update dispatcher's per-frame set when it needs per-frame work), or null for a refused
+// description or without a device. `usage` is the usage category the memory statistics count the
+// buffer under.
+#include "gpu/format/GpuResourceDesc.h"
 #include "gpu/object/GpuResource.h"
 
 #include <cstdint>
 
-GpuResource* CreateGpuVertexBuffer(uint32_t size, uint32_t flags);
-GpuResource* CreateGpuConstantBuffer(uint32_t size, uint32_t flags, uint32_t usage);
+GpuResource* CreateGpuVertexBuffer(const GpuBufferDesc& desc, uint8_t usage);
+GpuResource* CreateGpuConstantBuffer(const GpuBufferDesc& desc, uint8_t usage);
+GpuResource* CreateGpuStructuredBuffer(const GpuBufferDesc& desc, uint8_t usage);

@@ -91,7 +91,11 @@ protected:
     }
     GpuResource* Make(uint32_t size, uint8_t kind, uint8_t bind)
     {
-        GpuResource* buffer = CreateGpuVertexBuffer(size, kind | uint32_t{bind} << 8);
+        GpuBufferDesc desc;
+        desc.size = size;
+        desc.memoryKind = kind;
+        desc.bindFlags = bind;
+        GpuResource* buffer = CreateGpuVertexBuffer(desc, 0);
         if (buffer != nullptr)
             buffers.push_back(buffer);
         return buffer;
@@ -210,7 +214,11 @@ TEST_F(GpuBufferTest, MapDynamicLargerThanTheBufferReturnsNoneAndLeavesItIdle)
 
 TEST_F(GpuBufferTest, TransientConstantBuffersLiveInTheThreadsUploadMemory)
 {
-    GpuResource* constants = CreateGpuConstantBuffer(96, 3 | kGpuBindConstantBuffer << 8, 2);
+    GpuBufferDesc desc;
+    desc.size = 96;
+    desc.memoryKind = ToByte(GpuMemoryKind::Transient);
+    desc.bindFlags = kGpuBindConstantBuffer;
+    GpuResource* constants = CreateGpuConstantBuffer(desc, 2);
     ASSERT_NE(constants, nullptr);
     buffers.push_back(constants);
     EXPECT_EQ(Impl(constants)->NativeResource(), nullptr);
@@ -250,8 +258,14 @@ TEST_F(GpuBufferTest, ShadowedBuffersUploadTheirCopyAndGpuOnlyBuffersNeverMap)
 
 TEST_F(GpuBufferTest, TheDefaultStreamBuffersGetTheirContents)
 {
-    GpuResource* vertices = CreateGpuVertexBuffer(224, 257);
-    GpuResource* constants = CreateGpuConstantBuffer(96, 1025, 2);
+    GpuBufferDesc vertexDesc;
+    vertexDesc.size = 224;
+    vertexDesc.bindFlags = kGpuBindVertexBuffer;
+    GpuBufferDesc constantDesc;
+    constantDesc.size = 96;
+    constantDesc.bindFlags = kGpuBindConstantBuffer;
+    GpuResource* vertices = CreateGpuVertexBuffer(vertexDesc, 0);
+    GpuResource* constants = CreateGpuConstantBuffer(constantDesc, 2);
     ASSERT_NE(vertices, nullptr);
     ASSERT_NE(constants, nullptr);
     buffers.push_back(vertices);

@@ -13,10 +13,19 @@
 
 namespace {
 
+GpuBufferDesc BufferDesc(uint32_t size, uint8_t kind, uint8_t bind)
+{
+    GpuBufferDesc desc;
+    desc.size = size;
+    desc.memoryKind = kind;
+    desc.bindFlags = bind;
+    return desc;
+}
+
 TEST(GpuResourceCreationTest, WithoutADeviceNothingIsCreated)
 {
     ASSERT_EQ(GpuDevice::Get(), nullptr);
-    EXPECT_EQ(CreateGpuVertexBuffer(224, 0x101), nullptr);
+    EXPECT_EQ(CreateGpuVertexBuffer(BufferDesc(224, 1, kGpuBindVertexBuffer), 0), nullptr);
     EXPECT_EQ(GpuLiveList::Tail(), nullptr);
 }
 
@@ -30,7 +39,7 @@ TEST(GpuResourceCreationTest, BuffersLiveOnTheNativeDevice)
     // The device's own queues, lists, fences and heaps.
     const uint32_t deviceObjects = native->LiveObjectCount();
 
-    GpuResource* constants = CreateGpuConstantBuffer(96, 0x401, 2);
+    GpuResource* constants = CreateGpuConstantBuffer(BufferDesc(96, 1, kGpuBindConstantBuffer), 2);
     ASSERT_NE(constants, nullptr);
     EXPECT_TRUE(constants->IsLive());
     auto* implementation = static_cast<GpuBufferImpl*>(constants->Implementation());
@@ -40,8 +49,8 @@ TEST(GpuResourceCreationTest, BuffersLiveOnTheNativeDevice)
     EXPECT_EQ(native->LiveObjectCount(), deviceObjects + 1);
 
     // A refused description creates nothing and leaves nothing charged.
-    EXPECT_EQ(CreateGpuConstantBuffer(5000, 0x401, 2), nullptr);
-    EXPECT_EQ(CreateGpuVertexBuffer(224, 0x109), nullptr);  // memory kind 9
+    EXPECT_EQ(CreateGpuConstantBuffer(BufferDesc(5000, 1, kGpuBindConstantBuffer), 2), nullptr);
+    EXPECT_EQ(CreateGpuVertexBuffer(BufferDesc(224, 9, kGpuBindVertexBuffer), 0), nullptr);  // memory kind 9
     EXPECT_EQ(native->LiveObjectCount(), deviceObjects + 1);
 
     constants->Release();  // no release queue here: destroyed at once

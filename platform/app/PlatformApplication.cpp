@@ -686,8 +686,16 @@ bool PlatformApplication::CreateGpuDeviceAndWindow()
                         "CreateGpuDeviceAndWindow", driver);
     }
 
-    m_vertexBuffer = CreateGpuVertexBuffer(224, 257);
-    m_constantBuffer = CreateGpuConstantBuffer(96, 1025, 2);
+    GpuBufferDesc vertices;
+    vertices.size = 224;
+    vertices.memoryKind = ToByte(GpuMemoryKind::Default);
+    vertices.bindFlags = kGpuBindVertexBuffer;
+    GpuBufferDesc constants;
+    constants.size = 96;
+    constants.memoryKind = ToByte(GpuMemoryKind::Default);
+    constants.bindFlags = kGpuBindConstantBuffer;
+    m_vertexBuffer = CreateGpuVertexBuffer(vertices, 0);
+    m_constantBuffer = CreateGpuConstantBuffer(constants, 2);
     if (m_vertexBuffer == nullptr || m_constantBuffer == nullptr) {
         ReleaseGpuBuffers();
         DestroyGpuDevice();
