@@ -71,9 +71,6 @@ public:
     void ScheduleFrameWork() override;
     void UnscheduleFrameWork() override;
     void PrepareDeferredDestroy() override;
-    // Gives up the tiles of mip 0 of a reserved texture: textures here hold no streamed record
-    // (none is made), so nothing is given up.
-    uint32_t EvictTopMip() { return 0; }
 
     uint32_t GetDimension() const { return m_dimension; }
     uint32_t Depth() const { return m_depth; }
