@@ -96,4 +96,127 @@ TEST(CharacterLifecycleTest, ActivationStartsTheIdleActionOnlyOnAnIdlePlayerWith
     EXPECT_EQ(player.GetRecordedActionCount(), 0u);
 }
 
+TEST(CharacterLifecycleTest, WithTheWeaponOutTheFirstTwoSpeedLimitsDoNotHold)
+{
+    CharacterComponent c;
+    c.movement.speedLimits[0] = 1.0f;
+    c.movement.speedLimits[3] = 4.0f;
+    c.weaponMode = 2;
+    c.BeginFrame(0.1f);
+    EXPECT_FLOAT_EQ(c.GetSpeedLimit(), 4.0f);
+    c.weaponMode = 0;
+    c.BeginFrame(0.1f);
+    EXPECT_FLOAT_EQ(c.GetSpeedLimit(), 1.0f);
+}
+
+TEST(CharacterLifecycleTest, FrameStartResetsTheMaskLayersAndRunsThePartialMaskOut)
+{
+    CharacterComponent c;
+    c.slots.layers[4].blendTime = 0.3f;
+    c.slots.layers[4].option = 2;
+    c.slots.partialMaskTimer = 0.15f;
+    c.BeginFrame(0.1f);
+    EXPECT_FLOAT_EQ(c.slots.layers[4].blendTime, -100.0f);
+    EXPECT_EQ(c.slots.layers[4].option, 0u);
+    EXPECT_FALSE(c.slots.partialMaskOff);
+    c.BeginFrame(0.1f);
+    EXPECT_TRUE(c.slots.partialMaskOff) << "the timer ran out: the partial mask goes off";
+    EXPECT_FLOAT_EQ(c.slots.layers[1].blendTime, -1.0f);
+}
+
+TEST(CharacterLifecycleTest, SlotValuesByKind)
+{
+    CharacterComponent c;
+    c.OnValueAdded(14, 5);
+    c.OnValueAdded(14, 6);
+    EXPECT_EQ(c.modifierCount14, 2u);
+    EXPECT_EQ(c.modifierValue14, 6u);
+    c.OnValueRemoved(14, 5);
+    EXPECT_EQ(c.modifierCount14, 1u);
+    EXPECT_EQ(c.modifierValue14, 6u) << "removing another value only lowers the count";
+    c.OnValueRemoved(14, 6);
+    c.OnValueRemoved(14, 6);
+    EXPECT_EQ(c.modifierCount14, 0u) << "the count does not wrap below 0";
+    EXPECT_EQ(c.modifierValue14, 0u);
+
+    struct Case {
+        uint32_t kind;
+        uint32_t CharacterComponent::*field;
+    } plain[] = {{16, &CharacterComponent::modifierValue16},
+                 {39, &CharacterComponent::modifierValue39},
+                 {40, &CharacterComponent::modifierValue40}};
+    for (const Case& k : plain) {
+        c.OnValueAdded(k.kind, 77);
+        EXPECT_EQ(c.*k.field, 77u) << "kind " << k.kind;
+        c.OnValueRemoved(k.kind, 12);
+        EXPECT_EQ(c.*k.field, 0u) << "kind " << k.kind;
+    }
+
+    c.OnValueAdded(46, 1);
+    EXPECT_NE(c.flags & (uint64_t(1) << 20), 0u);
+    c.OnValueRemoved(46, 1);
+    EXPECT_EQ(c.flags & (uint64_t(1) << 20), 0u);
+
+    c.OnValueAdded(52, 1);
+    EXPECT_EQ(c.stuckDetector.flags, 0u) << "rescues not enabled";
+    c.stuckDetector.flags = 1u << 4;
+    c.OnValueAdded(52, 1);
+    EXPECT_EQ(c.stuckDetector.flags, (1u << 4) | (1u << 6));
+}
+
+TEST(CharacterLifecycleTest, TagsHoldFourDistinctValues)
+{
+    CharacterComponent c;
+    for (uint32_t tag : {10u, 11u, 10u, 12u, 13u, 14u}) {
+        c.OnValueAdded(26, tag);
+    }
+    EXPECT_EQ(c.tagMask, 0xFu);
+    EXPECT_TRUE(c.HasTag(13));
+    EXPECT_FALSE(c.HasTag(14)) << "a fifth tag is ignored";
+    c.OnValueRemoved(26, 11);
+    EXPECT_FALSE(c.HasTag(11));
+    c.OnValueAdded(26, 14);
+    EXPECT_TRUE(c.HasTag(14)) << "a freed slot takes the next tag";
+    EXPECT_EQ(c.tagMask, 0xFu);
+}
+
+TEST(CharacterLifecycleTest, APendingStateSetRowIsTakenAtTheFrameStart)
+{
+    CharacterComponent c;
+    c.pendingStateSetRowId = 3;
+    c.BeginFrame(0.1f);
+    EXPECT_EQ(c.pendingStateSetRowId, 0u);
+}
+
+TEST(CharacterLifecycleTest, ShutdownLetsGoOfEverythingItLinked)
+{
+    CharacterComponent a;
+    CharacterComponent b;
+    int standIn = 0;
+    Entity* fake = reinterpret_cast<Entity*>(&standIn);
+    a.selfEntity = fake;
+    a.slots.linkedEntity = fake;
+    a.weaponStance.entity = fake;
+    a.weaponStance.heldObject = &standIn;
+    a.linkedEntity = fake;
+    a.linkedWord = 3;
+    a.interactionSearch.owner = &a;
+    a.timelineSlotRequests[1].entity = fake;
+    a.flags |= CharacterComponent::kEnvironmentQueryPending;
+    ASSERT_TRUE(b.SetActionMirror(&a));
+    a.Shutdown(nullptr);
+    EXPECT_EQ(a.selfEntity, nullptr);
+    EXPECT_EQ(a.slots.linkedEntity, nullptr);
+    EXPECT_EQ(a.weaponStance.entity, nullptr);
+    EXPECT_EQ(a.weaponStance.heldObject, nullptr);
+    EXPECT_EQ(a.linkedEntity, nullptr);
+    EXPECT_EQ(a.linkedWord, 2u);
+    EXPECT_EQ(a.interactionSearch.owner, nullptr);
+    EXPECT_EQ(a.timelineSlotRequests[1].entity, nullptr);
+    EXPECT_EQ(a.movementLock.owner, nullptr);
+    EXPECT_EQ(a.flags & CharacterComponent::kEnvironmentQueryPending, 0u);
+    EXPECT_EQ(a.soundLoopsStopped, 1);
+    EXPECT_EQ(b.actionMirror, nullptr) << "the mirror link is gone from both sides";
+}
+
 }  // namespace

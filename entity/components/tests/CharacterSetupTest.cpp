@@ -1,0 +1,296 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "data/resource/ResourceRequestSet.h"
+#include "data/tables/DataRow.h"
+#include "entity/components/CharacterComponentManagers.h"
+#include "entity/core/CharacterResourceKey.h"
+#include "entity/core/ComponentClassBinding.h"
+#include "entity/core/tests/EntityTestFixture.h"
+#include "entity/core/OriginRows.h"
+
+namespace {
+
+using namespace entity_test;
+
+constexpr uint32_t kHoverCharacterRow = 13;
+constexpr uint32_t kStandingCharacterRow = 14;  // column 1 = 7: stands still
+constexpr uint32_t kMovementRowId = 5;
+constexpr uint32_t kFootstepRowId = 9;
+constexpr uint32_t kStateSetRowId = 3;
+constexpr uint32_t kPushRuleRowId = 4;
+
+// A data record of `size` bytes with words and bytes placed where asked.
+class RecordBuilder {
+public:
+    explicit RecordBuilder(size_t size) : m_bytes(size, 0) {}
+    RecordBuilder& Word(uint32_t column, uint32_t value)
+    {
+        std::memcpy(&m_bytes[column * 4], &value, 4);
+        return *this;
+    }
+    RecordBuilder& Float(uint32_t column, float value) { return Word(column, FloatBits(value)); }
+    RecordBuilder& Byte(uint32_t offset, uint8_t value)
+    {
+        m_bytes[offset] = value;
+        return *this;
+    }
+    RecordBuilder& Text(uint32_t offset, const std::string& text)
+    {
+        std::memcpy(&m_bytes[offset], text.c_str(), text.size() + 1);
+        return *this;
+    }
+    std::vector<uint8_t> Build() const { return m_bytes; }
+
+private:
+    std::vector<uint8_t> m_bytes;
+};
+
+// Character entities built from full character, object and variant rows, with the movement,
+// state-set, footstep and push-rule tables their set-up reads.
+class CharacterSetup : public EntityFixture {
+protected:
+    void SetUp() override
+    {
+        RegisterCharacterComponentClasses();
+        extraTables = {42, 224, 280, 622};
+        EntityFixture::SetUp();
+        FillTables();
+    }
+    void TearDown() override
+    {
+        EntityFixture::TearDown();
+        BindComponentClass(9, nullptr);
+        BindComponentClass(13, nullptr);
+    }
+
+    void FillTables()
+    {
+        TableWriter characters(1);
+        auto characterRecord = [](uint32_t kind) {
+            return RecordBuilder(256)
+                .Word(1, kind)
+                .Word(3, 500)
+                .Word(4, 2)
+                .Word(15, kStateSetRowId)
+                .Byte(104, 1)
+                .Byte(105, 1)
+                .Byte(195, 1)
+                .Word(49, kPushRuleRowId);
+        };
+        characters.AddRow({kCharacterRow}, characterRecord(0).Build());
+        characters.AddRow({kHoverCharacterRow}, characterRecord(0).Byte(140, 1).Build());
+        characters.AddRow({kStandingCharacterRow}, characterRecord(7).Build());
+        Fill(26, characters);
+
+        // Variant rows: scale (column 3), movement row (7), footstep row (12), the file-name list
+        // (offset in 26, count in 27: one text, a null, an empty one, another text), voice (34).
+        TableWriter variants(2);
+        auto variantRecord = [](uint32_t voice) {
+            return RecordBuilder(288)
+                .Float(3, 1.0f)
+                .Word(7, kMovementRowId)
+                .Word(12, kFootstepRowId)
+                .Word(26, 200)
+                .Word(27, 4)
+                .Word(34, voice)
+                .Word(50, 220)
+                .Word(51, 0)
+                .Word(52, 240)
+                .Word(53, 230)
+                .Text(220, "chr/c500/body")
+                .Text(230, "")
+                .Text(240, "chr/c500/face");
+        };
+        variants.AddRow({500, 2}, variantRecord(7).Build());
+        variants.AddRow({600, 1}, variantRecord(0xFFFFFFFFu).Float(3, 1.5f).Build());
+        Fill(482, variants);
+
+        TableWriter movement(1);
+        movement.AddRow({1}, RecordBuilder(256).Float(14, 0.5f).Build());
+        movement.AddRow({kMovementRowId}, RecordBuilder(256).Float(14, 0.75f).Float(32, 1.5f).Build());
+        Fill(42, movement);
+        TableWriter stateSets(1);
+        stateSets.AddRow({1}, RecordBuilder(64).Build());
+        stateSets.AddRow({kStateSetRowId}, RecordBuilder(64).Byte(16, 1).Build());
+        Fill(224, stateSets);
+        TableWriter footsteps(1);
+        footsteps.AddRow({kFootstepRowId}, RecordBuilder(64).Build());
+        Fill(280, footsteps);
+        TableWriter pushRules(1);
+        pushRules.AddRow({kPushRuleRowId}, RecordBuilder(16).Word(1, 11).Word(2, 12).Build());
+        Fill(622, pushRules);
+    }
+
+    CharacterComponentManager* Characters() const
+    {
+        return static_cast<CharacterComponentManager*>(manager->GetComponentManager(14));
+    }
+    Entity* Create(uint32_t originId, uint32_t flags = kDefaultCreationFlags, float spawnHeight = 0.0f)
+    {
+        EntityCreateInfo request;
+        request.originId = originId;
+        request.creationFlags = flags;
+        request.spawnHeightOffset = spawnHeight;
+        request.voiceByte = 0xFF;
+        request.variationId = 6;
+        manager->GetCharacterResourceCache().Acquire(CharacterResourceKey{originId, 0, 0});
+        Entity* entity = manager->CreateEntityNow(request);
+        if (entity != nullptr && !entity->HasFlag(kEntityActive)) {
+            entity->Activate();
+        }
+        return entity;
+    }
+};
+
+TEST_F(CharacterSetup, ACharacterRowEntityIsBuiltActivatedAndSetUpFromItsRows)
+{
+    Entity* entity = Create((1u << 24) | kCharacterRow);
+    ASSERT_NE(entity, nullptr);
+    for (ComponentTypeIndex type : {14, 9, 7, 10, 19, 43}) {
+        EXPECT_TRUE(entity->GetComponentMask().Test(type)) << "type " << type;
+    }
+    CharacterComponent* c = entity->GetCharacterComponent();
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->selfEntity, entity) << "initialised";
+    EXPECT_NE(c->flags & CharacterComponent::kCharacterRowValid, 0u) << "created: the row resolved";
+    EXPECT_EQ(c->flags & CharacterComponent::kObjectRowValid, 0u);
+    EXPECT_EQ(c->variationId, 6);
+
+    // Applied before activation.
+    EXPECT_TRUE(entity->HasFlag(kEntityActive));
+    uint32_t key = 0;
+    ASSERT_NE(c->movementRow, nullptr);
+    c->movementRow->GetKey(&key);
+    EXPECT_EQ(key, kMovementRowId) << "the variant's movement row";
+    EXPECT_FLOAT_EQ(c->fallThreshold, 0.75f);
+    EXPECT_FLOAT_EQ(c->verticalMotion.baseGravity, -30.0f);
+    EXPECT_FLOAT_EQ(c->verticalMotion.gravityValue, -30.0f);
+    EXPECT_EQ(c->footstepRowId, kFootstepRowId);
+    EXPECT_NE(c->footstepRow, nullptr);
+    ASSERT_NE(c->stateSetRow, nullptr);
+    EXPECT_NE(c->flags & CharacterComponent::kAirRestricted, 0u) << "the state set's byte 16: no falling";
+    EXPECT_EQ(c->voiceSlot, 7) << "from the variant's byte 136";
+    EXPECT_NE(c->weaponStance.flags & WeaponStance::kSetByCharacterRow, 0u);
+    EXPECT_NE(c->flags & CharacterComponent::kPushesSmallObjects, 0u);
+    EXPECT_NE(c->flags & CharacterComponent::kSlopeTracked, 0u);
+    EXPECT_EQ(c->pushClassRowId, 11u) << "the push rule's class out of battle";
+    c->SetPushClassForBattle(true);
+    EXPECT_EQ(c->pushClassRowId, 12u);
+    EXPECT_NE(c->flags & CharacterComponent::kGrounded, 0u) << "the air state was reset";
+}
+
+TEST_F(CharacterSetup, RequiredTypesFollowTheRows)
+{
+    struct Case {
+        uint32_t originId;
+        bool walker;
+        const char* why;
+    } cases[] = {
+        {(1u << 24) | kCharacterRow, true, "a character"},
+        {(1u << 24) | kStandingCharacterRow, false, "character kind 7 stands still"},
+        {(2u << 24) | kModelRow, true, "an object row always walks"},
+    };
+    for (const Case& k : cases) {
+        Entity* entity = Create(k.originId);
+        ASSERT_NE(entity, nullptr) << k.why;
+        for (ComponentTypeIndex type : {14, 9, 7, 10}) {
+            EXPECT_TRUE(entity->GetComponentMask().Test(type)) << k.why << ": type " << type;
+        }
+        EXPECT_EQ(entity->GetComponentMask().Test(19), k.walker) << k.why;
+        EXPECT_EQ(entity->GetComponentMask().Test(43), k.walker) << k.why;
+    }
+    ComponentMask none;
+    Characters()->DeclareComponentTypes(none, EntityCreateInfo(), OriginRows());
+    EXPECT_EQ(none, ComponentMask()) << "no character or object row: nothing";
+}
+
+TEST_F(CharacterSetup, AnObjectRowSetsUpThroughItsVariantAndPushesByItsOpenState)
+{
+    Entity* entity = Create((2u << 24) | kModelRow);
+    ASSERT_NE(entity, nullptr);
+    CharacterComponent* c = entity->GetCharacterComponent();
+    ASSERT_NE(c, nullptr);
+    EXPECT_NE(c->flags & CharacterComponent::kObjectRowValid, 0u);
+    EXPECT_EQ(c->footstepRowId, kFootstepRowId);
+    EXPECT_EQ(c->voiceSlot, 255) << "variant column 34 of -1: no voice";
+    EXPECT_EQ(c->pushClassRowId, 1u) << "open";
+    c->flags |= uint64_t(1) << 28;
+    c->RefreshObjectPushClass();
+    EXPECT_EQ(c->pushClassRowId, 2u) << "held";
+}
+
+TEST_F(CharacterSetup, AHoveringCharacterDrawsItsHeightAndRisesUnlessAsked)
+{
+    struct Case {
+        uint32_t flags;
+        float spawnHeight;
+        bool drawn;
+        bool moved;
+        const char* why;
+    } cases[] = {
+        {kDefaultCreationFlags, 0.0f, true, true, "no offset given: drawn and raised"},
+        {kDefaultCreationFlags | kCreateNoSpawnHeightAdjust, 0.0f, true, false, "drawn but left in place"},
+        {kDefaultCreationFlags, 2.5f, false, false, "a given offset is kept"},
+    };
+    for (const Case& k : cases) {
+        Entity* entity = Create((1u << 24) | kHoverCharacterRow, k.flags, k.spawnHeight);
+        ASSERT_NE(entity, nullptr) << k.why;
+        CharacterComponent* c = entity->GetCharacterComponent();
+        EXPECT_TRUE(c->verticalMotion.gravity.block & (1u << 3)) << k.why << ": hover block reason 3";
+        if (k.drawn) {
+            EXPECT_GE(c->spawnHeightOffset, 3.0f) << k.why;
+            EXPECT_LT(c->spawnHeightOffset, 4.0f) << k.why;
+        } else {
+            EXPECT_FLOAT_EQ(c->spawnHeightOffset, k.spawnHeight) << k.why;
+        }
+        WorldPosition position;
+        entity->GetWorldPosition(&position);
+        EXPECT_FLOAT_EQ(position.local.y, k.moved ? c->spawnHeightOffset : 0.0f) << k.why;
+    }
+}
+
+TEST_F(CharacterSetup, CreationFlagsAndTheLinkedVariation)
+{
+    EntityCreateInfo request;
+    request.originId = (1u << 24) | kCharacterRow;
+    request.creationFlags = kCreateVariationFromLink | kCreateCharacterFlag18 | kCreateNoSpawnHeightAdjust;
+    request.voiceByte = 3;
+    request.nameIndex = 9;
+    request.spawnHeightOffset = 1.25f;
+    OriginRows rows;
+    ASSERT_TRUE(ResolveOriginRows(request.originId, &rows));
+    CharacterComponent c;
+    Entity* entity = Create((1u << 24) | kCharacterRow);
+    c.OnEntityCreated(*entity, request, rows);
+    EXPECT_EQ(c.variationId, 151) << "no model row count: the first linked variation";
+    EXPECT_NE(c.flags & CharacterComponent::kCreationFlag, 0u);
+    EXPECT_NE(c.flags & CharacterComponent::kNoSpawnHeightAdjust, 0u);
+    EXPECT_EQ(c.voiceSlot, 3);
+    EXPECT_EQ(c.createByte, 9);
+    EXPECT_FLOAT_EQ(c.spawnHeightOffset, 1.25f);
+    c.OnBeforeActivation(0);
+    EXPECT_EQ(c.weaponStance.holdDrawn, 1) << "flag bit 18 holds the weapon drawn";
+    EXPECT_EQ(c.voiceSlot, 3) << "a voice given at creation is kept";
+}
+
+TEST_F(CharacterSetup, TheVariantFilesOfTheDefinitionRowsAreCollected)
+{
+    CharacterKeyContext context;
+    context.rows.rows[kRowTable26] = FindTableRow(26, kCharacterRow);
+    ResourceRequestSet request;
+    request.SetAdding(true);
+    EXPECT_TRUE(Characters()->CollectCharacterResources(CharacterResourceKey{}, context, &request));
+    EXPECT_EQ(request.GetCount(), 2u) << "the null and the empty name are not asked for";
+    request.SetAdding(false);
+
+    CharacterKeyContext none;
+    ResourceRequestSet empty;
+    EXPECT_TRUE(Characters()->CollectCharacterResources(CharacterResourceKey{}, none, &empty));
+    EXPECT_EQ(empty.GetCount(), 0u);
+}
+
+}  // namespace
