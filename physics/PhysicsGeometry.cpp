@@ -9,24 +9,6 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 
-kit::Mat44 ToKit(const Matrix44& m)
-{
-    kit::Mat44 k;
-    for (int r = 0; r < 4; ++r)
-        k.rows[r] = kit::Vec4(m.m[r][0], m.m[r][1], m.m[r][2], m.m[r][3]);
-    return k;
-}
-
-void FromKit(const kit::Mat44& k, Matrix44* out)
-{
-    for (int r = 0; r < 4; ++r) {
-        out->m[r][0] = k.rows[r].x;
-        out->m[r][1] = k.rows[r].y;
-        out->m[r][2] = k.rows[r].z;
-        out->m[r][3] = k.rows[r].w;
-    }
-}
-
 kit::Mat44 AxisRotation(int axis, float angle)
 {
     kit::Vec4 a;
@@ -64,6 +46,25 @@ float EulerY(const kit::Mat44& m1, float tolerance, float* horizontal)
 
 }  // namespace
 
+kit::Mat44 ToKitMatrix(const Matrix44& m)
+{
+    kit::Mat44 k;
+    for (int r = 0; r < 4; ++r)
+        k.rows[r] = kit::Vec4(m.m[r][0], m.m[r][1], m.m[r][2], m.m[r][3]);
+    return k;
+}
+
+void FromKitMatrix(const kit::Mat44& k, Matrix44* out)
+{
+    for (int r = 0; r < 4; ++r) {
+        out->m[r][0] = k.rows[r].x;
+        out->m[r][1] = k.rows[r].y;
+        out->m[r][2] = k.rows[r].z;
+        out->m[r][3] = k.rows[r].w;
+    }
+}
+
+
 kit::Quat EulerToQuaternion(const Vector3& angles)
 {
     kit::Quat q = kit::Quat::FromEuler(angles.x, angles.y, angles.z);
@@ -77,7 +78,7 @@ kit::Quat EulerToQuaternion(const Vector3& angles)
 
 void MakeEulerRotation(const Vector3& angles, Matrix44* out)
 {
-    FromKit(kit::Mat44::FromRotation(EulerToQuaternion(angles)), out);
+    FromKitMatrix(kit::Mat44::FromRotation(EulerToQuaternion(angles)), out);
 }
 
 void MakeEulerTransform(const Vector3& position, const Vector3& angles, Matrix44* out)
@@ -91,7 +92,7 @@ void MakeEulerTransform(const Vector3& position, const Vector3& angles, Matrix44
 
 Vector3 MatrixToEuler(const Matrix44& rotation, float tolerance)
 {
-    const kit::Mat44 m = ToKit(rotation);
+    const kit::Mat44 m = ToKitMatrix(rotation);
     float z = EulerZ(m, tolerance);
     kit::Mat44 m1 = m * AxisRotation(2, -z);
     float horizontal = 0.0f;

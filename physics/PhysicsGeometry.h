@@ -15,6 +15,9 @@ constexpr float kPhysicsEpsilon = 1.1920929e-7f;
 constexpr float kDegenerateLengthSq = 8.881784e-12f;
 constexpr float kSmallestDimension = 2.9802322e-6f;
 
+// The same sixteen floats as the kit's matrix and back (both are row-vector matrices).
+kit::Mat44 ToKitMatrix(const Matrix44& m);
+void FromKitMatrix(const kit::Mat44& k, Matrix44* out);
 // The rotation of Euler angles, normalised (one Newton step on the reciprocal root).
 kit::Quat EulerToQuaternion(const Vector3& angles);
 // Rotation rows of the Euler angles; translation zero.

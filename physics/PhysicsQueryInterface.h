@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+class PhysicsBodyInterface;
 class SceneNode;
 struct PartShapeDesc;
 struct PenetrationList;
@@ -33,6 +34,11 @@ public:
     // both worlds shift so that every body keeps its world place. Always true.
     virtual bool SetOrigin(SceneNode* node, const Vector3& position, const Vector3& rotation) = 0;
     virtual void GetOrigin(SceneNode** node, Vector3* position, Vector3* rotation) const = 0;
+    // A new body interface over the worlds and the shape builder (counted); null without memory.
+    virtual PhysicsBodyInterface* CreateBodyInterface() = 0;
+    // Destroys *body (and every body it made), uncounts it and clears the pointer; null does
+    // nothing.
+    virtual void ReleaseBodyInterface(PhysicsBodyInterface** body) = 0;
     // Casts in the world the layers pick. Each answers false for no world, a non-finite frame,
     // start or end; hits count only on static or dynamic bodies with an owner (CastAny counts
     // every hit). The arrays are filled nearest first (primary layers before secondary ones).

@@ -7,6 +7,7 @@
 #include "game/loop/FrameStepRegistry.h"
 #include "host/kit/kit_world.h"
 #include "physics/CollisionResource.h"
+#include "physics/PhysicsBodyInterface.h"
 #include "physics/PhysicsModule.h"
 #include "physics/PhysicsTaskRunner.h"
 #include "physics/PhysicsWorldAccess.h"
@@ -196,6 +197,23 @@ void PhysicsWorldSystem::GetOrigin(SceneNode** node, Vector3* position, Vector3*
         *position = m_originPosition;
     if (rotation != nullptr)
         *rotation = m_originRotation;
+}
+
+PhysicsBodyInterface* PhysicsWorldSystem::CreateBodyInterface()
+{
+    auto* body = NewWith<PhysicsBodyInterface>(GetPhysicsHeap(PhysicsHeap::World), 16, this, m_shapeBuilder);
+    if (body != nullptr)
+        CountBodyInterface(1);
+    return body;
+}
+
+void PhysicsWorldSystem::ReleaseBodyInterface(PhysicsBodyInterface** body)
+{
+    if (body == nullptr || *body == nullptr)
+        return;
+    CountBodyInterface(-1);
+    DeleteWith(*body, GetPhysicsHeap(PhysicsHeap::World));
+    *body = nullptr;
 }
 
 bool PhysicsWorldSystem::CreateWorlds(const PhysicsWorldConfig& config)

@@ -42,6 +42,8 @@ public:
     Result Initialize() override;
     bool SetOrigin(SceneNode* node, const Vector3& position, const Vector3& rotation) override;
     void GetOrigin(SceneNode** node, Vector3* position, Vector3* rotation) const override;
+    PhysicsBodyInterface* CreateBodyInterface() override;
+    void ReleaseBodyInterface(PhysicsBodyInterface** body) override;
     bool CastFirstOwner(const CastRequest& request, void** owner) override;
     bool CastClosestHit(const CastRequest& request, CastHit* hit) override;
     bool CastAny(const CastRequest& request) override;

@@ -402,14 +402,20 @@ bool Writer::SetShape(BodyId body, Shape* shape)
         return false;
     const btTransform t = w.BodyTransformOf(*r);
     const bool wasAdded = r->added;
-    if (wasAdded)
+    // Out of the native world while the shape changes: placing the body must not touch the
+    // broad-phase entry that the removal dropped.
+    if (wasAdded) {
         w.RemoveFromNative(*r);
+        r->added = false;
+    }
     r->shape = ShapeRef::Share(shape);
     r->body->setCollisionShape(shape->Native().shape.get());
     w.ApplyMotion(*r);
     w.PlaceBody(*r, t);
-    if (wasAdded)
+    if (wasAdded) {
         w.AddToNative(*r);
+        r->added = true;
+    }
     return true;
 }
 

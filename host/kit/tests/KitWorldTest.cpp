@@ -154,6 +154,19 @@ TEST(KitWorld, DynamicBoxRestsOnTheGroundUnlessKeptOut)
     EXPECT_EQ(f.world->GetReader().LayerOf(ghost), kLayerDontCollide);
 }
 
+TEST(KitWorld, ANewShapeOnAnAddedBodyTakesPartInTheNextStep)
+{
+    WorldFixture f;
+    f.Add(f.ground, MotionType::Static, 0, -1, 0);
+    const BodyId body = f.Add(f.cube, MotionType::Dynamic, 0, 2, 0);
+    const ShapeRef big = ShapeRef::Adopt(MakeBox(Vec4(1.0f, 1.0f, 1.0f)));
+    ASSERT_TRUE(f.world->GetWriter().SetShape(body, big.Get()));
+    EXPECT_TRUE(f.world->GetReader().IsAdded(body));
+    EXPECT_EQ(f.world->GetReader().ShapeOf(body), big.Get());
+    f.Run(120);
+    EXPECT_NEAR(f.Y(body), 1.0, 0.05);
+}
+
 TEST(KitWorld, FlagsChangeOnlyOutsideTheMotionStateAndDontCollideActsAtOnce)
 {
     WorldFixture f;
