@@ -6,6 +6,7 @@
 // character's animation component; main thread.
 #include <cstdint>
 
+#include "story/TimelineRowRequest.h"
 #include "story/TimelineSlotPlayRequest.h"
 
 struct TimelineSlot {
@@ -66,6 +67,19 @@ public:
     // Hands the mode to every running timeline; the last mode given is kept.
     void SetTimelineMode(int32_t mode) { m_mode = mode; }
     int32_t GetTimelineMode() const { return m_mode; }
+    // Applies the timeline request row to the running timelines; false while the player is held
+    // (then nothing is applied). The last applied request is kept.
+    bool ApplyTimelineRow(const TimelineRowRequest& request)
+    {
+        if (m_held) {
+            return false;
+        }
+        m_lastRowRequest = request;
+        ++m_rowRequestCount;
+        return true;
+    }
+    const TimelineRowRequest& GetLastRowRequest() const { return m_lastRowRequest; }
+    uint32_t GetRowRequestCount() const { return m_rowRequestCount; }
 
     // Cancel rules of the running timelines: while one restricts cancelling, only the interrupt
     // kinds (0 to 31) of its allowed mask may cancel.
@@ -85,6 +99,9 @@ public:
         m_currentTurns = allowsTurning;
     }
     bool HasCurrentTimeline() const { return m_hasCurrent; }
+    // The id of the current timeline (its row id in data table 14); 0 without one.
+    void SetCurrentTimelineId(uint32_t id) { m_currentId = id; }
+    uint32_t GetCurrentTimelineId() const { return m_hasCurrent ? m_currentId : 0; }
     bool CurrentTimelineAllowsTurning() const { return m_hasCurrent && m_currentTurns; }
 
 private:
@@ -105,4 +122,7 @@ private:
     uint32_t m_cancelAllowed = 0;
     bool m_hasCurrent = false;
     bool m_currentTurns = false;
+    uint32_t m_currentId = 0;
+    TimelineRowRequest m_lastRowRequest;
+    uint32_t m_rowRequestCount = 0;
 };

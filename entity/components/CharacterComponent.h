@@ -45,6 +45,7 @@ class EntityLinkComponent;
 class ModelComponent;
 class NavigationAgentComponent;
 struct DataRow;
+struct TimelineRowRequest;
 struct EntityCreateInfo;
 struct OriginRows;
 
@@ -300,6 +301,12 @@ public:
     bool SetActionMirror(CharacterComponent* follower);
     // Hands the mode to the timeline players of this character and its mirrors in turn.
     void SetTimelineModeOnChain(int32_t mode);
+    // Applies the request to the timeline players of this character and its mirrors in turn;
+    // the last player's answer (false when this character has no timeline player).
+    bool ApplyTimelineRowOnChain(const TimelineRowRequest& request);
+    // Byte 37 of the current timeline's row of data table 14; true while no timeline runs, false
+    // without a timeline player or a row.
+    bool GetCurrentTimelineRowFlag() const;
     // Reasons 0 and 1 freeze the timeline player while any is set; others stop the program.
     void SetTimelineFreezeReason(uint32_t reason, bool on);
 

@@ -5,6 +5,7 @@
 #include "entity/components/CharacterComponent.h"
 #include "entity/components/CharacterRoles.h"
 #include "entity/core/Entity.h"
+#include "entity/core/OriginRows.h"
 #include "entity/util/AngleMath.h"
 #include "game/loop/FatalError.h"
 #include "story/CharacterTimelinePlayer.h"
@@ -12,6 +13,9 @@
 namespace {
 
 constexpr uint32_t kFreezeReasonCount = 2;
+// Data table 14, the timelines; byte 37 of a timeline's row is the flag callers ask for.
+constexpr uint32_t kTimelineTable = 14;
+constexpr uint32_t kTimelineFlagByte = 37;
 constexpr uint32_t kMovementLockMotionBit = 5;
 
 }  // namespace
@@ -173,6 +177,32 @@ void CharacterComponent::SetTimelineModeOnChain(int32_t mode)
         }
         player->SetTimelineMode(mode);
     }
+}
+
+bool CharacterComponent::ApplyTimelineRowOnChain(const TimelineRowRequest& request)
+{
+    bool result = false;
+    for (CharacterComponent* c = this; c != nullptr; c = c->actionMirror) {
+        CharacterTimelinePlayer* player = c->GetTimelinePlayer();
+        if (player == nullptr) {
+            break;
+        }
+        result = player->ApplyTimelineRow(request);
+    }
+    return result;
+}
+
+bool CharacterComponent::GetCurrentTimelineRowFlag() const
+{
+    const CharacterTimelinePlayer* player = animation != nullptr ? GetTimelinePlayer() : nullptr;
+    if (player == nullptr) {
+        return false;
+    }
+    if (!player->HasCurrentTimeline()) {
+        return true;
+    }
+    const DataRow* row = FindTableRow(kTimelineTable, player->GetCurrentTimelineId());
+    return RowByte(row, kTimelineFlagByte) != 0;
 }
 
 void CharacterComponent::SetTimelineFreezeReason(uint32_t reason, bool on)

@@ -40,12 +40,6 @@ constexpr uint32_t kStuckDetectorInPlay = (1u << 0) | (1u << 1) | (1u << 4);
 // Navigation-agent flag (bit 21) mirrors an engaged or held object; the agent has no flag word
 // yet, so the mirror waits for it.
 
-// Byte `offset` of a row's data record (0 for a missing row).
-uint32_t RowByteAt(const DataRow* row, uint32_t offset)
-{
-    return (RowWord(row, offset / 4) >> (8 * (offset % 4))) & 0xFFu;
-}
-
 uint32_t RowKey(const DataRow* row)
 {
     uint32_t key = 0;
@@ -134,12 +128,12 @@ void CharacterComponent::ApplyCharacterRow()
     SetStateSetRow(RowWord(characterRow, kStateSetColumn));
     pendingStateSetRowId = 0;
     if (voiceSlot == kNoVoice && static_cast<int32_t>(RowWord(variant, kVariantVoiceColumn)) != -1) {
-        voiceSlot = static_cast<uint8_t>(RowByteAt(variant, kVariantVoiceByte));
+        voiceSlot = static_cast<uint8_t>(RowByte(variant, kVariantVoiceByte));
     }
 
-    SetFlag(weaponStance.flags, WeaponStance::kSetByCharacterRow, RowByteAt(characterRow, 104) != 0);
-    SetFlag(flags, kPushesSmallObjects, RowByteAt(characterRow, 195) != 0);
-    SetFlag(flags, kSlopeTracked, RowByteAt(characterRow, 105) != 0);
+    SetFlag(weaponStance.flags, WeaponStance::kSetByCharacterRow, RowByte(characterRow, 104) != 0);
+    SetFlag(flags, kPushesSmallObjects, RowByte(characterRow, 195) != 0);
+    SetFlag(flags, kSlopeTracked, RowByte(characterRow, 105) != 0);
 
     if (KeepsHoverHeight()) {
         verticalMotion.gravity.SetBlockBit(kHoverBlockBit, true);
@@ -180,7 +174,7 @@ void CharacterComponent::ApplyObjectRow()
     SetStateSetRow(1);
     pendingStateSetRowId = 0;
     if (voiceSlot == kNoVoice && static_cast<int32_t>(RowWord(variant, kVariantVoiceColumn)) != -1) {
-        voiceSlot = static_cast<uint8_t>(RowByteAt(variant, kVariantVoiceByte));
+        voiceSlot = static_cast<uint8_t>(RowByte(variant, kVariantVoiceByte));
     }
     if ((flags & kObjectRowValid) != 0) {
         // The AI combat component's engaged state sets flag bit 27 once it reports one.
@@ -241,13 +235,13 @@ void CharacterComponent::SetStateSetRow(uint32_t rowId)
     if (stateSetRow == nullptr) {
         return;
     }
-    const bool noFall = RowByteAt(stateSetRow, 16) != 0;
+    const bool noFall = RowByte(stateSetRow, 16) != 0;
     SetFlag(flags, kAirRestricted, noFall);
     if (noFall) {
         verticalMotion.speed.add0 = 0.0f;
         verticalMotion.speed.add1 = 0.0f;
     }
-    if (RowByteAt(stateSetRow, 17) != 0) {
+    if (RowByte(stateSetRow, 17) != 0) {
         ResetToIdleAction();
     }
 }

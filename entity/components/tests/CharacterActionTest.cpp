@@ -204,4 +204,31 @@ TEST(CharacterActionTest, TimelineModeWalksTheChainUntilAPlayerIsMissing)
     a.character.SetActionMirror(nullptr);
 }
 
+TEST(CharacterActionTest, TimelineRowRequestsWalkTheMirrorChainUntilAPlayerIsMissing)
+{
+    Actor a;
+    Actor b;
+    Actor c;
+    ASSERT_TRUE(a.character.SetActionMirror(&b.character));
+    ASSERT_TRUE(b.character.SetActionMirror(&c.character));
+    const TimelineRowRequest request{42, 7};
+    b.player.SetHeld(true);
+    EXPECT_TRUE(a.character.ApplyTimelineRowOnChain(request)) << "B refused, but the answer is the last player's";
+    c.player.SetHeld(true);
+    b.player.SetHeld(false);
+    EXPECT_FALSE(a.character.ApplyTimelineRowOnChain(request)) << "the last answer is C's";
+    c.player.SetHeld(false);
+    EXPECT_TRUE(a.character.ApplyTimelineRowOnChain(request));
+    EXPECT_EQ(a.player.GetLastRowRequest().rowId, 42u);
+    EXPECT_EQ(c.player.GetLastRowRequest().mode, 7);
+
+    b.character.timelinePlayer = nullptr;  // B has no animation: the walk ends there
+    const uint32_t before = c.player.GetRowRequestCount();
+    EXPECT_TRUE(a.character.ApplyTimelineRowOnChain(TimelineRowRequest{43, 1}));
+    EXPECT_EQ(a.player.GetLastRowRequest().rowId, 43u);
+    EXPECT_EQ(c.player.GetRowRequestCount(), before) << "C is not reached";
+    CharacterComponent bare;
+    EXPECT_FALSE(bare.ApplyTimelineRowOnChain(request));
+}
+
 }  // namespace

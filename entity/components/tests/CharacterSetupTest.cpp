@@ -11,6 +11,7 @@
 #include "entity/core/ComponentClassBinding.h"
 #include "entity/core/tests/EntityTestFixture.h"
 #include "entity/core/OriginRows.h"
+#include "story/CharacterTimelinePlayer.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ protected:
     void SetUp() override
     {
         RegisterCharacterComponentClasses();
-        extraTables = {42, 224, 280, 622};
+        extraTables = {14, 42, 224, 280, 622};
         EntityFixture::SetUp();
         FillTables();
     }
@@ -123,6 +124,10 @@ protected:
         TableWriter pushRules(1);
         pushRules.AddRow({kPushRuleRowId}, RecordBuilder(16).Word(1, 11).Word(2, 12).Build());
         Fill(622, pushRules);
+        TableWriter timelines(1);
+        timelines.AddRow({300}, RecordBuilder(64).Byte(37, 1).Build());
+        timelines.AddRow({301}, RecordBuilder(64).Build());
+        Fill(14, timelines);
     }
 
     CharacterComponentManager* Characters() const
@@ -291,6 +296,33 @@ TEST_F(CharacterSetup, TheVariantFilesOfTheDefinitionRowsAreCollected)
     ResourceRequestSet empty;
     EXPECT_TRUE(Characters()->CollectCharacterResources(CharacterResourceKey{}, none, &empty));
     EXPECT_EQ(empty.GetCount(), 0u);
+}
+
+TEST_F(CharacterSetup, TheCurrentTimelineRowFlagIsByte37OfItsRow)
+{
+    int standIn = 0;
+    struct Case {
+        bool animation;
+        bool current;
+        uint32_t timelineId;
+        bool flag;
+        const char* why;
+    } cases[] = {
+        {false, true, 300, false, "no animation component"},
+        {true, false, 300, true, "no current timeline"},
+        {true, true, 300, true, "byte 37 set"},
+        {true, true, 301, false, "byte 37 clear"},
+        {true, true, 302, false, "no row for the timeline"},
+    };
+    for (const Case& k : cases) {
+        CharacterTimelinePlayer player;
+        player.SetCurrentTimeline(k.current, false);
+        player.SetCurrentTimelineId(k.timelineId);
+        CharacterComponent c;
+        c.timelinePlayer = &player;
+        c.animation = k.animation ? reinterpret_cast<AnimationComponent*>(&standIn) : nullptr;
+        EXPECT_EQ(c.GetCurrentTimelineRowFlag(), k.flag) << k.why;
+    }
 }
 
 }  // namespace
