@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "physics/CollisionBody.h"
+#include "physics/ShapeDesc.h"
 #include "platform/core/Vector3.h"
 #include "platform/scene/WorldPosition.h"
 
@@ -36,6 +37,7 @@ public:
 
     WorldPosition position;
     Vector3 rotation;
+    ShapeDesc shape;  // the body's shape (a capsule for characters), centred at position + shapeOffset
     Vector3 shapeOffset;
     Vector3 velocity;
     uint32_t flags = 0;

@@ -33,6 +33,7 @@
 
 class AnimationComponent;
 class AttachedCollisionObject;
+class RigidBodyComponent;
 struct CollisionDetailedHit;
 class AttachedObjectComponent;
 class CharacterCombatComponent;
@@ -458,6 +459,9 @@ public:
     // Pushes loose physics objects out of a moving character's way (flag bit 45).
     static constexpr uint64_t kPushesSmallObjects = uint64_t(1) << 45;
     void PushSmallObjects();
+    // One object found in the way (its push limits row of data table 660): unless it already
+    // moves or turns too fast, it stops and rolls away from `from`.
+    static void PushSmallObject(RigidBodyComponent* object, const DataRow* limits, const WorldPosition& from);
 
     // MovementLockOwner.
     void SetMovementLockFlag(bool on) override { actionRestrictions.Set(13, on); }

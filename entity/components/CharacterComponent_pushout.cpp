@@ -201,8 +201,7 @@ bool CharacterComponent::MakeVolumeContact(const CollisionDetailedHit& hit, Volu
 void CharacterComponent::QueryVolumeContacts()
 {
     noContactData = 1;
-    const Entity* entity = EntityOf(*this);
-    if ((flags & kContactsOff) != 0 || (entity != nullptr && entity->IsBeingRemoved()) || attachedObjects == nullptr ||
+    if ((flags & kContactsOff) != 0 || IsSuspended() || attachedObjects == nullptr ||
         attachedObjects->GetProxy() == nullptr) {
         return;
     }

@@ -5,6 +5,7 @@
 // A subsystem that gives a class its payload moves it into a header of its own.
 #include "entity/core/AttachedObjectComponent.h"
 #include "entity/core/Component.h"
+#include "entity/core/RigidBodyComponent.h"
 
 #define TORVALE_STAND_IN_COMPONENT(Name) \
     class Name final : public TypedComponent<Name> {};
@@ -15,7 +16,6 @@ TORVALE_STAND_IN_COMPONENT(ModelComponent)
 TORVALE_STAND_IN_COMPONENT(AnimationComponent)
 TORVALE_STAND_IN_COMPONENT(ModelSkeletonComponent)
 TORVALE_STAND_IN_COMPONENT(EffectComponent)
-TORVALE_STAND_IN_COMPONENT(RigidBodyComponent)
 TORVALE_STAND_IN_COMPONENT(SoundEmitterComponent)
 TORVALE_STAND_IN_COMPONENT(DetailLevelComponent)
 TORVALE_STAND_IN_COMPONENT(AttachedRenderModelComponent)

@@ -12,11 +12,13 @@
 #include "entity/core/AttachedObjectComponent.h"
 #include "entity/core/CharacterStateComponent.h"
 #include "entity/core/ComponentClassBinding.h"
+#include "entity/core/RigidBodyComponent.h"
 #include "entity/core/tests/EntityTestFixture.h"
 #include "gameplay/PartySystem.h"
 #include "physics/AttachedCollisionObject.h"
 #include "physics/CharacterProxy.h"
 #include "physics/CollisionDetailedHit.h"
+#include "physics/RigidBody.h"
 #include "tools/content/TableWriter.h"
 
 namespace {
@@ -498,6 +500,86 @@ TEST_F(PushingCharacters, PushesBetweenSidesTurnWithTheRunningBattleAction)
     EXPECT_FLOAT_EQ(turned.z, 1.0f);
     self->state = nullptr;
     other->state = nullptr;
+}
+
+// Loose objects with one rigid body each, pushed by a character standing at the origin.
+TEST_F(PushingCharacters, ASmallObjectInTheWayStopsAndRollsAwayUnlessItIsAlreadyFast)
+{
+    TableWriter limitsWriter(1);
+    // Turning 90 degrees per second; at most 2.0 fast and 45 degrees per second turning.
+    limitsWriter.AddRow({4}, TableWriter::Record({0, FloatBits(90.0f), FloatBits(2.0f), FloatBits(45.0f)}));
+    const std::vector<uint8_t> limitsBytes = limitsWriter.Build();
+    DataTable limits;
+    ASSERT_EQ(limits.Build(limitsBytes.data(), limitsBytes.size()), 0);
+    const DataRow* row = limits.FindRow(4);
+    ASSERT_NE(row, nullptr);
+    const float quarterTurn = 3.1415927f / 2.0f;
+
+    struct Case {
+        Vector3 at;
+        Vector3 linear;
+        Vector3 angular;
+        bool pushed;
+        Vector3 turn;
+        const char* why;
+    } cases[] = {
+        {{2.0f, 0.0f, 0.0f}, {}, {}, true, {0.0f, 0.0f, quarterTurn}, "to the side: rolls about z"},
+        {{0.0f, 5.0f, -3.0f}, {1.0f, 0.0f, 0.0f}, {}, true, {quarterTurn, 0.0f, 0.0f}, "behind and above"},
+        {{0.0f, 0.0f, 0.0f}, {}, {}, true, {-quarterTurn, 0.0f, 0.0f}, "in the same spot: the default way"},
+        {{2.0f, 0.0f, 0.0f}, {0.0f, 2.0f, 0.0f}, {}, false, {}, "already as fast as the limit"},
+        {{2.0f, 0.0f, 0.0f}, {}, {0.0f, 0.8f, 0.0f}, false, {}, "already turning faster than 45 degrees"},
+    };
+    for (const Case& k : cases) {
+        declaring.declare = {8};
+        Entity* entity = manager->CreateEntityNow(KindSixRequest());
+        ASSERT_NE(entity, nullptr);
+        entity->SetWorldPosition(WorldPosition{nullptr, k.at});
+        auto* object = ComponentAs<RigidBodyComponent>(entity->GetComponent(g_componentTypeIndex<RigidBodyComponent>));
+        ASSERT_NE(object, nullptr);
+        auto* body = new RigidBody;
+        body->linearVelocity = k.linear;
+        body->angularVelocity = k.angular;
+        ASSERT_TRUE(object->AddBody(body));
+        body->Release();
+
+        CharacterComponent::PushSmallObject(object, row, WorldPosition{});
+        Vector3 linear;
+        Vector3 angular;
+        object->GetAverageVelocities(&linear, &angular);
+        if (!k.pushed) {
+            EXPECT_FLOAT_EQ(linear.x, k.linear.x) << k.why;
+            EXPECT_FLOAT_EQ(linear.y, k.linear.y) << k.why;
+            EXPECT_FLOAT_EQ(angular.y, k.angular.y) << k.why;
+            continue;
+        }
+        EXPECT_FLOAT_EQ(linear.LengthSquared(), 0.0f) << k.why << ": stopped";
+        EXPECT_NEAR(angular.x, k.turn.x, 1e-5f) << k.why;
+        EXPECT_NEAR(angular.y, k.turn.y, 1e-5f) << k.why;
+        EXPECT_NEAR(angular.z, k.turn.z, 1e-5f) << k.why;
+    }
+    limits.Release();
+}
+
+TEST(RigidBodyComponentTest, AverageVelocitiesOfTheBodiesAndZeroWithout)
+{
+    RigidBodyComponent object;
+    Vector3 linear{1.0f, 1.0f, 1.0f};
+    Vector3 angular{1.0f, 1.0f, 1.0f};
+    object.GetAverageVelocities(&linear, &angular);
+    EXPECT_FLOAT_EQ(linear.LengthSquared() + angular.LengthSquared(), 0.0f);
+    auto* a = new RigidBody;
+    auto* b = new RigidBody;
+    a->linearVelocity = Vector3{2.0f, 0.0f, 0.0f};
+    b->angularVelocity = Vector3{0.0f, 4.0f, 0.0f};
+    ASSERT_TRUE(object.AddBody(a));
+    ASSERT_TRUE(object.AddBody(b));
+    object.GetAverageVelocities(&linear, &angular);
+    EXPECT_FLOAT_EQ(linear.x, 1.0f);
+    EXPECT_FLOAT_EQ(angular.y, 2.0f);
+    object.RemoveAllBodies();
+    EXPECT_EQ(a->ReferenceCount(), 1);
+    a->Release();
+    b->Release();
 }
 
 }  // namespace
