@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "game/world/WorldObject.h"
+#include "gameplay/AttackReactionWindow.h"
 
 class PlayerController : public WorldObject<PlayerController> {
 public:
@@ -26,6 +27,11 @@ public:
     bool lastReturnInstantSheathe = false;
     // The event runner's hold counter: raised while something needs the runner held.
     std::atomic<int32_t> eventRunnerHoldCount{0};
+
+    // Watches the attacks aimed at the controlled character.
+    AttackReactionWindow attackReactionWindow;
+    // The per-frame drive of the attack reaction window.
+    void UpdateAttackReactionWindow(float seconds) { attackReactionWindow.Update(seconds); }
 
     // The controlled character went back to idle.
     void OnReturnToIdle(bool instantSheathe)

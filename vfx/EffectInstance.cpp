@@ -1,0 +1,44 @@
+#include "vfx/EffectInstance.h"
+
+TORVALE_DEFINE_RUNTIME_TYPE(EffectInstance, RefCountedObject);
+
+void EffectInstance::Start(uint32_t argument)
+{
+    m_startArgument = argument;
+    m_started = true;
+}
+
+void EffectInstance::Stop()
+{
+    m_stopped = true;
+}
+
+void EffectInstance::DisableGroups(const uint32_t* groups, uint32_t count)
+{
+    for (uint32_t i = 0; i < count; ++i) {
+        if (groups[i] < 15)
+            m_disabledGroups |= 1u << groups[i];
+    }
+}
+
+void EffectInstance::SetFollowEntity(uint32_t entity, uint32_t kind)
+{
+    m_followedEntity = entity;
+    m_followKind = kind;
+}
+
+bool EffectInstance::SetColourTarget(uint32_t index, const float rgba[4])
+{
+    if (m_targets.size() >= kMaxQueuedTargets)
+        return false;
+    m_targets.push_back({index, 1, {rgba[0], rgba[1], rgba[2], rgba[3]}});
+    return true;
+}
+
+bool EffectInstance::SetFloatTarget(uint32_t index, float value)
+{
+    if (m_targets.size() >= kMaxQueuedTargets)
+        return false;
+    m_targets.push_back({index, 3, {value, 0.0f, 0.0f, 0.0f}});
+    return true;
+}

@@ -1,0 +1,88 @@
+#pragma once
+// EffectInstance: one playing visual effect, shared by whoever holds a reference (the effect
+// manager keeps it in its live list until it ends). So far it records what its holders set
+// while its start is pending: flags, the followed entity, parameters, colour and float targets,
+// groups switched off, the seed and the lifetime override. Main thread.
+#include <cstdint>
+#include <vector>
+
+#include "platform/core/RefCountedObject.h"
+#include "platform/core/Vector3.h"
+
+class EffectInstance : public RefCountedObject {
+public:
+    // Bits of the first flag word.
+    static constexpr uint64_t kDetached = 1ull << 1;
+    static constexpr uint64_t kFlag8 = 1ull << 3;
+    static constexpr uint64_t kSurfaceEffect = 1ull << 6;
+    static constexpr uint64_t kOwnPlacement = 1ull << 14;
+    static constexpr uint64_t kMarkedAlternative = 1ull << 20;
+    static constexpr uint64_t kHeldByClip = 1ull << 37;
+    // Bit of the second flag word that clips may clear.
+    static constexpr uint32_t kSecondKeep = 1;
+    // Targets queued while the start is pending.
+    static constexpr uint32_t kMaxQueuedTargets = 32;
+
+    struct Parameter {
+        uint32_t kind;
+        uint32_t id;
+        double vector[3];
+        float values[3];
+        uint32_t trailing;
+    };
+    struct Target {
+        uint32_t index;
+        uint32_t kind;  // 1 colour, 3 float
+        float value[4];
+    };
+
+    EffectInstance() = default;
+    TORVALE_DECLARE_RUNTIME_TYPE();
+
+    void Start(uint32_t argument);
+    // Ends the effect (faded by the effect's own rules).
+    void Stop();
+    bool IsPlaying() const { return m_started && !m_stopped; }
+    bool IsStopped() const { return m_stopped; }
+
+    // Group indices 0 to 14; others are ignored.
+    void DisableGroups(const uint32_t* groups, uint32_t count);
+    bool IsGroupDisabled(uint32_t group) const { return group < 15 && (m_disabledGroups & (1u << group)) != 0; }
+    void SetRandomSeed(uint32_t seed) { m_seed = seed; }
+    uint32_t GetRandomSeed() const { return m_seed; }
+    void SetFollowEntity(uint32_t entity, uint32_t kind);
+    uint32_t GetFollowedEntity() const { return m_followedEntity; }
+    bool HasTargetSlots() const { return m_targetSlots; }
+    void SetHasTargetSlots(bool has) { m_targetSlots = has; }
+    void ReserveParameters(uint32_t count) { m_parameters.reserve(count); }
+    void SetParameter(const Parameter& parameter) { m_parameters.push_back(parameter); }
+    const std::vector<Parameter>& GetParameters() const { return m_parameters; }
+    // False once 32 targets are queued.
+    bool SetColourTarget(uint32_t index, const float rgba[4]);
+    bool SetFloatTarget(uint32_t index, float value);
+    const std::vector<Target>& GetTargets() const { return m_targets; }
+    void SetLifetimeOverride(float seconds) { m_lifetime = seconds; }
+    float GetLifetimeOverride() const { return m_lifetime; }
+    void SetValues(uint32_t first, uint32_t second)
+    {
+        m_values[0] = first;
+        m_values[1] = second;
+    }
+
+    uint64_t flags = 0;
+    uint32_t secondFlags = kSecondKeep;
+
+private:
+    std::vector<Parameter> m_parameters;
+    std::vector<Target> m_targets;
+    uint32_t m_disabledGroups = 0;
+    uint32_t m_seed = 0;
+    uint32_t m_followedEntity = 0;
+    uint32_t m_followKind = 0;
+    uint32_t m_values[2] = {};
+    uint32_t m_startArgument = 0;
+    float m_lifetime = 0.0f;
+    bool m_targetSlots = false;
+    bool m_started = false;
+    bool m_stopped = false;
+};
