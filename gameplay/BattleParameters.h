@@ -1,34 +1,68 @@
 #pragma once
-// BattleParameters: a character's battle state: 24 slot values and the conditions that hold
-// (defeated is condition 3 or 7). Owned by the character's combat component; the character
-// component keeps a pointer. Main thread.
+// BattleParameters: a character's battle state: HP, the conditions that hold (each with five
+// reason bits; defeated is condition 3 or 7), a flag word, the hit-pause value, the special gauge
+// and 24 slot values. Embedded in the character's combat component, which rebuilds it at set-up;
+// the character component keeps a pointer. Main thread.
 #include <cstdint>
+
+struct DataRow;
 
 class BattleParameters {
 public:
     static constexpr uint32_t kSlotCount = 24;
     static constexpr uint32_t kConditionCount = 64;
+    static constexpr uint32_t kReasonCount = 5;
     static constexpr uint32_t kConditionDefeated = 3;
     static constexpr uint32_t kConditionDefeatedAlternate = 7;
     static constexpr uint32_t kConditionHoldsGround = 17;
+    static constexpr uint32_t kFlagBattleState = 0x20;
 
+    // While any of the condition's reason bits is set.
     bool HasCondition(uint32_t condition) const
     {
-        return condition < kConditionCount && ((m_conditions >> condition) & 1) != 0;
+        return condition < kConditionCount && m_conditionReasons[condition] != 0;
     }
-    void SetCondition(uint32_t condition, bool on)
+    // Sets or clears reason bit `reason` (0 to 4) of the condition; others are ignored.
+    void SetCondition(uint32_t condition, bool on, uint32_t reason = 0)
     {
-        if (condition < kConditionCount) {
-            const uint64_t bit = uint64_t(1) << condition;
-            m_conditions = on ? (m_conditions | bit) : (m_conditions & ~bit);
+        if (condition < kConditionCount && reason < kReasonCount) {
+            const uint8_t bit = static_cast<uint8_t>(1u << reason);
+            m_conditionReasons[condition] = on ? (m_conditionReasons[condition] | bit) : (m_conditionReasons[condition] & ~bit);
         }
     }
     bool IsDefeated() const { return HasCondition(kConditionDefeated) || HasCondition(kConditionDefeatedAlternate); }
     // The factor the character's time runs at under its status effects (1: normal).
     float GetTimeScale() const { return timeScale; }
     float timeScale = 1.0f;
+    void SetDefeated() { SetCondition(kConditionDefeated, true, 0); }
+
+    // Keeps the definition id, the entity and the definition's row of data table 26.
+    void Initialize(uint32_t definitionId, uint32_t entityId);
+    // Ends the battle state: the status effects stop (none are kept yet).
+    void Shutdown() {}
+
+    // HP moves by `amount` and stays within 0 and the maximum.
+    void AddHp(int32_t amount);
+    int32_t GetMaxHp() const { return maxHp; }
+    // HP x 100 / maximum HP in whole numbers; 0 without a maximum.
+    int32_t GetHpPercent() const { return maxHp > 0 ? static_cast<int32_t>(int64_t(hp) * 100 / maxHp) : 0; }
+
+    uint32_t GetDefinitionId() const { return m_definitionId; }
+    uint32_t GetEntityId() const { return m_entityId; }
+    const DataRow* GetCharacterRow() const { return m_characterRow; }
+
+    int32_t hp = 0;
+    int32_t maxHp = 0;
+    uint16_t percentage = 100;
+    uint32_t flags = 0;
+    float pauseValue = 0.0f;
+    float holdValue = 999.0f;
+    uint32_t specialGauge = 0;
     float slotValues[kSlotCount] = {};
 
 private:
-    uint64_t m_conditions = 0;
+    uint8_t m_conditionReasons[kConditionCount] = {};
+    uint32_t m_definitionId = 0;
+    uint32_t m_entityId = 0;
+    const DataRow* m_characterRow = nullptr;
 };

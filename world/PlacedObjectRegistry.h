@@ -13,13 +13,25 @@
 #include "game/world/WorldObject.h"
 #include "platform/scene/WorldPosition.h"
 
+// What the spawn part of a placed object says about its object's placement: whether it stays
+// where it was placed, and whether it asks to be dropped onto the ground.
+struct ObjectSpawnPart {
+    uint8_t fixedPlacement = 0;
+    uint8_t grounding = 1;
+};
+
 // A placed object's main part: its placement record (kind at byte 4, layout id at byte 8).
 struct PlacedObjectPart {
     const uint8_t* placementRecord = nullptr;
     // Where the part stands.
     WorldPosition position;
+    // Set for the part of an object spawn; map loading fills it from the part's record.
+    bool isObjectSpawn = false;
+    ObjectSpawnPart objectSpawn{};
     // The layout id of the part's placement record; 0 without one.
     uint32_t GetLayoutId() const;
+    // The part as an object spawn, or null when it is none.
+    const ObjectSpawnPart* AsObjectSpawn() const { return isObjectSpawn ? &objectSpawn : nullptr; }
 };
 
 class PlacedObjectRegistry : public WorldObject<PlacedObjectRegistry> {

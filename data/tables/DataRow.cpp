@@ -1,5 +1,6 @@
 #include "data/tables/DataRow.h"
 
+#include "data/tables/DataTable.h"
 #include "data/tables/DataTableFormat.h"
 
 #include <cstring>
@@ -49,4 +50,41 @@ const void* DataRow::GetData() const noexcept
     int32_t offset;
     std::memcpy(&offset, entry + at, 4);
     return entry + offset;
+}
+
+uint32_t DataRowList::WordAt(uint32_t i) const noexcept
+{
+    uint32_t word;
+    std::memcpy(&word, items + static_cast<uint64_t>(i) * itemSize, 4);
+    return word;
+}
+
+DataRowList DataRow::GetList(uint32_t pairAt, uint32_t itemSize, const DataTable& table) const noexcept
+{
+    const auto* record = static_cast<const uint8_t*>(GetData());
+    const uint8_t* begin = table.Bytes();
+    const uint64_t size = table.ByteSize();
+    if (record == nullptr || itemSize == 0 || begin == nullptr)
+        return {};
+    const auto recordAddress = reinterpret_cast<uintptr_t>(record);
+    const auto beginAddress = reinterpret_cast<uintptr_t>(begin);
+    if (recordAddress < beginAddress || recordAddress - beginAddress > size)
+        return {};
+    // Positions as offsets from the start of the table's bytes, in 64-bit signed arithmetic so
+    // that no sum can wrap.
+    const auto recordAt = static_cast<int64_t>(recordAddress - beginAddress);
+    const int64_t pairStart = recordAt + static_cast<int64_t>(pairAt);
+    if (pairStart + 8 > static_cast<int64_t>(size))
+        return {};
+    int32_t offset;
+    uint32_t count;
+    std::memcpy(&offset, begin + pairStart, 4);
+    std::memcpy(&count, begin + pairStart + 4, 4);
+    if (count == 0)
+        return {};
+    const int64_t itemsAt = recordAt + offset;
+    const int64_t length = static_cast<int64_t>(count) * itemSize;
+    if (itemsAt < 0 || itemsAt + length > static_cast<int64_t>(size))
+        return {};
+    return {begin + itemsAt, count, itemSize};
 }

@@ -5,6 +5,21 @@
 // valid while the table's file bytes stay loaded.
 #include <cstdint>
 
+class DataTable;
+
+// A variable-length list of a row: `count` items of `itemSize` bytes each, from `items`.
+// Empty (null, 0) when the row has none or when its {offset, count} pair is not to be trusted.
+struct DataRowList
+{
+    const uint8_t* items = nullptr;
+    uint32_t count = 0;
+    uint32_t itemSize = 0;
+
+    bool IsEmpty() const noexcept { return count == 0; }
+    // The 32-bit word at the start of item i (i below count; itemSize of at least 4).
+    uint32_t WordAt(uint32_t i) const noexcept;
+};
+
 struct DataRow
 {
     static constexpr uint64_t kDisabledBit = 1ull << 63;
@@ -31,4 +46,11 @@ struct DataRow
     bool CopyKeys(uint32_t* destination, uint32_t n) const noexcept;
     // The row's data record, or null for an empty handle. The disabled bit does not matter here.
     const void* GetData() const noexcept;
+
+    // The list whose {offset, count} pair (two 32-bit words) stands at byte `pairAt` of the
+    // row's data record: `count` items of `itemSize` bytes starting `offset` bytes (signed) from
+    // the record start. Checked against the bytes `table` holds: the list is empty for an empty
+    // handle, a zero item size, or when the pair or any of the items lies outside those bytes
+    // (a damaged table must not send readers past its end).
+    DataRowList GetList(uint32_t pairAt, uint32_t itemSize, const DataTable& table) const noexcept;
 };

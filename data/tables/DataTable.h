@@ -72,6 +72,9 @@ public:
     // Row handles in file order, for the content-tag gate.
     DataRow* Rows() noexcept { return m_rows; }
     uint64_t RowCount() const noexcept { return m_rows ? m_rowCount : 0; }
+    // The file bytes the handles point into (null and 0 before Build).
+    const uint8_t* Bytes() const noexcept { return m_data; }
+    uint64_t ByteSize() const noexcept { return m_data ? m_size : 0; }
     // Bytes from the start of the largest data record to the next record or the end of the file.
     uint64_t LargestRecord() const noexcept { return m_largestRecord; }
 

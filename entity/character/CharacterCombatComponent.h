@@ -1,38 +1,187 @@
 #pragma once
-// CharacterCombatComponent (component type 31): what a character needs to take part in combat and
-// what others read of it: its battle parameters (null before its set-up; a null pointer counts as
-// not defeated), its team value, the weapon mode byte (2 and 3 armed), a size byte and up to 64
-// listeners. So far it holds these for the character components; hit reception, targets and
-// battle modes fill it in. Made with the entity by its manager's pool; main thread.
+// CharacterCombatComponent (component type 31): what a character needs to take part in combat
+// and to present itself to others: its embedded battle parameters (the pointer is null before
+// set-up and after shutdown; a null pointer counts as not defeated), its hit receiver and damage
+// receiver, its attack list, the nine readiness bits that enable its access point, the target
+// points others aim at, its target slot and up to 64 listeners. Every character built from a
+// character row gets one; a dependent body (character kinds 7 and 8) gets a proxy that answers
+// target questions from its owner's component. Made by its manager's pool; main thread.
 #include <cstdint>
 
+#include "entity/character/AttackList.h"
 #include "entity/core/Component.h"
+#include "gameplay/BattleParameters.h"
+#include "gameplay/DamageReceiver.h"
+#include "gameplay/HitReceiver.h"
 
-class BattleParameters;
+class AttachedObjectComponent;
+class CharacterCombatListener;
+class CharacterStateComponent;
+class Resource;
+class TargetPoint;
+struct DataRow;
+struct EntityCreateInfo;
+
+// An entry action: the action row to run when the character enters battle.
+struct EntryAction {
+    uint32_t actionRow = 0;
+    uint8_t empty = 0;
+    uint8_t set = 0;
+};
 
 class CharacterCombatComponent final : public TypedComponent<CharacterCombatComponent> {
 public:
     static constexpr uint32_t kMaxListeners = 64;
+    static constexpr uint32_t kMaxTargetPoints = 16;
+    static constexpr uint32_t kReadinessBitCount = 9;
+    static constexpr uint32_t kAllReady = (1u << kReadinessBitCount) - 1;
+
+    // Flag word bits.
+    static constexpr uint32_t kFlagDefeatHandled = 0x1;
+    static constexpr uint32_t kFlagHidden = 0x2;
+    static constexpr uint32_t kFlagStateBit1Clear = 0x4;
+    static constexpr uint32_t kFlagAllReady = 0x8;
+    static constexpr uint32_t kFlagUseCachedWeaponStats = 0x10;
+    static constexpr uint32_t kFlagRestriction23 = 0x40;
+    static constexpr uint32_t kFlagRestriction22 = 0x80;
+    static constexpr uint32_t kFlagNoAutoTarget = 0x100;
+    static constexpr uint32_t kFlagHitPause = 0x200;
+    static constexpr uint32_t kFlagSpawnedDefeated = 0x400;
+    static constexpr uint32_t kFlagGuarding = 0x1000;
+    static constexpr uint32_t kFlagNoBattle = 0x4000;
+    static constexpr uint32_t kFlagEngagePending = 0x10000;
+    static constexpr uint32_t kFlagEntryActionPending = 0x20000;
+    static constexpr uint32_t kFlagProxy = 0x40000;
+
+    // Creation flag of a character spawned defeated, and the creation-record bit that asks to
+    // engage at once.
+    static constexpr uint32_t kCreateSpawnedDefeated = 0x2000;
+    static constexpr uint32_t kCreateEngageImmediately = 1u << 21;
+
+    CharacterCombatComponent() = default;
+    ~CharacterCombatComponent() override;
+    CharacterCombatComponent(const CharacterCombatComponent&) = delete;
+    CharacterCombatComponent& operator=(const CharacterCombatComponent&) = delete;
+
+    // Binds the damage receiver; for a character-row entity also sets every readiness bit, shows
+    // the component, sets flags 0x4, 0x40 and 0x80 (0x400 as the creation flags say) and caches
+    // its state and attached-object components. False for any other entity.
+    bool Initialize(const ComponentBuildContext& context) override;
+    // Lets the battle parameters, the damage receiver, the attacks and the target points go.
+    void Shutdown(Entity* entity) override;
+    // State bits 0 and 9 show or hide the component; bit 1 goes to SetStateBit1.
+    void OnEntityStateBit(const EntityStateChange& change) override;
+
+    // Takes the row's values, the proxy flag and the entry actions, rebuilds the battle
+    // parameters and the own fixed target point (the manager calls it right after creation).
+    void Setup(const DataRow* characterRow, bool isProxy, const EntityCreateInfo& request);
+    // The manager's before-activation step: a character spawned defeated is defeated quietly;
+    // otherwise the battle-pose wish follows the character's current action.
+    void OnBeforeActivation();
+
+    // Sets or clears readiness bit n (0 to 8; a larger n ends the program); when "all nine set"
+    // changes, flag 0x8 and the access point's enabled byte follow. True while all nine are set.
+    bool SetReadinessBit(uint32_t n, bool on);
+    uint32_t GetReadinessBits() const { return m_readiness; }
+    void SetShown(bool shown);
+    void SetStateBit1(const EntityStateChange& change);
 
     bool IsDefeated() const;
-    bool IsArmed() const { return weaponMode == 2 || weaponMode == 3; }
+    // The character is defeated (the loud path tells the listeners; the quiet one does not).
+    void Defeat(bool quiet);
+    // Back on its feet: state slot 1, the character's presentation reset, full HP.
+    void Revive();
+    bool IsStateControllerBusy() const { return m_damageReceiver.IsReactionBusy(); }
+    float GetHitPauseValue() const;
+    bool IsBattleStateFlagSet(bool ignoreWhenDefeated) const;
+    void SetBattleStateFlag(bool on);
+
+    // The target this character aims at; a proxy answers its owner's while the owner lives.
+    TargetPoint* GetTarget() const;
+    // The target when it is usable.
+    TargetPoint* GetActiveTarget() const;
+    // Takes a reference to the point (null empties the slot).
+    void SetTarget(TargetPoint* point);
+
     // Registers a listener while fewer than 64 are; false when the list is full.
-    bool AddListener(void* listener);
+    bool AddListener(CharacterCombatListener* listener);
     uint32_t GetListenerCount() const { return m_listenerCount; }
     // Contact notification: the character touched another character (by entity id) this frame.
     // Each side of a contact is told of the other.
     void NotifyContact(uint32_t otherEntityId);
     uint32_t GetContactCount() const { return m_contactCount; }
     uint32_t GetLastContactId() const { return m_lastContactId; }
+    CharacterCombatListener* GetListener(uint32_t i) const { return i < m_listenerCount ? m_listeners[i] : nullptr; }
+    // Lists a point offered to attackers (a reference is taken) while fewer than 16 are.
+    bool AddTargetPoint(TargetPoint* point);
+    uint32_t GetTargetPointCount() const { return m_targetPointCount; }
+    TargetPoint* GetTargetPoint(uint32_t i) const { return i < m_targetPointCount ? m_targetPoints[i] : nullptr; }
+    TargetPoint* GetOwnFixedPoint() const { return m_ownFixedPoint; }
+    TargetPoint* GetOwnBodyPoint() const { return m_ownBodyPoint; }
+    // Takes a reference to the point where this character is.
+    void SetOwnBodyPoint(TargetPoint* point);
+
+    // Takes over the reference of the magic dependency resource found at creation.
+    void SetMagicDependency(Resource* resource);
+    Resource* GetMagicDependency() const { return m_magicDependency; }
+
+    AttackList& GetAttackList() { return m_attacks; }
+    DamageReceiver& GetDamageReceiver() { return m_damageReceiver; }
+    const HitReceiver& GetHitReceiver() const { return m_hitReceiver; }
+    BattleParameters* GetBattleParameters() const { return battleParameters; }
+    const EntryAction& GetEntryAction(uint32_t which) const { return m_entryActions[which < 3 ? which : 0]; }
+    bool IsArmed() const { return battleMode == 2 || battleMode == 3; }
+    bool HasFlag(uint32_t flag) const { return (flags & flag) != 0; }
+
+    // The component of the entity, through its manager.
+    static CharacterCombatComponent* FindCharacterCombatComponent(uint32_t entityId);
 
     BattleParameters* battleParameters = nullptr;
-    uint32_t team = 0;
-    uint8_t weaponMode = 0;
-    uint8_t sizeByte = 0;
+    uint32_t flags = 0;
+    // Values of the character row.
+    uint32_t team = 0;  // the side: 1 the player's, 2 hostile
+    uint32_t rewardA = 0;
+    uint32_t rewardB = 0;
+    uint32_t definitionId = 0;
+    uint32_t engagementExemption = 0;
+    uint32_t reactionStance = 0;
+    uint8_t rowByte194 = 0;
+    uint8_t engagementKind = 0;
+    uint8_t battleMode = 0;  // 0 to 3; 2 and 3 in battle
+    float engageRadius = 0.0f;
+    float engageViewAngle = 0.0f;
+    float secondEngageRadius = 0.0f;
+    float rowValue168 = 0.0f;
+    float rowValue172 = 0.0f;
+    uint8_t engageImmediately = 0;
+    uint8_t battlePoseWanted = 0;
+
+    // Index of the entry actions: the override, the normal and the alternate one.
+    static constexpr uint32_t kEntryOverride = 0;
+    static constexpr uint32_t kEntryNormal = 1;
+    static constexpr uint32_t kEntryAlternate = 2;
 
 private:
-    void* m_listeners[kMaxListeners] = {};
+    void ReleaseTargetPoints();
+    void ClearBattleParameters();
+    void SetTargetPointFlags(uint32_t bit, bool clear);
+
+    HitReceiver m_hitReceiver;
+    BattleParameters m_battle;
+    uint32_t m_readiness = 0;
+    CharacterStateComponent* m_state = nullptr;
+    AttachedObjectComponent* m_attached = nullptr;
+    AttackList m_attacks;
+    DamageReceiver m_damageReceiver;
+    TargetPoint* m_ownBodyPoint = nullptr;
+    TargetPoint* m_ownFixedPoint = nullptr;
+    TargetPoint* m_targetPoints[kMaxTargetPoints] = {};
+    uint32_t m_targetPointCount = 0;
+    CharacterCombatListener* m_listeners[kMaxListeners] = {};
     uint32_t m_listenerCount = 0;
+    Resource* m_magicDependency = nullptr;
+    TargetPoint* m_targetSlot = nullptr;
+    EntryAction m_entryActions[3];
     uint32_t m_contactCount = 0;
     uint32_t m_lastContactId = 0;
 };

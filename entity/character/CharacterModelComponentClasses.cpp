@@ -3,26 +3,24 @@
 #include <new>
 
 #include "entity/character/BehaviourModuleComponent.h"
-#include "entity/character/BodyLayerSwitchComponent.h"
-#include "entity/character/CharacterCombatComponent.h"
-#include "entity/character/CharacterStatusComponent.h"
+#include "entity/character/CharacterModelManagers.h"
 #include "entity/core/ComponentClassBinding.h"
-#include "entity/core/PooledComponentManager.h"
 
 namespace {
 
-template <class T>
+template <class Manager>
 ComponentManager* MakeCharacterModelManager(const ComponentTypeInfo& info)
 {
-    return new (std::nothrow) PooledComponentManager<T>(info);
+    return new (std::nothrow) Manager(info);
 }
 
 }  // namespace
 
 void RegisterCharacterModelComponentClasses()
 {
-    BindComponentClass(30, &MakeCharacterModelManager<CharacterCombatComponent>);
-    BindComponentClass(34, &MakeCharacterModelManager<BehaviourModuleComponent>);
-    BindComponentClass(35, &MakeCharacterModelManager<CharacterStatusComponent>);
-    BindComponentClass(36, &MakeCharacterModelManager<BodyLayerSwitchComponent>);
+    BindComponentClass(0, &MakeCharacterModelManager<CharacterPackComponentManager>);
+    BindComponentClass(30, &MakeCharacterModelManager<CharacterCombatComponentManager>);
+    BindComponentClass(34, &MakeCharacterModelManager<PooledComponentManager<BehaviourModuleComponent>>);
+    BindComponentClass(35, &MakeCharacterModelManager<CharacterStatusComponentManager>);
+    BindComponentClass(36, &MakeCharacterModelManager<BodyLayerSwitchComponentManager>);
 }

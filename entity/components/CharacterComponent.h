@@ -619,6 +619,10 @@ public:
     uint32_t progressKey[4] = {};
     uint8_t unarmed = 0;
     int32_t weaponMode = MovementLockOwner::kNoAttachment;
+    // The mode value the status component's engagement mode sets, and whether it was applied at
+    // once (not quietly).
+    int32_t modeValue = 1;
+    uint8_t modeValueApplied = 0;
 
 private:
     float HeightAboveHit(const CharacterProbeHit& hit) const;

@@ -6,6 +6,7 @@
 #include "data/resource/ResourceRequestSet.h"
 #include "data/tables/DataRow.h"
 #include "entity/components/CharacterCalls.h"
+#include "entity/components/CharacterComponentSide.h"
 #include "entity/core/CharacterResourceKey.h"
 #include "entity/core/ComponentClassBinding.h"
 #include "entity/core/Entity.h"
@@ -175,4 +176,5 @@ void RegisterCharacterComponentClasses()
 {
     BindComponentClass(kBodyRow, &MakeCharacterBodyManager);
     BindComponentClass(kCharacterRow, &MakeCharacterManager);
+    SetCharacterSide(&CharacterComponentSide::Get());
 }

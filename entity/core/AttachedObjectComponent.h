@@ -1,14 +1,24 @@
 #pragma once
 // AttachedObjectComponent (component type 7): the collision objects that belong to an entity and
 // move with it. So far it holds the entity's body proxy, the movable body that stands for the
-// whole entity in the collision world (its mass decides how pushes are shared); the volumes,
-// queries and their placement fill it in. Made with the entity by its manager's pool; main thread.
+// whole entity in the collision world (its mass decides how pushes are shared), and the four
+// override values other components set on it (override 1: the reach while in battle state); the
+// volumes, queries and their placement fill it in. Made with the entity by its manager's pool; main thread.
+#include <cstdint>
+
 #include "entity/core/Component.h"
 
 class CharacterProxy;
 
 class AttachedObjectComponent final : public TypedComponent<AttachedObjectComponent> {
 public:
+    static constexpr uint32_t kOverrideCount = 4;
+
+    struct Override {
+        float value = 0.0f;
+        bool set = false;
+    };
+
     AttachedObjectComponent() = default;
     ~AttachedObjectComponent() override;
     AttachedObjectComponent(const AttachedObjectComponent&) = delete;
@@ -20,6 +30,21 @@ public:
     CharacterProxy* GetProxy() const { return m_proxy; }
     void SetProxy(CharacterProxy* proxy);
 
+    void SetOverride(uint32_t index, float value)
+    {
+        if (index < kOverrideCount) {
+            m_overrides[index] = {value, true};
+        }
+    }
+    void ClearOverride(uint32_t index)
+    {
+        if (index < kOverrideCount) {
+            m_overrides[index] = {};
+        }
+    }
+    const Override& GetOverride(uint32_t index) const { return m_overrides[index < kOverrideCount ? index : 0]; }
+
 private:
     CharacterProxy* m_proxy = nullptr;
+    Override m_overrides[kOverrideCount];
 };

@@ -1,7 +1,10 @@
 #pragma once
 // CharacterStateComponent (type 12): a character's state machine. So far it owns its battle-
-// action controller, which the character-state subsystem supplies; destroying the component
-// destroys the controller. Main thread.
+// action controller, which the character-state subsystem supplies (destroying the component
+// destroys the controller), keeps the state slot last asked for, whether the current state
+// carries a battle action, and the ordered list of state handlers that other components add.
+// Main thread.
+#include <cstdint>
 #include <memory>
 
 #include "entity/core/Component.h"
@@ -21,7 +24,70 @@ public:
     virtual const BattleAction* GetActiveAction() const { return nullptr; }
 };
 
+// A handler that takes part in a character's states; listed by priority, higher first. The
+// list links it; its owner unlinks it before it goes.
+class CharacterStateHandler {
+public:
+    explicit CharacterStateHandler(int32_t priority = 100, uint32_t kind = 0) : m_priority(priority), m_kind(kind) {}
+    virtual ~CharacterStateHandler() = default;
+    int32_t GetPriority() const { return m_priority; }
+    uint32_t GetKind() const { return m_kind; }
+    CharacterStateHandler* GetNext() const { return m_next; }
+
+private:
+    friend class CharacterStateComponent;
+    int32_t m_priority;
+    uint32_t m_kind;
+    CharacterStateHandler* m_next = nullptr;
+};
+
 class CharacterStateComponent final : public TypedComponent<CharacterStateComponent> {
 public:
+    // A new handler of the kind (3: the follower's state handler), owned by the caller.
+    static std::unique_ptr<CharacterStateHandler> CreateHandler(uint32_t kind)
+    {
+        return std::make_unique<CharacterStateHandler>(100, kind);
+    }
+
+    // Inserts the handler before the first one of lower priority (after those of equal priority).
+    void AddHandler(CharacterStateHandler* handler)
+    {
+        CharacterStateHandler** at = &m_firstHandler;
+        while (*at != nullptr && (*at)->m_priority >= handler->m_priority) {
+            at = &(*at)->m_next;
+        }
+        handler->m_next = *at;
+        *at = handler;
+    }
+    // Unlinks the handler when it is listed.
+    void RemoveHandler(CharacterStateHandler* handler)
+    {
+        for (CharacterStateHandler** at = &m_firstHandler; *at != nullptr; at = &(*at)->m_next) {
+            if (*at == handler) {
+                *at = handler->m_next;
+                handler->m_next = nullptr;
+                return;
+            }
+        }
+    }
+    CharacterStateHandler* GetFirstHandler() const { return m_firstHandler; }
+
+    // Asks for the state of the slot (at once or at the next state update).
+    void ChangeState(uint32_t slot, bool atOnce)
+    {
+        m_stateSlot = slot;
+        m_changeAtOnce = atOnce;
+    }
+    uint32_t GetStateSlot() const { return m_stateSlot; }
+    bool IsChangeAtOnce() const { return m_changeAtOnce; }
+    // Whether the current state reports a battle action.
+    bool CurrentStateHasBattleAction() const { return currentStateBattleAction; }
+
     std::unique_ptr<BattleActionController> battleActionController;
+    bool currentStateBattleAction = false;
+
+private:
+    CharacterStateHandler* m_firstHandler = nullptr;
+    uint32_t m_stateSlot = 0;
+    bool m_changeAtOnce = false;
 };

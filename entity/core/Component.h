@@ -19,11 +19,16 @@ struct ComponentBuildContext {
 };
 
 // A change of one of an entity's twelve state bits. `enable` true clears the bit (switches the
-// behaviour back on), false sets it; `force` tells the components although nothing changed.
+// behaviour back on), false sets it; `force` tells the components although nothing changed. The
+// skip bytes let a caller keep parts of a component's reaction (bit 1: the collision parts, the
+// hit volumes, the target points) as they are.
 struct EntityStateChange {
     uint32_t bit;
     uint8_t enable;
     uint8_t force;
+    uint8_t skipCollisionParts = 0;
+    uint8_t skipHitVolumes = 0;
+    uint8_t skipTargetPoints = 0;
 };
 
 // A run-time typed object: a component class without a record of its own answers the plain typed

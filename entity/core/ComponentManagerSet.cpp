@@ -8,6 +8,7 @@ namespace {
 std::unique_ptr<ComponentManager> MakeStandInManager(uint32_t row)
 {
     switch (row) {
+    case 0: return std::make_unique<PooledComponentManager<StandInComponent<CharacterPackComponent>>>(kComponentTypeTable[0]);
     case 9: return std::make_unique<PooledComponentManager<StandInComponent<CharacterBodyComponent>>>(kComponentTypeTable[9]);
     case 13: return std::make_unique<PooledComponentManager<StandInComponent<CharacterComponent>>>(kComponentTypeTable[13]);
     case 30: return std::make_unique<PooledComponentManager<StandInComponent<CharacterCombatComponent>>>(kComponentTypeTable[30]);
@@ -21,7 +22,7 @@ std::unique_ptr<ComponentManager> MakeStandInManager(uint32_t row)
 }  // namespace
 
 ComponentManagerSet::ComponentManagerSet()
-    : m_byRow{&componentType1,
+    : m_byRow{nullptr,  // bound, or a stand-in made below
               &fadeComponent,
               &modelComponent,
               &animationComponent,
@@ -94,7 +95,7 @@ ComponentManagerSet::ComponentManagerSet()
 void ComponentManagerSet::AssignTypeIndex(uint32_t row, ComponentTypeIndex index)
 {
     switch (row) {
-    case 0: g_componentTypeIndex<ComponentType1> = index; break;
+    case 0: g_componentTypeIndex<CharacterPackComponent> = index; break;
     case 1: g_componentTypeIndex<FadeComponent> = index; break;
     case 2: g_componentTypeIndex<ModelComponent> = index; break;
     case 3: g_componentTypeIndex<AnimationComponent> = index; break;

@@ -53,7 +53,6 @@ public:
     PooledComponentManager<ModelSetComponent>& ModelSetComponentManager() { return modelSetComponent; }
 
 private:
-    PooledComponentManager<ComponentType1> componentType1{kComponentTypeTable[0]};
     PooledComponentManager<FadeComponent> fadeComponent{kComponentTypeTable[1]};
     PooledComponentManager<ModelComponent> modelComponent{kComponentTypeTable[2]};
     PooledComponentManager<AnimationComponent> animationComponent{kComponentTypeTable[3]};

@@ -19,7 +19,7 @@ constexpr uint32_t kEvery = kAllWorlds;
 }  // namespace
 
 const ComponentTypeInfo kComponentTypeTable[kRegisteredComponentTypes] = {
-    {"ComponentType1", 512, Bits({1, 2, 3, 7, 8, 9}), kEvery},
+    {"CharacterPackComponent", 512, Bits({1, 2, 3, 7, 8, 9}), kEvery},
     {"FadeComponent", 2560, kAll, kEvery, 128},
     {"ModelComponent", 2560, Bits({0, 1, 2, 3, 4, 5, 7, 8, 9}), kEvery, 128},
     {"AnimationComponent", 512, Bits({0, 1, 2, 3, 7, 8, 9}), kEvery, 16},

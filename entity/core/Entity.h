@@ -120,6 +120,8 @@ public:
     uint64_t placedObjectHandle = 0;
     uint32_t layoutId = 0;
     uint32_t activationDeferral = 0;
+    // The entity a dependent body belongs to (0: none), from the creation request.
+    uint32_t ownerId = 0;
     float pendingRotation[3] = {0.0f, 0.0f, 0.0f};
     WorldPosition pendingPosition;
 

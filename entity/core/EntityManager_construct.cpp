@@ -72,6 +72,7 @@ bool EntityManager::BuildRecord(EntityBuilder& builder)
     entity->placedObjectHandle = request.placedObjectHandle;
     entity->layoutId = request.layoutId;
     entity->activationDeferral = request.activationDeferral;
+    entity->ownerId = request.ownerId;
     entity->m_worldIndex = request.worldIndex;
     for (const CopiedFlag& copied : kCopiedFlags) {
         if (request.HasFlag(copied.creation)) {

@@ -36,6 +36,8 @@ const DataTable* UsableTable(uint32_t tableId)
     return table != nullptr && table->IsUsable() ? table : nullptr;
 }
 
+constexpr uint32_t kCharacterModelTable = 503;
+
 const DataRow* Present(const DataRow* row)
 {
     return row != nullptr && !row->IsEmpty() && !row->IsDisabled() ? row : nullptr;
@@ -53,6 +55,17 @@ const DataRow* FindCharacterVariantRow(uint32_t characterId, uint32_t variant)
 {
     const DataTable* table = characterId != 0 ? UsableTable(kCharacterVariantTable) : nullptr;
     return table != nullptr ? Present(table->FindRowByPair(characterId, variant)) : nullptr;
+}
+
+CharacterModelRef MakeCharacterModelRef(uint32_t characterId, uint32_t variant, uint32_t modelKey, uint32_t modelSubKey)
+{
+    CharacterModelRef ref;
+    ref.variantRow = FindCharacterVariantRow(characterId, variant);
+    const uint32_t key = modelKey != 0 ? modelKey : RowWord(ref.variantRow, 1);
+    const uint32_t subKey = modelKey != 0 ? modelSubKey : RowWord(ref.variantRow, 2);
+    const DataTable* models = UsableTable(kCharacterModelTable);
+    ref.modelRow = models != nullptr ? Present(models->FindRowByPair(key, subKey)) : nullptr;
+    return ref;
 }
 
 uint32_t RowWord(const DataRow* row, uint32_t column)

@@ -47,6 +47,15 @@ struct OriginRows {
 const DataRow* FindTableRow(uint32_t tableId, uint32_t id);
 // The row of data table 482 keyed by (character id, variant), or null.
 const DataRow* FindCharacterVariantRow(uint32_t characterId, uint32_t variant);
+// A character's model: its variant row (data table 482) and model row (data table 503).
+struct CharacterModelRef {
+    const DataRow* variantRow = nullptr;
+    const DataRow* modelRow = nullptr;
+};
+// The model of (character id, variant): the variant row, then the model row keyed by the variant
+// row's words 1 and 2, or by (modelKey, modelSubKey) when modelKey is not 0.
+CharacterModelRef MakeCharacterModelRef(uint32_t characterId, uint32_t variant, uint32_t modelKey = 0,
+                                        uint32_t modelSubKey = 0);
 // 32-bit word `column` of a row's data record; 0 for a row without data.
 uint32_t RowWord(const DataRow* row, uint32_t column);
 float RowFloat(const DataRow* row, uint32_t column);

@@ -3,15 +3,15 @@
 // models, attachments and behaviour modules): so far each is an empty component that its
 // pooled manager can make, find and destroy, so that entities get their full component sets.
 // A subsystem that gives a class its payload moves it into a header of its own.
+#include "entity/core/AccessPointComponent.h"
 #include "entity/core/AttachedObjectComponent.h"
 #include "entity/core/Component.h"
+#include "entity/core/FadeComponent.h"
 #include "entity/core/RigidBodyComponent.h"
 
 #define TORVALE_STAND_IN_COMPONENT(Name) \
     class Name final : public TypedComponent<Name> {};
 
-TORVALE_STAND_IN_COMPONENT(ComponentType1)
-TORVALE_STAND_IN_COMPONENT(FadeComponent)
 TORVALE_STAND_IN_COMPONENT(ModelComponent)
 TORVALE_STAND_IN_COMPONENT(AnimationComponent)
 TORVALE_STAND_IN_COMPONENT(ModelSkeletonComponent)
@@ -27,7 +27,6 @@ TORVALE_STAND_IN_COMPONENT(NavigationLinkComponent)
 TORVALE_STAND_IN_COMPONENT(NavigationObstacleComponent)
 TORVALE_STAND_IN_COMPONENT(ComponentType22)
 TORVALE_STAND_IN_COMPONENT(TerrainComponent)
-TORVALE_STAND_IN_COMPONENT(AccessPointComponent)
 TORVALE_STAND_IN_COMPONENT(MagicHolderComponent)
 TORVALE_STAND_IN_COMPONENT(ModelRenderListComponent)
 TORVALE_STAND_IN_COMPONENT(RenderNodeListComponent)
@@ -79,4 +78,5 @@ class BodyLayerSwitchComponent;
 class CharacterBodyComponent;
 class CharacterCombatComponent;
 class CharacterComponent;
+class CharacterPackComponent;
 class CharacterStatusComponent;

@@ -257,3 +257,53 @@ TEST(DataTableTest, ReloadRebuildsOrKeeps)
     EXPECT_EQ(Id(table.FindRow(7)), 7u);
     table.ReleaseArrays();
 }
+
+// A row's {offset, count} list is read only where it lies inside the table's bytes: a damaged
+// pair (too long, pointing before or after the file, an overflowing count) reads as empty.
+TEST(DataTableTest, RowListsStayInsideTheTableBytes)
+{
+    const uint32_t kFar = 1u << 20;
+    const struct
+    {
+        uint32_t pairAt;
+        uint32_t offset;
+        uint32_t count;
+        uint32_t itemSize;
+        uint32_t expectedCount;
+        const char* why;
+    } cases[] = {
+        {8, 16, 3, 4, 3, "three words after the pair"},
+        {8, 16, 1, 12, 1, "one item of three words"},
+        {8, 16, 0, 4, 0, "an empty list"},
+        {8, 16, 1000, 4, 0, "a count that runs past the end of the file"},
+        {8, 16, 0xFFFFFFFFu, 4, 0, "a count whose byte length overflows 32 bits"},
+        {8, kFar, 1, 4, 0, "an offset past the end of the file"},
+        {8, static_cast<uint32_t>(-100000), 1, 4, 0, "an offset before the start of the file"},
+        {kFar, 16, 3, 4, 0, "a pair outside the file"},
+        {8, 16, 3, 0, 0, "items of no size"},
+    };
+    for (const auto& c : cases)
+    {
+        TableWriter w(1);
+        w.AddRow({1}, TableWriter::Record({0, 0, c.offset, c.count, 5, 6, 7}));
+        LoadedTable t(9, w);
+        ASSERT_EQ(t.result, kResultOk);
+        const DataRow* row = t.table.FindRow(1);
+        ASSERT_NE(row, nullptr);
+        // The pair is read at `pairAt` of the record; cases that move it use the same words.
+        const DataRowList list = row->GetList(c.pairAt, c.itemSize, t.table);
+        EXPECT_EQ(list.count, c.expectedCount) << c.why;
+        if (c.expectedCount == 3)
+        {
+            EXPECT_EQ(list.WordAt(0), 5u);
+            EXPECT_EQ(list.WordAt(2), 7u);
+        }
+        if (c.expectedCount == 0)
+        {
+            EXPECT_EQ(list.items, nullptr) << c.why;
+            EXPECT_TRUE(list.IsEmpty()) << c.why;
+        }
+    }
+    DataTable empty;
+    EXPECT_TRUE(DataRow().GetList(8, 4, empty).IsEmpty()) << "an empty handle";
+}

@@ -3,6 +3,7 @@
 #include "entity/character/BehaviourModuleComponent.h"
 #include "entity/character/BodyLayerSwitchComponent.h"
 #include "entity/character/CharacterCombatComponent.h"
+#include "entity/character/CharacterCombatListener.h"
 #include "entity/character/CharacterStatusComponent.h"
 #include "gameplay/BattleParameters.h"
 #include "physics/CharacterProxy.h"
@@ -17,9 +18,9 @@ TEST(CharacterCombatComponentTest, DefeatComesFromTheBattleParameters)
     combat.battleParameters = &parameters;
     parameters.SetCondition(7, true);
     EXPECT_TRUE(combat.IsDefeated());
-    combat.weaponMode = 3;
+    combat.battleMode = 3;
     EXPECT_TRUE(combat.IsArmed());
-    int listener = 0;
+    CharacterCombatListener listener;
     for (uint32_t i = 0; i < 64; ++i) {
         EXPECT_TRUE(combat.AddListener(&listener));
     }
@@ -52,7 +53,7 @@ TEST(BehaviourModuleComponentTest, ModulesAndReturnToIdle)
     EXPECT_FALSE(modules.HasModule(11));
     EXPECT_TRUE(modules.HasModule(12));
     CharacterStatusComponent status;
-    status.stateCode = 8;
+    status.characterKind = 8;
     EXPECT_TRUE(status.IsLeaving());
 }
 

@@ -10,7 +10,7 @@ using ComponentManagerTest = EntityFixture;
 
 TEST_F(ComponentManagerTest, TypesTakeTheirIndicesInTableOrder)
 {
-    EXPECT_EQ(g_componentTypeIndex<ComponentType1>, 1u);
+    EXPECT_EQ(g_componentTypeIndex<CharacterPackComponent>, 1u);
     EXPECT_EQ(g_componentTypeIndex<FadeComponent>, 2u);
     EXPECT_EQ(g_componentTypeIndex<ActionRequestComponent>, 11u);
     EXPECT_EQ(g_componentTypeIndex<CharacterComponent>, 14u);

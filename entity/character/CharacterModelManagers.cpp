@@ -1,0 +1,269 @@
+#include "entity/character/CharacterModelManagers.h"
+
+#include "data/resource/ResourceRequestSet.h"
+#include "data/tables/DataRow.h"
+#include "entity/core/CharacterResourceKey.h"
+#include "entity/core/ComponentPass.h"
+#include "entity/core/Entity.h"
+#include "entity/core/EntityCreateInfo.h"
+#include "entity/core/OriginRows.h"
+#include "entity/core/StandInComponents.h"
+#include "story/EventBus.h"
+#include "world/MapManager.h"
+
+namespace {
+
+// Character row (data table 26) bytes the managers read.
+constexpr uint32_t kRowKindAt = 4;
+constexpr uint32_t kRowStatusAt = 100;
+constexpr uint32_t kRowRenderModelAt = 192;
+constexpr uint32_t kRowGroupAt = 288;
+
+const DataRow* CharacterRow(const OriginRows& rows)
+{
+    const DataRow* row = rows.Get(kRowTable26);
+    return row != nullptr && row->GetData() != nullptr ? row : nullptr;
+}
+
+const DataRow* ObjectRow(const OriginRows& rows)
+{
+    const DataRow* row = rows.Get(kRowTable37);
+    return row != nullptr && row->GetData() != nullptr ? row : nullptr;
+}
+
+uint8_t CharacterRowByte(const DataRow* row, uint32_t at)
+{
+    const void* data = row != nullptr ? row->GetData() : nullptr;
+    return data != nullptr ? static_cast<const uint8_t*>(data)[at] : 0;
+}
+
+bool IsDependentBodyKind(uint32_t kind)
+{
+    return kind == 7 || kind == 8;
+}
+
+}  // namespace
+
+// The combat component manager.
+
+CharacterCombatComponentManager::~CharacterCombatComponentManager() { RemoveListeners(); }
+
+bool CharacterCombatComponentManager::Initialize()
+{
+    if (!PooledComponentManager::Initialize()) {
+        return false;
+    }
+    if (g_eventBus != nullptr) {
+        g_eventBus->AddListener(this);
+    }
+    if (g_mapManager != nullptr) {
+        g_mapManager->AddListener(this);
+    }
+    m_listening = true;
+    return true;
+}
+
+void CharacterCombatComponentManager::RemoveListeners()
+{
+    if (!m_listening) {
+        return;
+    }
+    if (g_mapManager != nullptr) {
+        g_mapManager->RemoveListener(this);
+    }
+    if (g_eventBus != nullptr) {
+        g_eventBus->RemoveListener(this);
+    }
+    m_listening = false;
+}
+
+void CharacterCombatComponentManager::Release()
+{
+    RemoveListeners();
+    PooledComponentManager::Release();
+}
+
+void CharacterCombatComponentManager::DeclareComponentTypes(ComponentMask& mask, const EntityCreateInfo&, const OriginRows& rows)
+{
+    if (CharacterRow(rows) != nullptr) {
+        mask.Set(g_componentTypeIndex<CharacterCombatComponent>);
+        mask.Set(g_componentTypeIndex<AnimationComponent>);
+        mask.Set(g_componentTypeIndex<AttachedObjectComponent>);
+        mask.Set(g_componentTypeIndex<EffectComponent>);
+    }
+}
+
+void CharacterCombatComponentManager::OnEntityCreated(EntityManager&, Entity& entity, const EntityCreateInfo& request,
+                                                      const OriginRows& rows)
+{
+    const DataRow* row = CharacterRow(rows);
+    CharacterCombatComponent* combat = Find(entity.GetId());
+    if (row != nullptr && combat != nullptr) {
+        combat->Setup(row, IsDependentBodyKind(RowWord(row, kRowKindAt / 4)), request);
+    }
+}
+
+void CharacterCombatComponentManager::OnBeforeActivation(EntityManager&, Entity& entity)
+{
+    if (CharacterCombatComponent* combat = Find(entity.GetId())) {
+        combat->OnBeforeActivation();
+    }
+}
+
+void CharacterCombatComponentManager::OnGameEvent(const GameEvent& event)
+{
+    if (event.GetEventId() != kReviveEvent) {
+        return;
+    }
+    if (CharacterCombatComponent* combat = Find(static_cast<EntityId>(event.GetParam4()))) {
+        combat->Revive();
+    }
+}
+
+void CharacterCombatComponentManager::OnStageNotification12()
+{
+    for (Component* component : GetLiveList()) {
+        ComponentAs<CharacterCombatComponent>(component)->GetDamageReceiver().Clear();
+    }
+}
+
+// The status component manager.
+
+void CharacterStatusComponentManager::DeclareComponentTypes(ComponentMask& mask, const EntityCreateInfo&, const OriginRows& rows)
+{
+    const DataRow* row = CharacterRow(rows);
+    if (row == nullptr) {
+        return;
+    }
+    mask.Set(g_componentTypeIndex<CharacterStatusComponent>);
+    mask.Set(g_componentTypeIndex<CharacterCombatComponent>);
+    if (CharacterRowByte(row, kRowRenderModelAt) != 0) {
+        mask.Set(g_componentTypeIndex<AttachedRenderModelComponent>);
+    }
+}
+
+void CharacterStatusComponentManager::OnEntityCreated(EntityManager&, Entity& entity, const EntityCreateInfo& request,
+                                                      const OriginRows& rows)
+{
+    const DataRow* row = CharacterRow(rows);
+    CharacterStatusComponent* status = Find(entity.GetId());
+    if (row == nullptr || status == nullptr) {
+        return;
+    }
+    const bool kindFades = status->characterKind == 2 || status->characterKind == 3 || status->IsDefinitionFlagSet();
+    status->fadeInOnActivation = !request.HasFlag(BodyLayerSwitchComponent::kCreateNoFadeIn) && kindFades ? 1 : 0;
+    status->SetStatusRow(RowWord(row, kRowStatusAt / 4));
+}
+
+void CharacterStatusComponentManager::OnBeforeActivation(EntityManager&, Entity& entity)
+{
+    if (CharacterStatusComponent* status = Find(entity.GetId())) {
+        status->ApplyDefinitionRow(status->GetDefinitionRow());
+    }
+}
+
+uint32_t CharacterStatusComponentManager::FindByDefinitionId(uint32_t definitionId, CharacterStatusComponent** out,
+                                                             uint32_t max) const
+{
+    uint32_t count = 0;
+    for (Component* component : GetLiveList()) {
+        auto* status = ComponentAs<CharacterStatusComponent>(component);
+        if (count < max && status->GetDefinitionId() == definitionId) {
+            out[count++] = status;
+        }
+    }
+    return count;
+}
+
+uint32_t CharacterStatusComponentManager::FindSameGroup(uint32_t entityId, CharacterStatusComponent** out) const
+{
+    const CharacterStatusComponent* self = Find(entityId);
+    const uint32_t group = self != nullptr ? RowWord(self->GetDefinitionRow(), kRowGroupAt / 4) : 0;
+    if (group == 0) {
+        return 0;
+    }
+    uint32_t count = 0;
+    for (Component* component : GetLiveList()) {
+        auto* status = ComponentAs<CharacterStatusComponent>(component);
+        if (count == kMaxGroup) {
+            break;
+        }
+        if (status != self && RowWord(status->GetDefinitionRow(), kRowGroupAt / 4) == group) {
+            out[count++] = status;
+        }
+    }
+    return count;
+}
+
+// The object body manager.
+
+BodyLayerSwitchComponentManager::~BodyLayerSwitchComponentManager()
+{
+    if (m_listening && g_mapManager != nullptr) {
+        g_mapManager->RemoveListener(this);
+    }
+}
+
+bool BodyLayerSwitchComponentManager::Initialize()
+{
+    if (!PooledComponentManager::Initialize()) {
+        return false;
+    }
+    if (g_mapManager != nullptr) {
+        g_mapManager->AddListener(this);
+    }
+    m_listening = true;
+    return true;
+}
+
+void BodyLayerSwitchComponentManager::Release()
+{
+    if (m_listening && g_mapManager != nullptr) {
+        g_mapManager->RemoveListener(this);
+    }
+    m_listening = false;
+    PooledComponentManager::Release();
+}
+
+void BodyLayerSwitchComponentManager::DeclareComponentTypes(ComponentMask& mask, const EntityCreateInfo&, const OriginRows& rows)
+{
+    if (ObjectRow(rows) != nullptr) {
+        mask.Set(g_componentTypeIndex<BodyLayerSwitchComponent>);
+    }
+}
+
+void BodyLayerSwitchComponentManager::OnBeforeActivation(EntityManager&, Entity& entity)
+{
+    if (BodyLayerSwitchComponent* body = Find(entity.GetId())) {
+        body->OnBeforeActivation();
+    }
+}
+
+void BodyLayerSwitchComponentManager::GroundingPass()
+{
+    DispatchComponentPass<ObjectGroundingCall>(GetLiveList(), m_stageActive != 0);
+}
+
+void ObjectGroundingCall::RunOne(void* const* slot)
+{
+    static_cast<BodyLayerSwitchComponent*>(static_cast<Component*>(*slot))->GroundingStep(m_stageActive);
+}
+
+// The character pack manager.
+
+void CharacterPackComponentManager::DeclareComponentTypes(ComponentMask& mask, const EntityCreateInfo&, const OriginRows& rows)
+{
+    if (ResolvePackCharacterId(rows) != 0) {
+        mask.Set(g_componentTypeIndex<CharacterPackComponent>);
+    }
+}
+
+bool CharacterPackComponentManager::CollectCharacterResources(const CharacterResourceKey&, const CharacterKeyContext& context,
+                                                              ResourceRequestSet* request)
+{
+    char path[CharacterPackComponent::kPathSize] = {};
+    if (request != nullptr && BuildPackPath(ResolvePackModel(context.rows), path)) {
+        request->AddPath(path);
+    }
+    return true;
+}

@@ -1,0 +1,18 @@
+#pragma once
+// The character components' side of the combat, status and object components (CharacterSide):
+// what those ask of an entity's character component and body. Installed by
+// RegisterCharacterComponentClasses. Main thread.
+#include "entity/character/CharacterSide.h"
+
+class CharacterComponentSide final : public CharacterSide {
+public:
+    void PublishBattleParameters(Entity& entity, BattleParameters* parameters) const override;
+    void SetHitVolumeFlag(Entity& entity, bool on, uint32_t bit) const override;
+    void ResetForRevival(Entity& entity) const override;
+    void SetModeValue(Entity& entity, int32_t value, bool quiet) const override;
+    void SetControlFlag(Entity& entity, uint32_t bit, bool on) const override;
+    uint32_t GetGroundContactCount(Entity& entity) const override;
+
+    // The one instance the registration installs.
+    static const CharacterComponentSide& Get();
+};

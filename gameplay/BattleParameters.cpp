@@ -1,0 +1,25 @@
+#include "gameplay/BattleParameters.h"
+
+#include "data/tables/DataTable.h"
+#include "data/tables/DataTableManager.h"
+
+namespace {
+
+constexpr uint32_t kCharacterTable = 26;
+
+}  // namespace
+
+void BattleParameters::Initialize(uint32_t definitionId, uint32_t entityId)
+{
+    m_definitionId = definitionId;
+    m_entityId = entityId;
+    DataTableManager* tables = DataTableManager::Get();
+    const DataTable* table = tables != nullptr ? tables->FindTable(kCharacterTable) : nullptr;
+    m_characterRow = table != nullptr && table->IsUsable() ? table->FindRow(definitionId) : nullptr;
+}
+
+void BattleParameters::AddHp(int32_t amount)
+{
+    const int64_t next = int64_t(hp) + amount;
+    hp = static_cast<int32_t>(next < 0 ? 0 : (next > maxHp ? maxHp : next));
+}
