@@ -47,11 +47,6 @@ void ReleaseCounted(T*& reference)
     }
 }
 
-uint8_t RowByte(const DataRow* row, uint32_t at)
-{
-    const void* data = row != nullptr ? row->GetData() : nullptr;
-    return data != nullptr ? static_cast<const uint8_t*>(data)[at] : 0;
-}
 
 // The entry action that a selector chooses: 0 the creation record's action id, 1 the character
 // row's action at byte 208, 2 none at all (both flag bytes set).

@@ -31,11 +31,6 @@ const DataRow* ObjectRow(const OriginRows& rows)
     return row != nullptr && row->GetData() != nullptr ? row : nullptr;
 }
 
-uint8_t CharacterRowByte(const DataRow* row, uint32_t at)
-{
-    const void* data = row != nullptr ? row->GetData() : nullptr;
-    return data != nullptr ? static_cast<const uint8_t*>(data)[at] : 0;
-}
 
 bool IsDependentBodyKind(uint32_t kind)
 {
@@ -137,7 +132,7 @@ void CharacterStatusComponentManager::DeclareComponentTypes(ComponentMask& mask,
     }
     mask.Set(g_componentTypeIndex<CharacterStatusComponent>);
     mask.Set(g_componentTypeIndex<CharacterCombatComponent>);
-    if (CharacterRowByte(row, kRowRenderModelAt) != 0) {
+    if (RowByte(row, kRowRenderModelAt) != 0) {
         mask.Set(g_componentTypeIndex<AttachedRenderModelComponent>);
     }
 }

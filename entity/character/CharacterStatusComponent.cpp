@@ -41,11 +41,6 @@ constexpr uint32_t kStatusControlFlag = 37;
 constexpr uint32_t kFadeChannel = 1;
 constexpr float kFadeInSeconds = 0.25f;
 
-uint8_t StatusRowByte(const DataRow* row, uint32_t at)
-{
-    const void* data = row != nullptr ? row->GetData() : nullptr;
-    return data != nullptr ? static_cast<const uint8_t*>(data)[at] : 0;
-}
 
 // The string whose offset from the record start stands at byte `at`; empty without one.
 const char* RowString(const DataRow* row, uint32_t at)
@@ -201,7 +196,7 @@ void CharacterStatusComponent::SetStatusRow(uint32_t id)
     m_statusRow = FindTableRow(kStatusTable, id);
     if (Entity* entity = GetEntity()) {
         if (const CharacterSide* character = GetCharacterSide(*entity)) {
-            character->SetControlFlag(*entity, kStatusControlFlag, StatusRowByte(m_statusRow, kStatusFlagAt) != 0);
+            character->SetControlFlag(*entity, kStatusControlFlag, RowByte(m_statusRow, kStatusFlagAt) != 0);
         }
     }
 }
@@ -213,7 +208,7 @@ uint32_t CharacterStatusComponent::GetModelValue() const
 
 bool CharacterStatusComponent::IsDefinitionFlagSet() const
 {
-    return StatusRowByte(m_definitionRow, kDefinitionFlagAt) == 1;
+    return RowByte(m_definitionRow, kDefinitionFlagAt) == 1;
 }
 
 bool CharacterStatusComponent::GetStoredPosition(WorldPosition* out) const
