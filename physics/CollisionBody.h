@@ -6,7 +6,11 @@
 // its collision object; main thread and the physics step, which do not overlap.
 #include <cstdint>
 
+#include "physics/CollisionFilter.h"
 #include "platform/core/RefCountedObject.h"
+
+struct ShapeDesc;
+struct WorldPosition;
 
 struct CollisionBodyOwner {
     uint32_t entityId = 0;
@@ -39,6 +43,18 @@ public:
     int32_t GetKind() const { return m_kind; }
     CollisionBodyOwner& Owner() { return m_owner; }
     const CollisionBodyOwner& Owner() const { return m_owner; }
+
+    // Where the object is and what shape it has; false and null while it has none.
+    virtual bool GetWorldPosition(WorldPosition* out) const { (void)out; return false; }
+    virtual const ShapeDesc* GetShape() const { return nullptr; }
+    // The properties of the child that a hit's surface attribute `child` names; an object
+    // without children of its own answers the defaults (no filter, surface id 0, value 0,
+    // every colour bit set, user value 0).
+    virtual CollisionFilter GetChildFilter(uint32_t child) const { (void)child; return {}; }
+    virtual uint32_t GetChildSurfaceId(uint32_t child) const { (void)child; return 0; }
+    virtual float GetChildSurfaceValue(uint32_t child) const { (void)child; return 0.0f; }
+    virtual uint32_t GetChildSurfaceColour(uint32_t child) const { (void)child; return 0xFFFFFFFFu; }
+    virtual uint64_t GetChildUserValue(uint32_t child) const { (void)child; return 0; }
 
 protected:
     virtual void OnActivationLayerChanged(uint32_t layer, bool enabled) { (void)layer, (void)enabled; }

@@ -1,14 +1,164 @@
 #include "physics/CollisionQueryManager.h"
 
+#include "game/loop/GameFrameClock.h"
+#include "physics/CollisionBody.h"
+#include "physics/PhysicsQueryInterface.h"
+#include "physics/PhysicsWorldPair.h"
+#include "physics/ShapeDesc.h"
+#include "platform/scene/SceneNode.h"
+#include "world/WorldSectorGrid.h"
+
+#include <cmath>
+
 CollisionQueryManager* g_collisionQueryManager = nullptr;
+Vector3 g_physicsOriginPosition;
+
+namespace {
+
+// Pool set-up: block size, objects in the first run, growth runs, fixed growth, list reserve.
+struct CollisionPoolSetup {
+    size_t blockSize;
+    uint32_t first;
+    uint32_t growth;
+    bool fixedGrowth;
+    uint32_t list;
+};
+
+// The holder of a body interface the manager hands out.
+constexpr size_t kHolderBlockSize = 64;
+
+constexpr CollisionPoolSetup kCollisionPools[CollisionQueryManager::kPoolCount] = {
+    {kHolderBlockSize, 3072, 128, false, 0},
+    {CollisionQueryManager::kObjectBlockSize, 256, 32, false, 256},
+    {CollisionQueryManager::kObjectBlockSize, 32768, 1024, false, 32768},
+    {CollisionQueryManager::kObjectBlockSize, 32768, 8192, true, 32768},
+    {CollisionQueryManager::kObjectBlockSize, 256, 64, false, 256},
+};
+
+// Hold flag 9 of the game frame clock, for the physics world system's owner callback.
+bool CollisionWorldHeld() { return g_gameFrameClock != nullptr && g_gameFrameClock->IsHeld(9); }
+
+// The body layer of a body made by a collision object: its broad-phase cell.
+void CollisionBodyCell(const uint64_t* owner, uint32_t* layer)
+{
+    const auto* body = owner != nullptr ? reinterpret_cast<const CollisionBody*>(static_cast<uintptr_t>(*owner)) : nullptr;
+    if (body == nullptr)
+        return;
+    const ShapeDesc* shape = body->GetShape();
+    const int32_t kind = shape != nullptr ? static_cast<int32_t>(shape->kind) : 0;
+    WorldPosition position;
+    if (kind != 7 && kind != 8 && kind != 11 && !body->GetWorldPosition(&position))
+        return;
+    const Vector3 at = position.GetAbsolutePosition();
+    *layer = BroadPhaseCellOf(kind, at.x, at.z, CollisionQueryManager::kCellSize);
+}
+
+Vector3 CollisionSectorOrigin(const SceneNode* node)
+{
+    if (node == nullptr)
+        return {};
+    Matrix44 world;
+    node->GetWorldMatrix(&world);
+    return {world.m[3][0], world.m[3][1], world.m[3][2]};
+}
+
+}  // namespace
+
+uint32_t BroadPhaseCellOf(int32_t shapeKind, float x, float z, float cellSize)
+{
+    if (shapeKind == 7 || shapeKind == 8 || shapeKind == 11)
+        return 6;
+    const float o = 6.0f * cellSize + 0.5f;
+    const auto ix = static_cast<int64_t>(std::trunc((o + x) / cellSize));
+    const auto iz = static_cast<int64_t>(std::trunc((o + z) / cellSize));
+    const int64_t cx = ((ix % 11) + 11) % 11;
+    const int64_t cz = ((iz % 11) + 11) % 11;
+    return static_cast<uint32_t>(7 + cx + 11 * cz);
+}
+
+Vector3 CollisionQueryRunner::ToPhysicsSpace(const WorldPosition& position) const
+{
+    const Vector3 sector = CollisionSectorOrigin(position.sector);
+    const Vector3 origin = CollisionSectorOrigin(originNode);
+    return {sector.x - origin.x + position.local.x - originOffset.x,
+            sector.y - origin.y + position.local.y - originOffset.y,
+            sector.z - origin.z + position.local.z - originOffset.z};
+}
+
+CollisionQueryManager::CollisionQueryManager() = default;
 
 CollisionQueryManager::~CollisionQueryManager()
 {
+    if (m_runner.query != nullptr && m_runner.query == GetPhysicsQueryInterface())
+        m_runner.query->DestroyWorlds();
     g_collisionQueryManager = nullptr;
 }
 
-bool CollisionQueryManager::CastRay(float, const WorldPosition&, const Vector3&, uint64_t, uint32_t, uint32_t,
-                                    CollisionHit*) const
+bool CollisionQueryManager::Initialize()
 {
-    return false;
+    for (int32_t p = 0; p < kPoolCount; ++p) {
+        const CollisionPoolSetup& s = kCollisionPools[p];
+        m_pools[p].Release();
+        if (!m_pools[p].Init(s.blockSize, s.first, s.growth, s.fixedGrowth, s.list))
+            return false;
+    }
+    PhysicsQueryInterface* query = GetPhysicsQueryInterface();
+    if (query == nullptr)
+        return false;
+    m_runner.query = query;
+    const PhysicsWorldConfig config;  // extent 12800, gravity -9.81, 327680 bodies ...
+    if (!query->CreateWorlds(config)) {
+        m_runner.query = nullptr;
+        return false;
+    }
+    query->SetLayerCallback(&CollisionBodyCell);
+    PhysicsSystemCallback held;
+    held.function = reinterpret_cast<void*>(&CollisionWorldHeld);
+    query->SetCallback(held);
+    return true;
+}
+
+bool CollisionQueryManager::ResetFocus()
+{
+    if (g_worldSectorGrid != nullptr) {
+        const WorldPosition* focus = g_worldSectorGrid->GetFocusOverride();
+        if (focus == nullptr)
+            focus = g_worldSectorGrid->GetStreamingFocus(0);
+        if (focus != nullptr)
+            m_focus = *focus;
+    }
+    return true;
+}
+
+bool CollisionQueryManager::Start() { return ResetFocus(); }
+
+void CollisionQueryManager::Shutdown()
+{
+    if (m_runner.query != nullptr)
+        m_runner.query->SetLayerCallback(nullptr);
+    for (CollisionObjectPool& pool : m_pools)
+        pool.Release();
+    if (m_runner.query != nullptr)
+        m_runner.query->DestroyWorlds();
+    m_runner.query = nullptr;
+}
+
+void CollisionQueryManager::StepPhysics()
+{
+    PhysicsQueryInterface* query = m_runner.query;
+    if (query == nullptr)
+        return;
+    const bool held = g_gameFrameClock != nullptr && (g_gameFrameClock->IsHeld(4) || g_gameFrameClock->IsHeld(5));
+    if (m_focus.sector != nullptr) {
+        query->SetOrigin(m_focus.sector, Vector3{}, Vector3{});
+        query->GetOrigin(&m_runner.originNode, &m_runner.originOffset, &m_runner.originRotation);
+        WorldPosition origin;
+        origin.sector = m_runner.originNode;
+        origin.local = m_runner.originOffset;
+        g_physicsOriginPosition = origin.GetAbsolutePosition();
+    }
+    if (held)
+        query->UpdateBroadPhase0();
+    else
+        query->Step();
 }

@@ -1,65 +1,135 @@
 #pragma once
-// CollisionQueryManager: the gameplay collision queries. One instance, created by the world-system
-// builder and reached through g_collisionQueryManager from then until the builder's destroy pass.
-// There is no physics world behind it yet, so every query misses. Main thread only.
+// CollisionQueryManager: the world system through which gameplay talks to the physics world.
+// One instance, created by the world-system builder and reached through g_collisionQueryManager
+// from then until the builder's destroy pass. It creates the two physics worlds at start-up,
+// keeps the floating physics origin on the activation focus, steps the physics once a frame,
+// answers synchronous ray, sphere and shape queries on WorldPositions with 64-bit layer masks,
+// and owns the pools of collision objects.
+//
+// While the pause flag is set (during map loads) every query answers 0 or false and leaves its
+// output untouched. The queries may run on any thread: they take no lock of the manager and
+// rely on the physics side's world locks; the runner's origin is written only by StepPhysics.
 #include <cstdint>
 
 #include "game/world/WorldObject.h"
-#include "physics/CollisionDetailedHit.h"
-#include "platform/jobs/CallableJobs.h"
+#include "physics/CollisionObjectPool.h"
+#include "physics/CollisionResultList.h"
 #include "platform/core/Vector3.h"
+#include "platform/jobs/CallableJobs.h"
 #include "platform/scene/WorldPosition.h"
 
-// One hit of a query: the sector node, the point (as a position in that sector), the surface
-// normal and the body that was hit.
-struct CollisionHit {
-    SceneNode* sector = nullptr;
-    WorldPosition point;
-    Vector3 normal;
-    void* body = nullptr;
+class CastOwnerFilter;
+class PhysicsBodyInterface;
+class PhysicsQueryInterface;
+
+// The physics side of the manager: the query interface and the physics origin.
+struct CollisionQueryRunner {
+    PhysicsQueryInterface* query = nullptr;
+    SceneNode* originNode = nullptr;
+    Vector3 originOffset;
+    Vector3 originRotation;
+
+    // A WorldPosition in physics space: (sector origin - origin sector's origin) + local
+    // offset - origin offset.
+    Vector3 ToPhysicsSpace(const WorldPosition& position) const;
 };
+
+// The broad-phase cell of a body: 6 for height fields and walls (shape kinds 7, 8, 11), else
+// 7 + (ix mod 11) + 11 (iz mod 11) of its world (x, z) on a grid of `cellSize`.
+uint32_t BroadPhaseCellOf(int32_t shapeKind, float x, float z, float cellSize);
+
+// The absolute position of the physics origin, written by StepPhysics.
+extern Vector3 g_physicsOriginPosition;
 
 class CollisionQueryManager : public WorldObject<CollisionQueryManager> {
 public:
-    CollisionQueryManager() = default;
+    static constexpr float kCellSize = 40.0f;
+    // Pools, in the order they are set up.
+    enum Pool : int32_t { kHolderPool, kProxyPool, kAttachedPool, kDeferredPool, kMultiPartPool, kPoolCount };
+    // The block size of a collision-object pool: room for the largest collision object.
+    static constexpr size_t kObjectBlockSize = 512;
+
+    CollisionQueryManager();
     ~CollisionQueryManager() override;
 
-    // Non-zero while gameplay collision queries are suspended (bodies then move by themselves).
+    // World system: pools, the worlds, the broad-phase cell function and the hold callback;
+    // false when the physics world system is missing or the worlds cannot be made.
+    bool Initialize() override;
+    // Takes the activation focus from world 0's streaming focus (or its override).
+    bool ResetFocus();
+    // The builder's second pass: ResetFocus.
+    bool Start() override;
+    void Shutdown() override;
+
+    // The pause flag: set while a map loads.
     bool IsSuspended() const { return m_suspended != 0; }
     void SetSuspended(bool suspended) { m_suspended = suspended ? 1 : 0; }
+    float GetActivationRadius() const { return m_activationRadius; }
+    void SetActivationRadius(float radius) { m_activationRadius = radius; }
+    const WorldPosition& GetActivationFocus() const { return m_focus; }
+    void SetActivationFocus(const WorldPosition& focus) { m_focus = focus; }
+    const CollisionQueryRunner& GetRunner() const { return m_runner; }
+    CollisionObjectPool& GetPool(Pool pool) { return m_pools[pool]; }
 
-    // Sweeps a sphere of `radius` (0: a ray) from `start` along `delta` against the bodies of the
-    // layers in `layerMask`; true with the first hit in `out`. Misses while no world exists.
-    bool CastRay(float radius, const WorldPosition& start, const Vector3& delta, uint64_t layerMask,
-                 uint32_t optionA, uint32_t optionB, CollisionHit* out) const;
+    // Once a frame: moves the physics origin to the activation focus, then steps the worlds,
+    // or only updates world 0's broad phase while hold flag 4 or 5 is set.
+    void StepPhysics();
 
-    // The detailed queries write at most `capacity` hits into `hits` and return how many they
-    // wrote; nothing while suspended or without a world. A sphere (or, radius 0, a ray) swept from
-    // `start` along `delta`:
+    // Ray (radius 0) or sphere casts from `start` along `delta`; the number of hits written
+    // into the list, nearest first (ray hits or detailed hits by operation).
+    int32_t CastRay(float radius, const WorldPosition& start, const Vector3& delta, uint64_t layerMask, uint32_t,
+                    uint32_t, CollisionResultList* list) const;
     int32_t CastRayDetailed(float radius, const WorldPosition& start, const Vector3& delta, uint64_t layerMask,
-                            uint32_t membershipMask, uint32_t unused, CollisionDetailedHit* hits, int32_t capacity) const;
-    // A capsule (radius, half axis length, orientation in Euler angles) swept from `start`:
+                            uint32_t membershipMask, uint32_t, CollisionResultList* list) const;
+    // Casts in a scene node's frame (start and delta node-local); the hits come back in the
+    // node's parent space.
+    int32_t CastRayFromNode(const CastOwnerFilter* filter, SceneNode* node, float radius, const Vector3& start,
+                            const Vector3& delta, uint64_t layerMask, uint32_t, CollisionResultList* list) const;
+    // The bodies hit, as CollisionBody pointers.
+    int32_t CastRayBodies(float radius, const WorldPosition& start, const Vector3& delta, uint64_t layerMask, uint32_t,
+                          uint32_t, CollisionResultList* list) const;
+    int32_t CastRayBodiesFromNode(const CastOwnerFilter* filter, SceneNode* node, float radius, const Vector3& start,
+                                  const Vector3& delta, uint64_t layerMask, uint32_t, CollisionResultList* list) const;
+    // A capsule of `radius` whose axis runs `axisLength` either way from its centre along the
+    // y axis turned by `orientation` (Euler angles), swept from `start` along `delta`; the hits
+    // as detailed hits in the start's sector.
     int32_t CastFromFrame(float radius, float axisLength, const Vector3& orientation, const WorldPosition& start,
-                          const Vector3& delta, uint64_t layerMask, uint32_t unused, CollisionDetailedHit* hits,
-                          int32_t capacity) const;
-    // The contacts of a placed shape (sphere, capsule, box or cylinder) with the bodies it
-    // overlaps; the bodies alone from QueryOverlaps.
-    int32_t QueryOverlapsDetailed(const PlacedShape& shape, uint64_t layerMask, CollisionDetailedHit* hits,
-                                  int32_t capacity) const;
-    int32_t QueryOverlaps(const PlacedShape& shape, uint64_t layerMask, CollisionBody** bodies, int32_t capacity) const;
+                          const Vector3& delta, uint64_t layerMask, uint32_t, CollisionResultList* list) const;
+    bool CastAnyHit(float radius, const WorldPosition& start, const Vector3& delta, uint64_t layerMask,
+                    uint32_t membershipMask) const;
+    bool CastClosestHit(float radius, const WorldPosition& start, const Vector3& delta, uint64_t layerMask,
+                        CollisionRayHit* out) const;
+    bool CastClosestHitDetailed(float radius, const WorldPosition& start, const Vector3& delta, uint64_t layerMask,
+                                CollisionDetailedHit* out) const;
+    bool CastClosestBody(float radius, const WorldPosition& start, const Vector3& delta, uint64_t layerMask,
+                         CollisionBody** out) const;
+    // The bodies (or contacts, as detailed hits) a sphere, capsule, box or cylinder overlaps;
+    // other shape kinds find nothing.
+    int32_t QueryOverlaps(const PlacedShape& shape, uint64_t layerMask, CollisionResultList* list) const;
+    int32_t QueryOverlapsDetailed(const PlacedShape& shape, uint64_t layerMask, CollisionResultList* list) const;
 
-    // The background job the game loop starts and waits for once per frame (phases 249 and 252); its
-    // routine works off the deferred queries once they exist. `tracked` is set while a started run has
-    // not been waited for.
+    // The background job the game loop starts and waits for once per frame (phases 249 and 252).
+    // `tracked` is set while a started run has not been waited for.
     EventJob& GetBackgroundJob() { return m_backgroundJob; }
     void RunBackground() {}
     bool IsBackgroundJobTracked() const { return m_backgroundTracked; }
     void SetBackgroundJobTracked(bool tracked) { m_backgroundTracked = tracked; }
 
 private:
+    int32_t RunDetailedCast(const CastRequest& request, SceneNode* frameNode, SceneNode* sector,
+                            CollisionResultList* list) const;
+    int32_t RunBodyCast(const CastRequest& request, CollisionResultList* list) const;
+    int32_t RunOverlaps(const PlacedShape& shape, uint64_t layerMask, CollisionResultList* list, bool detailed) const;
+
+    CollisionObjectPool m_pools[kPoolCount];
+    CollisionQueryRunner m_runner;
+    float m_activationRadius = 0.0f;
+    WorldPosition m_focus;
+    uint64_t m_objectIdCounter = 0;
     uint32_t m_suspended = 0;
     EventJob m_backgroundJob;
     bool m_backgroundTracked = false;
+    float m_cellSize = kCellSize;
 };
 
 extern CollisionQueryManager* g_collisionQueryManager;

@@ -30,14 +30,15 @@ constexpr float kSteepDescentDegrees = -15.0f;
 bool GroundProbeRay(const WorldPosition& start, const Vector3& delta, uint64_t layers, CharacterProbeHit* out)
 {
     *out = CharacterProbeHit{};
-    CollisionHit hit;
-    if (g_collisionQueryManager == nullptr || !g_collisionQueryManager->CastRay(0.0f, start, delta, layers, 0, 0, &hit)) {
+    CollisionResults<CollisionDetailedHit, 1> hits;
+    if (g_collisionQueryManager == nullptr ||
+        g_collisionQueryManager->CastRayDetailed(0.0f, start, delta, layers, 0, 0, &hits) == 0) {
         return false;
     }
-    out->sector = hit.point.sector;
-    out->body = hit.body;
-    out->points[0] = hit.point.local;
-    out->points[1] = hit.normal;
+    out->sector = hits[0].sector;
+    out->body = hits[0].body;
+    out->points[0] = hits[0].point;
+    out->points[1] = hits[0].normal;
     return true;
 }
 

@@ -220,11 +220,11 @@ void CharacterComponent::QueryVolumeContacts()
     }
     for (uint64_t v = 0; v < volumeCount; ++v) {
         AttachedCollisionObject* volume = volumes[v];
-        CollisionDetailedHit hits[kMaxVolumeHits];
+        CollisionResults<CollisionDetailedHit, kMaxVolumeHits> hits;
         int32_t hitCount = 0;
         if (g_collisionQueryManager != nullptr) {
             const PlacedShape placed{volume->GetShape(), volume->GetWorldPosition(), volume->GetRotation()};
-            hitCount = g_collisionQueryManager->QueryOverlapsDetailed(placed, kPushOutLayers, hits, kMaxVolumeHits);
+            hitCount = g_collisionQueryManager->QueryOverlapsDetailed(placed, kPushOutLayers, &hits);
         }
         VolumeContact contacts[VolumeContactSet::kMaxContacts];
         uint64_t contactCount = 0;
@@ -335,15 +335,15 @@ void CharacterComponent::ComputePushOut()
             continue;
         }
         const ShapeDesc& shape = volume->GetShape();
-        CollisionDetailedHit hits[kMaxVolumeHits];
+        CollisionResults<CollisionDetailedHit, kMaxVolumeHits> hits;
         int32_t hitCount = 0;
         if (shape.kind == ShapeDescKind::Sphere) {
             hitCount = g_collisionQueryManager->CastRayDetailed(shape.params.sphere.radius, volume->GetWorldPosition(),
-                                                                motion, kPushOutLayers, 0, 0, hits, kMaxVolumeHits);
+                                                                motion, kPushOutLayers, 0, 0, &hits);
         } else if (shape.kind == ShapeDescKind::Capsule) {
             hitCount = g_collisionQueryManager->CastFromFrame(shape.params.capsule.radius, shape.params.capsule.halfLength,
                                                               volume->GetRotation(), volume->GetWorldPosition(), motion,
-                                                              kPushOutLayers, 0, hits, kMaxVolumeHits);
+                                                              kPushOutLayers, 0, &hits);
         } else {
             continue;
         }

@@ -52,9 +52,10 @@ void Entity::GetGroundPosition(WorldPosition* out) const
     WorldPosition start = *out;
     start.local.y += kGroundProbeLift;
     const Vector3 delta{0.0f, -kGroundProbeLength, 0.0f};
-    CollisionHit hit;
-    if (g_collisionQueryManager->CastRay(0.0f, start, delta, kGroundLayerMask, 0, 0, &hit)) {
-        *out = hit.point;
+    CollisionResults<CollisionRayHit, 1> hits;
+    if (g_collisionQueryManager->CastRay(0.0f, start, delta, kGroundLayerMask, 0, 0, &hits) > 0) {
+        out->sector = hits[0].sector;
+        out->local = hits[0].point;
     }
 }
 

@@ -107,6 +107,13 @@ void WaitBackgroundJob(Manager* manager)
     manager->SetBackgroundJobTracked(false);
 }
 
+void StepCollisionPhysics(void*, DeltaTimer&)
+{
+    if (g_collisionQueryManager != nullptr) {
+        g_collisionQueryManager->StepPhysics();
+    }
+}
+
 void StartCollisionJobStep(void*, DeltaTimer&) { StartCollisionBackgroundJob(); }
 void StartEffectJobStep(void*, DeltaTimer&) { StartEffectBackgroundJob(); }
 void WaitCollisionJobStep(void*, DeltaTimer&) { WaitCollisionBackgroundJob(); }
@@ -277,6 +284,7 @@ bool BindGameFrameStep(FrameStep step, GameLoop& loop, FrameDelegate& out)
         out.BindObjectFunction(&loop, StartCollisionBackgroundJobStep());
         return true;
     case FrameStep::kStartEffectBackgroundJob: out.BindObjectFunction(&loop, StartEffectBackgroundJobStep()); return true;
+    case FrameStep::kCollisionQueryManagerStep1: out.BindObjectFunction(&loop, &StepCollisionPhysics); return true;
     case FrameStep::kWaitCollisionBackgroundJob: out.BindObjectFunction(&loop, WaitCollisionBackgroundJobStep()); return true;
     case FrameStep::kWaitEffectBackgroundJob: out.BindObjectFunction(&loop, WaitEffectBackgroundJobStep()); return true;
     default: return false;

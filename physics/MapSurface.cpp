@@ -1,0 +1,61 @@
+#include "physics/MapSurface.h"
+
+#include "data/tables/DataTableManager.h"
+#include "world/WorldSectorGrid.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr uint32_t kMapTable = 11;
+constexpr uint32_t kMapSurfaceTable = 674;
+constexpr uint32_t kSurfaceTable = 82;
+constexpr uint32_t kMapSurfaceColumnAt = 56;  // column 14 of the map row
+constexpr uint32_t kOverrideListAt = 4;      // {offset, count} of the override list
+constexpr uint32_t kThresholdAt = 12;
+constexpr uint32_t kOverrideIndexAt = 41;    // signed byte of the surface row
+
+template <typename T>
+T MapSurfaceRead(const void* record, uint32_t at)
+{
+    T value;
+    std::memcpy(&value, static_cast<const uint8_t*>(record) + at, sizeof(T));
+    return value;
+}
+
+// The map surface row of the current map, or null.
+const void* CurrentMapSurfaceRow()
+{
+    if (g_worldSectorGrid == nullptr || g_worldSectorGrid->GetCurrentMapRow() == WorldSectorGrid::kNoMapRow)
+        return nullptr;
+    const void* map = GetTableRowData(kMapTable, g_worldSectorGrid->GetCurrentMapRow());
+    if (map == nullptr)
+        return nullptr;
+    return GetTableRowData(kMapSurfaceTable, MapSurfaceRead<uint32_t>(map, kMapSurfaceColumnAt));
+}
+
+}  // namespace
+
+uint32_t SurfaceColourForMap(uint32_t surfaceId, uint32_t colour)
+{
+    const void* mapSurface = CurrentMapSurfaceRow();
+    const void* surface = mapSurface != nullptr ? GetTableRowData(kSurfaceTable, surfaceId) : nullptr;
+    if (surface == nullptr)
+        return colour;
+    const int8_t index = MapSurfaceRead<int8_t>(surface, kOverrideIndexAt);
+    if (index < 0)
+        return colour;
+    const int32_t offset = MapSurfaceRead<int32_t>(mapSurface, kOverrideListAt);
+    const uint32_t count = MapSurfaceRead<uint32_t>(mapSurface, kOverrideListAt + 4);
+    if (static_cast<uint32_t>(index) >= count)
+        return colour;
+    const uint32_t entry =
+        MapSurfaceRead<uint32_t>(mapSurface, static_cast<uint32_t>(offset) + static_cast<uint32_t>(index) * 4);
+    return entry == 0 ? colour : (entry | 0xFF000000u);
+}
+
+bool IsAboveMapSurfaceThreshold(float value)
+{
+    const void* mapSurface = CurrentMapSurfaceRow();
+    return mapSurface != nullptr && value > MapSurfaceRead<float>(mapSurface, kThresholdAt);
+}
