@@ -44,9 +44,10 @@ public:
     CollisionBodyOwner& Owner() { return m_owner; }
     const CollisionBodyOwner& Owner() const { return m_owner; }
 
-    // Where the object is and what shape it has; false and null while it has none.
-    virtual bool GetWorldPosition(WorldPosition* out) const { (void)out; return false; }
-    virtual const ShapeDesc* GetShape() const { return nullptr; }
+    // Where the object is and what shape it has; an object without either answers a position
+    // without sector at the world origin and an empty shape (kind 0).
+    virtual const WorldPosition& GetWorldPosition() const;
+    virtual const ShapeDesc& GetShape() const;
     // The properties of the child that a hit's surface attribute `child` names; an object
     // without children of its own answers the defaults (no filter, surface id 0, value 0,
     // every colour bit set, user value 0).

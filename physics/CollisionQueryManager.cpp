@@ -44,12 +44,8 @@ void CollisionBodyCell(const uint64_t* owner, uint32_t* layer)
     const auto* body = owner != nullptr ? reinterpret_cast<const CollisionBody*>(static_cast<uintptr_t>(*owner)) : nullptr;
     if (body == nullptr)
         return;
-    const ShapeDesc* shape = body->GetShape();
-    const int32_t kind = shape != nullptr ? static_cast<int32_t>(shape->kind) : 0;
-    WorldPosition position;
-    if (kind != 7 && kind != 8 && kind != 11 && !body->GetWorldPosition(&position))
-        return;
-    const Vector3 at = position.GetAbsolutePosition();
+    const int32_t kind = static_cast<int32_t>(body->GetShape().kind);
+    const Vector3 at = body->GetWorldPosition().GetAbsolutePosition();
     *layer = BroadPhaseCellOf(kind, at.x, at.z, CollisionQueryManager::kCellSize);
 }
 

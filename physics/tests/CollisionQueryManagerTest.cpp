@@ -181,7 +181,7 @@ TEST_F(CollisionQueryManagerTest, OverlapsOfPrimitiveShapesOnly)
     AddBox(10, 0, 0);
     ShapeDesc sphere;
     ASSERT_TRUE(sphere.SetSphere(0.5f, 0));
-    PlacedShape placed{&sphere, At(nullptr, 0.6f, 0, 0), {}};
+    PlacedShape placed{sphere, At(nullptr, 0.6f, 0, 0), {}};
     CollisionResults<CollisionBody*, 4> owners;
     ASSERT_EQ(manager->QueryOverlaps(placed, kManagerGround, &owners), 2);
     EXPECT_TRUE((owners[0] == a && owners[1] == b) || (owners[0] == b && owners[1] == a));
@@ -192,7 +192,7 @@ TEST_F(CollisionQueryManagerTest, OverlapsOfPrimitiveShapesOnly)
     // Kinds past the four primitives find nothing.
     ShapeDesc compound;
     ASSERT_TRUE(compound.SetEmptyCompound());
-    placed.shape = &compound;
+    placed.shape = compound;
     EXPECT_EQ(manager->QueryOverlaps(placed, kManagerGround, &owners), 0);
 }
 
@@ -215,7 +215,7 @@ TEST_F(CollisionQueryManagerTest, WhilePausedNothingAnswersAndOutputsStayUntouch
     ShapeDesc sphere;
     sphere.SetSphere(5.0f, 0);
     CollisionResults<CollisionBody*, 4> owners;
-    EXPECT_EQ(manager->QueryOverlaps(PlacedShape{&sphere, At(nullptr, 0, 0, 0), {}}, kManagerGround, &owners), 0);
+    EXPECT_EQ(manager->QueryOverlaps(PlacedShape{sphere, At(nullptr, 0, 0, 0), {}}, kManagerGround, &owners), 0);
     manager->SetSuspended(false);
     EXPECT_TRUE(manager->CastClosestHit(0.0f, At(nullptr, 0, 0, 0), {10, 0, 0}, kManagerGround, &closest));
     EXPECT_NEAR(closest.point.x, 2.5f, 1e-3f);

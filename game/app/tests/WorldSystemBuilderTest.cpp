@@ -18,6 +18,7 @@
 #include "entity/scene/EventHold.h"
 #include "entity/scene/ScriptRequestFlags.h"
 #include "game/app/GameLoop.h"
+#include "game/app/tests/ScopedTestPhysics.h"
 #include "platform/core/DeltaTimer.h"
 #include "game/services/GraphicsPresetSystem.h"
 #include "game/app/ReservedWorldSystem.h"
@@ -117,6 +118,7 @@ protected:
         return rows;
     }
 
+    ScopedTestPhysics m_physics;
     BudgetAllocator m_allocator;
     Trace m_trace;
     WorldSystemBuilder m_builder{&m_trace};
@@ -354,6 +356,7 @@ TEST(WorldStartUpTest, RunningOnlyOnceEveryReadinessHookAnswers)
         int starts = 0;
     } slow;
 
+    ScopedTestPhysics physics;
     GameLoop loop;
     WorldSystemBuilder builder;
     loop.SetWorldObjectBuilder(&builder);
