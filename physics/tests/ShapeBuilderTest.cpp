@@ -1,8 +1,10 @@
 #include "host/kit/kit_shape.h"
 #include "physics/CollisionResource.h"
+#include "physics/HeightFieldGeometry.h"
 #include "physics/HeightSampleSource.h"
 #include "physics/PrimitiveShapeCache.h"
 #include "physics/ShapeBuilder.h"
+#include "platform/core/Matrix44.h"
 
 #include "PhysicsTestModule.h"
 
