@@ -45,8 +45,8 @@ void CharacterComponent::PushSmallObjects()
     PlacedShape placed{proxy->shape, proxy->position, proxy->rotation};
     placed.position.local = placed.position.local + proxy->shapeOffset;
     placed.position.local.y -= kShapeLowering;
-    CollisionBody* found[kMaxSmallObjects] = {};
-    const int32_t count = g_collisionQueryManager->QueryOverlaps(placed, kSmallObjectLayers, found, kMaxSmallObjects);
+    CollisionResults<CollisionBody*, kMaxSmallObjects> found;
+    const int32_t count = g_collisionQueryManager->QueryOverlaps(placed, kSmallObjectLayers, &found);
     for (int32_t i = 0; i < count && i < kMaxSmallObjects; ++i) {
         const EntityId objectId = found[i] != nullptr ? found[i]->Owner().entityId : 0;
         RigidBodyComponent* object = FindRigidBodies(objectId);
