@@ -1,5 +1,7 @@
 #include "gameplay/PartySystem.h"
 
+#include <algorithm>
+
 PartySystem* g_partySystem = nullptr;
 
 PartySystem::~PartySystem()
@@ -43,6 +45,22 @@ void PartySystem::RemoveAlly(uint32_t id)
         if (m_allies[i] == id) {
             m_allies[i] = m_allies[--m_allyCount];
             return;
+        }
+    }
+}
+
+void PartySystem::RemoveChangeListener(PartyChangeListener* listener)
+{
+    m_changeListeners.erase(std::remove(m_changeListeners.begin(), m_changeListeners.end(), listener),
+                            m_changeListeners.end());
+}
+
+void PartySystem::CompletePartyChange()
+{
+    const std::vector<PartyChangeListener*> listeners = m_changeListeners;
+    for (PartyChangeListener* listener : listeners) {
+        if (std::find(m_changeListeners.begin(), m_changeListeners.end(), listener) != m_changeListeners.end()) {
+            listener->OnPartyChanged();
         }
     }
 }

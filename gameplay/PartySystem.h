@@ -3,8 +3,18 @@
 // g_partySystem from then until the builder's destroy pass; its world-system operations do nothing
 // yet. Main thread only.
 #include <cstdint>
+#include <vector>
 
 #include "game/world/WorldObject.h"
+
+// Told when a requested party change has been made.
+class PartyChangeListener {
+public:
+    virtual void OnPartyChanged() = 0;
+
+protected:
+    ~PartyChangeListener() = default;
+};
 
 class PartySystem : public WorldObject<PartySystem> {
 public:
@@ -21,7 +31,29 @@ public:
     bool AddAlly(uint32_t id);
     void RemoveAlly(uint32_t id);
 
+    void AddChangeListener(PartyChangeListener* listener) { m_changeListeners.push_back(listener); }
+    void RemoveChangeListener(PartyChangeListener* listener);
+    // Asks for the party of a party setting row; the listeners hear when it is made.
+    void RequestPartySetting(int32_t setting) { m_requestedSetting = setting; }
+    int32_t GetRequestedSetting() const { return m_requestedSetting; }
+    // The requested change is made: every listener hears it (a listener may leave meanwhile).
+    void CompletePartyChange();
+    // Places the members by a placement row (with flag bit 3 and the stored value).
+    void PlaceMembers(int32_t placement, bool flagBit3, uint32_t storedValue)
+    {
+        m_placement = placement;
+        (void)flagBit3, (void)storedValue;
+    }
+    int32_t GetLastPlacement() const { return m_placement; }
+    uint32_t& Flags() { return m_flags; }
+    uint32_t GetStoredValue() const { return m_storedValue; }
+
 private:
+    std::vector<PartyChangeListener*> m_changeListeners;
+    int32_t m_requestedSetting = 0;
+    int32_t m_placement = 0;
+    uint32_t m_flags = 0;
+    uint32_t m_storedValue = 0;
     static constexpr uint32_t kMaxAllies = 8;
     uint32_t m_leaderId = 0;
     uint32_t m_allies[kMaxAllies] = {};

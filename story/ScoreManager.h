@@ -2,12 +2,43 @@
 // ScoreManager: the scores. One instance, created by the world-system builder and reached through
 // g_scoreManager from then until the builder's destroy pass; its world-system operations do nothing
 // yet. Main thread only.
+#include <cstdint>
+#include <vector>
+
 #include "game/world/WorldObject.h"
+
+// Hears the score counting stop, start and reset.
+class ScoreListener {
+public:
+    virtual void OnScoreStopped() {}
+    virtual void OnScoreStarted() {}
+    virtual void OnScoreReset() {}
+
+protected:
+    ~ScoreListener() = default;
+};
 
 class ScoreManager : public WorldObject<ScoreManager> {
 public:
     ScoreManager() = default;
     ~ScoreManager() override;
+
+    void AddListener(ScoreListener* listener) { m_listeners.push_back(listener); }
+    void RemoveListener(ScoreListener* listener);
+
+    bool IsCounting() const { return m_counting; }
+    void StartCounting();
+    void StopCounting();
+    // Listeners hear of the reset; the counters go back to 0.
+    void Reset();
+    uint32_t GetCounter(uint32_t index) const { return m_counters[index]; }
+    void AddToCounter(uint32_t index, uint32_t value) { m_counters[index] += value; }
+
+private:
+    static constexpr uint32_t kCounterCount = 8;
+    std::vector<ScoreListener*> m_listeners;
+    uint32_t m_counters[kCounterCount] = {};
+    bool m_counting = false;
 };
 
 extern ScoreManager* g_scoreManager;

@@ -14,6 +14,16 @@ uint32_t PlacedObjectPart::GetLayoutId() const
     return layoutId;
 }
 
+uint32_t PlacedObjectPart::GetKind() const
+{
+    if (placementRecord == nullptr) {
+        return 0;
+    }
+    uint32_t kind;
+    std::memcpy(&kind, placementRecord + 4, sizeof(kind));
+    return kind;
+}
+
 PlacedObjectRegistry::~PlacedObjectRegistry()
 {
     g_placedObjectRegistry = nullptr;

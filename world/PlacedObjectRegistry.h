@@ -23,13 +23,16 @@ struct ObjectSpawnPart {
 // A placed object's main part: its placement record (kind at byte 4, layout id at byte 8).
 struct PlacedObjectPart {
     const uint8_t* placementRecord = nullptr;
-    // Where the part stands.
+    // Where the part stands, and its rotation (Euler angles).
     WorldPosition position;
+    float rotation[3] = {};
     // Set for the part of an object spawn; map loading fills it from the part's record.
     bool isObjectSpawn = false;
     ObjectSpawnPart objectSpawn{};
     // The layout id of the part's placement record; 0 without one.
     uint32_t GetLayoutId() const;
+    // The kind of the part's placement record; 0 without one.
+    uint32_t GetKind() const;
     // The part as an object spawn, or null when it is none.
     const ObjectSpawnPart* AsObjectSpawn() const { return isObjectSpawn ? &objectSpawn : nullptr; }
 };

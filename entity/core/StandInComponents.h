@@ -57,6 +57,10 @@ TORVALE_STAND_IN_COMPONENT(ModelSetComponent)
 class AiCombatComponent final : public TypedComponent<AiCombatComponent> {
 public:
     TORVALE_DECLARE_RUNTIME_TYPE();
+
+    // The combat decision the AI holds (0: none); a reset makes it decide anew.
+    uint32_t decision = 0;
+    void ResetDecision() { decision = 0; }
 };
 
 class ComponentType34 final : public TypedComponent<ComponentType34> {

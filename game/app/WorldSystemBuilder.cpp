@@ -30,6 +30,8 @@
 #include "entity/model/ModelExtensionSystem.h"
 #include "entity/model/ModelSetSystem.h"
 #include "entity/scene/ScriptServices.h"
+#include "entity/scene/SequenceCommands.h"
+#include "game/app/GameServiceListeners.h"
 #include "game/app/AddOnContentManager.h"
 #include "game/app/BlockingTaskGate.h"
 #include "game/services/CharacterSkinSystem.h"
@@ -119,6 +121,8 @@
 #include "world/WorldStreamingSystem.h"
 
 namespace {
+
+GameServiceListeners g_gameServiceListeners;
 
 template <class T, T** Global>
 bool CreateRow()
@@ -358,6 +362,10 @@ bool WorldSystemBuilder::CreateWorldSystems(GameLoop& loop)
         loop.AddWorldSystem(row.get());
     }
     g_addOnContentManager->SetPlatformState(m_platformState);
+    // The shared services below the subsystems hear the stage and the events through the
+    // assembly; the command sequences get their world commands from the entity layer.
+    g_gameServiceListeners.Attach();
+    RegisterSequenceCommands();
     // The script system's shared services come from the entity layer above it.
     MemoryManager* memory = GetMemoryManager();
     HeapAllocator* shared = memory != nullptr ? memory->GetDefaultSharedAllocator() : nullptr;
@@ -386,7 +394,7 @@ bool WorldSystemBuilder::FinishStartUp()
 
 void WorldSystemBuilder::RunShutdownPass()
 {
-
+    g_gameServiceListeners.Detach();
     for (uint32_t i = SystemRowCount(); i-- > 0;) {
         if (WorldSystem* system = kSystemRows[i].get()) {
             Notify(WorldBuildObserver::Event::kShutdown, kSystemRows[i]);

@@ -1,0 +1,47 @@
+#include "game/app/GameServiceListeners.h"
+
+#include "game/services/CommandSequenceSystem.h"
+#include "story/EventBus.h"
+#include "world/MapManager.h"
+
+void GameServiceListeners::Attach()
+{
+    if (m_attached) {
+        return;
+    }
+    if (g_mapManager != nullptr) {
+        g_mapManager->AddListener(this);
+    }
+    if (g_eventBus != nullptr) {
+        g_eventBus->AddListener(this);
+    }
+    m_attached = true;
+}
+
+void GameServiceListeners::Detach()
+{
+    if (!m_attached) {
+        return;
+    }
+    if (g_mapManager != nullptr) {
+        g_mapManager->RemoveListener(this);
+    }
+    if (g_eventBus != nullptr) {
+        g_eventBus->RemoveListener(this);
+    }
+    m_attached = false;
+}
+
+void GameServiceListeners::OnStageLeft()
+{
+    if (g_commandSequenceSystem != nullptr) {
+        g_commandSequenceSystem->OnStageLeft();
+    }
+}
+
+void GameServiceListeners::OnGameEvent(const GameEvent& event)
+{
+    if (g_commandSequenceSystem != nullptr) {
+        g_commandSequenceSystem->OnGameEvent(event.GetEventId());
+    }
+}
