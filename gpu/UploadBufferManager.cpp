@@ -131,6 +131,9 @@ void UploadBufferManager::Shutdown()
     for (auto& page : m_pages)
         ReleasePage(*page);
     m_pages.clear();
+    for (auto& spare : m_spareShadows)
+        std::free(spare.first);
+    m_spareShadows.clear();
     ShutdownStaging();
     for (auto& parity : m_lists)
         for (auto& slot : parity)
@@ -160,7 +163,10 @@ void UploadBufferManager::ReleasePage(Page& page)
     ReleaseUploadObject(page.resource);
     ReleaseUploadObject(page.allocation);
     page.mapped = nullptr;
-    std::free(page.shadow);
+    if (page.shadow != nullptr && m_spareShadows.size() < kSpareShadows)
+        m_spareShadows.emplace_back(page.shadow, page.size);
+    else
+        std::free(page.shadow);
     page.shadow = nullptr;
 }
 
@@ -182,8 +188,16 @@ bool UploadBufferManager::CreatePage(uint32_t index, uint32_t size)
     if (hr >= 0)
         hr = page.resource->Map(0, nullptr, &mapped);
     page.mapped = static_cast<uint8_t*>(mapped);
-    if (hr >= 0)
-        page.shadow = static_cast<uint8_t*>(std::aligned_alloc(kShadowAlignment, size));
+    if (hr >= 0) {
+        // A fresh block would be faulted in page by page on its first writes.
+        for (size_t i = 0; i < m_spareShadows.size() && page.shadow == nullptr; ++i)
+            if (m_spareShadows[i].second == size) {
+                page.shadow = m_spareShadows[i].first;
+                m_spareShadows.erase(m_spareShadows.begin() + static_cast<std::ptrdiff_t>(i));
+            }
+        if (page.shadow == nullptr)
+            page.shadow = static_cast<uint8_t*>(std::aligned_alloc(kShadowAlignment, size));
+    }
     if (hr < 0 || page.shadow == nullptr) {
         Report(hr < 0 ? hr : host::gpu::kOutOfMemory);
         ReleasePage(page);

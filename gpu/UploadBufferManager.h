@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace host {
@@ -201,4 +202,7 @@ private:
     std::vector<std::unique_ptr<Page>> m_pages;
     std::atomic<uint32_t> m_slotCounter{0};
     std::unique_ptr<Staging> m_staging;
+    // CPU copies of destroyed pages, kept for the next pages of their size (at most kSpareShadows).
+    static constexpr uint32_t kSpareShadows = 4;
+    std::vector<std::pair<uint8_t*, uint32_t>> m_spareShadows;
 };

@@ -166,6 +166,8 @@ TEST_F(UploadBufferManagerTest, APageDiesAtTheFourthEndOfFrameAfterItsLastRefere
 {
     host::gpu::Resource* target = MakeBuffer(1024);
     const uint64_t handle = manager.Allocate(1024, 16);
+    const uint8_t* firstCopy = manager.GetCpuAddress(handle);
+    const uint8_t* firstBytes = manager.PageResource(0)->Bytes();
     // A second page takes over as current: the first keeps only the pending copy's reference.
     manager.Free(manager.Allocate(kPage, 16));
     manager.CopyToBuffer(handle, target, 1024, host::gpu::kStateCommon);  // last reference, frame 3
@@ -176,8 +178,15 @@ TEST_F(UploadBufferManagerTest, APageDiesAtTheFourthEndOfFrameAfterItsLastRefere
     RunFrame();  // frame count 3 -> 7
     EXPECT_FALSE(manager.PageIsLive(0));
     EXPECT_TRUE(manager.PageIsLive(1));
-    // The record is refilled with a page sized for the next request.
-    manager.Free(manager.Allocate(kPage, 16));  // page 1 is current and full: a new page is chosen
+    // The record is refilled with a page sized for the next request, in the memory the dead
+    // page left (its CPU copy and its upload block), so that nothing is faulted in again.
+    const host::gpu::Resource* deadResource = nullptr;
+    EXPECT_EQ(manager.PageResource(0), deadResource);
+    const uint64_t next = manager.Allocate(kPage, 16);  // page 1 is current and full: a new page is chosen
+    EXPECT_EQ(static_cast<uint32_t>(next), 0u);
+    EXPECT_EQ(manager.GetCpuAddress(next), firstCopy);
+    EXPECT_EQ(manager.PageResource(0)->Bytes(), firstBytes);
+    manager.Free(next);
     EXPECT_TRUE(manager.PageIsLive(0));
     EXPECT_EQ(manager.PageSize(0), kPage);
 }

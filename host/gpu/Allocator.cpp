@@ -31,7 +31,36 @@ Allocator::Allocator(Device* device, uint32_t flags) : m_device(device), m_flags
 
 Allocator::~Allocator()
 {
+    for (Heap* heap : m_uploadBlocks)
+        heap->Release();
     m_device->Release();
+}
+
+bool Allocator::KeepUploadBlock(Heap* heap)
+{
+    std::lock_guard<std::mutex> lock(m_blockLock);
+    if (m_uploadBlocks.size() >= kCachedUploadBlocks)
+        return false;
+    m_uploadBlocks.push_back(heap);
+    return true;
+}
+
+Heap* Allocator::TakeUploadBlock(uint64_t size)
+{
+    std::lock_guard<std::mutex> lock(m_blockLock);
+    for (size_t i = m_uploadBlocks.size(); i-- > 0;)
+        if (m_uploadBlocks[i]->GetDesc().sizeInBytes == size) {
+            Heap* heap = m_uploadBlocks[i];
+            m_uploadBlocks.erase(m_uploadBlocks.begin() + static_cast<std::ptrdiff_t>(i));
+            return heap;
+        }
+    return nullptr;
+}
+
+uint32_t Allocator::CachedUploadBlocks() const
+{
+    std::lock_guard<std::mutex> lock(m_blockLock);
+    return static_cast<uint32_t>(m_uploadBlocks.size());
 }
 
 void Allocator::Release()
@@ -64,7 +93,8 @@ HResult Allocator::CreateResource(const AllocationDesc& desc, const ResourceDesc
     if ((desc.flags & kAllocationFlagCommitted) != 0 || (m_flags & kAllocatorFlagAlwaysCommitted) != 0) {
         result = m_device->CreateCommittedResource(desc.heapType, resourceDesc, initialState, clearValue, &made->m_resource);
     } else {
-        result = m_device->CreateHeap({size, desc.heapType, 65536, 0}, &made->m_heap);
+        made->m_heap = desc.heapType == HeapType::kUpload ? TakeUploadBlock(size) : nullptr;
+        result = made->m_heap != nullptr ? kOk : m_device->CreateHeap({size, desc.heapType, 65536, 0}, &made->m_heap);
         if (!Failed(result))
             result = m_device->CreatePlacedResource(made->m_heap, 0, resourceDesc, initialState, clearValue, &made->m_resource);
     }
@@ -111,7 +141,7 @@ void Allocation::Release()
 {
     if (m_resource != nullptr)
         m_resource->Release();
-    if (m_heap != nullptr)
+    if (m_heap != nullptr && (m_heap->GetDesc().type != HeapType::kUpload || !m_allocator->KeepUploadBlock(m_heap)))
         m_heap->Release();
     m_allocator->Discharge(m_local, m_size);
     delete this;

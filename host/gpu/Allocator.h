@@ -3,12 +3,15 @@
 // committed resources (ALLOCATION_FLAG_COMMITTED) or placed in a heap of their own, tracks the
 // bytes per budget group (local: default heaps; non-local: upload and read-back) against the
 // adapter profile's budgets, and can be made to fail through the device's fault injection.
+// Like the library, it keeps a few freed upload-heap blocks and places later upload resources of
+// the same size in them (their bytes are not cleared: upload memory starts undefined).
 // Thread-safe.
 #include "host/gpu/GpuTypes.h"
 
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <vector>
 
 namespace host::gpu {
 
@@ -73,17 +76,27 @@ public:
                            const ClearValue* clearValue, Allocation** allocation, Resource** resource);
     void GetBudget(Budget* local, Budget* nonLocal) const;
     uint32_t Flags() const { return m_flags; }
+    // Freed upload blocks waiting to be used again.
+    uint32_t CachedUploadBlocks() const;
+
+    static constexpr uint32_t kCachedUploadBlocks = 4;
 
 private:
     friend class Allocation;
     Allocator(Device* device, uint32_t flags);
     ~Allocator();
     void Discharge(bool local, uint64_t bytes);
+    // A freed block of an upload resource: kept (true, the allocator now holds the reference)
+    // while there is room.
+    bool KeepUploadBlock(Heap* heap);
+    Heap* TakeUploadBlock(uint64_t size);
 
     Device* m_device;
     uint32_t m_flags;
     std::atomic<uint64_t> m_bytes[2] = {};
     std::atomic<uint32_t> m_count[2] = {};
+    mutable std::mutex m_blockLock;
+    std::vector<Heap*> m_uploadBlocks;
 };
 
 }  // namespace host::gpu

@@ -5,6 +5,7 @@
 #include "host/gpu/testing/DeviceFixture.h"
 
 #include <cstring>
+#include <vector>
 
 namespace host::gpu {
 namespace {
@@ -118,6 +119,50 @@ TEST_F(DeviceObjectsTest, AllocatorCreatesCommittedAndPlacedResourcesWithinItsBu
     upload->Release();
     allocator->GetBudget(&local, nullptr);
     EXPECT_EQ(local.usageBytes, 0u);
+    allocator->Release();
+}
+
+TEST_F(DeviceObjectsTest, FreedUploadBlocksAreUsedAgainForUploadResourcesOfTheirSize)
+{
+    Allocator* allocator = nullptr;
+    ASSERT_EQ(Allocator::Create(device, 0, &allocator), kOk);
+    auto make = [&](HeapType heap, uint64_t width) {
+        Allocation* allocation = nullptr;
+        EXPECT_EQ(allocator->CreateResource({kAllocationFlagStrategyMinMemory, heap, nullptr}, BufferDesc(width),
+                                            heap == HeapType::kUpload ? kStateGenericRead : kStateCommon, nullptr,
+                                            &allocation, nullptr),
+                  kOk);
+        return allocation;
+    };
+    Allocation* first = make(HeapType::kUpload, 70000);
+    Heap* block = first->GetHeap();
+    first->GetResource()->Bytes()[5] = 0x5A;
+    first->Release();
+    EXPECT_EQ(allocator->CachedUploadBlocks(), 1u);
+    Budget nonLocal;
+    allocator->GetBudget(nullptr, &nonLocal);
+    EXPECT_EQ(nonLocal.usageBytes, 0u);
+    // Another size and another heap type make blocks of their own.
+    Allocation* other = make(HeapType::kUpload, 200000);
+    Allocation* local = make(HeapType::kDefault, 70000);
+    EXPECT_NE(other->GetHeap(), block);
+    EXPECT_NE(local->GetHeap(), block);
+    // The same size takes the freed block as it was left.
+    Allocation* again = make(HeapType::kUpload, 70000);
+    EXPECT_EQ(again->GetHeap(), block);
+    EXPECT_EQ(again->GetResource()->Bytes()[5], 0x5A);
+    EXPECT_EQ(allocator->CachedUploadBlocks(), 0u);
+    local->Release();
+    EXPECT_EQ(allocator->CachedUploadBlocks(), 0u);
+    // Only a few freed blocks are kept.
+    std::vector<Allocation*> many;
+    for (uint32_t i = 0; i < Allocator::kCachedUploadBlocks + 2; ++i)
+        many.push_back(make(HeapType::kUpload, 65536 * (i + 1)));
+    for (Allocation* allocation : many)
+        allocation->Release();
+    EXPECT_EQ(allocator->CachedUploadBlocks(), Allocator::kCachedUploadBlocks);
+    other->Release();
+    again->Release();
     allocator->Release();
 }
 
