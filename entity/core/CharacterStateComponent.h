@@ -2,12 +2,13 @@
 // CharacterStateComponent (type 12): a character's state machine. So far it owns its battle-
 // action controller, which the character-state subsystem supplies (destroying the component
 // destroys the controller), keeps the state slot last asked for, whether the current state
-// carries a battle action, and the ordered list of state handlers that other components add.
-// Main thread.
+// carries a battle action, the ordered list of state handlers that other components add, and
+// the slot of its current action motion (destroyed with the component). Main thread.
 #include <cstdint>
 #include <memory>
 
 #include "entity/core/Component.h"
+#include "game/services/ActionMotionSlot.h"
 
 struct DataRow;
 
@@ -85,6 +86,8 @@ public:
 
     std::unique_ptr<BattleActionController> battleActionController;
     bool currentStateBattleAction = false;
+    // The action motion that moves the character for the length of its current action.
+    ActionMotionSlot actionMotion;
 
 private:
     CharacterStateHandler* m_firstHandler = nullptr;
