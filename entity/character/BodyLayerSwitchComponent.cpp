@@ -95,17 +95,21 @@ bool BodyLayerSwitchComponent::SnapToGround()
     WorldPosition start;
     entity->GetWorldPosition(&start);
     start.local.y += kGroundRayRise;
-    CollisionHit hit;
-    if (!g_collisionQueryManager->CastRay(0.0f, start, Vector3{0.0f, -kGroundRayLength, 0.0f}, kGroundLayerMask, 0, 0, &hit)) {
+    CollisionResults<CollisionRayHit, 1> hits;
+    if (g_collisionQueryManager->CastRay(0.0f, start, Vector3{0.0f, -kGroundRayLength, 0.0f}, kGroundLayerMask, 0, 0,
+                                         &hits) == 0) {
         return true;
     }
+    WorldPosition ground = start;
+    ground.sector = hits[0].sector;
+    ground.local = hits[0].point;
     float rotation[3] = {0.0f, 0.0f, 0.0f};
     if (const SceneNode* node = entity->GetSceneNode()) {
         for (int i = 0; i < 3; ++i) {
             rotation[i] = node->GetRotation()[i];
         }
     }
-    entity->SetWorldTransform(hit.point, rotation, 0);
+    entity->SetWorldTransform(ground, rotation, 0);
     return true;
 }
 
