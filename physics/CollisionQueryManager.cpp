@@ -5,10 +5,12 @@
 #include "physics/PhysicsQueryInterface.h"
 #include "physics/PhysicsWorldPair.h"
 #include "physics/ShapeDesc.h"
+#include "platform/core/Result.h"
 #include "platform/scene/SceneNode.h"
 #include "world/WorldSectorGrid.h"
 
 #include <cmath>
+#include <new>
 
 CollisionQueryManager* g_collisionQueryManager = nullptr;
 Vector3 g_physicsOriginPosition;
@@ -24,8 +26,8 @@ struct CollisionPoolSetup {
     uint32_t list;
 };
 
-// The holder of a body interface the manager hands out.
-constexpr size_t kHolderBlockSize = 64;
+constexpr size_t kHolderBlockSize = sizeof(BodyInterfaceHolder);
+constexpr Result kResultNoHolderBlock = ResultCode(0x96020000);
 
 constexpr CollisionPoolSetup kCollisionPools[CollisionQueryManager::kPoolCount] = {
     {kHolderBlockSize, 3072, 128, false, 0},
@@ -157,4 +159,31 @@ void CollisionQueryManager::StepPhysics()
         query->UpdateBroadPhase0();
     else
         query->Step();
+}
+
+void BodyInterfaceHolder::Release()
+{
+    if (m_references.fetch_sub(1, std::memory_order_acq_rel) != 1)
+        return;
+    PhysicsBodyInterface* body = m_body;
+    if (m_query != nullptr && body != nullptr)
+        m_query->ReleaseBodyInterface(&body);
+    CollisionObjectPool* pool = m_pool;
+    this->~BodyInterfaceHolder();
+    pool->Free(this);
+}
+
+BodyInterfaceHolder* CollisionQueryManager::CreateBodyInterface()
+{
+    PhysicsQueryInterface* query = m_runner.query;
+    PhysicsBodyInterface* body = query != nullptr ? query->CreateBodyInterface() : nullptr;
+    if (body == nullptr)
+        return nullptr;
+    void* block = m_pools[kHolderPool].Allocate();
+    if (block == nullptr) {
+        ReportResult("", nullptr, kResultNoHolderBlock, kLevelError);
+        query->ReleaseBodyInterface(&body);
+        return nullptr;
+    }
+    return new (block) BodyInterfaceHolder(query, body, &m_pools[kHolderPool]);
 }

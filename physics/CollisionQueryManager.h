@@ -9,6 +9,7 @@
 // While the pause flag is set (during map loads) every query answers 0 or false and leaves its
 // output untouched. The queries may run on any thread: they take no lock of the manager and
 // rely on the physics side's world locks; the runner's origin is written only by StepPhysics.
+#include <atomic>
 #include <cstdint>
 
 #include "game/world/WorldObject.h"
@@ -32,6 +33,25 @@ struct CollisionQueryRunner {
     // A WorldPosition in physics space: (sector origin - origin sector's origin) + local
     // offset - origin offset.
     Vector3 ToPhysicsSpace(const WorldPosition& position) const;
+};
+
+// A reference-counted holder of a body interface the manager handed out: when its last
+// reference goes, the body interface is released and the holder's block returns to the pool.
+class BodyInterfaceHolder {
+public:
+    BodyInterfaceHolder(PhysicsQueryInterface* query, PhysicsBodyInterface* body, CollisionObjectPool* pool)
+        : m_query(query), m_body(body), m_pool(pool)
+    {
+    }
+    PhysicsBodyInterface* Get() const { return m_body; }
+    void AddRef() { m_references.fetch_add(1, std::memory_order_relaxed); }
+    void Release();
+
+private:
+    std::atomic<int32_t> m_references{1};
+    PhysicsQueryInterface* m_query;
+    PhysicsBodyInterface* m_body;
+    CollisionObjectPool* m_pool;
 };
 
 // The broad-phase cell of a body: 6 for height fields and walls (shape kinds 7, 8, 11), else
@@ -107,6 +127,10 @@ public:
     // other shape kinds find nothing.
     int32_t QueryOverlaps(const PlacedShape& shape, uint64_t layerMask, CollisionResultList* list) const;
     int32_t QueryOverlapsDetailed(const PlacedShape& shape, uint64_t layerMask, CollisionResultList* list) const;
+
+    // A new body interface in a holder (one reference for the caller); null when none can be
+    // made, and when the holder pool has no block (reported as 0x96020000).
+    BodyInterfaceHolder* CreateBodyInterface();
 
     // The background job the game loop starts and waits for once per frame (phases 249 and 252).
     // `tracked` is set while a started run has not been waited for.

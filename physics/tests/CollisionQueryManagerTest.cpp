@@ -259,3 +259,24 @@ TEST(CollisionQueryCells, CellsRepeatEveryElevenAlongEachAxis)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CollisionQueryManagerTest, BodyInterfacesComeInPooledHolders)
+{
+    BodyInterfaceHolder* holder = manager->CreateBodyInterface();
+    ASSERT_NE(holder, nullptr);
+    ASSERT_NE(holder->Get(), nullptr);
+    EXPECT_EQ(manager->GetPool(CollisionQueryManager::kHolderPool).LiveCount(), 1u);
+    holder->AddRef();
+    holder->Release();
+    EXPECT_EQ(manager->GetPool(CollisionQueryManager::kHolderPool).LiveCount(), 1u);
+    holder->Release();
+    EXPECT_EQ(manager->GetPool(CollisionQueryManager::kHolderPool).LiveCount(), 0u);
+    // Without a holder block: null, and the body interface made for it is released again.
+    manager->GetPool(CollisionQueryManager::kHolderPool).Release();
+    EXPECT_EQ(manager->CreateBodyInterface(), nullptr);
+    EXPECT_FALSE(PhysicsWorldSystem::Get()->HasLiveObjects());
+}
+
+}  // namespace
