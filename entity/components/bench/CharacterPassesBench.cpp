@@ -1,19 +1,22 @@
 // The character manager's twelve frame passes over 160 characters with no physics world (the
 // posted calls run on the calling thread from their pools), measured against the frame budget of
 // 6,000 µs; and a standing non-leader's ground probe against a plain loop that makes the same
-// horizontal-distance test over the same positions.
+// horizontal-distance test over the same positions; and the push-out with full contact buffers.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <vector>
 
 #include "entity/components/CharacterComponentManagers.h"
+#include "entity/core/AttachedObjectComponent.h"
 #include "entity/core/ComponentClassBinding.h"
 #include "entity/core/Entity.h"
 #include "entity/core/EntityManager.h"
 #include "game/jobs/JobTable.h"
 #include "game/loop/FrameSchedule.h"
 #include "game/loop/FrameStepRegistry.h"
+#include "physics/AttachedCollisionObject.h"
+#include "physics/CharacterProxy.h"
 #include "platform/core/DeltaTimer.h"
 #include "platform/scene/SceneNode.h"
 #include "platform/scene/SceneNodePool.h"
@@ -23,11 +26,12 @@ namespace {
 constexpr uint32_t kCharacters = 160;
 constexpr double kFrameBudgetMicroseconds = 6000.0;
 
-// Declares a body and a character for every entity it hears.
+// Declares attached objects, a body and a character for every entity it hears.
 class CharacterDeclarer final : public ComponentManager {
 public:
     void DeclareComponentTypes(ComponentMask& mask, const EntityCreateInfo&, const OriginRows&) override
     {
+        mask.Set(7);
         mask.Set(10);
         mask.Set(14);
     }
@@ -65,7 +69,6 @@ public:
             entity->SetWorldPosition(place);
             CharacterComponent* character = entity->GetCharacterComponent();
             character->animation = reinterpret_cast<AnimationComponent*>(&standIn);
-            character->attachedObjects = reinterpret_cast<AttachedObjectComponent*>(&standIn);
             character->groundHit.sector = sector;
             character->groundHit.body = &standIn;
             character->groundProbeOrigin = place;
@@ -167,5 +170,68 @@ void BM_PlainHorizontalDistanceLoop(benchmark::State& state)
     }
 }
 BENCHMARK(BM_PlainHorizontalDistanceLoop)->Unit(benchmark::kNanosecond);
+
+// The push-out of a crowded frame: every character with 8 volumes of 8 contacts each (8 touched
+// bodies, half of them neighbours), then handing 8 pushes to its neighbours and telling 8
+// partners; measured against the same frame budget.
+void BM_PushOutFullContactBuffers(benchmark::State& state)
+{
+    CharacterWorld world;
+    const uint32_t count = static_cast<uint32_t>(world.characters.size());
+    std::vector<CharacterProxy*> proxies;
+    for (CharacterComponent* character : world.characters) {
+        auto* proxy = new CharacterProxy;
+        proxy->mass = 60.0f;
+        character->attachedObjects->SetProxy(proxy);
+        proxies.push_back(proxy);
+    }
+    auto* volume = new AttachedCollisionObject;
+    ShapeDesc sphere;
+    sphere.SetSphere(0.4f, 255);
+    volume->Setup(sphere, WorldPosition{}, Vector3{});
+    volume->SetVolumeKind(1, nullptr);
+    for (auto _ : state) {
+        for (uint32_t c = 0; c < count; ++c) {
+            CharacterComponent* character = world.characters[c];
+            character->noContactData = 0;
+            character->pushPartnerCount = 0;
+            for (uint32_t s = 0; s < CharacterComponent::kMaxPushAccumulators; ++s) {
+                VolumeContactSet& set = character->volumeContacts[s];
+                set.volume = volume;
+                volume->AddRef();
+                set.contactCount = VolumeContactSet::kMaxContacts;
+                for (uint32_t k = 0; k < VolumeContactSet::kMaxContacts; ++k) {
+                    VolumeContact& contact = set.contacts[k];
+                    contact.bodyKey = k + 1;
+                    contact.push = Vector3{0.01f * static_cast<float>(k), 0.0f, 0.02f * static_cast<float>(s)};
+                    contact.otherId = k % 2 == 0 ? world.characters[(c + k + 1) % count]->entityId : 0;
+                    contact.valid = 1;
+                    contact.characterContact = k % 2 == 0 ? 1 : 0;
+                }
+            }
+            character->volumeContactCount = CharacterComponent::kMaxPushAccumulators;
+            character->ComputePushOut();
+            character->pushAccumulatorCount = CharacterComponent::kMaxPushAccumulators;
+            for (uint32_t r = 0; r < CharacterComponent::kMaxPushAccumulators; ++r) {
+                character->pushRecords[r] = PushRecord{};
+                character->pushRecords[r].otherId = world.characters[(c + r + 1) % count]->entityId;
+                character->pushRecords[r].push.Add(Vector3{0.01f, 0.0f, 0.0f});
+            }
+        }
+        for (CharacterComponent* character : world.characters) {
+            character->ApplyPushOut();
+            character->motionDelta = Vector3{};
+        }
+    }
+    for (CharacterComponent* character : world.characters) {
+        character->attachedObjects->SetProxy(nullptr);
+    }
+    for (CharacterProxy* proxy : proxies) {
+        proxy->Release();
+    }
+    volume->Release();
+    state.counters["budget_us"] = kFrameBudgetMicroseconds;
+}
+BENCHMARK(BM_PushOutFullContactBuffers)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

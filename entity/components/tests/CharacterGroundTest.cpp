@@ -13,21 +13,21 @@ namespace {
 
 using namespace entity_test;
 
-// A character entity placed in a sector; its animation and attached-object siblings are stand-ins
-// (the probe only asks that they exist).
+// A character entity placed in a sector with an attached-object sibling; its animation sibling is
+// a stand-in (the probe only asks that it exists).
 class CharacterGround : public EntityFixture {
 protected:
     void SetUp() override
     {
         RegisterCharacterComponentClasses();
         EntityFixture::SetUp();
-        declaring.declare = {10, 14};
+        declaring.declare = {7, 10, 14};
         entity = manager->CreateEntityNow(KindSixRequest());
         ASSERT_NE(entity, nullptr);
         character = entity->GetCharacterComponent();
         ASSERT_NE(character, nullptr);
         character->animation = reinterpret_cast<AnimationComponent*>(&standIn);
-        character->attachedObjects = reinterpret_cast<AttachedObjectComponent*>(&standIn);
+        ASSERT_NE(character->attachedObjects, nullptr);
         sector = SceneNodePool::Get()->CreateNode(0);
         ASSERT_NE(sector, nullptr);
         MoveTo(Vector3{0.0f, 0.0f, 0.0f});
