@@ -3,6 +3,8 @@
 // submission every 256 blocks, against a plain memcpy of the same bytes.
 #include "gpu/UploadBufferManager.h"
 
+#include "gpu/TexturePitch.h"
+
 #include "host/gpu/Allocator.h"
 #include "host/gpu/CommandQueue.h"
 #include "host/gpu/Device.h"
@@ -78,5 +80,42 @@ void BM_MemcpyBlocks(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * int64_t{kBlock});
 }
 BENCHMARK(BM_MemcpyBlocks);
+
+// The flush's in-place re-spacing of a texture subresource written in packed rows: 128 rows of
+// 100 RGBA8 texels (400 bytes) moved to the 512-byte upload pitch, in 64 KiB upload blocks that
+// cycle like the upload path's; against a memcpy of the same 51200 packed bytes.
+constexpr uint32_t kPackedPitch = 400;
+constexpr uint32_t kUploadPitch = 512;
+constexpr uint32_t kRows = kBlock / kUploadPitch;
+
+void BM_RespaceRowsInPlace(benchmark::State& state)
+{
+    std::vector<uint8_t> blocks(size_t{kBlock} * kBlocksPerFrame, 7);
+    int block = 0;
+    for (auto _ : state) {
+        RespaceRowsInPlace(blocks.data() + size_t{kBlock} * block, kPackedPitch, kUploadPitch, kRows, TexelWidening());
+        benchmark::ClobberMemory();
+        block = (block + 1) % kBlocksPerFrame;
+    }
+    state.SetBytesProcessed(state.iterations() * int64_t{kPackedPitch} * kRows);
+}
+BENCHMARK(BM_RespaceRowsInPlace);
+
+// The peer reads its rows from blocks that cycle the same way (the flush finds the rows where
+// the writer left them, not in a cache-hot buffer).
+void BM_MemcpyPackedRows(benchmark::State& state)
+{
+    std::vector<uint8_t> source(size_t{kBlock} * kBlocksPerFrame, 7);
+    std::vector<uint8_t> destination(size_t{kBlock} * kBlocksPerFrame);
+    int block = 0;
+    for (auto _ : state) {
+        std::memcpy(destination.data() + size_t{kBlock} * block, source.data() + size_t{kBlock} * block,
+                    size_t{kPackedPitch} * kRows);
+        benchmark::ClobberMemory();
+        block = (block + 1) % kBlocksPerFrame;
+    }
+    state.SetBytesProcessed(state.iterations() * int64_t{kPackedPitch} * kRows);
+}
+BENCHMARK(BM_MemcpyPackedRows);
 
 }  // namespace
