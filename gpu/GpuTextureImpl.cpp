@@ -55,6 +55,23 @@ host::gpu::SubresourceFootprint ToNativeFootprint(const GpuUploadFootprint& foot
     return native;
 }
 
+// The fields every texture description has, into the 2D form.
+template <class Desc>
+GpuTexture2DDesc TwoDimensionalForm(const Desc& desc, uint16_t width, uint16_t height, uint16_t arraySize)
+{
+    GpuTexture2DDesc form;
+    form.width = width;
+    form.height = height;
+    form.arraySize = arraySize;
+    form.mipCount = desc.mipCount;
+    form.format = desc.format;
+    form.memoryKind = desc.memoryKind;
+    form.bindFlags = desc.bindFlags;
+    form.cpuAccessFlags = desc.cpuAccessFlags;
+    form.allocationFlags = desc.allocationFlags;
+    return form;
+}
+
 bool ValidateTextureDesc(const GpuTexture1DDesc& desc) { return ValidateTexture1DDesc(desc); }
 bool ValidateTextureDesc(const GpuTexture2DDesc& desc) { return ValidateTexture2DDesc(desc); }
 bool ValidateTextureDesc(const GpuTexture3DDesc& desc) { return ValidateTexture3DDesc(desc); }
@@ -62,17 +79,9 @@ bool ValidateTextureDesc(const GpuTextureCubeDesc& desc) { return ValidateTextur
 }  // namespace
 
 GpuTextureImpl::GpuTextureImpl(GpuResource* owner, const GpuTexture1DDesc& desc)
-    : GpuResourceImpl(owner), m_source(desc), m_dimension(k1D)
+    : GpuResourceImpl(owner), m_source(desc), m_desc(TwoDimensionalForm(desc, desc.width, 1, desc.arraySize)),
+      m_dimension(k1D)
 {
-    m_desc.width = desc.width;
-    m_desc.height = 1;
-    m_desc.mipCount = desc.mipCount;
-    m_desc.arraySize = desc.arraySize;
-    m_desc.format = desc.format;
-    m_desc.memoryKind = desc.memoryKind;
-    m_desc.bindFlags = desc.bindFlags;
-    m_desc.cpuAccessFlags = desc.cpuAccessFlags;
-    m_desc.allocationFlags = desc.allocationFlags;
 }
 
 GpuTextureImpl::GpuTextureImpl(GpuResource* owner, const GpuTexture2DDesc& desc)
@@ -81,33 +90,19 @@ GpuTextureImpl::GpuTextureImpl(GpuResource* owner, const GpuTexture2DDesc& desc)
 }
 
 GpuTextureImpl::GpuTextureImpl(GpuResource* owner, const GpuTexture3DDesc& desc)
-    : GpuResourceImpl(owner), m_source(desc), m_dimension(k3D), m_depth(desc.depth)
+    : GpuResourceImpl(owner), m_source(desc), m_desc(TwoDimensionalForm(desc, desc.width, desc.height, 1)),
+      m_dimension(k3D), m_depth(desc.depth)
 {
-    m_desc.width = desc.width;
-    m_desc.height = desc.height;
-    m_desc.mipCount = desc.mipCount;
-    m_desc.arraySize = 1;
-    m_desc.format = desc.format;
-    m_desc.memoryKind = desc.memoryKind;
-    m_desc.bindFlags = desc.bindFlags;
-    m_desc.cpuAccessFlags = desc.cpuAccessFlags;
-    m_desc.allocationFlags = desc.allocationFlags;
 }
 
 GpuTextureImpl::GpuTextureImpl(GpuResource* owner, const GpuTextureCubeDesc& desc)
-    : GpuResourceImpl(owner), m_source(desc), m_dimension(kCube)
+    : GpuResourceImpl(owner),
+      m_source(desc),
+      m_desc(TwoDimensionalForm(desc, desc.edgeSize, desc.edgeSize, desc.arraySize)),
+      m_dimension(kCube)
 {
-    m_desc.width = desc.edgeSize;
-    m_desc.height = desc.edgeSize;
-    m_desc.mipCount = desc.mipCount;
-    m_desc.arraySize = desc.arraySize;
-    m_desc.format = desc.format;
     m_desc.sampleCount = desc.sampleCount;
     m_desc.sampleQuality = desc.sampleQuality;
-    m_desc.memoryKind = desc.memoryKind;
-    m_desc.bindFlags = desc.bindFlags;
-    m_desc.cpuAccessFlags = desc.cpuAccessFlags;
-    m_desc.allocationFlags = desc.allocationFlags;
 }
 
 bool GpuTextureImpl::HasReadBack() const

@@ -84,54 +84,46 @@ struct KindCase {
     uint32_t index;  // the subresource written
 };
 
+// The fields every texture description shares.
+template <class Desc>
+Desc WithCommonFields(Desc desc, const KindCase& c, GpuFormat format)
+{
+    desc.mipCount = c.mips;
+    desc.format = format;
+    desc.memoryKind = c.kind;
+    desc.cpuAccessFlags = c.cpuAccess;
+    desc.bindFlags = kGpuBindShaderResource;
+    return desc;
+}
+
 GpuResource* MakeTexture(const KindCase& c, GpuFormat format)
 {
     switch (c.dimension) {
     case 1: {
         GpuTexture1DDesc desc;
         desc.width = c.width;
-        desc.mipCount = c.mips;
         desc.arraySize = c.depthOrArray;
-        desc.format = format;
-        desc.memoryKind = c.kind;
-        desc.cpuAccessFlags = c.cpuAccess;
-        desc.bindFlags = kGpuBindShaderResource;
-        return CreateGpuTexture1D(desc);
+        return CreateGpuTexture1D(WithCommonFields(desc, c, format));
     }
     case 3: {
         GpuTexture3DDesc desc;
         desc.width = c.width;
         desc.height = c.height;
         desc.depth = c.depthOrArray;
-        desc.mipCount = c.mips;
-        desc.format = format;
-        desc.memoryKind = c.kind;
-        desc.cpuAccessFlags = c.cpuAccess;
-        desc.bindFlags = kGpuBindShaderResource;
-        return CreateGpuTexture3D(desc);
+        return CreateGpuTexture3D(WithCommonFields(desc, c, format));
     }
     case 4: {
         GpuTextureCubeDesc desc;
         desc.edgeSize = c.width;
-        desc.mipCount = c.mips;
         desc.arraySize = c.depthOrArray;
-        desc.format = format;
-        desc.memoryKind = c.kind;
-        desc.cpuAccessFlags = c.cpuAccess;
-        desc.bindFlags = kGpuBindShaderResource;
-        return CreateGpuTextureCube(desc);
+        return CreateGpuTextureCube(WithCommonFields(desc, c, format));
     }
     default: {
         GpuTexture2DDesc desc;
         desc.width = c.width;
         desc.height = c.height;
         desc.arraySize = c.depthOrArray;
-        desc.mipCount = c.mips;
-        desc.format = format;
-        desc.memoryKind = c.kind;
-        desc.cpuAccessFlags = c.cpuAccess;
-        desc.bindFlags = kGpuBindShaderResource;
-        return CreateGpuTexture(desc);
+        return CreateGpuTexture(WithCommonFields(desc, c, format));
     }
     }
 }
