@@ -12,9 +12,9 @@ class CollisionBody;
 class SceneNode;
 
 // One hit of a sweep or one contact of an overlap, in the frame of `sector`. For an overlap,
-// `point` lies on the touched body and `shapePosition` is where the query shape's contact point
-// would be once pushed out of it along `normal`; for a sweep, `point` is the contact and
-// `shapePosition` the swept shape's centre at that moment. Surface id, value, colour, filter
+// `point` is the contact and `shapePosition` lies the penetration depth from it against
+// `normal` (so point - shapePosition leads the query shape out of the touched body); for a
+// sweep, `point` is the contact and `shapePosition` the swept shape's centre at that moment. Surface id, value, colour, filter
 // and user value are the hit body's properties for the hit's surface attribute; the colour of
 // a cast hit has passed the current map's override.
 struct CollisionDetailedHit {

@@ -166,9 +166,9 @@ bool CharacterComponent::MakeVolumeContact(const CollisionDetailedHit& hit, Volu
     if (otherId == entityId) {
         return false;
     }
-    // The horizontal way out of the touched body: from the contact point on it to where the
-    // volume's contact point goes once pushed out.
-    const Vector3 way{hit.shapePosition.x - hit.point.x, 0.0f, hit.shapePosition.z - hit.point.z};
+    // The horizontal way out of the touched body: the overlap's second contact point lies the
+    // penetration depth behind the first, so their difference leads out.
+    const Vector3 way{hit.point.x - hit.shapePosition.x, 0.0f, hit.point.z - hit.shapePosition.z};
     VolumeContact contact;
     contact.bodyKey = BodyKeyOf(hit.body);
     contact.push = way;

@@ -15,6 +15,13 @@
 #include "entity/core/RigidBodyComponent.h"
 #include "entity/core/tests/EntityTestFixture.h"
 #include "gameplay/PartySystem.h"
+#include "host/kit/kit_world.h"
+#include "host/thread/HostThread.h"
+#include "physics/CollisionQueryManager.h"
+#include "physics/PhysicsStartup.h"
+#include "physics/PhysicsWorldAccess.h"
+#include "physics/PhysicsWorldSystem.h"
+#include "platform/jobs/JobWorkerPool.h"
 #include "physics/AttachedCollisionObject.h"
 #include "physics/CharacterProxy.h"
 #include "physics/CollisionDetailedHit.h"
@@ -360,7 +367,7 @@ TEST_F(PushingCharacters, AnOverlapHitBecomesTheContactItsOwnerAllows)
         body.Owner().entityId = k.owner;
         VolumeContact contact;
         contact.valid = 9;
-        const bool made = self->MakeVolumeContact(Hit(&body, {2.0f, 1.0f, 3.0f}, {3.0f, 5.0f, 1.0f}), &contact);
+        const bool made = self->MakeVolumeContact(Hit(&body, {3.0f, 5.0f, 1.0f}, {2.0f, 1.0f, 3.0f}), &contact);
         ASSERT_EQ(made, k.made) << k.why;
         if (!made) {
             EXPECT_EQ(contact.valid, 9) << k.why << ": untouched";
@@ -379,7 +386,7 @@ TEST_F(PushingCharacters, AnOverlapHitBecomesTheContactItsOwnerAllows)
     CollisionBody body(1);
     body.Owner().entityId = self->entityId;
     VolumeContact contact;
-    ASSERT_TRUE(yielding->MakeVolumeContact(Hit(&body, {2.0f, 1.0f, 3.0f}, {3.0f, 5.0f, 1.0f}), &contact));
+    ASSERT_TRUE(yielding->MakeVolumeContact(Hit(&body, {3.0f, 5.0f, 1.0f}, {2.0f, 1.0f, 3.0f}), &contact));
     EXPECT_EQ(contact.characterContact, 1);
     EXPECT_FLOAT_EQ(contact.push.LengthSquared(), 0.0f);
 }
@@ -580,6 +587,165 @@ TEST(RigidBodyComponentTest, AverageVelocitiesOfTheBodiesAndZeroWithout)
     EXPECT_EQ(a->ReferenceCount(), 1);
     a->Release();
     b->Release();
+}
+
+// The same characters with a physics world behind the collision queries: bodies (unit boxes)
+// on the push-out layer, owned by the world (entity id 0) or by another character.
+class PushingCharactersInAWorld : public PushingCharacters {
+protected:
+    void SetUp() override
+    {
+        PushingCharacters::SetUp();
+        ASSERT_TRUE(pool.Start(host::kThreadPriorityNormal, 2, 0));
+        ASSERT_EQ(StartPhysics(&pool), kResultOk);
+        queries = CreateWorldObject<CollisionQueryManager>();
+        ASSERT_NE(queries, nullptr);
+        ASSERT_TRUE(queries->Initialize());
+        g_collisionQueryManager = queries;
+        PhysicsWorldSystem::Get()->SetOrigin(nullptr, {0, 0, 0}, {0, 0, 0});
+    }
+    void TearDown() override
+    {
+        g_collisionQueryManager = nullptr;
+        if (queries != nullptr) {
+            queries->Shutdown();
+            DestroyWorldObject(queries);
+        }
+        StopPhysics();
+        pool.Stop();
+        for (CharacterComponent* c : made) {
+            c->ReleaseVolumeContacts();
+            c->ReleaseHitVolumes();
+        }
+        PushingCharacters::TearDown();
+    }
+    // A unit box centred at (x, 0, z) on the push-out layer (world 1), owned by `owner`'s body.
+    CollisionBody* AddBox(float x, float z, EntityId owner)
+    {
+        bodies.push_back(std::make_unique<CollisionBody>(2));
+        bodies.back()->Owner().entityId = owner;
+        PhysicsWorldWriteAccess access(1);
+        kit::Shape* box = kit::MakeBox(kit::Vec4(0.5f, 0.5f, 0.5f));
+        box->SetUserData(MakeShapeUserData(0, kPushOutWord));
+        kit::BodyDesc d;
+        d.shape = box;
+        d.userData = reinterpret_cast<uintptr_t>(bodies.back().get());
+        d.position[0] = x;
+        d.position[2] = z;
+        access.GetWriter()->CreateBody(d, true);
+        box->RemoveReference();
+        return bodies.back().get();
+    }
+    // A pushing volume of radius 0.5 at the origin, registered with the character.
+    void GiveSphere(CharacterComponent* c, int32_t kind = 1)
+    {
+        AttachedCollisionObject* volume = MakeVolume(kind);
+        ShapeDesc sphere;
+        sphere.SetSphere(0.5f, 255);
+        volume->Setup(sphere, WorldPosition{}, Vector3{});
+        ASSERT_TRUE(c->RegisterHitVolume(volume, nullptr, "body"));
+        volume->Release();
+    }
+    static constexpr uint32_t kPushOutWord = 0x20;  // layer 17 of the query layers, in world 1
+    JobWorkerPool pool;
+    CollisionQueryManager* queries = nullptr;
+    std::vector<std::unique_ptr<CollisionBody>> bodies;
+};
+
+TEST_F(PushingCharactersInAWorld, OverlapsGiveTheWayOutOfEachTouchedBody)
+{
+    CharacterComponent* self = Make(60.0f);
+    CharacterComponent* other = Make(20.0f);
+    ASSERT_TRUE(self && other);
+    GiveSphere(self);
+    // The sphere (radius 0.5 at the origin) reaches 0.2 into a box of the other's to the +x side
+    // and 0.2 into a world box on the -z side; a box far away is not touched.
+    CollisionBody* theirs = AddBox(0.8f, 0.0f, other->entityId);
+    CollisionBody* wall = AddBox(0.0f, -0.8f, 0);
+    AddBox(5.0f, 5.0f, 0);
+
+    self->QueryVolumeContacts();
+    ASSERT_EQ(self->noContactData, 0);
+    ASSERT_EQ(self->volumeContactCount, 1u);
+    const VolumeContactSet& set = self->volumeContacts[0];
+    ASSERT_EQ(set.contactCount, 2u);
+    for (uint64_t i = 0; i < set.contactCount; ++i) {
+        const VolumeContact& contact = set.contacts[i];
+        EXPECT_FLOAT_EQ(contact.push.y, 0.0f);
+        if (contact.bodyKey == reinterpret_cast<uintptr_t>(theirs)) {
+            EXPECT_EQ(contact.otherId, other->entityId);
+            EXPECT_EQ(contact.characterContact, 1);
+            EXPECT_NEAR(contact.push.x, -0.2f * 0.25f, 1e-3f) << "away from the other, by the heavier's share";
+            EXPECT_NEAR(contact.push.z, 0.0f, 1e-3f);
+        } else {
+            EXPECT_EQ(contact.bodyKey, reinterpret_cast<uintptr_t>(wall));
+            EXPECT_EQ(contact.otherId, 0u);
+            EXPECT_NEAR(contact.push.z, 0.2f, 1e-3f) << "the whole way out of the world";
+            EXPECT_NEAR(contact.push.x, 0.0f, 1e-3f);
+        }
+    }
+
+    // Out of both at once; the other is a partner, told of the contact when applied.
+    CharacterCombatComponent selfSide;
+    CharacterCombatComponent otherSide;
+    self->attachment = &selfSide;
+    other->attachment = &otherSide;
+    self->ComputePushOut();
+    EXPECT_EQ(self->volumeContactCount, 0u);
+    EXPECT_LT(self->motionDelta.x, 0.0f);
+    EXPECT_GT(self->motionDelta.z, 0.0f);
+    ASSERT_EQ(self->pushPartnerCount, 1u);
+    self->ApplyPushOut();
+    EXPECT_EQ(otherSide.GetLastContactId(), self->entityId);
+}
+
+TEST_F(PushingCharactersInAWorld, APendingMoveSlidesAlongTheOtherAndPushesIt)
+{
+    CharacterComponent* self = Make(60.0f);
+    CharacterComponent* other = Make(20.0f);
+    ASSERT_TRUE(self && other);
+    GiveSphere(self);
+    // Moving 2 along +x: the sphere meets the other's box (its face at x = 1.5) after 1.0,
+    // the contact point lying 1.5 along; the rest, 0.5, is stopped by the heavier's share
+    // 0.25 and handed to the other by its share 0.75.
+    AddBox(2.0f, 0.0f, other->entityId);
+    AddBox(0.0f, 3.0f, 0);  // the world is not swept against
+    self->QueryVolumeContacts();
+    ASSERT_EQ(self->volumeContactCount, 0u) << "nothing overlaps yet";
+    self->motionDelta = Vector3{2.0f, 0.0f, 0.0f};
+    self->ComputePushOut();
+    EXPECT_NEAR(self->motionDelta.x, 2.0f - 0.5f * 0.25f, 2e-3f);
+    EXPECT_NEAR(self->motionDelta.z, 0.0f, 1e-4f);
+    ASSERT_EQ(self->pushAccumulatorCount, 1u);
+    ASSERT_EQ(self->pushPartnerCount, 1u);
+    self->ApplyPushOut();
+    EXPECT_NEAR(other->motionDelta.x, 0.5f * 0.75f, 2e-3f);
+
+    // Without a pending move after the overlaps the sweep does not run.
+    self->QueryVolumeContacts();
+    self->motionDelta = Vector3{};
+    self->ComputePushOut();
+    EXPECT_EQ(self->pushAccumulatorCount, 0u);
+}
+
+TEST_F(PushingCharactersInAWorld, OnlySphereAndCapsuleVolumesSweep)
+{
+    CharacterComponent* self = Make(60.0f);
+    CharacterComponent* other = Make(20.0f);
+    ASSERT_TRUE(self && other);
+    AttachedCollisionObject* box = MakeVolume(1);
+    const float half[3] = {0.5f, 0.5f, 0.5f};
+    ShapeDesc boxShape;
+    boxShape.SetBox(half, 255);
+    box->Setup(boxShape, WorldPosition{}, Vector3{});
+    ASSERT_TRUE(self->RegisterHitVolume(box, nullptr, "box"));
+    box->Release();
+    AddBox(2.0f, 0.0f, other->entityId);
+    self->QueryVolumeContacts();
+    self->motionDelta = Vector3{2.0f, 0.0f, 0.0f};
+    self->ComputePushOut();
+    EXPECT_FLOAT_EQ(self->motionDelta.x, 2.0f) << "a box volume is not swept";
+    EXPECT_EQ(self->pushAccumulatorCount, 0u);
 }
 
 }  // namespace
