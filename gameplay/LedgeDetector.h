@@ -13,4 +13,6 @@ struct LedgeDetector {
     WorldPosition candidate;
     uint8_t enabled = 0;
     uint8_t leader = 0;
+    uint8_t rowByte = 0;  // enabled for characters that are not led by the player
+    uint32_t mode = 0;
 };

@@ -8,12 +8,18 @@
 #include "entity/core/EntityLinkComponent.h"
 #include "entity/core/OriginRows.h"
 #include "entity/core/StandInComponents.h"
+#include "entity/character/CharacterCombatComponent.h"
+#include "entity/core/EntityCreateInfo.h"
+#include "platform/scene/SceneNode.h"
 #include "gameplay/BattleParameters.h"
 
 namespace {
 
 constexpr uint32_t kMovementTable = 42;
 constexpr uint32_t kFallThresholdColumn = 14;
+constexpr uint32_t kDefinitionKindColumn = 1;
+// Byte of an object row (data table 37) that enables the object's ledge detector.
+constexpr uint32_t kObjectLedgeByte = 41;
 
 // Row 0 of data table 42, the movement row every character starts on; looked up while the table
 // is loaded (null before: a missing row reads as all zero).
@@ -58,7 +64,6 @@ bool CharacterComponent::Initialize(const ComponentBuildContext& context)
     listenerOwner = this;
     selfEntity = entity;
     entityId = entity != nullptr ? entity->GetId() : 0;
-    interactionSearch.owner = this;
     model = SiblingOf<ModelComponent>(entity);
     body = SiblingOf<CharacterBodyComponent>(entity);
     attachment = SiblingOf<CharacterCombatComponent>(entity);
@@ -68,11 +73,42 @@ bool CharacterComponent::Initialize(const ComponentBuildContext& context)
     entityLink = SiblingOf<EntityLinkComponent>(entity);
     state = SiblingOf<CharacterStateComponent>(entity);
     effects = SiblingOf<EffectComponent>(entity);
+    if (entity != nullptr && entity->GetSceneNode() != nullptr) {
+        const float* euler = entity->GetSceneNode()->GetRotation();
+        SetRotation(Vector3{euler[0], euler[1], euler[2]});
+    }
+
     weaponStance.entity = entity;
+    weaponStance.animation = animation;
+    weaponStance.attachment = attachment;
+    weaponStance.aiCombat = SiblingOf<AiCombatComponent>(entity);
     weaponStance.character = this;
+    weaponStance.actionController = state != nullptr ? state->battleActionController.get() : nullptr;
+    weaponStance.flags |= WeaponStance::kSetByCharacterRow;
+    slots.linkedEntity = entity;
+    slots.state = state;
+    slots.attachment = attachment;
+    slots.animation = animation;
+
+    // The linked block follows the character's state unless it stands still (definition kinds 7
+    // and 8) or is only carried along.
+    const DataRow* definition = context.rows != nullptr ? context.rows->Get(kRowTable26) : nullptr;
+    const uint32_t kind = RowWord(definition, kDefinitionKindColumn);
+    const bool follows = state != nullptr && kind != 7 && kind != 8 && entity != nullptr &&
+                         !entity->HasFlag(kEntityOptionVariant);
+    linkedWord = follows ? (linkedWord | 1) : (linkedWord & ~uint64_t(1));
+
+    interactionSearch.owner = this;
+    // A full listener list of the combat component leaves the character without battle
+    // notifications; it works on without them.
+    if (attachment != nullptr && attachment->GetListenerCount() < CharacterCombatComponent::kMaxListeners) {
+        attachment->AddListener(this);
+    }
+    if (entity != nullptr && OriginKind(entity->GetOriginId()) == 2 && context.rows != nullptr) {
+        ledgeDetector.rowByte = RowByte(context.rows->Get(kRowTable37), kObjectLedgeByte);
+    }
     stuckDetector.entity = entity;
     flags |= kActionKind24Allowed;
-    linkedWord |= 1;
     return true;
 }
 

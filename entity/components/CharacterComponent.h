@@ -218,6 +218,14 @@ public:
     void AddTag(uint32_t tag);
     void RemoveTag(uint32_t tag);
 
+    // Battle notifications of the combat component the character listens to. An action of kind
+    // 17 or 18 counts in the play statistics; unless the action's row (data table 224) has byte 47
+    // set, the fall tracker starts over and the movement stops. Entering and leaving a battle
+    // switch the push class and, for the player's character, the per-battle statistics.
+    void OnBattleActionNotified(uint32_t kind, const DataRow* actionRow);
+    void OnBattleEntered();
+    void OnBattleLeft();
+
     // The first two per-frame steps of every character (frame time scaled by the entity's).
     static constexpr uint32_t kStateBitCount = 12;
     void BeginFrame(float frameSeconds);
@@ -278,6 +286,9 @@ public:
     // The party leader answers CanAct, the controlled non-leader asks the leader; any other
     // character answers false until it has an AI combat component.
     bool IsReadyForCommand(bool flagOnly) const;
+    // Ledge actions: action kind 28 along the chain, a character row and battle parameters.
+    static constexpr uint32_t kLedgeActionKind = 28;
+    bool CanUseLedgeActions() const;
     // The timeline player of the animation component, or null.
     CharacterTimelinePlayer* GetTimelinePlayer() const { return timelinePlayer; }
 

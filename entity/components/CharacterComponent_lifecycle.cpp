@@ -1,3 +1,4 @@
+#include "entity/character/CharacterCombatComponent.h"
 #include "entity/components/CharacterComponent.h"
 #include "entity/components/CharacterComponentManagers.h"
 #include "entity/components/CharacterRoles.h"
@@ -56,6 +57,9 @@ void CharacterComponent::BeginFrame(float frameSeconds)
     }
 
     // The speed limits of slots 0 and 1 do not hold while the weapon is out.
+    if (attachment != nullptr) {
+        weaponMode = attachment->weaponMode;
+    }
     const bool weaponOut = weaponMode == 2 || weaponMode == 3;
     movement.limitFlags = weaponOut ? (movement.limitFlags | MovementParameters::kLimitIgnoreFirstSlots)
                                     : (movement.limitFlags & ~MovementParameters::kLimitIgnoreFirstSlots);
@@ -100,6 +104,19 @@ void CharacterComponent::UpdateDeferredRequests(float frameSeconds)
     if (IsSuspended()) {
         return;
     }
+    // The ledge detector: off under a control mode; the party leader's follows its permissions
+    // (the behaviour modules give no ledge mode yet); any other character's follows its row.
+    if (controlModeRow != nullptr) {
+        ledgeDetector.enabled = 0;
+    } else if (g_playerController != nullptr && IsPartyLeaderId(entityId)) {
+        ledgeDetector.enabled = CanUseLedgeActions() ? 1 : 0;
+        ledgeDetector.mode = 0;
+        ledgeDetector.leader = 1;
+    } else {
+        ledgeDetector.leader = 0;
+        ledgeDetector.enabled = ledgeDetector.rowByte;
+    }
+
     // The movement lock's timer runs on below 0; callers read the sign.
     if (movementLock.value > 0.0f) {
         movementLock.value -= frameSeconds;

@@ -173,3 +173,9 @@ bool CharacterComponent::IsReadyForCommand(bool flagOnly) const
     // Other characters answer from their AI combat component, which they do not have yet.
     return false;
 }
+
+bool CharacterComponent::CanUseLedgeActions() const
+{
+    // Status entries of kind 39 would forbid it; battle parameters carry none yet.
+    return CanPerformInChain(kLedgeActionKind) && (flags & kCharacterRowValid) != 0 && battleParameters != nullptr;
+}

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "entity/components/CharacterComponent.h"
+#include "gameplay/BattleParameters.h"
+#include "gameplay/PartySystem.h"
+#include "gameplay/PlayerController.h"
 #include "story/CharacterTimelinePlayer.h"
+#include "story/PlayStatistics.h"
 
 namespace {
 
@@ -217,6 +221,104 @@ TEST(CharacterLifecycleTest, ShutdownLetsGoOfEverythingItLinked)
     EXPECT_EQ(a.flags & CharacterComponent::kEnvironmentQueryPending, 0u);
     EXPECT_EQ(a.soundLoopsStopped, 1);
     EXPECT_EQ(b.actionMirror, nullptr) << "the mirror link is gone from both sides";
+}
+
+TEST(CharacterLifecycleTest, TheLedgeDetectorFollowsTheControlModeTheLeaderOrItsRow)
+{
+    PlayerController controller;
+    PartySystem party;
+    BattleParameters parameters;
+    const uint8_t modeRowStandIn[8] = {};
+    struct Case {
+        bool controlMode;
+        bool leader;
+        bool battleParameters;
+        uint8_t rowByte;
+        uint8_t enabled;
+        uint8_t leaderByte;
+        const char* why;
+    } cases[] = {
+        {true, true, true, 1, 0, 9, "a control mode switches it off"},
+        {false, true, true, 0, 1, 1, "the leader with ledge permissions"},
+        {false, true, false, 1, 0, 1, "the leader without battle parameters"},
+        {false, false, true, 1, 1, 0, "another character follows its row"},
+        {false, false, true, 0, 0, 0, "... off by its row"},
+    };
+    g_playerController = &controller;
+    g_partySystem = &party;
+    party.SetLeaderId(5);
+    for (const Case& k : cases) {
+        CharacterComponent c;
+        c.entityId = k.leader ? 5 : 6;
+        c.flags |= CharacterComponent::kCharacterRowValid;
+        c.battleParameters = k.battleParameters ? &parameters : nullptr;
+        c.controlModeRow = k.controlMode ? reinterpret_cast<const DataRow*>(modeRowStandIn) : nullptr;
+        c.ledgeDetector.rowByte = k.rowByte;
+        c.ledgeDetector.leader = 9;
+        c.UpdateDeferredRequests(0.1f);
+        EXPECT_EQ(c.ledgeDetector.enabled, k.enabled) << k.why;
+        EXPECT_EQ(c.ledgeDetector.leader, k.leaderByte) << k.why;
+    }
+    g_playerController = nullptr;
+    g_partySystem = nullptr;
+}
+
+TEST(CharacterLifecycleTest, PlayStatisticsCountersSaturate)
+{
+    PlayStatistics statistics;
+    statistics.SetCounter(5, 9999998);
+    statistics.AddToCounter(5, 3);
+    EXPECT_EQ(statistics.GetCounter(5), 9999999);
+    statistics.AddToCounter(400, 1);
+    EXPECT_EQ(statistics.GetCounter(400), 0) << "out of range: nothing";
+    statistics.SetCountingAllowed(false);
+    statistics.AddToCounter(6, 1);
+    EXPECT_EQ(statistics.GetCounter(6), 0);
+}
+
+TEST(CharacterLifecycleTest, BattleNotificationsCountActionsAndKeepThePlayersBattleRecords)
+{
+    PlayStatistics statistics;
+    g_playStatistics = &statistics;
+    PlayerController controller;
+    g_playerController = &controller;
+    controller.controlledEntityId = 5;
+    CharacterComponent c;
+    c.entityId = 5;
+
+    c.movement.currentSpeed = 3.0f;
+    c.fallTracker.flags = 2;
+    c.OnBattleActionNotified(17, nullptr);
+    c.OnBattleActionNotified(18, nullptr);
+    c.OnBattleActionNotified(18, nullptr);
+    EXPECT_EQ(statistics.GetCounter(127), 1);
+    EXPECT_EQ(statistics.GetCounter(128), 2);
+    EXPECT_FLOAT_EQ(c.movement.currentSpeed, 0.0f) << "no row: the action stops the movement";
+    EXPECT_EQ(c.fallTracker.flags, 0u);
+
+    statistics.SetCounter(147, -1);
+    statistics.SetCounter(188, 4);
+    statistics.SetCounter(122, 50);
+    statistics.SetCounter(146, -1);
+    statistics.SetCounter(141, 10);
+    c.OnBattleEntered();
+    EXPECT_EQ(statistics.GetCounter(188), 0);
+    EXPECT_EQ(statistics.GetCounter(147), 0);
+    EXPECT_FLOAT_EQ(statistics.GetCounterFloat(195), 9999.0f);
+    statistics.SetCounterFloat(189, 42.7f);
+    statistics.SetCounter(199, 3);
+    statistics.SetCounterFloat(195, 120.5f);
+    c.OnBattleLeft();
+    EXPECT_EQ(statistics.GetCounter(122), 42) << "the lower time, truncated";
+    EXPECT_EQ(statistics.GetCounter(146), 3) << "first record";
+    EXPECT_EQ(statistics.GetCounter(141), 120) << "the higher value, truncated";
+
+    c.entityId = 6;  // not the player's character
+    statistics.SetCounter(188, 4);
+    c.OnBattleEntered();
+    EXPECT_EQ(statistics.GetCounter(188), 4);
+    g_playerController = nullptr;
+    g_playStatistics = nullptr;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "entity/core/CharacterResourceKey.h"
 #include "entity/core/ComponentClassBinding.h"
 #include "entity/core/tests/EntityTestFixture.h"
+#include "entity/character/CharacterCombatComponent.h"
 #include "entity/core/OriginRows.h"
 #include "story/CharacterTimelinePlayer.h"
 
@@ -323,6 +324,31 @@ TEST_F(CharacterSetup, TheCurrentTimelineRowFlagIsByte37OfItsRow)
         c.animation = k.animation ? reinterpret_cast<AnimationComponent*>(&standIn) : nullptr;
         EXPECT_EQ(c.GetCurrentTimelineRowFlag(), k.flag) << k.why;
     }
+}
+
+TEST_F(CharacterSetup, InitializeLinksTheSiblingsAndListensToTheCombatComponentWhileItHasRoom)
+{
+    declaring.declare = {31};
+    Entity* entity = Create((1u << 24) | kCharacterRow);
+    ASSERT_NE(entity, nullptr);
+    CharacterComponent* c = entity->GetCharacterComponent();
+    EXPECT_EQ(c->slots.linkedEntity, entity);
+    EXPECT_EQ(c->weaponStance.entity, entity);
+    EXPECT_EQ(c->weaponStance.character, c);
+    EXPECT_EQ(c->interactionSearch.owner, c);
+    EXPECT_NE(c->flags & CharacterComponent::kActionKind24Allowed, 0u);
+
+    auto* combat = entity->Get<CharacterCombatComponent>();
+    ASSERT_NE(combat, nullptr);
+    EXPECT_EQ(c->attachment, combat);
+    EXPECT_EQ(combat->GetListenerCount(), 1u) << "the character listens to its combat component";
+    int other = 0;
+    while (combat->GetListenerCount() < CharacterCombatComponent::kMaxListeners) {
+        combat->AddListener(&other);
+    }
+    ComponentBuildContext context{entity, nullptr, nullptr};
+    EXPECT_TRUE(c->Initialize(context)) << "a full listener list does not stop the character";
+    EXPECT_EQ(combat->GetListenerCount(), CharacterCombatComponent::kMaxListeners);
 }
 
 }  // namespace

@@ -1,0 +1,83 @@
+// The character's notifications from its combat component: actions and battles.
+#include <algorithm>
+
+#include "entity/components/CharacterComponent.h"
+#include "entity/components/CharacterRoles.h"
+#include "entity/core/OriginRows.h"
+#include "story/PlayStatistics.h"
+
+namespace character_battle {
+
+constexpr uint32_t kCountedActionKindA = 17;
+constexpr uint32_t kCountedActionKindB = 18;
+constexpr uint32_t kCounterActionsA = 127;
+constexpr uint32_t kCounterActionsB = 128;
+// Byte of the action's row: the action leaves the movement and the fall as they are.
+constexpr uint32_t kKeepsMotionByte = 47;
+// Per-battle counters of the player's character and the best-so-far counters they end in.
+constexpr uint32_t kBattleCountA = 188;
+constexpr uint32_t kBattleTime = 189;       // a float
+constexpr uint32_t kBattleLeastHealth = 195;  // a float
+constexpr uint32_t kBattleCountB = 199;
+constexpr uint32_t kBattleMarker = 147;     // -1: no battle yet
+constexpr uint32_t kBestTime = 122;
+constexpr uint32_t kBestCountB = 146;       // -1: none yet
+constexpr uint32_t kBestLeastHealth = 141;
+constexpr float kLeastHealthStart = 9999.0f;
+
+}  // namespace character_battle
+
+using namespace character_battle;
+
+void CharacterComponent::OnBattleActionNotified(uint32_t kind, const DataRow* actionRow)
+{
+    if (g_playStatistics != nullptr) {
+        if (kind == kCountedActionKindA) {
+            g_playStatistics->AddToCounter(kCounterActionsA, 1);
+        } else if (kind == kCountedActionKindB) {
+            // The status effects that end with this action end here once the battle parameters
+            // carry status entries.
+            g_playStatistics->AddToCounter(kCounterActionsB, 1);
+        }
+    }
+    if (RowByte(actionRow, kKeepsMotionByte) == 0) {
+        fallTracker.Reset();
+        movement.currentSpeed = 0.0f;
+    }
+}
+
+void CharacterComponent::OnBattleEntered()
+{
+    SetPushClassForBattle(true);
+    PlayStatistics* statistics = g_playStatistics;
+    if (statistics == nullptr || !IsControlledCharacterId(entityId)) {
+        return;
+    }
+    statistics->SetCounter(kBattleCountA, 0);
+    statistics->SetCounter(kBattleCountB, 0);
+    statistics->SetCounterFloat(kBattleTime, 0.0f);
+    statistics->SetCounterFloat(kBattleLeastHealth, kLeastHealthStart);
+    if (statistics->GetCounter(kBattleMarker) == -1) {
+        statistics->SetCounter(kBattleMarker, 0);
+    }
+}
+
+void CharacterComponent::OnBattleLeft()
+{
+    SetPushClassForBattle(false);
+    PlayStatistics* statistics = g_playStatistics;
+    if (statistics == nullptr || !IsControlledCharacterId(entityId)) {
+        return;
+    }
+    const int32_t time = static_cast<int32_t>(statistics->GetCounterFloat(kBattleTime));
+    statistics->SetCounter(kBestTime, std::min(statistics->GetCounter(kBestTime), time));
+    const int32_t countB = statistics->GetCounter(kBattleCountB);
+    const int32_t bestB = statistics->GetCounter(kBestCountB);
+    if (bestB == -1 || countB < bestB) {
+        statistics->SetCounter(kBestCountB, countB);
+    }
+    const int32_t leastHealth = static_cast<int32_t>(statistics->GetCounterFloat(kBattleLeastHealth));
+    if (leastHealth > statistics->GetCounter(kBestLeastHealth)) {
+        statistics->SetCounter(kBestLeastHealth, leastHealth);
+    }
+}
