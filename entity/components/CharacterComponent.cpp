@@ -102,7 +102,7 @@ bool CharacterComponent::Initialize(const ComponentBuildContext& context)
     // A full listener list of the combat component leaves the character without battle
     // notifications; it works on without them.
     if (attachment != nullptr && attachment->GetListenerCount() < CharacterCombatComponent::kMaxListeners) {
-        attachment->AddListener(this);
+        attachment->AddListener(&battleListener);
     }
     if (entity != nullptr && OriginKind(entity->GetOriginId()) == 2 && context.rows != nullptr) {
         ledgeDetector.rowByte = RowByte(context.rows->Get(kRowTable37), kObjectLedgeByte);

@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "entity/actor/FacingController.h"
+#include "entity/character/CharacterCombatListener.h"
 #include "entity/actor/MovementLock.h"
 #include "entity/actor/MovementLockOwner.h"
 #include "entity/actor/MovementParameters.h"
@@ -155,6 +156,19 @@ struct ReturnToIdleRequest {
     uint8_t keepWeapon = 0;
 };
 
+class CharacterComponent;
+
+// What the character hears of its combat component: battles starting and ending.
+class CharacterBattleListener final : public CharacterCombatListener {
+public:
+    explicit CharacterBattleListener(CharacterComponent* owner) : m_owner(owner) {}
+    void OnBattleStarted() override;
+    void OnBattleEnded() override;
+
+private:
+    CharacterComponent* m_owner;
+};
+
 class CharacterComponent final : public TypedComponent<CharacterComponent>, public MovementLockOwner {
 public:
     // Bits of `flags` named by the record (other topics add theirs).
@@ -225,6 +239,7 @@ public:
     void OnBattleActionNotified(uint32_t kind, const DataRow* actionRow);
     void OnBattleEntered();
     void OnBattleLeft();
+    CharacterBattleListener battleListener{this};
 
     // The first two per-frame steps of every character (frame time scaled by the entity's).
     static constexpr uint32_t kStateBitCount = 12;

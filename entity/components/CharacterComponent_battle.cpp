@@ -81,3 +81,13 @@ void CharacterComponent::OnBattleLeft()
         statistics->SetCounter(kBestLeastHealth, leastHealth);
     }
 }
+
+void CharacterBattleListener::OnBattleStarted()
+{
+    m_owner->OnBattleEntered();
+}
+
+void CharacterBattleListener::OnBattleEnded()
+{
+    m_owner->OnBattleLeft();
+}

@@ -58,7 +58,7 @@ void CharacterComponent::BeginFrame(float frameSeconds)
 
     // The speed limits of slots 0 and 1 do not hold while the weapon is out.
     if (attachment != nullptr) {
-        weaponMode = attachment->weaponMode;
+        weaponMode = attachment->battleMode;
     }
     const bool weaponOut = weaponMode == 2 || weaponMode == 3;
     movement.limitFlags = weaponOut ? (movement.limitFlags | MovementParameters::kLimitIgnoreFirstSlots)

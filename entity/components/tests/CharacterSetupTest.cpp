@@ -342,7 +342,11 @@ TEST_F(CharacterSetup, InitializeLinksTheSiblingsAndListensToTheCombatComponentW
     ASSERT_NE(combat, nullptr);
     EXPECT_EQ(c->attachment, combat);
     EXPECT_EQ(combat->GetListenerCount(), 1u) << "the character listens to its combat component";
-    int other = 0;
+    combat->GetListener(0)->OnBattleStarted();
+    EXPECT_EQ(c->pushClassRowId, 12u) << "in battle: the push rule's battle class";
+    combat->GetListener(0)->OnBattleEnded();
+    EXPECT_EQ(c->pushClassRowId, 11u);
+    CharacterBattleListener other(nullptr);
     while (combat->GetListenerCount() < CharacterCombatComponent::kMaxListeners) {
         combat->AddListener(&other);
     }
