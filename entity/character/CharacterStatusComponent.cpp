@@ -148,31 +148,33 @@ void CharacterStatusComponent::SetMode(int32_t index, bool quiet)
         OriginKind(entity->GetOriginId()) != kStatusOriginKind || m_definitionRow == nullptr) {
         return;
     }
-    const uint32_t oldModeRow = RowKey(m_modeRow);
-    m_modeRow = nullptr;
-    uint32_t newModeRow = 0;
-    if (index < 0) {
-        character->SetModeValue(*entity, 1, quiet);
-        combat->engageViewAngle = RowFloat(m_definitionRow, kDefinitionViewAngleAt / 4);
-        combat->engageRadius = RowFloat(m_definitionRow, kDefinitionRadiusAt / 4);
-        combat->secondEngageRadius = RowFloat(m_definitionRow, kDefinitionSecondRadiusAt / 4);
-    } else {
+    // An index that is not listed (or names no mode row) changes nothing, the mode row included.
+    const DataRow* mode = nullptr;
+    if (index >= 0) {
         // A list that leaves the table's bytes reads as empty, so no index is listed.
         const DataRowList modes = ModeList(m_definitionRow);
         if (static_cast<uint32_t>(index) >= modes.count) {
             return;
         }
-        const DataRow* mode = FindTableRow(kModeTable, modes.WordAt(static_cast<uint32_t>(index)));
+        mode = FindTableRow(kModeTable, modes.WordAt(static_cast<uint32_t>(index)));
         if (mode == nullptr) {
             return;
         }
-        m_modeRow = mode;
-        newModeRow = RowKey(mode);
+    }
+    const uint32_t oldModeRow = RowKey(m_modeRow);
+    m_modeRow = mode;
+    if (mode == nullptr) {
+        character->SetModeValue(*entity, 1, quiet);
+        combat->engageViewAngle = RowFloat(m_definitionRow, kDefinitionViewAngleAt / 4);
+        combat->engageRadius = RowFloat(m_definitionRow, kDefinitionRadiusAt / 4);
+        combat->secondEngageRadius = RowFloat(m_definitionRow, kDefinitionSecondRadiusAt / 4);
+    } else {
         character->SetModeValue(*entity, static_cast<int32_t>(RowWord(mode, kModeValueAt / 4)), quiet);
         combat->engageViewAngle = RowFloat(mode, kModeViewAngleAt / 4);
         combat->engageRadius = RowFloat(mode, kModeRadiusAt / 4);
         combat->secondEngageRadius = RowFloat(mode, kModeSecondRadiusAt / 4);
     }
+    const uint32_t newModeRow = RowKey(mode);
     if (!quiet && m_modeListener != nullptr) {
         m_modeListener->OnModeChanged(oldModeRow, newModeRow);
     }
