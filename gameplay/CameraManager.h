@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "game/world/WorldObject.h"
+#include "gameplay/Camera.h"
 
 // How look input turns the camera, one set for pads and one for the mouse.
 struct CameraControlSettings {
@@ -24,8 +25,19 @@ public:
     // The camera manager world system, or null before the world-system builder made it.
     static CameraManager* GetInstance();
 
+    static constexpr uint32_t kCameraCount = 3;
+
+    // Camera `index` while it is in use, or null.
+    Camera* FindCamera(uint32_t index);
+    // Puts a camera in use or out of it.
+    void SetCameraInUse(uint32_t index, bool inUse);
+
     CameraControlSettings padControls;
     CameraControlSettings mouseControls;
+
+private:
+    Camera m_cameras[kCameraCount];
+    bool m_inUse[kCameraCount] = {};
 };
 
 extern CameraManager* g_cameraManager;

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "game/world/WorldObject.h"
+#include "gameplay/AimSelector.h"
 #include "gameplay/AttackReactionWindow.h"
 
 class PlayerController : public WorldObject<PlayerController> {
@@ -28,6 +29,8 @@ public:
     // The event runner's hold counter: raised while something needs the runner held.
     std::atomic<int32_t> eventRunnerHoldCount{0};
 
+    // The on-screen aiming mode of scripted encounters.
+    AimSelector aimSelector;
     // Watches the attacks aimed at the controlled character.
     AttackReactionWindow attackReactionWindow;
     // The per-frame drive of the attack reaction window.
