@@ -26,6 +26,11 @@ struct DisplaySettings {
 struct GraphicsSettings {
     uint32_t frameRateNumerator = 24000;  // "frameRateNumerator_"
     uint32_t frameRateDenominator = 100;  // "frameRateDenominator_"
+    // Options the graphics presets store (A and C), and the low-latency choice the upscaler
+    // settings respect (0: low latency may be switched on with frame generation).
+    uint8_t presetOptionA = 0;
+    uint8_t presetOptionC = 0;
+    uint8_t lowLatencyChoice = 0;
 };
 
 struct SystemConfiguration {

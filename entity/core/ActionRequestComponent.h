@@ -21,6 +21,8 @@ public:
     ~ActionRequestComponent() override;
 
     PendingActionCommand pending[2];
+    // Set while the character may take no new request.
+    uint8_t lockByte = 0;
     // Takes over one reference of the caller's.
     void HoldRequest(RefCountedObject* object);
     RefCountedObject* GetHeldRequest() const { return m_held; }

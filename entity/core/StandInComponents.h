@@ -61,6 +61,10 @@ public:
     // The combat decision the AI holds (0: none); a reset makes it decide anew.
     uint32_t decision = 0;
     void ResetDecision() { decision = 0; }
+    // Set while it holds an AI order; the kind of its current AI state (none: no state).
+    bool holdsOrder = false;
+    bool hasState = false;
+    int32_t stateKind = 0;
 };
 
 class ComponentType34 final : public TypedComponent<ComponentType34> {
