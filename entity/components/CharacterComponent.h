@@ -459,6 +459,9 @@ public:
                               const char* key);
     // Unlinks every group and drops the links' volume references.
     void ReleaseHitVolumes();
+    // The pushing spheres that have an alternate radius take it (the animation's alternate
+    // mode, on) or go back to their own radius (off).
+    void SetHitVolumeRadiusMode(bool alternate);
     // Drops the volume references of the contact sets not consumed yet.
     void ReleaseVolumeContacts();
     // The frame's contact gathering (job workers, one character each): the overlaps of every

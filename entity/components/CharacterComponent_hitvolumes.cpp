@@ -106,3 +106,15 @@ void CharacterComponent::ReleaseVolumeContacts()
     }
     volumeContactCount = 0;
 }
+
+void CharacterComponent::SetHitVolumeRadiusMode(bool alternate)
+{
+    for (HitVolumeLink* links : {hitVolumeLinksA, hitVolumeLinksB}) {
+        const uint64_t count = links == hitVolumeLinksA ? hitVolumeLinkCountA : hitVolumeLinkCountB;
+        for (uint64_t i = 0; i < count; ++i) {
+            if (links[i].volume != nullptr && links[i].alternateRadius >= 0.0f) {
+                links[i].volume->SetRadius(alternate ? links[i].alternateRadius : links[i].radius);
+            }
+        }
+    }
+}

@@ -94,6 +94,27 @@ TEST(HitVolumeRegistrationTest, PushingVolumesGoToListAAnyVolumeToListBOneGroupP
     }
 }
 
+TEST(HitVolumeRegistrationTest, SpheresWithAnAlternateRadiusSwitchToItAndBack)
+{
+    CharacterComponent c;
+    AttachedCollisionObject* switching = MakeVolume(1);
+    AttachedCollisionObject* plain = MakeVolume(20);
+    HitVolumeDescription description;
+    description.hasAlternateRadius = 1;
+    description.alternateRadius = 0.7f;
+    ASSERT_TRUE(c.RegisterHitVolume(switching, &description, "a"));
+    ASSERT_TRUE(c.RegisterAnyHitVolume(plain, nullptr, "b"));
+    c.SetHitVolumeRadiusMode(true);
+    EXPECT_FLOAT_EQ(switching->GetShape().params.sphere.radius, 0.7f);
+    EXPECT_FLOAT_EQ(plain->GetShape().params.sphere.radius, 0.4f) << "no alternate radius";
+    EXPECT_NE(switching->GetFlags() & AttachedCollisionObject::kRebuildPending, 0u);
+    c.SetHitVolumeRadiusMode(false);
+    EXPECT_FLOAT_EQ(switching->GetShape().params.sphere.radius, 0.4f);
+    c.ReleaseHitVolumes();
+    switching->Release();
+    plain->Release();
+}
+
 TEST(HitVolumeRegistrationTest, AFullListOrA49thNameIsRefusedWithNothingChanged)
 {
     CharacterComponent c;
