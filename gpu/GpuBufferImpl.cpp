@@ -1,5 +1,6 @@
 #include "gpu/GpuBufferImpl.h"
 
+#include "gpu/GpuAllocatedResource.h"
 #include "gpu/GpuDevice.h"
 #include "gpu/MappingLock.h"
 #include "gpu/ResourceUpdateDispatcher.h"
@@ -38,6 +39,9 @@ bool GpuBufferImpl::Create(host::gpu::Device* device)
         return false;
     const host::gpu::ResourceDesc native = BuildResourceDesc(m_desc);
     m_gpuSize = static_cast<uint32_t>(native.width);
+    // A buffer of no bytes would be refused by the native device, a fatal device error.
+    if (m_gpuSize == 0)
+        return false;
     const GpuMemoryKind kind = Kind();
     // A transient constant buffer lives in upload memory only.
     if (kind == GpuMemoryKind::Transient && (m_desc.bindFlags & kGpuBindConstantBuffer) != 0)
@@ -48,12 +52,12 @@ bool GpuBufferImpl::Create(host::gpu::Device* device)
             return false;
         std::memset(m_shadow, 0, m_gpuSize);
     }
-    if (host::gpu::Failed(device->CreateCommittedResource(host::gpu::HeapType::kDefault, native, host::gpu::kStateCommon,
-                                                          nullptr, &m_resource)))
+    if (!AllocateGpuResource(host::gpu::HeapType::kDefault, native, host::gpu::kStateCommon, nullptr, false, this,
+                             &m_allocations[0], &m_resource))
         return false;
     if (kind == GpuMemoryKind::PerFrame) {
-        if (host::gpu::Failed(device->CreateCommittedResource(host::gpu::HeapType::kDefault, native,
-                                                              host::gpu::kStateCommon, nullptr, &m_perFrameCopy)))
+        if (!AllocateGpuResource(host::gpu::HeapType::kDefault, native, host::gpu::kStateCommon, nullptr, false, this,
+                                 &m_allocations[1], &m_perFrameCopy))
             return false;
         // The two halves of a staging buffer are copied into the two copies frame by frame.
         UploadBufferManager* uploads = BufferUploads();
@@ -67,9 +71,9 @@ bool GpuBufferImpl::Create(host::gpu::Device* device)
     if (kind == GpuMemoryKind::Default && (m_desc.cpuAccessFlags & kGpuCpuAccessReadBack) != 0) {
         host::gpu::ResourceDesc readBackDesc = native;
         readBackDesc.flags = 0;
-        for (host::gpu::Resource*& readBack : m_readBack)
-            if (host::gpu::Failed(device->CreateCommittedResource(host::gpu::HeapType::kReadback, readBackDesc,
-                                                                  host::gpu::kStateCopyDest, nullptr, &readBack)))
+        for (uint32_t parity = 0; parity < 2; ++parity)
+            if (!AllocateGpuResource(host::gpu::HeapType::kReadback, readBackDesc, host::gpu::kStateCopyDest, nullptr,
+                                     false, this, &m_readBackAllocations[parity], &m_readBack[parity]))
                 return false;
     }
     return true;
@@ -130,23 +134,16 @@ void GpuBufferImpl::ReleaseContents()
             uploads->ReleaseStaging(m_staging);
     m_staging = nullptr;
     SetRegistered(false);
-    if (m_perFrameCopy != nullptr)
-        m_perFrameCopy->Release();
-    m_perFrameCopy = nullptr;
+    ReleaseGpuAllocation(m_allocations[1], m_perFrameCopy);
     std::free(m_shadow);
     m_shadow = nullptr;
-    if (m_resource != nullptr)
-        m_resource->Release();
-    m_resource = nullptr;
+    ReleaseGpuAllocation(m_allocations[0], m_resource);
     if (m_readMapped != nullptr)
         m_readMapped->Unmap(0, nullptr);
     m_readMapped = nullptr;
     m_readMapping = nullptr;
-    for (host::gpu::Resource*& readBack : m_readBack) {
-        if (readBack != nullptr)
-            readBack->Release();
-        readBack = nullptr;
-    }
+    for (uint32_t parity = 0; parity < 2; ++parity)
+        ReleaseGpuAllocation(m_readBackAllocations[parity], m_readBack[parity]);
 }
 
 void* GpuBufferImpl::MapThroughUploadMemory()

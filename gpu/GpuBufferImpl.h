@@ -16,6 +16,7 @@
 #include <cstdint>
 
 namespace host::gpu {
+class Allocation;
 class Device;
 class Resource;
 }
@@ -73,6 +74,9 @@ private:
     uint32_t m_gpuSize = 0;
     host::gpu::Resource* m_resource = nullptr;
     host::gpu::Resource* m_perFrameCopy = nullptr;  // parity 1 of a `PerFrame` buffer
+    // The memory allocator's allocations of the two resources above and of the read-back copies.
+    host::gpu::Allocation* m_allocations[2] = {nullptr, nullptr};
+    host::gpu::Allocation* m_readBackAllocations[2] = {nullptr, nullptr};
     StagingRecord* m_staging = nullptr;
     std::atomic<int32_t> m_lock{1};
     uint8_t m_dirty = 0;

@@ -1,6 +1,7 @@
 #include "gpu/GpuTextureImpl.h"
 
 #include "gpu/GpuAdapters.h"
+#include "gpu/GpuAllocatedResource.h"
 #include "gpu/GpuDevice.h"
 #include "gpu/ResourceUpdateDispatcher.h"
 #include "gpu/StagingRecord.h"
@@ -177,15 +178,20 @@ bool GpuTextureImpl::Create(host::gpu::Device* device)
     host::gpu::ClearValue clear;
     const bool hasClear = std::visit(
         [&](const auto& desc) { return BuildResourceDesc(desc, rgb96Usable, &native, &clear); }, m_source);
+    // The rules pass extents of 0 and unknown formats, which the native device refuses; a refusal
+    // there counts as a fatal device error, so such a description is refused here.
+    if (native.width == 0 || native.height == 0 || native.depthOrArraySize == 0 || native.mipLevels == 0 ||
+        native.format == 0)
+        return false;
     m_states.reset(new (std::nothrow) SubresourceState[SubresourceCount()]);
     if (m_states == nullptr)
         return false;
     const GpuMemoryKind kind = Kind();
     const uint32_t copies = kind == GpuMemoryKind::PerFrame ? 2 : 1;
+    const bool dedicated = (m_desc.allocationFlags & kGpuAllocationDedicated) != 0;
     for (uint32_t copy = 0; copy < copies; ++copy)
-        if (host::gpu::Failed(device->CreateCommittedResource(host::gpu::HeapType::kDefault, native,
-                                                              host::gpu::kStateCommon, hasClear ? &clear : nullptr,
-                                                              &m_resources[copy])))
+        if (!AllocateGpuResource(host::gpu::HeapType::kDefault, native, host::gpu::kStateCommon,
+                                 hasClear ? &clear : nullptr, dedicated, this, &m_allocations[copy], &m_resources[copy]))
             return false;
     if (copies == 1) {
         // Both parities use the one texture, each slot with its own reference.
@@ -200,7 +206,7 @@ bool GpuTextureImpl::Create(host::gpu::Device* device)
         if (m_cpuCopy == nullptr)
             return false;
     }
-    if (readBack && !CreateReadBack(device))
+    if (readBack && !CreateReadBack())
         return false;
     if (kind == GpuMemoryKind::PerFrame) {
         UploadBufferManager* uploads = TextureUploads();
@@ -215,7 +221,7 @@ bool GpuTextureImpl::Create(host::gpu::Device* device)
     return true;
 }
 
-bool GpuTextureImpl::CreateReadBack(host::gpu::Device* device)
+bool GpuTextureImpl::CreateReadBack()
 {
     // Read-back buffers hold the mips of array slice 0 at the upload pitch, one after another.
     uint64_t width = 0;
@@ -233,9 +239,9 @@ bool GpuTextureImpl::CreateReadBack(host::gpu::Device* device)
     bufferDesc.mipLevels = 1;
     bufferDesc.sampleCount = 1;
     bufferDesc.layout = host::gpu::TextureLayout::kRowMajor;
-    for (host::gpu::Resource*& readBack : m_readBack)
-        if (host::gpu::Failed(device->CreateCommittedResource(host::gpu::HeapType::kReadback, bufferDesc,
-                                                              host::gpu::kStateCopyDest, nullptr, &readBack)))
+    for (uint32_t parity = 0; parity < 2; ++parity)
+        if (!AllocateGpuResource(host::gpu::HeapType::kReadback, bufferDesc, host::gpu::kStateCopyDest, nullptr, false,
+                                 this, &m_readBackAllocations[parity], &m_readBack[parity]))
             return false;
     m_readEntries.reset(new (std::nothrow) GpuMappedLayout[SubresourceCount()]);
     return m_readEntries != nullptr;
@@ -371,15 +377,9 @@ void GpuTextureImpl::ReleaseContents()
         uploads->ReleaseStaging(m_staging);
     m_staging = nullptr;
     SetRegistered(false);
-    for (host::gpu::Resource*& resource : m_resources) {
-        if (resource != nullptr)
-            resource->Release();
-        resource = nullptr;
-    }
-    for (host::gpu::Resource*& readBack : m_readBack) {
-        if (readBack != nullptr)
-            readBack->Release();
-        readBack = nullptr;
+    for (uint32_t parity = 0; parity < 2; ++parity) {
+        ReleaseGpuAllocation(m_allocations[parity], m_resources[parity]);
+        ReleaseGpuAllocation(m_readBackAllocations[parity], m_readBack[parity]);
     }
     m_readEntries.reset();
     std::free(m_cpuCopy);

@@ -27,6 +27,7 @@
 #include <vector>
 
 namespace host::gpu {
+class Allocation;
 class Device;
 class Resource;
 }
@@ -117,7 +118,7 @@ public:
 private:
     using SourceDesc = std::variant<GpuTexture1DDesc, GpuTexture2DDesc, GpuTexture3DDesc, GpuTextureCubeDesc>;
     bool HasReadBack() const;
-    bool CreateReadBack(host::gpu::Device* device);
+    bool CreateReadBack();
     void* MapReadBack(uint32_t index, GpuMappedLayout* layout);
     GpuUploadFootprint Footprint(uint32_t mip) const;
     uint64_t FootprintBytes(uint32_t mip) const;
@@ -134,6 +135,10 @@ private:
     uint32_t m_depth = 1;
     uint8_t m_widen = 0;
     host::gpu::Resource* m_resources[2] = {nullptr, nullptr};
+    // The memory allocator's allocations of the textures (the second only for `PerFrame`) and of
+    // the read-back buffers; a wrapped texture has none.
+    host::gpu::Allocation* m_allocations[2] = {nullptr, nullptr};
+    host::gpu::Allocation* m_readBackAllocations[2] = {nullptr, nullptr};
     std::unique_ptr<SubresourceState[]> m_states;
     std::atomic<uint32_t> m_pendingWrites{0};
     StagingRecord* m_staging = nullptr;

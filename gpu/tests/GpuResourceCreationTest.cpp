@@ -46,12 +46,14 @@ TEST(GpuResourceCreationTest, BuffersLiveOnTheNativeDevice)
     ASSERT_NE(implementation->NativeResource(), nullptr);
     EXPECT_EQ(implementation->NativeResource()->ByteSize(), 256u);
     EXPECT_EQ(GpuMemoryStatistics::Accounted(2, GpuObjectKind::kBuffer), accounted + 256);
-    EXPECT_EQ(native->LiveObjectCount(), deviceObjects + 1);
+    // The buffer and the memory block the allocator placed it in.
+    EXPECT_EQ(native->LiveObjectCount(), deviceObjects + 2);
 
     // A refused description creates nothing and leaves nothing charged.
     EXPECT_EQ(CreateGpuConstantBuffer(BufferDesc(5000, 1, kGpuBindConstantBuffer), 2), nullptr);
     EXPECT_EQ(CreateGpuVertexBuffer(BufferDesc(224, 9, kGpuBindVertexBuffer), 0), nullptr);  // memory kind 9
-    EXPECT_EQ(native->LiveObjectCount(), deviceObjects + 1);
+    EXPECT_EQ(CreateGpuVertexBuffer(BufferDesc(0, 1, kGpuBindVertexBuffer), 0), nullptr);  // no bytes
+    EXPECT_EQ(native->LiveObjectCount(), deviceObjects + 2);
 
     constants->Release();  // no release queue here: destroyed at once
     EXPECT_EQ(native->LiveObjectCount(), deviceObjects);
