@@ -14,23 +14,22 @@ bool PartySystem::IsAlly(uint32_t id) const
     if (id == 0) {
         return false;
     }
-    if (id == m_leaderId) {
-        return true;
+    return id == m_leaderId || FindAlly(id) < m_allyCount;
+}
+
+uint32_t PartySystem::FindAlly(uint32_t id) const
+{
+    uint32_t i = 0;
+    while (i < m_allyCount && m_allies[i] != id) {
+        ++i;
     }
-    for (uint32_t i = 0; i < m_allyCount; ++i) {
-        if (m_allies[i] == id) {
-            return true;
-        }
-    }
-    return false;
+    return i;
 }
 
 bool PartySystem::AddAlly(uint32_t id)
 {
-    for (uint32_t i = 0; i < m_allyCount; ++i) {
-        if (m_allies[i] == id) {
-            return true;
-        }
+    if (FindAlly(id) < m_allyCount) {
+        return true;
     }
     if (id == 0 || m_allyCount >= kMaxAllies) {
         return false;
@@ -41,11 +40,9 @@ bool PartySystem::AddAlly(uint32_t id)
 
 void PartySystem::RemoveAlly(uint32_t id)
 {
-    for (uint32_t i = 0; i < m_allyCount; ++i) {
-        if (m_allies[i] == id) {
-            m_allies[i] = m_allies[--m_allyCount];
-            return;
-        }
+    const uint32_t i = FindAlly(id);
+    if (i < m_allyCount) {
+        m_allies[i] = m_allies[--m_allyCount];
     }
 }
 

@@ -55,6 +55,8 @@ private:
     uint32_t m_flags = 0;
     uint32_t m_storedValue = 0;
     static constexpr uint32_t kMaxAllies = 8;
+    // The ally's index in the list; the count when it is not listed.
+    uint32_t FindAlly(uint32_t id) const;
     uint32_t m_leaderId = 0;
     uint32_t m_allies[kMaxAllies] = {};
     uint32_t m_allyCount = 0;

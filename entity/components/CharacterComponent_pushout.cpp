@@ -37,6 +37,16 @@ float BodyMass(const AttachedObjectComponent* objects)
     return objects != nullptr && objects->GetProxy() != nullptr ? objects->GetProxy()->mass : 0.0f;
 }
 
+// The shares of a push between the character and another with a body record; false when the
+// other is no character or their push classes give none.
+bool PushSharesWith(const CharacterComponent& self, EntityId otherId, const AttachedObjectComponent* otherObjects,
+                    float* selfRatio, float* otherRatio)
+{
+    const CharacterComponent* other = FindCharacterComponent(otherId);
+    return other != nullptr &&
+           self.GetPushRatios(selfRatio, otherRatio, BodyMass(self.attachedObjects), *other, BodyMass(otherObjects));
+}
+
 Entity* EntityOf(const CharacterComponent& c)
 {
     return c.GetEntity() != nullptr ? c.GetEntity() : c.selfEntity;
@@ -180,11 +190,9 @@ bool CharacterComponent::MakeVolumeContact(const CollisionDetailedHit& hit, Volu
             return false;
         }
         if (otherObjects->GetProxy() != nullptr) {
-            const CharacterComponent* other = FindCharacterComponent(otherId);
             float selfRatio = 1.0f;
             float otherRatio = 0.0f;
-            if (other == nullptr ||
-                !GetPushRatios(&selfRatio, &otherRatio, BodyMass(attachedObjects), *other, BodyMass(otherObjects))) {
+            if (!PushSharesWith(*this, otherId, otherObjects, &selfRatio, &otherRatio)) {
                 return false;
             }
             contact.push = selfRatio == 0.0f ? Vector3{} : way * selfRatio;
@@ -272,11 +280,9 @@ bool CharacterComponent::AddSweepHit(const CollisionDetailedHit& hit, const Vect
     if (otherObjects->GetProxy() == nullptr) {
         otherPush = Vector3{};
     } else {
-        const CharacterComponent* other = FindCharacterComponent(otherId);
         float selfRatio = 1.0f;
         float otherRatio = 0.0f;
-        if (other == nullptr ||
-            !GetPushRatios(&selfRatio, &otherRatio, BodyMass(attachedObjects), *other, BodyMass(otherObjects))) {
+        if (!PushSharesWith(*this, otherId, otherObjects, &selfRatio, &otherRatio)) {
             return false;
         }
         AddPushPartner(otherId);
