@@ -462,6 +462,10 @@ public:
     // The pushing spheres that have an alternate radius take it (the animation's alternate
     // mode, on) or go back to their own radius (off).
     void SetHitVolumeRadiusMode(bool alternate);
+    // Switches the radii when the animation component's mode word becomes or stops being 3 (the
+    // alternate mode); nothing while it stays on one side.
+    void FollowAnimationModeForHitVolumes(int32_t animationMode);
+    uint8_t hitVolumesAlternate = 0;  // the radii are the alternate ones
     // Drops the volume references of the contact sets not consumed yet.
     void ReleaseVolumeContacts();
     // The frame's contact gathering (job workers, one character each): the overlaps of every

@@ -118,3 +118,13 @@ void CharacterComponent::SetHitVolumeRadiusMode(bool alternate)
         }
     }
 }
+
+void CharacterComponent::FollowAnimationModeForHitVolumes(int32_t animationMode)
+{
+    constexpr int32_t kAlternateAnimationMode = 3;
+    const uint8_t alternate = animationMode == kAlternateAnimationMode ? 1 : 0;
+    if (alternate != hitVolumesAlternate) {
+        hitVolumesAlternate = alternate;
+        SetHitVolumeRadiusMode(alternate != 0);
+    }
+}

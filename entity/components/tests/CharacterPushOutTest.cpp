@@ -110,6 +110,19 @@ TEST(HitVolumeRegistrationTest, SpheresWithAnAlternateRadiusSwitchToItAndBack)
     EXPECT_NE(switching->GetFlags() & AttachedCollisionObject::kRebuildPending, 0u);
     c.SetHitVolumeRadiusMode(false);
     EXPECT_FLOAT_EQ(switching->GetShape().params.sphere.radius, 0.4f);
+
+    // Following the animation mode switches only on a change to or from mode 3: a radius set
+    // meanwhile by someone else stays while the mode stays.
+    struct Step {
+        int32_t mode;
+        float radiusBefore;
+        float radiusAfter;
+    } steps[] = {{1, 0.4f, 0.4f}, {3, 0.4f, 0.7f}, {3, 0.5f, 0.5f}, {2, 0.5f, 0.4f}, {0, 0.6f, 0.6f}};
+    for (const Step& step : steps) {
+        switching->SetRadius(step.radiusBefore);
+        c.FollowAnimationModeForHitVolumes(step.mode);
+        EXPECT_FLOAT_EQ(switching->GetShape().params.sphere.radius, step.radiusAfter) << "mode " << step.mode;
+    }
     c.ReleaseHitVolumes();
     switching->Release();
     plain->Release();
