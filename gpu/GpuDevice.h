@@ -123,6 +123,18 @@ public:
     // The clock the CPU frame limiter reads and sleeps on (null: the platform's).
     void SetFrameLimiterClock(FrameLimiterClock* clock);
 
+    // The display configuration's figures that gameplay reads: the performance score compared
+    // with the graphics presets' minimums, the graphics-card vendor id, the 16-bit flag word and
+    // the second and third feature words.
+    struct DisplayFigures {
+        float performanceScore = 0.0f;
+        uint32_t vendorId = 0;
+        uint16_t flags = 0;
+        uint32_t featureWords[2] = {};
+    };
+    const DisplayFigures& GetDisplayFigures() const { return m_displayFigures; }
+    void SetDisplayFigures(const DisplayFigures& figures) { m_displayFigures = figures; }
+
 private:
     friend class PlatformSingleton<GpuDevice>;
     GpuDevice();
@@ -186,4 +198,5 @@ private:
     uint64_t m_presented = 0;
     uint64_t m_translatedFrames = 0;
     uint32_t m_lastSyncInterval = 0;
+    DisplayFigures m_displayFigures;
 };

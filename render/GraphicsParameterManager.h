@@ -2,12 +2,78 @@
 // GraphicsParameterManager: graphics and environment parameters blended per view. One instance,
 // created by the world-system builder and reached through g_graphicsParameterManager from then
 // until the builder's destroy pass; its world-system operations do nothing yet. Main thread only.
+#include <cstdint>
+
 #include "game/world/WorldObject.h"
 
 class GraphicsParameterManager : public WorldObject<GraphicsParameterManager> {
 public:
+    // Graphics options by the number of their preset column (2 to 17).
+    static constexpr uint32_t kOptionCount = 18;
+    static constexpr uint32_t kUpscalerSettingCount = 5;
+
+    struct Override {
+        bool present = false;
+        int32_t value = 0;
+    };
+
     GraphicsParameterManager() = default;
     ~GraphicsParameterManager() override;
+
+    // Option values as the settings apply them; an option out of range is ignored.
+    void SetOption(uint32_t option, int32_t value)
+    {
+        if (option < kOptionCount) {
+            m_options[option] = value;
+        }
+    }
+    int32_t GetOption(uint32_t option) const { return option < kOptionCount ? m_options[option] : 0; }
+    void SetUpscalerSetting(uint32_t setting, int32_t value)
+    {
+        if (setting < kUpscalerSettingCount) {
+            m_upscaler[setting] = value;
+        }
+    }
+    int32_t GetUpscalerSetting(uint32_t setting) const
+    {
+        return setting < kUpscalerSettingCount ? m_upscaler[setting] : 0;
+    }
+
+    // Situation overrides: a present flag and a value per option, and a mask bit per option.
+    void SetOverride(uint32_t option, bool present, int32_t value);
+    const Override& GetOverride(uint32_t option) const { return m_overrides[option < kOptionCount ? option : 0]; }
+    uint32_t GetOverrideMask() const { return m_overrideMask; }
+    void SetFrameRateOverride(bool present, uint32_t numerator, uint32_t denominator)
+    {
+        m_frameRateOverride = {present, numerator, denominator};
+    }
+    bool GetFrameRateOverride(uint32_t* numerator, uint32_t* denominator) const;
+
+    // The graphics card class (1 to 7) of the device.
+    uint32_t GetGraphicsCardClass() const { return m_cardClass; }
+    void SetGraphicsCardClass(uint32_t cardClass) { m_cardClass = cardClass; }
+    // The frame delta limit in frames per second (1: a delta of up to one second).
+    uint32_t GetFrameDeltaLimit() const { return m_frameDeltaLimit; }
+    void SetFrameDeltaLimit(uint32_t framesPerSecond) { m_frameDeltaLimit = framesPerSecond; }
+
+private:
+    struct FrameRateOverride {
+        bool present = false;
+        uint32_t numerator = 0;
+        uint32_t denominator = 0;
+    };
+
+    int32_t m_options[kOptionCount] = {};
+    int32_t m_upscaler[kUpscalerSettingCount] = {};
+    Override m_overrides[kOptionCount];
+    uint32_t m_overrideMask = 0;
+    FrameRateOverride m_frameRateOverride;
+    uint32_t m_cardClass = 7;
+    uint32_t m_frameDeltaLimit = 15;
 };
+
+// The frame-rate pair of a row of the frame-rate table (1212): words 2 and 3; 0, 0 for a missing
+// row.
+void GetFrameRateOverride(uint32_t row, uint32_t* numerator, uint32_t* denominator);
 
 extern GraphicsParameterManager* g_graphicsParameterManager;

@@ -1,6 +1,7 @@
 #include "game/app/GameServiceListeners.h"
 
 #include "game/services/CommandSequenceSystem.h"
+#include "game/services/GraphicsPresetSystem.h"
 #include "story/EventBus.h"
 #include "world/MapManager.h"
 
@@ -30,6 +31,20 @@ void GameServiceListeners::Detach()
         g_eventBus->RemoveListener(this);
     }
     m_attached = false;
+}
+
+void GameServiceListeners::OnMapSetUp(uint64_t mapId)
+{
+    if (g_graphicsPresetSystem != nullptr) {
+        g_graphicsPresetSystem->OnMapSetUp(mapId);
+    }
+}
+
+void GameServiceListeners::OnMapLoadStep15()
+{
+    if (g_graphicsPresetSystem != nullptr) {
+        g_graphicsPresetSystem->OnStageLeaving();
+    }
 }
 
 void GameServiceListeners::OnStageLeft()

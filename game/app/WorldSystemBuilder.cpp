@@ -32,6 +32,8 @@
 #include "entity/scene/ScriptServices.h"
 #include "entity/scene/SequenceCommands.h"
 #include "game/app/GameServiceListeners.h"
+#include "game/app/GraphicsPresetBridge.h"
+#include "game/services/GraphicsPresetTargets.h"
 #include "game/app/AddOnContentManager.h"
 #include "game/app/BlockingTaskGate.h"
 #include "game/services/CharacterSkinSystem.h"
@@ -123,6 +125,7 @@
 namespace {
 
 GameServiceListeners g_gameServiceListeners;
+GraphicsPresetBridge g_graphicsPresetBridge;
 
 template <class T, T** Global>
 bool CreateRow()
@@ -365,6 +368,7 @@ bool WorldSystemBuilder::CreateWorldSystems(GameLoop& loop)
     // The shared services below the subsystems hear the stage and the events through the
     // assembly; the command sequences get their world commands from the entity layer.
     g_gameServiceListeners.Attach();
+    g_graphicsPresetTargets = &g_graphicsPresetBridge;
     RegisterSequenceCommands();
     // The script system's shared services come from the entity layer above it.
     MemoryManager* memory = GetMemoryManager();
@@ -395,6 +399,7 @@ bool WorldSystemBuilder::FinishStartUp()
 void WorldSystemBuilder::RunShutdownPass()
 {
     g_gameServiceListeners.Detach();
+    g_graphicsPresetTargets = nullptr;
     for (uint32_t i = SystemRowCount(); i-- > 0;) {
         if (WorldSystem* system = kSystemRows[i].get()) {
             Notify(WorldBuildObserver::Event::kShutdown, kSystemRows[i]);
