@@ -301,12 +301,16 @@ protected:
     void SetUp() override
     {
         RegisterCharacterComponentClasses();
-        extraTables = {621};
+        extraTables = {621, 660};
         EntityFixture::SetUp();
         TableWriter classes(1);
         classes.AddRow({1}, TableWriter::Record({0, 5, 0, 0, 0}));
         classes.AddRow({2}, TableWriter::Record({0, 5, 16, 1, 1}));  // yields to class 1
         Fill(621, classes);
+        TableWriter limits(1);
+        // Turning 90 degrees per second; at most 2.0 fast and 45 degrees per second turning.
+        limits.AddRow({4}, TableWriter::Record({0, FloatBits(90.0f), FloatBits(2.0f), FloatBits(45.0f)}));
+        Fill(660, limits);
 
         TableWriter actions(1);
         std::vector<uint8_t> sideways(280, 0);
@@ -681,6 +685,7 @@ protected:
         volume->Release();
     }
     static constexpr uint32_t kPushOutWord = 0x20;  // layer 17 of the query layers, in world 1
+    static constexpr uint32_t kSmallObjectWord = 0x1000000;  // layer 10, in world 0
     JobWorkerPool pool;
     CollisionQueryManager* queries = nullptr;
     std::vector<std::unique_ptr<CollisionBody>> bodies;
@@ -780,6 +785,66 @@ TEST_F(PushingCharactersInAWorld, OnlySphereAndCapsuleVolumesSweep)
     self->ComputePushOut();
     EXPECT_FLOAT_EQ(self->motionDelta.x, 2.0f) << "a box volume is not swept";
     EXPECT_EQ(self->pushAccumulatorCount, 0u);
+}
+
+TEST_F(PushingCharactersInAWorld, AMovingCharacterRollsTheLooseObjectsItsBodyOverlaps)
+{
+    CharacterComponent* self = Make(60.0f);
+    ASSERT_TRUE(self && self->body);
+    CharacterProxy* proxy = self->attachedObjects->GetProxy();
+    proxy->shape.SetCapsule(0.4f, 0.5f, 255);
+    proxy->position = WorldPosition{nullptr, Vector3{0.0f, 0.9f, 0.0f}};
+
+    // A loose object (unit box on the small-object layer, world 0) touching the capsule from +x,
+    // and one whose row has no limits.
+    auto makeObject = [&](float x, uint32_t row) {
+        declaring.declare = {8};
+        Entity* entity = manager->CreateEntityNow(KindSixRequest());
+        entity->SetWorldPosition(WorldPosition{nullptr, Vector3{x, 0.5f, 0.0f}});
+        auto* object = ComponentAs<RigidBodyComponent>(entity->GetComponent(g_componentTypeIndex<RigidBodyComponent>));
+        object->rowId = row;
+        auto* rigid = new RigidBody;
+        rigid->Owner().entityId = entity->GetId();
+        object->AddBody(rigid);
+        rigid->Release();
+        PhysicsWorldWriteAccess access(0);
+        kit::Shape* box = kit::MakeBox(kit::Vec4(0.5f, 0.5f, 0.5f));
+        box->SetUserData(MakeShapeUserData(0, kSmallObjectWord));
+        kit::BodyDesc d;
+        d.shape = box;
+        d.userData = reinterpret_cast<uintptr_t>(rigid);
+        d.position[0] = x;
+        d.position[1] = 0.5f;
+        access.GetWriter()->CreateBody(d, true);
+        box->RemoveReference();
+        return object;
+    };
+    RigidBodyComponent* rolled = makeObject(0.8f, 4);
+    RigidBodyComponent* unlisted = makeObject(-0.8f, 9);
+    Vector3 linear;
+    Vector3 angular;
+
+    struct Case {
+        bool flag;
+        bool moved;
+        bool pushed;
+        const char* why;
+    } cases[] = {
+        {false, true, false, "without flag bit 45"},
+        {true, false, false, "a body that did not move"},
+        {true, true, true, "moving with flag bit 45"},
+    };
+    for (const Case& k : cases) {
+        self->flags = k.flag ? CharacterComponent::kPushesSmallObjects : 0;
+        self->body->displacement = k.moved ? Vector3{0.1f, 0.0f, 0.0f} : Vector3{};
+        rolled->SetVelocities(Vector3{0.5f, 0.0f, 0.0f}, Vector3{});
+        self->PushSmallObjects();
+        rolled->GetAverageVelocities(&linear, &angular);
+        EXPECT_FLOAT_EQ(linear.x, k.pushed ? 0.0f : 0.5f) << k.why;
+        EXPECT_NEAR(angular.z, k.pushed ? 3.1415927f / 2.0f : 0.0f, 1e-5f) << k.why;
+    }
+    unlisted->GetAverageVelocities(&linear, &angular);
+    EXPECT_FLOAT_EQ(angular.LengthSquared(), 0.0f) << "no limits row: left alone";
 }
 
 }  // namespace
