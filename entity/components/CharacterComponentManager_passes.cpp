@@ -40,6 +40,15 @@ void AttachCharacterPass(CharacterComponentManager* manager, FrameStep step, boo
     RegisterFrameStep(step, delegate);
 }
 
+// Runs `step` on every live character in list order.
+template <class Step>
+void ForEachLiveCharacter(CharacterComponentManager& manager, Step step)
+{
+    for (uint64_t i = 0; i < manager.GetLiveList().Size(); ++i) {
+        step(*manager.GetLive(i));
+    }
+}
+
 constexpr FrameStep kCharacterPassSteps[] = {
     FrameStep::kCharacterComponentManagerStep12, FrameStep::kCharacterComponentManagerStep1,
     FrameStep::kCharacterComponentManagerStep2,  FrameStep::kCharacterComponentManagerStep3,
@@ -89,42 +98,37 @@ void CharacterComponentManager::UnregisterFrameSteps()
 
 void CharacterComponentManager::PushSmallObjectsPass(DeltaTimer&)
 {
-    for (uint64_t i = 0; i < GetLiveList().Size(); ++i) {
-        CharacterComponent* character = GetLive(i);
-        if (!character->IsSuspended() && (character->flags & CharacterComponent::kPushesSmallObjects) != 0) {
-            character->PushSmallObjects();
+    ForEachLiveCharacter(*this, [](CharacterComponent& character) {
+        if (!character.IsSuspended() && (character.flags & CharacterComponent::kPushesSmallObjects) != 0) {
+            character.PushSmallObjects();
         }
-    }
+    });
 }
 
 void CharacterComponentManager::BeginFramePass(DeltaTimer& timer)
 {
-    for (uint64_t i = 0; i < GetLiveList().Size(); ++i) {
-        CharacterComponent* character = GetLive(i);
-        character->BeginFrame(CharacterFrameSeconds(*character, timer));
-    }
+    ForEachLiveCharacter(*this, [&timer](CharacterComponent& character) {
+        character.BeginFrame(CharacterFrameSeconds(character, timer));
+    });
 }
 
 void CharacterComponentManager::BattleParametersPass(DeltaTimer&)
 {
-    for (uint64_t i = 0; i < GetLiveList().Size(); ++i) {
-        CharacterComponent* character = GetLive(i);
-        BattleParameters* parameters = character->battleParameters;
-        Entity* entity = character->GetEntity();
-        if (parameters == nullptr || entity == nullptr || character->IsSuspended()) {
-            continue;
+    ForEachLiveCharacter(*this, [](CharacterComponent& character) {
+        BattleParameters* parameters = character.battleParameters;
+        Entity* entity = character.GetEntity();
+        if (parameters != nullptr && entity != nullptr && !character.IsSuspended()) {
+            // The status-effect step of the battle parameters runs around this once they have one.
+            entity->SetTimeScale(kBattleTimeScaleSlot, parameters->GetTimeScale());
         }
-        // The status-effect step of the battle parameters runs around this once they have one.
-        entity->SetTimeScale(kBattleTimeScaleSlot, parameters->GetTimeScale());
-    }
+    });
 }
 
 void CharacterComponentManager::DeferredRequestsPass(DeltaTimer& timer)
 {
-    for (uint64_t i = 0; i < GetLiveList().Size(); ++i) {
-        CharacterComponent* character = GetLive(i);
-        character->UpdateDeferredRequests(CharacterFrameSeconds(*character, timer));
-    }
+    ForEachLiveCharacter(*this, [&timer](CharacterComponent& character) {
+        character.UpdateDeferredRequests(CharacterFrameSeconds(character, timer));
+    });
 }
 
 void CharacterComponentManager::VolumeContactsPass(DeltaTimer&)
@@ -135,38 +139,33 @@ void CharacterComponentManager::VolumeContactsPass(DeltaTimer&)
 void CharacterComponentManager::PushOutPass(DeltaTimer&)
 {
     DispatchPostedCall<CharacterRayCheckCall>(reinterpret_cast<void* const*>(GetLiveList().Data()), GetLiveList().Size());
-    for (uint64_t i = 0; i < GetLiveList().Size(); ++i) {
-        GetLive(i)->ApplyPushOut();
-    }
+    ForEachLiveCharacter(*this, [](CharacterComponent& character) { character.ApplyPushOut(); });
 }
 
 void CharacterComponentManager::AirAndVerticalMotionPass(DeltaTimer& timer)
 {
-    for (uint64_t i = 0; i < GetLiveList().Size(); ++i) {
-        CharacterComponent* character = GetLive(i);
-        character->UpdateAirAndVerticalMotion(CharacterFrameSeconds(*character, timer));
-    }
+    ForEachLiveCharacter(*this, [&timer](CharacterComponent& character) {
+        character.UpdateAirAndVerticalMotion(CharacterFrameSeconds(character, timer));
+    });
 }
 
 void CharacterComponentManager::GroundStatePass(DeltaTimer&)
 {
-    for (uint64_t i = 0; i < GetLiveList().Size(); ++i) {
-        CharacterComponent* character = GetLive(i);
-        if (!character->IsSuspended()) {
-            character->UpdatePostPhysicsGroundState();
+    ForEachLiveCharacter(*this, [](CharacterComponent& character) {
+        if (!character.IsSuspended()) {
+            character.UpdatePostPhysicsGroundState();
         }
-    }
+    });
 }
 
 void CharacterComponentManager::ReactionsAndSurfacePass(DeltaTimer&)
 {
-    for (uint64_t i = 0; i < GetLiveList().Size(); ++i) {
-        CharacterComponent* character = GetLive(i);
-        if (!character->IsSuspended()) {
+    ForEachLiveCharacter(*this, [](CharacterComponent& character) {
+        if (!character.IsSuspended()) {
             // The node reactions and the node value fade advance here once the character has them.
-            character->RefreshSurfaceValue();
+            character.RefreshSurfaceValue();
         }
-    }
+    });
 }
 
 void CharacterComponentManager::FootContactTrackingPass(DeltaTimer& timer)
@@ -177,9 +176,7 @@ void CharacterComponentManager::FootContactTrackingPass(DeltaTimer& timer)
 
 void CharacterComponentManager::FootContactEffectsPass(DeltaTimer&)
 {
-    for (uint64_t i = 0; i < GetLiveList().Size(); ++i) {
-        GetLive(i)->UpdateFootContacts();
-    }
+    ForEachLiveCharacter(*this, [](CharacterComponent& character) { character.UpdateFootContacts(); });
 }
 
 void CharacterComponentManager::GroundProbePass(DeltaTimer& timer)

@@ -19,10 +19,6 @@ constexpr uint32_t kMovementRowTable = 42;
 constexpr uint32_t kStateSetTable = 224;
 constexpr uint32_t kFootstepTable = 280;
 constexpr uint32_t kPushRuleTable = 622;
-constexpr uint32_t kCreationFlagKeyedState = 0x1000;
-constexpr uint32_t kCreationFlagVariationFromLink = 0x2000;
-constexpr uint32_t kCreationFlagCharacterFlag18 = 0x800;
-constexpr uint32_t kCreationFlagNoSpawnHeightAdjust = 0x80000;
 constexpr int32_t kLinkedVariationBase = 151;
 constexpr uint32_t kNoVoice = 255;
 constexpr float kRowsEpsilon = 1.1920929e-7f;
@@ -78,7 +74,7 @@ void CharacterComponent::OnEntityCreated(Entity& entity, const EntityCreateInfo&
     SetFlag(flags, kObjectRowValid, objectRow != nullptr);
 
     variationId = static_cast<int32_t>(request.variationId);
-    if (request.HasFlag(kCreationFlagVariationFromLink)) {
+    if (request.HasFlag(kCreateVariationFromLink)) {
         // The model row's variation count is not known until the model component has its row:
         // every linked variation is the first.
         variationId = kLinkedVariationBase;
@@ -86,12 +82,12 @@ void CharacterComponent::OnEntityCreated(Entity& entity, const EntityCreateInfo&
     createByte = request.nameIndex;
     spawnHeightOffset = request.spawnHeightOffset;
 
-    SetFlag(flags, kCreationFlag, request.HasFlag(kCreationFlagCharacterFlag18));
-    if (request.HasFlag(kCreationFlagKeyedState)) {
+    SetFlag(flags, kCreationFlag, request.HasFlag(kCreateCharacterFlag18));
+    if (request.HasFlag(kCreateCharacterFlagByState)) {
         // The scripted state of the state key joins here once the keyed state table exists.
         weaponStance.flags |= WeaponStance::kDrawnAtCreation;
     }
-    SetFlag(flags, kNoSpawnHeightAdjust, request.HasFlag(kCreationFlagNoSpawnHeightAdjust));
+    SetFlag(flags, kNoSpawnHeightAdjust, request.HasFlag(kCreateNoSpawnHeightAdjust));
     if (request.voiceByte != kNoVoice) {
         voiceSlot = request.voiceByte;
     }
