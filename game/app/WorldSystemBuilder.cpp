@@ -34,6 +34,7 @@
 #include "game/app/GameServiceListeners.h"
 #include "game/app/GraphicsPresetBridge.h"
 #include "game/services/GraphicsPresetTargets.h"
+#include "game/app/PlayerServiceBindings.h"
 #include "game/app/AddOnContentManager.h"
 #include "game/app/BlockingTaskGate.h"
 #include "game/services/CharacterSkinSystem.h"
@@ -369,6 +370,8 @@ bool WorldSystemBuilder::CreateWorldSystems(GameLoop& loop)
     // assembly; the command sequences get their world commands from the entity layer.
     g_gameServiceListeners.Attach();
     g_graphicsPresetTargets = &g_graphicsPresetBridge;
+    // The skin system and the equipment manager reach the world through the assembly.
+    g_playerServiceBindings.Install();
     RegisterSequenceCommands();
     // The script system's shared services come from the entity layer above it.
     MemoryManager* memory = GetMemoryManager();
@@ -430,6 +433,7 @@ void WorldSystemBuilder::RunDestroyPass()
             kSystemRows[i].destroy(kWorldObjectFree);
         }
     }
+    g_playerServiceBindings.Uninstall();
 }
 
 void WorldSystemBuilder::DestroyFrontObjects()

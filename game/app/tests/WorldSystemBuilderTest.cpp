@@ -180,7 +180,8 @@ TEST_F(WorldSystemBuilderTest, BuildsInitialisesAndTearsDownInOrder)
 
     // The UI start-up object listens to the game data from its start until the shutdown pass.
     EXPECT_TRUE(g_uiStartUp->IsListening());
-    ASSERT_EQ(g_gameData->Listeners().size(), 2u) << "the add-on content manager and the UI start-up";
+    ASSERT_EQ(g_gameData->Listeners().size(), 4u)
+        << "the add-on content manager, the skin system, the equipment manager and the UI start-up";
 
     std::vector<uint32_t> reversed = SystemRowNumbers();
     std::reverse(reversed.begin(), reversed.end());
