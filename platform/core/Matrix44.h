@@ -63,6 +63,9 @@ struct alignas(16) Matrix44 {
     void RotateY(float angle);
     void RotateZ(float angle);
     void RotateAxisAngle(const Vector3& unitAxis, float angle);
+    // The rotation of `angle` radians about the unit axis in rows 0 to 2 (x, y and z lanes) and a
+    // zero translation row; the fourth lanes of rows 0 to 2 are left as they were.
+    static void FromAxisAngle(Matrix44* out, const Vector3& unitAxis, float angle);
     void RotateByQuaternion(const Quaternion& q);
     // point = point x matrix, translation added.
     static void TransformPointInPlace(Vector3* point, const Matrix44& matrix);

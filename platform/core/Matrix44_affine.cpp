@@ -159,14 +159,42 @@ void Matrix44::RotateZ(float angle)
     PostMultiplyBasis(this, r);
 }
 
-void Matrix44::RotateAxisAngle(const Vector3& axis, float angle)
+namespace {
+
+// The rotation basis of `angle` radians about the unit axis (row-vector convention).
+void AxisAngleBasis(const Vector3& axis, float angle, float r[3][3])
 {
     const float c = std::cos(angle), s = std::sin(angle), t = 1.0f - c;
     const float a = axis.x, b = axis.y, cz = axis.z;
-    const float r[3][3] = {{a * a * t + c, a * b * t + cz * s, a * cz * t - b * s},
-                           {a * b * t - cz * s, b * b * t + c, b * cz * t + a * s},
-                           {a * cz * t + b * s, b * cz * t - a * s, cz * cz * t + c}};
+    const float rows[3][3] = {{a * a * t + c, a * b * t + cz * s, a * cz * t - b * s},
+                              {a * b * t - cz * s, b * b * t + c, b * cz * t + a * s},
+                              {a * cz * t + b * s, b * cz * t - a * s, cz * cz * t + c}};
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) {
+            r[i][j] = rows[i][j];
+        }
+    }
+}
+
+}  // namespace
+
+void Matrix44::RotateAxisAngle(const Vector3& axis, float angle)
+{
+    float r[3][3];
+    AxisAngleBasis(axis, angle, r);
     PostMultiplyBasis(this, r);
+}
+
+void Matrix44::FromAxisAngle(Matrix44* out, const Vector3& unitAxis, float angle)
+{
+    float r[3][3];
+    AxisAngleBasis(unitAxis, angle, r);
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) {
+            out->m[i][j] = r[i][j];
+        }
+        out->m[3][i] = 0.0f;
+    }
 }
 
 void Matrix44::RotateByQuaternion(const Quaternion& q)

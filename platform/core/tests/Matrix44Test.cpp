@@ -122,3 +122,36 @@ TEST(Matrix44Test, FullInverseOfASingularMatrixIsTheIdentity) {
 }
 
 }  // namespace
+
+// An axis-angle rotation: angle 0 is the identity whatever the axis; a half turn about y flips x
+// and z; the fourth lanes of the basis rows are kept.
+TEST(Matrix44Test, FromAxisAngleRows)
+{
+    const float kPi = 3.14159265358979f;
+    const struct {
+        Vector3 axis;
+        float angle;
+        float rows[3][3];
+        const char* why;
+    } cases[] = {
+        {{0.0f, 1.0f, 0.0f}, 0.0f, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, "angle 0 about y"},
+        {{0.6f, 0.0f, 0.8f}, 0.0f, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, "angle 0 about a slanted axis"},
+        {{0.0f, 1.0f, 0.0f}, kPi, {{-1, 0, 0}, {0, 1, 0}, {0, 0, -1}}, "a half turn about y"},
+        {{0.0f, 0.0f, 1.0f}, kPi / 2, {{0, 1, 0}, {-1, 0, 0}, {0, 0, 1}}, "a quarter turn about z"},
+    };
+    for (const auto& c : cases) {
+        Matrix44 m;
+        for (auto& row : m.m) {
+            row[0] = row[1] = row[2] = 9.0f;
+            row[3] = 7.0f;
+        }
+        Matrix44::FromAxisAngle(&m, c.axis, c.angle);
+        for (int i = 0; i < 3; ++i) {
+            for (int j = 0; j < 3; ++j) {
+                EXPECT_NEAR(m.m[i][j], c.rows[i][j], 1e-6f) << c.why << " row " << i << " column " << j;
+            }
+            EXPECT_EQ(m.m[i][3], 7.0f) << c.why;
+            EXPECT_EQ(m.m[3][i], 0.0f) << c.why;
+        }
+    }
+}
