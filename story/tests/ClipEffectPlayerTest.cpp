@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "tools/content/ClipEffectBlockWriter.h"
 #include "vfx/EffectInstance.h"
 
 namespace {
@@ -44,57 +45,44 @@ public:
     std::vector<std::pair<void*, uint32_t>> bound;
 };
 
-// An effect parameter block written field by field.
-class BlockWriter {
-public:
-    BlockWriter() : bytes(256, 0) {}
-    void Word(uint32_t index, uint32_t value) { std::memcpy(&bytes[index * 4u], &value, 4); }
-    void Byte(uint32_t offset, uint8_t value) { bytes[offset] = value; }
-    template <class T>
-    void At(uint32_t offset, T value) { std::memcpy(&bytes[offset], &value, sizeof(T)); }
-    void Text(uint32_t offset, const char* text) { std::memcpy(&bytes[offset], text, std::strlen(text) + 1); }
-    std::vector<uint8_t> bytes;
-};
-
 // Two parameter entries (the second disabled), a colour and a float setting, both texts, groups
 // 36/37/38 = 4/5/6, seed 99.
 std::vector<uint8_t> SampleBlock(uint32_t flags, uint8_t stopOutright)
 {
-    BlockWriter block;
-    block.bytes.resize(400, 0);
-    block.Word(0, 48);
-    block.Word(1, 2);
-    block.Word(2, 48 + 2 * 88 - 8);
-    block.Word(3, 2);
-    block.Word(5, 300 - 16);
-    block.Word(7, 340 - 24);
-    block.Word(8, flags);
-    block.Byte(36, 4);
-    block.Byte(37, 5);
-    block.Byte(38, 6);
-    block.Byte(44, stopOutright);
-    block.Word(10, 99);
-    // Entry 0: enabled, kind 3, id 0 -> alternative id 17.
-    block.At<int32_t>(48, 1);
-    block.At<uint32_t>(52, 3);
-    block.At<uint32_t>(60, 17);
-    block.At<double>(64, 1.5);
-    block.At<float>(88, 2.5f);
-    // Entry 1 disabled.
-    block.At<uint32_t>(48 + 88 + 4, 9);
-    const uint32_t extras = 48 + 2 * 88;
-    block.At<uint32_t>(extras, 2);
-    block.At<int32_t>(extras + 4, 1);
-    block.At<uint32_t>(extras + 8, 1);
-    block.Byte(extras + 16, 255);
-    block.Byte(extras + 19, 255);
-    block.At<uint32_t>(extras + 28, 3);
-    block.At<uint32_t>(extras + 28 + 8, 4);
-    block.At<float>(extras + 28 + 12, 0.75f);
-    block.Text(300, "effects/spark");
-    block.Text(340, "spark_small");
-    return block.bytes;
+    ClipEffectBlockWriter block;
+    block.flags = flags;
+    block.endGroup = 4;
+    block.heldGroup = 5;
+    block.busyGroup = 6;
+    block.stopOutright = stopOutright;
+    block.seed = 99;
+    block.path = "effects/spark";
+    block.name = "spark_small";
+    ClipEffectBlockWriter::Parameter first;
+    first.kind = 3;
+    first.alternativeId = 17;  // id 0: the alternative id is used
+    first.vector[0] = 1.5;
+    first.values[0] = 2.5f;
+    ClipEffectBlockWriter::Parameter second;
+    second.enabled = 0;
+    second.id = 9;
+    block.parameters = {first, second};
+    ClipEffectBlockWriter::Setting colour;
+    colour.targetIndex = 2;
+    colour.hasColour = 1;
+    colour.kind = 1;
+    colour.rgba[0] = 255;
+    colour.rgba[3] = 255;
+    ClipEffectBlockWriter::Setting number;
+    number.targetIndex = 3;
+    number.kind = 4;
+    number.value = 0.75f;
+    block.settings = {colour, number};
+    return block.Build();
 }
+
+// Where the sample block's path text starts.
+constexpr uint32_t kSamplePathOffset = 48 + 2 * 88 + 2 * 28;
 
 class ClipEffectPlayerTest : public ::testing::Test {
 protected:
@@ -218,7 +206,7 @@ TEST_F(ClipEffectPlayerTest, BlocksThatDoNotFitSpawnNothing)
     EXPECT_FALSE(player.HasValidData());
     // A text that does not end inside the block reads as empty.
     std::vector<uint8_t> block = SampleBlock(0, 0);
-    block.resize(300 + 5);
+    block.resize(kSamplePathOffset + 3);
     player.SetEffectData(block.data(), static_cast<uint32_t>(block.size()));
     ASSERT_TRUE(player.HasValidData());
     EffectInstance* instance = player.SpawnDetached(ClipSpawnDescription());
