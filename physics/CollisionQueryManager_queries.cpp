@@ -5,6 +5,7 @@
 #include "physics/MapSurface.h"
 #include "physics/PhysicsQueryInterface.h"
 #include "physics/ShapeDescs.h"
+#include "physics/ShapeSweepRequests.h"
 #include "physics/ShapeDesc.h"
 #include "platform/core/Matrix44.h"
 #include "platform/scene/SceneNode.h"
@@ -357,9 +358,42 @@ int32_t CollisionQueryManager::QueryOverlapsDetailed(const PlacedShape& shape, u
     return RunOverlaps(shape, layerMask, list, true);
 }
 
-int32_t CollisionQueryManager::CastFromFrame(float, float, const Vector3&, const WorldPosition&, const Vector3&, uint64_t,
+int32_t CollisionQueryManager::CastFromFrame(float radius, float axisLength, const Vector3& orientation,
+                                             const WorldPosition& start, const Vector3& delta, uint64_t layerMask,
                                              uint32_t, CollisionResultList* list) const
 {
-    (void)list;
-    return 0;
+    if (m_suspended != 0 || m_runner.query == nullptr || list == nullptr)
+        return 0;
+    CapsuleCastRequest request;
+    request.layerMask = layerMask;
+    if (start.sector != nullptr)
+        start.sector->GetWorldMatrix(&request.placement);
+    request.start = start.local;
+    request.end = {start.local.x + delta.x, start.local.y + delta.y, start.local.z + delta.z};
+    Matrix44 turn;
+    const float angles[3] = {orientation.x, orientation.y, orientation.z};
+    Matrix44::FromEulerAngles(&turn, angles);
+    request.halfAxis = QueryPoint(turn, Vector3{0.0f, axisLength, 0.0f});
+    request.radius = radius;
+    const int32_t capacity = list->Capacity();
+    CastHitArray hits{0, capacity, capacity > 0 ? QueryRawRecords<CastHit>(list, capacity) : nullptr};
+    if (!m_runner.query->CastCapsuleHits(request, &hits))
+        return 0;
+    // The capsule's hits come back in world space: into the start sector's space they go.
+    Matrix44 toSector;
+    Matrix44::InverseAffine(request.placement, &toSector);
+    Matrix44 turnToSector = toSector;
+    turnToSector.m[3][0] = turnToSector.m[3][1] = turnToSector.m[3][2] = 0.0f;
+    auto* output = static_cast<CollisionDetailedHit*>(list->OutputBuffer());
+    for (int32_t i = 0; i < hits.count && output != nullptr; ++i) {
+        CastHit hit = hits.hits[i];
+        hit.point = QueryPoint(toSector, hit.point);
+        hit.shapePosition = QueryPoint(toSector, hit.shapePosition);
+        for (int32_t v = 0; v < std::clamp(hit.vertexCount, 0, 4); ++v)
+            hit.vertices[v] = QueryPoint(toSector, hit.vertices[v]);
+        hit.normal = QueryPoint(turnToSector, hit.normal);
+        hit.faceNormal = QueryPoint(turnToSector, hit.faceNormal);
+        QueryDetailedFromCast(hit, start.sector, nullptr, &output[i]);
+    }
+    return hits.count;
 }

@@ -16,6 +16,11 @@ class SceneNode;
 struct PartShapeDesc;
 struct PenetrationList;
 struct PhysicsWorldConfig;
+struct BoxCastRequest;
+struct CapsuleCastRequest;
+struct CubeTestRequest;
+struct QuadCastRequest;
+struct QuadHit;
 
 // A functor the system stores for its owner and never calls.
 struct PhysicsSystemCallback {
@@ -47,6 +52,14 @@ public:
     virtual bool CastAny(const CastRequest& request) = 0;
     virtual bool CastOwners(const CastRequest& request, CastOwnerArray* owners) = 0;
     virtual bool CastHits(const CastRequest& request, CastHitArray* hits) = 0;
+    // Shape sweeps in the world the layers pick (QuadHit, CastHit records in world space or,
+    // for the box, the caller's frame). CastQuad and TestCubeOccupied always answer true;
+    // the others false without world or reportable hit (CastCapsuleHits: true with the count).
+    virtual bool CastQuad(const QuadCastRequest& request, QuadHit* hit) = 0;
+    virtual bool CastBox(const BoxCastRequest& request, CastHit* hit) = 0;
+    virtual bool ProbeCapsuleSupport(const CapsuleCastRequest& request, CastHit* hit) = 0;
+    virtual bool CastCapsuleHits(const CapsuleCastRequest& request, CastHitArray* hits) = 0;
+    virtual bool TestCubeOccupied(const CubeTestRequest& request, uint8_t* occupied) = 0;
     // The bodies a part shape penetrates (placed in physics space by the description's own
     // position and rotation): their owner values, or ContactHit records. False when the shape
     // cannot be built, and as CollectPenetrations answers otherwise.

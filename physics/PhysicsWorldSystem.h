@@ -49,6 +49,11 @@ public:
     bool CastAny(const CastRequest& request) override;
     bool CastOwners(const CastRequest& request, CastOwnerArray* owners) override;
     bool CastHits(const CastRequest& request, CastHitArray* hits) override;
+    bool CastQuad(const QuadCastRequest& request, QuadHit* hit) override;
+    bool CastBox(const BoxCastRequest& request, CastHit* hit) override;
+    bool ProbeCapsuleSupport(const CapsuleCastRequest& request, CastHit* hit) override;
+    bool CastCapsuleHits(const CapsuleCastRequest& request, CastHitArray* hits) override;
+    bool TestCubeOccupied(const CubeTestRequest& request, uint8_t* occupied) override;
     bool QueryShapeOwners(const PartShapeDesc& shape, LayerMask mask, PenetrationList* owners) override;
     bool QueryShapeContacts(const PartShapeDesc& shape, LayerMask mask, PenetrationList* contacts) override;
     bool CreateWorlds(const PhysicsWorldConfig& config) override;

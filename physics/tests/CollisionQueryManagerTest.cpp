@@ -280,3 +280,26 @@ TEST_F(CollisionQueryManagerTest, BodyInterfacesComeInPooledHolders)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CollisionQueryManagerTest, FrameCastsComeBackInTheStartSector)
+{
+    PropertyBody* body = AddBox(20, 0, 0, 3);
+    SceneNode* sector = Sector(15, 0, 0);
+    CollisionResults<CollisionDetailedHit, 4> hits;
+    // A lying capsule (axis turned onto x) swept down onto the box from 5 above, in a sector
+    // whose origin is 15 along x: the hit is 5 along in the sector, on the box's top.
+    const int32_t count = manager->CastFromFrame(0.2f, 0.3f, {0, 0, 1.5707964f}, At(sector, 5, 5, 0), {0, -10, 0},
+                                                 kManagerGround, 0, &hits);
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(hits[0].sector, sector);
+    EXPECT_EQ(hits[0].body, body);
+    EXPECT_NEAR(hits[0].point.y, 0.5f, 0.02f);
+    EXPECT_NEAR(hits[0].point.x, 5.0f, 0.35f);
+    EXPECT_NEAR(hits[0].shapePosition.x, 5.0f, 1e-3f);
+    EXPECT_NEAR(hits[0].shapePosition.y, 0.7f, 0.02f);
+    EXPECT_EQ(hits[0].surfaceId, 103u);
+}
+
+}  // namespace
