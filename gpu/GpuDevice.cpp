@@ -1,5 +1,7 @@
 #include "gpu/GpuDevice.h"
 
+#include "gpu/UploadBufferManager.h"
+
 #include "gpu/BindlessDescriptorTable.h"
 #include "gpu/commands/CommandMemory.h"
 #include "gpu/GameWindow.h"
@@ -84,6 +86,10 @@ Result GpuDevice::Initialize(const GpuDeviceDesc& description)
     const Result native = CreateNativeDevice(description);
     if (native < 0)
         return Refuse(native);
+    // The per-frame staging rounds share the pool's workers.
+    if (m_generalPool != nullptr && GetUploadBufferManager() != nullptr &&
+        !GetUploadBufferManager()->SetStagingPool(m_generalPool))
+        return Refuse(kResultDeviceNoMemory);
 
     // Recording and the first frame need both blocks: start-up stops here without them.
     if (const Result memory = CreateFrameMemory(description); memory < 0)

@@ -35,6 +35,7 @@ class Resource;
 }  // namespace host::gpu
 struct ReportText;
 struct StagingRecord;
+class JobWorkerPool;
 
 // What the manager works with: the native device, its memory allocator, the direct and copy
 // queues, and where failed native calls are reported.
@@ -114,8 +115,12 @@ public:
     void BeginStagingPass();
     void FinishStagingPass();
     uint32_t StagingRecordsInUse() const;
-    // The copy list the staging pass records into (one recording worker).
-    host::gpu::CommandList* StagingList() const;
+    // From now on the staging rounds run as jobs on `pool`, one copy list per worker (before the
+    // first frame; without a pool they run on the calling thread). False without a usable pool.
+    bool SetStagingPool(JobWorkerPool* pool);
+    // The copy lists the staging pass records into, one per recording worker.
+    uint32_t StagingListCount() const;
+    host::gpu::CommandList* StagingList(uint32_t worker = 0) const;
     static constexpr uint32_t kStagingRecords = 8192;
 
     // The two halves of the frame's submission (before and after the device's own lists).
@@ -153,6 +158,9 @@ private:
     struct Page;
     struct Staging;
     bool InitializeStaging();
+    bool AddStagingWorker();
+    void DispatchStagingRound();
+    void WaitForStagingJobs();
     void ShutdownStaging();
     StagingRecord* CreateStaging(host::gpu::Resource* const copies[2], uint64_t halfBytes);
     void RunStagingRound(uint32_t worker);

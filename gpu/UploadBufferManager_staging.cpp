@@ -11,18 +11,23 @@
 #include "host/gpu/CommandQueue.h"
 #include "host/gpu/Device.h"
 #include "host/gpu/Resource.h"
+#include "platform/jobs/CallableJobs.h"
+#include "platform/jobs/JobWorkerPool.h"
 
+#include <array>
 #include <bit>
 #include <cstring>
 #include <new>
+#include <vector>
 
 namespace {
 constexpr uint32_t kStagingWords = UploadBufferManager::kStagingRecords / 64;
 }  // namespace
 
-// The staging pass runs its rounds on the calling thread into one copy list (one worker).
+// The staging pass records into one copy list per worker. With a job pool each worker's round
+// is a job on the pool (the first round overlaps the frame's work until the mid-frame finish
+// waits for it); without one, the single worker's rounds run on the calling thread.
 struct UploadBufferManager::Staging {
-    static constexpr uint32_t kWorkers = 1;
     enum State : uint8_t { kNeverStarted = 0, kFirstRound = 1, kSecondRound = 2, kFinished = 3 };
 
     StagingRecord records[kStagingRecords];
@@ -35,17 +40,22 @@ struct UploadBufferManager::Staging {
     std::atomic<uint32_t> wordCounter{0};
     uint32_t wordCount = kStagingWords;
     uint32_t passParity = 0;
+    uint64_t passFrame = 0;  // selects the allocators the first round resets
     uint8_t state = kNeverStarted;
     // Set when the last round closed the lists; cleared when they are executed.
     bool listsReady = false;
-    host::gpu::CommandAllocator* allocators[3][kWorkers] = {};
-    host::gpu::CommandList* lists[kWorkers] = {};
+    std::vector<std::array<host::gpu::CommandAllocator*, 3>> allocators;
+    std::vector<host::gpu::CommandList*> lists;
+    JobWorkerPool* pool = nullptr;
+    std::vector<std::unique_ptr<EventJob>> jobs;
+    bool jobsOut = false;
 
     Staging()
     {
         for (uint64_t& word : freeBits)
             word = ~uint64_t{0};
     }
+    ~Staging() { jobs.clear(); }  // each waits for itself while running
     uint32_t IndexOf(const StagingRecord* record) const { return static_cast<uint32_t>(record - records); }
     bool Owns(const StagingRecord* record) const
     {
@@ -61,26 +71,81 @@ UploadBufferManager::~UploadBufferManager()
     Shutdown();
 }
 
+bool UploadBufferManager::AddStagingWorker()
+{
+    Staging& staging = *m_staging;
+    std::array<host::gpu::CommandAllocator*, 3> allocators = {};
+    host::gpu::CommandList* list = nullptr;
+    bool made = true;
+    for (auto& allocator : allocators)
+        made = made && Check(m_context.device->CreateCommandAllocator(host::gpu::CommandListType::kCopy, &allocator));
+    made = made && Check(m_context.device->CreateCommandList(0, host::gpu::CommandListType::kCopy, allocators[0],
+                                                             nullptr, &list)) &&
+           Check(list->Close());
+    staging.allocators.push_back(allocators);
+    staging.lists.push_back(list);
+    return made;
+}
+
 bool UploadBufferManager::InitializeStaging()
 {
     if (m_staging == nullptr)
         m_staging.reset(new (std::nothrow) Staging());
-    if (m_staging == nullptr)
+    if (m_staging == nullptr || !AddStagingWorker())
         return false;
-    for (uint32_t worker = 0; worker < Staging::kWorkers; ++worker) {
-        for (uint32_t frame = 0; frame < 3; ++frame)
-            if (!Check(m_context.device->CreateCommandAllocator(host::gpu::CommandListType::kCopy,
-                                                                &m_staging->allocators[frame][worker])))
-                return false;
-        if (!Check(m_context.device->CreateCommandList(0, host::gpu::CommandListType::kCopy,
-                                                       m_staging->allocators[0][worker], nullptr,
-                                                       &m_staging->lists[worker])) ||
-            !Check(m_staging->lists[worker]->Close()))
-            return false;
-    }
     m_staging->state = Staging::kNeverStarted;
     m_staging->listsReady = false;
     return true;
+}
+
+bool UploadBufferManager::SetStagingPool(JobWorkerPool* pool)
+{
+    if (!m_initialized || m_staging == nullptr || pool == nullptr || pool->GetWorkerCount() == 0)
+        return false;
+    Staging& staging = *m_staging;
+    WaitForStagingJobs();
+    while (staging.lists.size() < pool->GetWorkerCount())
+        if (!AddStagingWorker())
+            return false;
+    staging.jobs.clear();
+    for (uint32_t worker = 0; worker < staging.lists.size(); ++worker) {
+        struct Round {
+            UploadBufferManager* manager;
+            uint32_t worker;
+            void operator()() const { manager->RunStagingRound(worker); }
+        };
+        std::unique_ptr<EventJob> job(new (std::nothrow) EventJob(Callable<void()>::FromFunctor(Round{this, worker})));
+        if (job == nullptr)
+            return false;
+        staging.jobs.push_back(std::move(job));
+    }
+    staging.pool = pool;
+    return true;
+}
+
+void UploadBufferManager::DispatchStagingRound()
+{
+    Staging& staging = *m_staging;
+    if (staging.pool == nullptr) {
+        RunStagingRound(0);
+        return;
+    }
+    for (auto& job : staging.jobs) {
+        job->Rearm();
+        staging.pool->Queue(job.get());
+    }
+    staging.jobsOut = true;
+    staging.pool->WakeAll();
+}
+
+void UploadBufferManager::WaitForStagingJobs()
+{
+    Staging& staging = *m_staging;
+    if (!staging.jobsOut)
+        return;
+    for (auto& job : staging.jobs)
+        staging.pool->HelpThenWait(job.get());
+    staging.jobsOut = false;
 }
 
 void UploadBufferManager::ShutdownStaging()
@@ -90,20 +155,22 @@ void UploadBufferManager::ShutdownStaging()
     if (m_staging == nullptr)
         return;
     Staging& staging = *m_staging;
+    WaitForStagingJobs();
     std::lock_guard<std::mutex> lock(staging.lock);
     for (uint32_t index = 0; index < kStagingRecords; ++index)
         if ((staging.freeBits[index / 64] >> index % 64 & 1) == 0)
             FreeStagingRecord(staging.records[index]);
-    for (uint32_t worker = 0; worker < Staging::kWorkers; ++worker) {
-        if (staging.lists[worker] != nullptr)
-            staging.lists[worker]->Release();
-        staging.lists[worker] = nullptr;
-        for (auto& frame : staging.allocators) {
-            if (frame[worker] != nullptr)
-                frame[worker]->Release();
-            frame[worker] = nullptr;
-        }
-    }
+    for (host::gpu::CommandList* list : staging.lists)
+        if (list != nullptr)
+            list->Release();
+    for (auto& allocators : staging.allocators)
+        for (host::gpu::CommandAllocator* allocator : allocators)
+            if (allocator != nullptr)
+                allocator->Release();
+    staging.lists.clear();
+    staging.allocators.clear();
+    staging.jobs.clear();
+    staging.pool = nullptr;
     staging.state = Staging::kNeverStarted;
     staging.listsReady = false;
 }
@@ -235,9 +302,14 @@ uint32_t UploadBufferManager::StagingRecordsInUse() const
     return kStagingRecords - free;
 }
 
-host::gpu::CommandList* UploadBufferManager::StagingList() const
+uint32_t UploadBufferManager::StagingListCount() const
 {
-    return m_staging != nullptr ? m_staging->lists[0] : nullptr;
+    return m_staging != nullptr ? static_cast<uint32_t>(m_staging->lists.size()) : 0;
+}
+
+host::gpu::CommandList* UploadBufferManager::StagingList(uint32_t worker) const
+{
+    return m_staging != nullptr && worker < m_staging->lists.size() ? m_staging->lists[worker] : nullptr;
 }
 
 void UploadBufferManager::StageWord(uint32_t word, host::gpu::CommandList* list)
@@ -292,7 +364,7 @@ void UploadBufferManager::RunStagingRound(uint32_t worker)
     Staging& staging = *m_staging;
     host::gpu::CommandList* list = staging.lists[worker];
     if (staging.state == Staging::kFirstRound) {
-        host::gpu::CommandAllocator* allocator = staging.allocators[m_frameCount % 3][worker];
+        host::gpu::CommandAllocator* allocator = staging.allocators[worker][staging.passFrame % 3];
         // A pass begun again before its lists were closed drops what it recorded.
         if (!list->IsClosed())
             Report(list->Close());
@@ -312,8 +384,11 @@ void UploadBufferManager::BeginStagingPass()
     if (!m_initialized || m_staging == nullptr)
         return;
     Staging& staging = *m_staging;
+    // A round still out (a pass begun again before its finish) ends first.
+    WaitForStagingJobs();
     staging.wordCount = kStagingWords;
     staging.passParity = GpuDeviceBase::NextFrameSlot() & 1;
+    staging.passFrame = m_frameCount;
     {
         std::lock_guard<std::mutex> lock(staging.lock);
         std::memcpy(staging.snapshot, staging.freeBits, sizeof staging.snapshot);
@@ -321,8 +396,7 @@ void UploadBufferManager::BeginStagingPass()
     staging.wordCounter.store(0, std::memory_order_release);
     staging.state = Staging::kFirstRound;
     staging.listsReady = false;
-    for (uint32_t worker = 0; worker < Staging::kWorkers; ++worker)
-        RunStagingRound(worker);
+    DispatchStagingRound();
 }
 
 void UploadBufferManager::FinishStagingPass()
@@ -334,6 +408,7 @@ void UploadBufferManager::FinishStagingPass()
         BeginStagingPass();
     if (staging.state != Staging::kFirstRound)
         return;  // this pass is finished already
+    WaitForStagingJobs();
     bool fresh = false;
     {
         std::lock_guard<std::mutex> lock(staging.lock);
@@ -345,8 +420,8 @@ void UploadBufferManager::FinishStagingPass()
     }
     staging.wordCounter.store(0, std::memory_order_release);
     staging.state = fresh ? Staging::kSecondRound : Staging::kFinished;
-    for (uint32_t worker = 0; worker < Staging::kWorkers; ++worker)
-        RunStagingRound(worker);
+    DispatchStagingRound();
+    WaitForStagingJobs();
     staging.listsReady = true;
 }
 
@@ -355,11 +430,10 @@ void UploadBufferManager::ExecuteStagingLists()
     if (m_staging == nullptr || !m_staging->listsReady)
         return;
     m_staging->listsReady = false;
-    host::gpu::CommandList* lists[Staging::kWorkers];
-    uint32_t count = 0;
+    std::vector<host::gpu::CommandList*> lists;
     for (host::gpu::CommandList* list : m_staging->lists)
         if (list->IsClosed() && list->RecordedCommandCount() != 0)
-            lists[count++] = list;
-    if (count != 0)
-        m_context.copyQueue->ExecuteCommandLists(count, lists);
+            lists.push_back(list);
+    if (!lists.empty())
+        m_context.copyQueue->ExecuteCommandLists(static_cast<uint32_t>(lists.size()), lists.data());
 }

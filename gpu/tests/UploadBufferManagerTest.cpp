@@ -3,6 +3,8 @@
 #include "gpu/GpuDeviceBase.h"
 #include "gpu/StagingRecord.h"
 #include "gpu/format/GpuFormat.h"
+#include "host/thread/HostThread.h"
+#include "platform/jobs/JobWorkerPool.h"
 
 #include "host/gpu/Allocator.h"
 #include "host/gpu/CommandList.h"
@@ -15,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -382,4 +385,43 @@ TEST_F(UploadStagingTest, ATextureIsCopiedSlicesOuterMipsInnerFromConsecutiveRan
         const host::gpu::SubresourceLayout& layout = copies[parity]->Layout(i);
         EXPECT_EQ(copies[parity]->Bytes()[layout.offset], 0x80 + i) << i;
     }
+}
+
+// The staging rounds as jobs on a pool: one list per worker, each record copied once.
+class UploadStagingPoolTest : public UploadStagingTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(pool.Start(host::kThreadPriorityNormal, 3, 0));
+        UploadStagingTest::SetUp();
+    }
+    JobWorkerPool pool;
+};
+
+TEST_F(UploadStagingPoolTest, WorkersShareTheWordsAndRecordsMadeWhileTheyRunAreCopiedInTheSecondRound)
+{
+    ASSERT_TRUE(manager.SetStagingPool(&pool));
+    ASSERT_EQ(manager.StagingListCount(), 3u);
+    std::vector<StagingRecord*> records;
+    for (uint32_t i = 0; i < 200; ++i)
+        records.push_back(MakeBufferRecord(256, static_cast<uint8_t>(i * 2)));
+    manager.BeginStagingPass();
+    // Made while the first round may still run.
+    for (uint32_t i = 200; i < 270; ++i)
+        records.push_back(MakeBufferRecord(256, static_cast<uint8_t>(i * 2)));
+    manager.FinishStagingPass();
+    std::vector<const host::gpu::Resource*> copied;
+    for (uint32_t worker = 0; worker < manager.StagingListCount(); ++worker) {
+        EXPECT_TRUE(manager.StagingList(worker)->IsClosed());
+        for (const host::gpu::RecordedCommand& command : manager.StagingList(worker)->Snapshot().commands)
+            copied.push_back(command.destination);
+    }
+    EXPECT_EQ(copied.size(), 270u);
+    std::sort(copied.begin(), copied.end());
+    EXPECT_EQ(std::adjacent_find(copied.begin(), copied.end()), copied.end()) << "a record copied twice";
+    RunFrame();
+    ASSERT_TRUE(device->GetScheduler().WaitIdle());
+    const uint32_t parity = Parity();
+    for (uint32_t i = 0; i < records.size(); ++i)
+        ASSERT_EQ(records[i]->gpuCopies[parity]->Bytes()[255], static_cast<uint8_t>(i * 2 + parity)) << i;
 }
