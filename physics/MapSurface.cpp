@@ -1,5 +1,7 @@
 #include "physics/MapSurface.h"
 
+#include "data/tables/DataRow.h"
+#include "data/tables/DataTable.h"
 #include "data/tables/DataTableManager.h"
 #include "world/WorldSectorGrid.h"
 
@@ -23,39 +25,43 @@ T MapSurfaceRead(const void* record, uint32_t at)
     return value;
 }
 
-// The map surface row of the current map, or null.
-const void* CurrentMapSurfaceRow()
+// The map surface row of the current map and its table, or null.
+const DataRow* CurrentMapSurfaceRow(const DataTable** table)
 {
     if (g_worldSectorGrid == nullptr || g_worldSectorGrid->GetCurrentMapRow() == WorldSectorGrid::kNoMapRow)
         return nullptr;
     const void* map = GetTableRowData(kMapTable, g_worldSectorGrid->GetCurrentMapRow());
-    if (map == nullptr)
+    DataTableManager* tables = DataTableManager::Get();
+    *table = tables != nullptr ? tables->FindTable(kMapSurfaceTable) : nullptr;
+    if (map == nullptr || *table == nullptr || !(*table)->IsUsable())
         return nullptr;
-    return GetTableRowData(kMapSurfaceTable, MapSurfaceRead<uint32_t>(map, kMapSurfaceColumnAt));
+    return (*table)->FindRow(MapSurfaceRead<uint32_t>(map, kMapSurfaceColumnAt));
 }
 
 }  // namespace
 
 uint32_t SurfaceColourForMap(uint32_t surfaceId, uint32_t colour)
 {
-    const void* mapSurface = CurrentMapSurfaceRow();
+    const DataTable* table = nullptr;
+    const DataRow* mapSurface = CurrentMapSurfaceRow(&table);
     const void* surface = mapSurface != nullptr ? GetTableRowData(kSurfaceTable, surfaceId) : nullptr;
     if (surface == nullptr)
         return colour;
     const int8_t index = MapSurfaceRead<int8_t>(surface, kOverrideIndexAt);
     if (index < 0)
         return colour;
-    const int32_t offset = MapSurfaceRead<int32_t>(mapSurface, kOverrideListAt);
-    const uint32_t count = MapSurfaceRead<uint32_t>(mapSurface, kOverrideListAt + 4);
-    if (static_cast<uint32_t>(index) >= count)
+    // A list whose offset or count would reach outside the table reads as empty.
+    const DataRowList overrides = mapSurface->GetList(kOverrideListAt, 4, *table);
+    if (static_cast<uint32_t>(index) >= overrides.count)
         return colour;
-    const uint32_t entry =
-        MapSurfaceRead<uint32_t>(mapSurface, static_cast<uint32_t>(offset) + static_cast<uint32_t>(index) * 4);
+    const uint32_t entry = overrides.WordAt(static_cast<uint32_t>(index));
     return entry == 0 ? colour : (entry | 0xFF000000u);
 }
 
 bool IsAboveMapSurfaceThreshold(float value)
 {
-    const void* mapSurface = CurrentMapSurfaceRow();
-    return mapSurface != nullptr && value > MapSurfaceRead<float>(mapSurface, kThresholdAt);
+    const DataTable* table = nullptr;
+    const DataRow* mapSurface = CurrentMapSurfaceRow(&table);
+    const void* record = mapSurface != nullptr ? mapSurface->GetData() : nullptr;
+    return record != nullptr && value > MapSurfaceRead<float>(record, kThresholdAt);
 }
