@@ -43,6 +43,15 @@ public:
 
     // HP moves by `amount` and stays within 0 and the maximum.
     void AddHp(int32_t amount);
+    // The special gauge grows by `amount` up to its maximum, unless it is locked.
+    void AddSpecialGauge(uint32_t amount)
+    {
+        if (!specialGaugeLocked) {
+            const uint64_t sum = uint64_t(specialGauge) + amount;
+            specialGauge = sum > maxSpecialGauge ? maxSpecialGauge : static_cast<uint32_t>(sum);
+        }
+    }
+    uint32_t GetMaxSpecialGauge() const { return maxSpecialGauge; }
     int32_t GetMaxHp() const { return maxHp; }
     // HP x 100 / maximum HP in whole numbers; 0 without a maximum.
     int32_t GetHpPercent() const { return maxHp > 0 ? static_cast<int32_t>(int64_t(hp) * 100 / maxHp) : 0; }
@@ -58,6 +67,8 @@ public:
     float pauseValue = 0.0f;
     float holdValue = 999.0f;
     uint32_t specialGauge = 0;
+    uint32_t maxSpecialGauge = 0;
+    bool specialGaugeLocked = false;
     float slotValues[kSlotCount] = {};
 
 private:

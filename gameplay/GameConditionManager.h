@@ -4,10 +4,28 @@
 // system operations do nothing yet. Main thread only.
 #include "game/world/WorldObject.h"
 
+#include <cstdint>
+#include <set>
+
 class GameConditionManager : public WorldObject<GameConditionManager> {
 public:
     GameConditionManager() = default;
     ~GameConditionManager() override;
+
+    // Whether the game condition of the row holds; the conditions that hold are marked by the
+    // progress code.
+    bool IsConditionMet(uint32_t condition) const { return m_met.count(condition) != 0; }
+    void SetConditionMet(uint32_t condition, bool met)
+    {
+        if (met) {
+            m_met.insert(condition);
+        } else {
+            m_met.erase(condition);
+        }
+    }
+
+private:
+    std::set<uint32_t> m_met;
 };
 
 extern GameConditionManager* g_gameConditionManager;

@@ -8,6 +8,7 @@
 #include "game/world/WorldObject.h"
 #include "gameplay/AimSelector.h"
 #include "gameplay/AttackReactionWindow.h"
+#include "game/services/CooldownList.h"
 
 class PlayerController : public WorldObject<PlayerController> {
 public:
@@ -33,6 +34,8 @@ public:
     AimSelector aimSelector;
     // Watches the attacks aimed at the controlled character.
     AttackReactionWindow attackReactionWindow;
+    // The player's ability and action cooldowns.
+    CooldownList cooldowns;
     // The per-frame drive of the attack reaction window.
     void UpdateAttackReactionWindow(float seconds) { attackReactionWindow.Update(seconds); }
 

@@ -31,3 +31,13 @@ void MapManager::NotifyStageLeft()
         listener->OnStageLeft();
     }
 }
+
+bool MapManager::RequestTransition(const TransitionRequest& request)
+{
+    if (IsMapLoadInProgress() || m_hasPending) {
+        return false;
+    }
+    m_pending = request;
+    m_hasPending = true;
+    return true;
+}

@@ -2,6 +2,7 @@
 
 #include "game/services/CommandSequenceSystem.h"
 #include "game/services/GraphicsPresetSystem.h"
+#include "game/services/PracticeStageSystem.h"
 #include "story/EventBus.h"
 #include "world/MapManager.h"
 
@@ -38,12 +39,32 @@ void GameServiceListeners::OnMapSetUp(uint64_t mapId)
     if (g_graphicsPresetSystem != nullptr) {
         g_graphicsPresetSystem->OnMapSetUp(mapId);
     }
+    if (g_practiceStageSystem != nullptr) {
+        g_practiceStageSystem->OnMapSetUp(mapId);
+    }
+}
+
+void GameServiceListeners::OnStageEntered()
+{
+    if (g_practiceStageSystem != nullptr) {
+        g_practiceStageSystem->OnStageEntered();
+    }
+}
+
+void GameServiceListeners::OnStageLoaded()
+{
+    if (g_practiceStageSystem != nullptr) {
+        g_practiceStageSystem->OnStageReset();
+    }
 }
 
 void GameServiceListeners::OnMapLoadStep15()
 {
     if (g_graphicsPresetSystem != nullptr) {
         g_graphicsPresetSystem->OnStageLeaving();
+    }
+    if (g_practiceStageSystem != nullptr) {
+        g_practiceStageSystem->OnStageLeaving();
     }
 }
 

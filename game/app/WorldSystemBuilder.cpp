@@ -33,6 +33,7 @@
 #include "entity/scene/SequenceCommands.h"
 #include "game/app/GameServiceListeners.h"
 #include "game/app/GraphicsPresetBridge.h"
+#include "game/app/PracticeStageBridge.h"
 #include "game/services/GraphicsPresetTargets.h"
 #include "game/app/PlayerServiceBindings.h"
 #include "game/app/AddOnContentManager.h"
@@ -127,6 +128,7 @@ namespace {
 
 GameServiceListeners g_gameServiceListeners;
 GraphicsPresetBridge g_graphicsPresetBridge;
+PracticeStageBridge g_practiceStageBridge;
 
 template <class T, T** Global>
 bool CreateRow()
@@ -370,6 +372,7 @@ bool WorldSystemBuilder::CreateWorldSystems(GameLoop& loop)
     // assembly; the command sequences get their world commands from the entity layer.
     g_gameServiceListeners.Attach();
     g_graphicsPresetTargets = &g_graphicsPresetBridge;
+    g_practiceStageWorld = &g_practiceStageBridge;
     // The skin system and the equipment manager reach the world through the assembly.
     g_playerServiceBindings.Install();
     RegisterSequenceCommands();
@@ -403,6 +406,7 @@ void WorldSystemBuilder::RunShutdownPass()
 {
     g_gameServiceListeners.Detach();
     g_graphicsPresetTargets = nullptr;
+    g_practiceStageWorld = nullptr;
     for (uint32_t i = SystemRowCount(); i-- > 0;) {
         if (WorldSystem* system = kSystemRows[i].get()) {
             Notify(WorldBuildObserver::Event::kShutdown, kSystemRows[i]);
