@@ -137,7 +137,7 @@ bool CharacterSkinSystem::IsSkinSlotUsable(uint32_t slot) const
     return FirstAddOnPresent() && SkinConditionHolds();
 }
 
-bool CharacterSkinSystem::ResolveSkinModel(SkinModelKeys* out, const DataRow* variantRow) const
+bool CharacterSkinSystem::FindSkinModel(const DataRow* variantRow, bool needUsable, SkinModelKeys* out) const
 {
     if (variantRow == nullptr || variantRow->GetData() == nullptr)
         return false;
@@ -146,18 +146,20 @@ bool CharacterSkinSystem::ResolveSkinModel(SkinModelKeys* out, const DataRow* va
     if (variantKey == 0)
         return false;
     const uint32_t skin = GetCharacterSkin(slot);
-    if (skin == 0 || !IsSkinSlotUsable(slot))
+    if (skin == 0 || (needUsable && !IsSkinSlotUsable(slot)))
         return false;
     const DataRow* skinRow = FindCharacterSkinRow(slot, variantKey, skin);
     if (skinRow == nullptr)
         return false;
     uint32_t keys[2] = {};
     variantRow->CopyKeys(keys, 2);
-    out->characterId = keys[0];
-    out->variantId = keys[1];
-    out->modelId = ServiceRowWord(skinRow, 2);
-    out->modelSubId = ServiceRowWord(skinRow, 3);
+    *out = {keys[0], keys[1], ServiceRowWord(skinRow, 2), ServiceRowWord(skinRow, 3)};
     return true;
+}
+
+bool CharacterSkinSystem::ResolveSkinModel(SkinModelKeys* out, const DataRow* variantRow) const
+{
+    return FindSkinModel(variantRow, true, out);
 }
 
 bool CharacterSkinSystem::IsSkinOfSlot(uint32_t slot, uint32_t originId) const
@@ -233,21 +235,11 @@ void CharacterSkinSystem::ApplySkinChange(uint32_t slot, uint32_t oldSkin, uint3
 
 bool CharacterSkinSystem::SkinKeyOf(uint32_t originId, const DataRow* variantRow, SkinKey* out) const
 {
-    if (variantRow == nullptr || variantRow->GetData() == nullptr)
+    // The construction gate asks for the stored skin whether or not it may show now.
+    SkinModelKeys keys;
+    if (!FindSkinModel(variantRow, false, &keys))
         return false;
-    const uint32_t variantKey = ServiceRowWord(variantRow, kVariantSkinKeyWord);
-    const uint32_t slot = ServiceRowWord(variantRow, kVariantSkinSlotWord);
-    if (variantKey == 0)
-        return false;
-    const uint32_t skin = GetCharacterSkin(slot);
-    if (skin == 0)
-        return false;
-    const DataRow* skinRow = FindCharacterSkinRow(slot, variantKey, skin);
-    if (skinRow == nullptr)
-        return false;
-    uint32_t keys[2] = {};
-    variantRow->CopyKeys(keys, 2);
-    *out = {originId, keys[0], keys[1], ServiceRowWord(skinRow, 2), ServiceRowWord(skinRow, 3)};
+    *out = {originId, keys.characterId, keys.variantId, keys.modelId, keys.modelSubId};
     return true;
 }
 

@@ -123,7 +123,10 @@ public:
 private:
     bool FirstAddOnPresent() const;
     bool SkinConditionHolds() const;
-    // The key of the variant row's skin for the origin, when the row wears a skin now.
+    // The model of the variant row's stored skin; with `needUsable`, only while the slot may
+    // show skins.
+    bool FindSkinModel(const DataRow* variantRow, bool needUsable, SkinModelKeys* out) const;
+    // The key of the variant row's stored skin for the origin.
     bool SkinKeyOf(uint32_t originId, const DataRow* variantRow, SkinKey* out) const;
     void ApplySkinChange(uint32_t slot, uint32_t oldSkin, uint32_t newSkin);
     void RebuildWeaponSkinsFrom(GameSaveBlocks& blocks, const GameSaveBlocks* source);

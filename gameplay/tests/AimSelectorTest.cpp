@@ -7,7 +7,7 @@
 
 #include "game/services/TargetPoint.h"
 #include "game/services/TargetPointManager.h"
-#include "game/services/TargetPointSources.h"
+#include "game/services/tests/QuietTargetPointSources.h"
 #include "game/world/WorldObject.h"
 #include "gameplay/AimSelectorWorld.h"
 #include "gameplay/CameraManager.h"
@@ -17,24 +17,6 @@ namespace {
 constexpr uint32_t kMain = 5;
 constexpr uint32_t kOther = 6;
 
-// Entities as target points see them: every entity is active.
-class AimTargetSources final : public TargetPointSources {
-public:
-    bool EntityExists(uint32_t) const override { return true; }
-    bool IsEntityActive(uint32_t) const override { return true; }
-    bool GetEntityPosition(uint32_t, WorldPosition*) const override { return false; }
-    bool GetEntityForward(uint32_t, Vector3*) const override { return false; }
-    LocatorResult GetLocatorPosition(uint32_t, uint32_t, WorldPosition*) const override { return LocatorResult::kMissing; }
-    bool GetAttachedObjectPoint(uint32_t, const void*, const char*, uint32_t, WorldPosition*, float*) const override
-    {
-        return false;
-    }
-    bool HasLockableState(uint32_t) const override { return false; }
-    bool IsMarkingSuppressed() const override { return false; }
-    bool HasEntityStateBits(uint32_t) const override { return false; }
-    uint32_t GetRegisteredTargetPoints(uint32_t, TargetPoint* const**) const override { return 0; }
-    uint32_t GetLinkedEntities(uint32_t, uint32_t*, uint32_t) const override { return 0; }
-};
 
 class TestAimWorld final : public AimSelectorWorld {
 public:
@@ -88,6 +70,7 @@ class AimSelectorTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        sources.allActive = true;
         g_targetPointSources = &sources;
         g_targetPointManager = CreateWorldObject<TargetPointManager>();
         g_cameraManager = CreateWorldObject<CameraManager>();
@@ -137,7 +120,7 @@ protected:
         return std::hypot((selector->GetCursorX() - main.screenX) * 1920.0f, (selector->GetCursorY() - main.screenY) * 1080.0f);
     }
 
-    AimTargetSources sources;
+    QuietTargetPointSources sources;
     TestAimWorld world;
     TargetPoint* mainPoint = nullptr;
     std::unique_ptr<AimSelector> selector;

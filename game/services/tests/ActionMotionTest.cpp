@@ -12,7 +12,7 @@
 #include "game/services/PushMotion.h"
 #include "game/services/TargetPoint.h"
 #include "game/services/TargetPointManager.h"
-#include "game/services/TargetPointSources.h"
+#include "game/services/tests/QuietTargetPointSources.h"
 #include "game/services/tests/SkinTestWorld.h"
 #include "game/world/WorldObject.h"
 #include "platform/core/DeltaTimer.h"
@@ -138,27 +138,6 @@ public:
     std::vector<std::pair<Vector3, Vector3>> rays;
 };
 
-// The target entities as target points see them.
-class MotionTargetSources final : public TargetPointSources {
-public:
-    bool EntityExists(uint32_t entity) const override { return active.count(entity) != 0; }
-    bool IsEntityActive(uint32_t entity) const override { return active.count(entity) != 0; }
-    bool GetEntityPosition(uint32_t, WorldPosition*) const override { return false; }
-    bool GetEntityForward(uint32_t, Vector3*) const override { return false; }
-    LocatorResult GetLocatorPosition(uint32_t, uint32_t, WorldPosition*) const override { return LocatorResult::kNoComponent; }
-    bool GetAttachedObjectPoint(uint32_t, const void*, const char*, uint32_t, WorldPosition*, float*) const override
-    {
-        return false;
-    }
-    bool HasLockableState(uint32_t) const override { return false; }
-    bool IsMarkingSuppressed() const override { return false; }
-    bool HasEntityStateBits(uint32_t) const override { return false; }
-    uint32_t GetRegisteredTargetPoints(uint32_t, TargetPoint* const**) const override { return 0; }
-    uint32_t GetLinkedEntities(uint32_t, uint32_t*, uint32_t) const override { return 0; }
-
-    std::set<uint32_t> active;
-};
-
 class RecordingMotionListener final : public ActionMotionListener {
 public:
     void OnMotionFinished(ActionMotion*) override { events.push_back('f'); }
@@ -228,6 +207,15 @@ protected:
         point->SetWorldPosition(at);
         return point;
     }
+    ActionMotionDescription Leap()
+    {
+        ActionMotionDescription description;
+        description.kind = ActionMotionDescription::kLeap;
+        description.owner = kCharacter;
+        description.target = MakeTarget();
+        description.rowId = 1;
+        return description;
+    }
     ActionMotionDescription Push(float speed, float limit, float advance = 0.0f)
     {
         ActionMotionDescription description;
@@ -241,7 +229,7 @@ protected:
 
     TestTableSet tables;
     TestMotionWorld world;
-    MotionTargetSources sources;
+    QuietTargetPointSources sources;
     TargetPoint* point = nullptr;
     ActionMotionSlot slot;
     RecordingMotionListener listener;
@@ -255,12 +243,7 @@ TEST_F(ActionMotionTest, ReplaceBuildsKindsOneAndTwoAndFinishesTheCurrentMotion)
     ASSERT_NE(push, nullptr);
     EXPECT_NE(dynamic_cast<PushMotion*>(push), nullptr);
     push->SetListener(&listener);
-    ActionMotionDescription leap;
-    leap.kind = ActionMotionDescription::kLeap;
-    leap.owner = kCharacter;
-    leap.target = MakeTarget();
-    leap.rowId = 1;
-    ActionMotion* next = slot.Replace(leap);
+    ActionMotion* next = slot.Replace(Leap());
     EXPECT_EQ(listener.events, "fd");
     EXPECT_NE(dynamic_cast<LeapMotion*>(next), nullptr);
     // The leap holds its own reference of the target point until it is destroyed.
@@ -434,12 +417,7 @@ TEST_F(ActionMotionTest, ALaunchArcLiftsTheCharacterAndLetsGoOfItsRecordWhenDest
 
 TEST_F(ActionMotionTest, ALeapWhoseTargetBecomesUnusableFinishesOnTheNextUpdate)
 {
-    ActionMotionDescription description;
-    description.kind = ActionMotionDescription::kLeap;
-    description.owner = kCharacter;
-    description.target = MakeTarget();
-    description.rowId = 1;
-    auto* leap = static_cast<LeapMotion*>(slot.Replace(description));
+    auto* leap = static_cast<LeapMotion*>(slot.Replace(Leap()));
     leap->Start();
     EXPECT_EQ(world.abilityFlag, 0);
     slot.Tick(SecondsTimer(0.1f));
@@ -456,12 +434,7 @@ TEST_F(ActionMotionTest, ALeapWhoseTargetBecomesUnusableFinishesOnTheNextUpdate)
 TEST_F(ActionMotionTest, ALeapWithoutGroundAimsAboveTheTargetAndFlagsTheLaunch)
 {
     world.groundBelow = false;
-    ActionMotionDescription description;
-    description.kind = ActionMotionDescription::kLeap;
-    description.owner = kCharacter;
-    description.target = MakeTarget();
-    description.rowId = 1;
-    auto* leap = static_cast<LeapMotion*>(slot.Replace(description));
+    auto* leap = static_cast<LeapMotion*>(slot.Replace(Leap()));
     leap->Start();
     slot.Tick(SecondsTimer(0.1f));
     slot.Tick(SecondsTimer(0.1f));
