@@ -17,7 +17,6 @@ namespace {
 constexpr uint32_t kMain = 5;
 constexpr uint32_t kOther = 6;
 
-
 class TestAimWorld final : public AimSelectorWorld {
 public:
     bool IsUiRunning() override { return true; }
