@@ -37,6 +37,14 @@ public:
         return fallback;
     }
     uint32_t GetEventId() const { return static_cast<uint32_t>(Find(kKindEventId)); }
+    // The identifying arguments of an entity, in this order: its id (kind 5, the fourth integer
+    // parameter), its placement id (kind 6) and its placed-object origin (kind 7, 0 when none).
+    void AddEntityArguments(uint32_t entityId, uint32_t placementId, uint64_t placedObjectOrigin)
+    {
+        Add(kKindFirstParam + 3, entityId);
+        Add(kKindEntityId, placementId);
+        Add(kKindLinkedEntityId, placedObjectOrigin);
+    }
     // Integer parameter 1 to 4.
     int64_t GetParam(uint32_t n) const { return static_cast<int64_t>(Find(kKindFirstParam + n - 1)); }
     int64_t GetParam1() const { return GetParam(1); }

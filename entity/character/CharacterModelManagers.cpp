@@ -8,6 +8,7 @@
 #include "entity/core/EntityCreateInfo.h"
 #include "entity/core/OriginRows.h"
 #include "entity/core/StandInComponents.h"
+#include "game/loop/FrameStepRegistry.h"
 #include "story/EventBus.h"
 #include "world/MapManager.h"
 
@@ -208,16 +209,31 @@ bool BodyLayerSwitchComponentManager::Initialize()
         g_mapManager->AddListener(this);
     }
     m_listening = true;
+    FrameDelegate body;
+    body.BindMember<BodyLayerSwitchComponentManager, &BodyLayerSwitchComponentManager::GroundingPassStep>(this);
+    m_stepRegistered = RegisterFrameStep(FrameStep::kComponentType37ManagerStep, body);
     return true;
 }
 
 void BodyLayerSwitchComponentManager::Release()
 {
+    if (m_stepRegistered) {
+        const FrameDelegate* bound = FindFrameStep(FrameStep::kComponentType37ManagerStep);
+        if (bound != nullptr && bound->Target() == this) {
+            UnregisterFrameStep(FrameStep::kComponentType37ManagerStep);
+        }
+        m_stepRegistered = false;
+    }
     if (m_listening && g_mapManager != nullptr) {
         g_mapManager->RemoveListener(this);
     }
     m_listening = false;
     PooledComponentManager::Release();
+}
+
+void BodyLayerSwitchComponentManager::GroundingPassStep(DeltaTimer&)
+{
+    GroundingPass();
 }
 
 void BodyLayerSwitchComponentManager::DeclareComponentTypes(ComponentMask& mask, const EntityCreateInfo&, const OriginRows& rows)

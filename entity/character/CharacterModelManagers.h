@@ -6,6 +6,8 @@
 // manager the stage being entered and left. Main thread, except the passes' posted calls.
 #include <cstdint>
 
+class DeltaTimer;
+
 #include "entity/character/BodyLayerSwitchComponent.h"
 #include "entity/character/CharacterCombatComponent.h"
 #include "entity/character/CharacterPackComponent.h"
@@ -80,9 +82,12 @@ public:
 
     // The grounding pass: every object body takes the stage byte and is grounded once per stage.
     void GroundingPass();
+    // The same as the body of the manager's frame job.
+    void GroundingPassStep(DeltaTimer& timer);
 
 private:
     bool m_listening = false;
+    bool m_stepRegistered = false;
     uint8_t m_stageActive = 0;
 };
 

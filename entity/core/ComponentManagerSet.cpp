@@ -12,6 +12,7 @@ std::unique_ptr<ComponentManager> MakeStandInManager(uint32_t row)
     case 9: return std::make_unique<PooledComponentManager<StandInComponent<CharacterBodyComponent>>>(kComponentTypeTable[9]);
     case 13: return std::make_unique<PooledComponentManager<StandInComponent<CharacterComponent>>>(kComponentTypeTable[13]);
     case 30: return std::make_unique<PooledComponentManager<StandInComponent<CharacterCombatComponent>>>(kComponentTypeTable[30]);
+    case 32: return std::make_unique<PooledComponentManager<StandInComponent<AiCombatComponent>>>(kComponentTypeTable[32]);
     case 34: return std::make_unique<PooledComponentManager<StandInComponent<BehaviourModuleComponent>>>(kComponentTypeTable[34]);
     case 35: return std::make_unique<PooledComponentManager<StandInComponent<CharacterStatusComponent>>>(kComponentTypeTable[35]);
     case 36: return std::make_unique<PooledComponentManager<StandInComponent<BodyLayerSwitchComponent>>>(kComponentTypeTable[36]);
@@ -54,7 +55,7 @@ ComponentManagerSet::ComponentManagerSet()
               &ropeRenderListComponent,
               nullptr,
               &aiGroupComponent,
-              &aiCombatComponent,
+              nullptr,
               &componentType34,
               nullptr,
               nullptr,

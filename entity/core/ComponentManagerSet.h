@@ -81,7 +81,6 @@ private:
     PooledComponentManager<RenderNodeListComponent> renderNodeListComponent{kComponentTypeTable[28]};
     PooledComponentManager<RopeRenderListComponent> ropeRenderListComponent{kComponentTypeTable[29]};
     PooledComponentManager<AiGroupComponent> aiGroupComponent{kComponentTypeTable[31]};
-    PooledComponentManager<AiCombatComponent> aiCombatComponent{kComponentTypeTable[32]};
     PooledComponentManager<ComponentType34> componentType34{kComponentTypeTable[33]};
     PooledComponentManager<CharacterSoundComponent> characterSoundComponent{kComponentTypeTable[37]};
     PooledComponentManager<ComponentType39> componentType39{kComponentTypeTable[38]};

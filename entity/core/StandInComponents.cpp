@@ -1,4 +1,3 @@
 #include "entity/core/StandInComponents.h"
 
-TORVALE_DEFINE_RUNTIME_TYPE(AiCombatComponent, Component);
 TORVALE_DEFINE_RUNTIME_TYPE(ComponentType34, Component);

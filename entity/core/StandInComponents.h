@@ -7,6 +7,7 @@
 #include "entity/core/AttachedObjectComponent.h"
 #include "entity/core/Component.h"
 #include "entity/core/FadeComponent.h"
+#include "entity/core/NavigationAgentComponent.h"
 #include "entity/core/RigidBodyComponent.h"
 
 #define TORVALE_STAND_IN_COMPONENT(Name) \
@@ -22,7 +23,6 @@ TORVALE_STAND_IN_COMPONENT(AttachedRenderModelComponent)
 TORVALE_STAND_IN_COMPONENT(VolumeSensorComponent)
 TORVALE_STAND_IN_COMPONENT(VolumeGroupComponent)
 TORVALE_STAND_IN_COMPONENT(NavigationDataComponent)
-TORVALE_STAND_IN_COMPONENT(NavigationAgentComponent)
 TORVALE_STAND_IN_COMPONENT(NavigationLinkComponent)
 TORVALE_STAND_IN_COMPONENT(NavigationObstacleComponent)
 TORVALE_STAND_IN_COMPONENT(ComponentType22)
@@ -54,19 +54,6 @@ TORVALE_STAND_IN_COMPONENT(ModelSetComponent)
 #undef TORVALE_STAND_IN_COMPONENT
 
 // Stand-ins that already answer a run-time type record of their own.
-class AiCombatComponent final : public TypedComponent<AiCombatComponent> {
-public:
-    TORVALE_DECLARE_RUNTIME_TYPE();
-
-    // The combat decision the AI holds (0: none); a reset makes it decide anew.
-    uint32_t decision = 0;
-    void ResetDecision() { decision = 0; }
-    // Set while it holds an AI order; the kind of its current AI state (none: no state).
-    bool holdsOrder = false;
-    bool hasState = false;
-    int32_t stateKind = 0;
-};
-
 class ComponentType34 final : public TypedComponent<ComponentType34> {
 public:
     TORVALE_DECLARE_RUNTIME_TYPE();
@@ -81,6 +68,7 @@ public:
     ComponentTypeIndex GetTypeIndex() const override { return g_componentTypeIndex<Declared>; }
 };
 
+class AiCombatComponent;
 class BehaviourModuleComponent;
 class BodyLayerSwitchComponent;
 class CharacterBodyComponent;

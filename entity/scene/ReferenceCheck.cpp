@@ -1,5 +1,6 @@
 #include "entity/scene/ReferenceCheck.h"
 
+#include "ai/AiCombatComponent.h"
 #include "entity/character/CharacterCombatComponent.h"
 #include "entity/components/CharacterComponent.h"
 #include "entity/core/ActionRequestComponent.h"

@@ -1,5 +1,6 @@
 #include "entity/scene/SequenceCommands.h"
 
+#include "ai/AiCombatComponent.h"
 #include "data/tables/DataTable.h"
 #include "data/tables/DataTableManager.h"
 #include "entity/core/Entity.h"

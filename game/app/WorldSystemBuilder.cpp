@@ -25,6 +25,7 @@
 #include "entity/core/EntityAnchor.h"
 #include "entity/core/EntityHandleRegistry.h"
 #include "entity/character/CharacterModelComponentClasses.h"
+#include "ai/AiCombatComponentManager.h"
 #include "entity/components/CharacterComponentManagers.h"
 #include "entity/core/EntityManager.h"
 #include "entity/model/ModelExtensionSystem.h"
@@ -360,6 +361,7 @@ bool WorldSystemBuilder::CreateWorldSystems(GameLoop& loop)
     // The entity manager's component set takes the bound classes when it is made.
     RegisterCharacterComponentClasses();
     RegisterCharacterModelComponentClasses();
+    RegisterAiComponentClasses();
     for (const WorldObjectRow& row : kSystemRows) {
         if (!row.create()) {
             return false;

@@ -32,13 +32,13 @@ TEST_F(ComponentManagerTest, TypesTakeTheirIndicesInTableOrder)
 
 TEST_F(ComponentManagerTest, TypeRecordsOfTheComponentClasses)
 {
-    // Types 33 and 34 declare their own records; every other class answers the plain typed
-    // object's record.
+    // Type 34 declares its own record (type 33's is the AI combat component's, which the AI
+    // binds to its row); every other class answers the plain typed object's record.
     const struct {
         ComponentTypeIndex index;
         const RuntimeType* expected;
     } cases[] = {
-        {33, &AiCombatComponent::s_runtimeType}, {34, &ComponentType34::s_runtimeType},
+        {34, &ComponentType34::s_runtimeType},
         {3, &TypedObject::s_runtimeType},        {14, &TypedObject::s_runtimeType},
         {56, &TypedObject::s_runtimeType},
     };
@@ -49,8 +49,6 @@ TEST_F(ComponentManagerTest, TypeRecordsOfTheComponentClasses)
         EXPECT_TRUE(IsKindOf(&TypedObject::s_runtimeType, component)) << c.index;
         EXPECT_TRUE(manager->GetComponentManager(c.index)->DestroyComponent(0x02000100));
     }
-    EXPECT_NE(&AiCombatComponent::s_runtimeType, &ComponentType34::s_runtimeType);
-    EXPECT_EQ(AiCombatComponent::s_runtimeType.base, &TypedObject::s_runtimeType);
     EXPECT_EQ(ComponentType34::s_runtimeType.instanceSize, sizeof(ComponentType34));
 }
 
