@@ -255,8 +255,10 @@ bool CharacterSkinSystem::AreCharacterResourcesReady(uint32_t originId, const Da
     SkinKey key;
     if (!SkinKeyOf(originId, variantRow, &key))
         return true;
+    // A skin whose listeners load nothing has no request; like the frame step, count it loaded
+    // rather than hold the entity back for ever.
     const SkinRequestMap::Entry* entry = m_requests.Find(key);
-    if (entry == nullptr || entry->request == nullptr || !entry->request->AreAllLoaded())
+    if (entry == nullptr || (entry->request != nullptr && !entry->request->AreAllLoaded()))
         return false;
     return m_requests.IsRequestReady(key);
 }

@@ -206,6 +206,20 @@ TEST_F(CharacterSkinSystemTest, ASkinSetWhileInactiveIsUsedAtTheNextConstruction
     EXPECT_EQ(keys.modelSubId, 1u);
 }
 
+TEST_F(CharacterSkinSystemTest, ASkinWhoseListenersLoadNothingDoesNotHoldConstructionBack)
+{
+    skins().SetCharacterSkin(0, kSkinA);
+    listener.addsFiles = false;
+    EXPECT_FALSE(skins().AreCharacterResourcesReady(0x01000005, SkinnedVariant()));  // not collected yet
+    skins().CollectCharacterResources(0x01000005, SkinnedVariant());
+    const SkinRequestMap::Entry* entry = skins().GetRequestMap().Find(KeyOf(0x01000005, kModelA, 1));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->request, nullptr);
+    EXPECT_TRUE(skins().AreCharacterResourcesReady(0x01000005, SkinnedVariant()));
+    listener.loaded = false;
+    EXPECT_FALSE(skins().AreCharacterResourcesReady(0x01000005, SkinnedVariant()));
+}
+
 TEST_F(CharacterSkinSystemTest, EntitiesOfOneKeyShareOneRequest)
 {
     skins().SetCharacterSkin(0, kSkinA);
