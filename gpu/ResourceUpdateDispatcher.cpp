@@ -3,6 +3,7 @@
 #include "gpu/GpuDevice.h"
 #include "gpu/UploadBufferManager.h"
 #include "gpu/object/GpuResourceImpl.h"
+#include "host/gpu/CommandQueue.h"
 
 #include <algorithm>
 
@@ -76,6 +77,15 @@ void ResourceUpdateDispatcher::RunFlush()
     std::lock_guard<std::mutex> lock(m_flushLock);
     for (GpuResourceImpl* object : m_flushList)
         object->Flush();
+    // Outside the running state no frame submission follows: the copies just recorded go now.
+    GpuDevice* device = GpuDevice::Get();
+    UploadBufferManager* uploads = device != nullptr ? device->GetUploadBufferManager() : nullptr;
+    if (uploads != nullptr && uploads->IsInitialized() && device->GetDeviceState() != GpuDeviceState::kRunning) {
+        uploads->SubmitBeginFrame();
+        if (host::gpu::CommandQueue* direct = device->GetQueue(0))
+            direct->Wait(uploads->GetDiscardFrameFence(), uploads->FrameCount());
+        uploads->SubmitEndFrame();
+    }
     m_flushList.clear();
     m_flushSet.clear();
 }

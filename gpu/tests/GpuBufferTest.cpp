@@ -353,3 +353,38 @@ TEST_F(GpuBufferTest, APerFrameBufferIsRefreshedPerParityFromTheHalvesOfItsStagi
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GpuBufferTest, BeforeTheDeviceRunsTheFlushSubmitsTheUploadsItself)
+{
+    // A new device is not running yet: its first frame submits nothing at its end.
+    ASSERT_NE(device->GetDeviceState(), GpuDeviceState::kRunning);
+    GpuResource* buffer = Make(256, 1, kGpuBindVertexBuffer);
+    GpuResource* perFrame = Make(256, 2, kGpuBindVertexBuffer);
+    ASSERT_NE(buffer, nullptr);
+    ASSERT_NE(perFrame, nullptr);
+    const uint32_t parity = GpuDeviceBase::NextFrameSlot() & 1;
+    for (GpuResource* written : {buffer, perFrame}) {
+        auto* data = static_cast<uint8_t*>(GpuBuffer::Map(written, kMapWrite));
+        ASSERT_NE(data, nullptr);
+        std::memset(data, 0x3C, 256);
+        GpuBuffer::Unmap(written);
+    }
+    const uint64_t frames = device->GetUploadBufferManager()->FrameCount();
+    device->BeginFrame();
+    device->MidFrame();
+    EXPECT_EQ(device->GetUploadBufferManager()->FrameCount(), frames + 1);
+    ASSERT_TRUE(native->GetScheduler().WaitIdle());
+    EXPECT_EQ(Impl(buffer)->NativeResource()->Bytes()[255], 0x3C);
+    EXPECT_EQ(Impl(perFrame)->NativeResource(parity)->Bytes()[255], 0x3C);
+    device->EndFrame();
+    // Running now: the flush leaves the submission to the frame's end.
+    device->BeginFrame();
+    device->MidFrame();
+    EXPECT_EQ(device->GetUploadBufferManager()->FrameCount(), frames + 1);
+    device->EndFrame();
+    EXPECT_EQ(device->GetUploadBufferManager()->FrameCount(), frames + 2);
+}
+
+}  // namespace
