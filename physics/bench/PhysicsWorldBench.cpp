@@ -5,11 +5,15 @@
 //    after the other (target: at most 1.2x its time).
 //  - CreateShapeCached on boxes that hit the cache 99 times in 100 against `new btBoxShape`
 //    and delete (target: at least 2x its rate).
+//  - CastClosestHit of a ray down into world 0 of the same scene against the bare library's
+//    closest rayTest over the same rays (target: at least 0.5x its rate), and from 1 and 8
+//    threads at once (target: 8 threads at least 0.6 x min(cores, 8) x the one-thread rate).
 #include "host/kit/kit_shape.h"
 #include "host/kit/kit_world.h"
 #include "host/thread/HostThread.h"
 #include "physics/PhysicsStartup.h"
 #include "physics/PhysicsWorldAccess.h"
+#include "physics/CastRequest.h"
 #include "physics/PhysicsWorldSystem.h"
 #include "physics/ShapeBuilder.h"
 #include "platform/core/DeltaTimer.h"
@@ -20,6 +24,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <mutex>
+#include <thread>
 #include <memory>
 #include <vector>
 
@@ -28,6 +34,8 @@ namespace {
 constexpr float kStep = 1.0f / 60.0f;
 constexpr int kHillSide = 256;
 constexpr int kPartBodies = 5000;
+constexpr uint32_t kCastLayerWord = 1u << 14;  // world 0, layer 0
+constexpr int kCastRays = 1024;
 
 float HillHeight(int c, int r) { return std::sin(0.11f * c) + std::cos(0.07f * r); }
 
@@ -64,6 +72,10 @@ struct SystemScene {
         kit::ShapeRef dynamicBox = kit::ShapeRef::Adopt(kit::MakeBox(kit::Vec4(0.4f, 0.4f, 0.4f)));
         kit::ShapeRef field = kit::ShapeRef::Adopt(kit::MakeHeightField(hills, kit::Vec4(1, 1, 1)));
         kit::ShapeRef part = kit::ShapeRef::Adopt(kit::MakeBox(kit::Vec4(0.2f, 0.2f, 0.2f)));
+        // World 0's shapes are on layer 0 (their bodies have group 0, so the shapes' words
+        // decide), so that casts on layer mask 1 see them.
+        for (kit::Shape* shape : {staticBox.Get(), dynamicBox.Get(), field.Get()})
+            shape->SetUserData(MakeShapeUserData(0, kCastLayerWord));
         {
             PhysicsWorldWriteAccess access(0);
             kit::Writer& w = *access.GetWriter();
@@ -98,6 +110,7 @@ struct SystemScene {
         d.position[2] = p.z;
         d.motion = motion;
         d.flags = flags;
+        d.userData = 1;  // an owner, for the casts
         return w.CreateBody(d, true);
     }
     Hills hills;
@@ -245,5 +258,93 @@ void BM_BareNewBoxShape(benchmark::State& state)
     }
 }
 BENCHMARK(BM_BareNewBoxShape);
+
+// Downward rays, the same for both sides.
+struct CastRay {
+    float x, z;
+};
+
+std::vector<CastRay> MakeCastRays()
+{
+    std::vector<CastRay> rays;
+    uint32_t seed = 12345;
+    auto next = [&seed]() {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+    };
+    // Over the boxes (within 0.3 of a static box's centre), so that every ray hits an owned
+    // box on both sides; the height field under the gaps carries no cell attributes here.
+    for (int i = 0; i < kCastRays; ++i) {
+        const float x = 2.0f * std::floor(100.0f * next()) + 0.6f * next() - 0.3f;
+        const float z = 2.0f * std::floor(100.0f * next()) + 0.6f * next() - 0.3f;
+        rays.push_back({x, z});
+    }
+    return rays;
+}
+
+CastRequest DownRequest(const CastRay& ray)
+{
+    CastRequest r;
+    r.start = {ray.x, 10.0f, ray.z};
+    r.end = {ray.x, -20.0f, ray.z};
+    r.layerMask = 1;
+    return r;
+}
+
+void BM_CastClosestHitRay(benchmark::State& state)
+{
+    SystemScene scene;
+    const std::vector<CastRay> rays = MakeCastRays();
+    size_t i = 0;
+    int64_t hits = 0;
+    for (auto _ : state) {
+        CastHit hit;
+        hits += scene.system->CastClosestHit(DownRequest(rays[i++ % rays.size()]), &hit) ? 1 : 0;
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.counters["hit share"] = static_cast<double>(hits) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_CastClosestHitRay)->MinTime(2.0);
+
+void BM_BareClosestRayTest(benchmark::State& state)
+{
+    BareScene scene;
+    const std::vector<CastRay> rays = MakeCastRays();
+    size_t i = 0;
+    int64_t hits = 0;
+    for (auto _ : state) {
+        const CastRay& ray = rays[i++ % rays.size()];
+        const btVector3 from(ray.x, 10.0f, ray.z);
+        const btVector3 to(ray.x, -20.0f, ray.z);
+        btCollisionWorld::ClosestRayResultCallback closest(from, to);
+        scene.scene.world->rayTest(from, to, closest);
+        hits += closest.hasHit() ? 1 : 0;
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.counters["hit share"] = static_cast<double>(hits) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_BareClosestRayTest)->MinTime(2.0);
+
+// One scene for every thread count (built once, kept to the end of the run).
+SystemScene& SharedCastScene()
+{
+    static SystemScene* scene = nullptr;
+    static std::once_flag once;
+    std::call_once(once, [] { scene = new SystemScene; });
+    return *scene;
+}
+
+void BM_CastClosestHitThreads(benchmark::State& state)
+{
+    SystemScene& scene = SharedCastScene();
+    const std::vector<CastRay> rays = MakeCastRays();
+    size_t i = static_cast<size_t>(state.thread_index()) * 97;
+    for (auto _ : state) {
+        CastHit hit;
+        benchmark::DoNotOptimize(scene.system->CastClosestHit(DownRequest(rays[i++ % rays.size()]), &hit));
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_CastClosestHitThreads)->Threads(1)->Threads(8)->UseRealTime()->MinTime(2.0);
 
 }  // namespace
