@@ -6,6 +6,7 @@
 namespace {
 
 constexpr uint32_t kCharacterTable = 26;
+constexpr uint32_t kLevelTable = 45;
 
 }  // namespace
 
@@ -22,4 +23,13 @@ void BattleParameters::AddHp(int32_t amount)
 {
     const int64_t next = int64_t(hp) + amount;
     hp = static_cast<int32_t>(next < 0 ? 0 : (next > maxHp ? maxHp : next));
+}
+
+void BattleParameters::SetLevel(int32_t value)
+{
+    DataTableManager* tables = DataTableManager::Get();
+    const DataTable* table = tables != nullptr ? tables->FindTable(kLevelTable) : nullptr;
+    const int64_t rows = table != nullptr && table->IsUsable() ? static_cast<int64_t>(table->RowCount()) : 0;
+    const int64_t highest = rows > 0 ? rows - 1 : 0;
+    level = static_cast<int32_t>(value < 0 ? 0 : (value > highest ? highest : value));
 }

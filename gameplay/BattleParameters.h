@@ -56,6 +56,10 @@ public:
     // HP x 100 / maximum HP in whole numbers; 0 without a maximum.
     int32_t GetHpPercent() const { return maxHp > 0 ? static_cast<int32_t>(int64_t(hp) * 100 / maxHp) : 0; }
 
+    // The battle level, clamped to the rows of data table 45 (0 without the table).
+    void SetLevel(int32_t value);
+    int32_t GetLevel() const { return level; }
+
     uint32_t GetDefinitionId() const { return m_definitionId; }
     uint32_t GetEntityId() const { return m_entityId; }
     const DataRow* GetCharacterRow() const { return m_characterRow; }
@@ -69,6 +73,7 @@ public:
     uint32_t specialGauge = 0;
     uint32_t maxSpecialGauge = 0;
     bool specialGaugeLocked = false;
+    int32_t level = 0;
     float slotValues[kSlotCount] = {};
 
 private:

@@ -5,6 +5,7 @@
 
 #include "data/resource/ResourceRequestSet.h"
 #include "data/tables/DataRow.h"
+#include "entity/character/CharacterCombatComponent.h"
 #include "entity/components/CharacterCalls.h"
 #include "entity/components/CharacterComponentSide.h"
 #include "entity/core/CharacterResourceKey.h"
@@ -53,6 +54,8 @@ constexpr VariantSource kVariantSources[] = {
 constexpr uint32_t kNameListOffsetColumn = 26;
 constexpr uint32_t kNameListCountColumn = 27;
 constexpr uint32_t kMaxVariantFiles = 64;
+// The combat side of the player's characters.
+constexpr uint32_t kPlayerSide = 1;
 
 // Text field `index` of the row's list at byte `listOffset` (each field a 32-bit offset from the
 // record start); null for a negative offset.
@@ -170,6 +173,23 @@ void CharacterComponentManager::OnBeforeActivation(EntityManager&, Entity& entit
     if (CharacterComponent* character = Find(entity.GetId())) {
         character->OnBeforeActivation(0);
     }
+}
+
+CharacterCombatComponent* CharacterComponentManager::SetBattleLevelForSide(int32_t level)
+{
+    CharacterCombatComponent* last = nullptr;
+    for (uint64_t i = 0; i < GetLiveList().Size(); ++i) {
+        CharacterComponent* character = GetLive(i);
+        CharacterCombatComponent* combat = character->attachment;
+        if (combat == nullptr) {
+            continue;
+        }
+        last = combat;
+        if (combat->team == kPlayerSide && character->battleParameters != nullptr) {
+            character->battleParameters->SetLevel(level);
+        }
+    }
+    return last;
 }
 
 void RegisterCharacterComponentClasses()

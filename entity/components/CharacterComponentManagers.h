@@ -7,6 +7,7 @@
 #include "entity/components/CharacterComponent.h"
 #include "entity/core/PooledComponentManager.h"
 
+class CharacterCombatComponent;
 class DeltaTimer;
 class ResourceRequestSet;
 struct CharacterKeyContext;
@@ -43,6 +44,9 @@ public:
                          const OriginRows& rows) override;
     void OnBeforeActivation(EntityManager& manager, Entity& entity) override;
     void OnAfterActivation(EntityManager& manager, Entity& entity) override;
+    // Every live character of side 1 (the player's) with battle parameters takes the level
+    // (clamped to the level table); the combat component visited last, or null.
+    CharacterCombatComponent* SetBattleLevelForSide(int32_t level);
 
     // The passes, in frame order (each walks the live list in order; the character's own frame
     // time is the phase's scaled by its entity's time scale).

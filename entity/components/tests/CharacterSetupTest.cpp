@@ -11,6 +11,7 @@
 #include "entity/core/ComponentClassBinding.h"
 #include "entity/core/tests/EntityTestFixture.h"
 #include "entity/character/CharacterCombatComponent.h"
+#include "entity/character/CharacterModelComponentClasses.h"
 #include "entity/core/OriginRows.h"
 #include "story/CharacterTimelinePlayer.h"
 
@@ -58,15 +59,17 @@ protected:
     void SetUp() override
     {
         RegisterCharacterComponentClasses();
-        extraTables = {14, 42, 224, 280, 622};
+        RegisterCharacterModelComponentClasses();
+        extraTables = {14, 42, 45, 224, 280, 622};
         EntityFixture::SetUp();
         FillTables();
     }
     void TearDown() override
     {
         EntityFixture::TearDown();
-        BindComponentClass(9, nullptr);
-        BindComponentClass(13, nullptr);
+        for (uint32_t row : {0u, 9u, 13u, 30u, 34u, 35u, 36u}) {
+            BindComponentClass(row, nullptr);
+        }
     }
 
     void FillTables()
@@ -129,6 +132,11 @@ protected:
         timelines.AddRow({300}, RecordBuilder(64).Byte(37, 1).Build());
         timelines.AddRow({301}, RecordBuilder(64).Build());
         Fill(14, timelines);
+        TableWriter levels(1);
+        for (uint32_t id = 1; id <= 5; ++id) {
+            levels.AddRow({id}, RecordBuilder(8).Build());
+        }
+        Fill(45, levels);
     }
 
     CharacterComponentManager* Characters() const
@@ -353,6 +361,32 @@ TEST_F(CharacterSetup, InitializeLinksTheSiblingsAndListensToTheCombatComponentW
     ComponentBuildContext context{entity, nullptr, nullptr};
     EXPECT_TRUE(c->Initialize(context)) << "a full listener list does not stop the character";
     EXPECT_EQ(combat->GetListenerCount(), CharacterCombatComponent::kMaxListeners);
+}
+
+TEST_F(CharacterSetup, TheBattleLevelGoesToThePlayersSideClampedToTheLevelTable)
+{
+    declaring.declare = {31};
+    Entity* ally = Create((1u << 24) | kCharacterRow);
+    Entity* foe = Create((1u << 24) | kCharacterRow);
+    ASSERT_NE(ally, nullptr);
+    ASSERT_NE(foe, nullptr);
+    CharacterComponent* a = ally->GetCharacterComponent();
+    CharacterComponent* f = foe->GetCharacterComponent();
+    a->attachment->team = 1;
+    f->attachment->team = 2;
+    BattleParameters allyParameters;
+    BattleParameters foeParameters;
+    a->battleParameters = &allyParameters;
+    f->battleParameters = &foeParameters;
+    EXPECT_EQ(Characters()->SetBattleLevelForSide(3), f->attachment) << "the last combat component visited";
+    EXPECT_EQ(allyParameters.GetLevel(), 3);
+    EXPECT_EQ(foeParameters.GetLevel(), 0) << "another side keeps its level";
+    Characters()->SetBattleLevelForSide(40);
+    EXPECT_EQ(allyParameters.GetLevel(), 4) << "five level rows: at most 4";
+    Characters()->SetBattleLevelForSide(-2);
+    EXPECT_EQ(allyParameters.GetLevel(), 0);
+    a->battleParameters = nullptr;
+    f->battleParameters = nullptr;
 }
 
 }  // namespace
