@@ -5,6 +5,8 @@
 
 #include "data/resource/ResourceRequestSet.h"
 #include "data/tables/DataRow.h"
+#include "data/tables/DataTable.h"
+#include "data/tables/DataTableManager.h"
 #include "entity/character/CharacterCombatComponent.h"
 #include "entity/components/CharacterCalls.h"
 #include "entity/components/CharacterComponentSide.h"
@@ -57,14 +59,30 @@ constexpr uint32_t kMaxVariantFiles = 64;
 // The combat side of the player's characters.
 constexpr uint32_t kPlayerSide = 1;
 
-// Text field `index` of the row's list at byte `listOffset` (each field a 32-bit offset from the
-// record start); null for a negative offset.
-const char* VariantFileName(const DataRow* row, uint32_t listOffset, uint32_t index)
+// The variant table's bound on any one record: no field or text of a row reaches past it.
+uint64_t VariantRecordBound()
 {
+    DataTableManager* tables = DataTableManager::Get();
+    const DataTable* table = tables != nullptr ? tables->FindTable(kCharacterVariantTable) : nullptr;
+    return table != nullptr ? table->LargestRecord() : 0;
+}
+
+// Text field `index` of the row's list at byte `listOffset` (each field a 32-bit offset from the
+// record start); null for a field or text outside the record bound, or one without its end.
+const char* VariantFileName(const DataRow* row, uint32_t listOffset, uint32_t index, uint64_t bound)
+{
+    const uint64_t fieldAt = uint64_t(listOffset) + 4u * uint64_t(index);
+    if (fieldAt + 4 > bound) {
+        return nullptr;
+    }
     const auto* record = static_cast<const uint8_t*>(row->GetData());
     int32_t textOffset = 0;
-    std::memcpy(&textOffset, record + listOffset + 4u * index, sizeof(textOffset));
-    return textOffset > 0 ? reinterpret_cast<const char*>(record + textOffset) : nullptr;
+    std::memcpy(&textOffset, record + fieldAt, sizeof(textOffset));
+    if (textOffset <= 0 || static_cast<uint64_t>(textOffset) >= bound) {
+        return nullptr;
+    }
+    const char* text = reinterpret_cast<const char*>(record + textOffset);
+    return memchr(text, '\0', bound - static_cast<uint64_t>(textOffset)) != nullptr ? text : nullptr;
 }
 
 }  // namespace
@@ -150,8 +168,9 @@ bool CharacterComponentManager::CollectCharacterResources(const CharacterResourc
         if (variant == nullptr || count > kMaxVariantFiles || listOffset == 0) {
             continue;
         }
+        const uint64_t bound = VariantRecordBound();
         for (uint32_t i = 0; i < count; ++i) {
-            const char* name = VariantFileName(variant, listOffset, i);
+            const char* name = VariantFileName(variant, listOffset, i, bound);
             if (name != nullptr && name[0] != '\0') {
                 request->AddPath(name);
             }

@@ -21,6 +21,7 @@ using namespace entity_test;
 
 constexpr uint32_t kHoverCharacterRow = 13;
 constexpr uint32_t kStandingCharacterRow = 14;  // column 1 = 7: stands still
+constexpr uint32_t kDamagedListCharacterRow = 15;  // its variant's file list points outside the row
 constexpr uint32_t kMovementRowId = 5;
 constexpr uint32_t kFootstepRowId = 9;
 constexpr uint32_t kStateSetRowId = 3;
@@ -89,6 +90,7 @@ protected:
         characters.AddRow({kCharacterRow}, characterRecord(0).Build());
         characters.AddRow({kHoverCharacterRow}, characterRecord(0).Byte(140, 1).Build());
         characters.AddRow({kStandingCharacterRow}, characterRecord(7).Build());
+        characters.AddRow({kDamagedListCharacterRow}, characterRecord(0).Word(3, 700).Word(4, 1).Build());
         Fill(26, characters);
 
         // Variant rows: scale (column 3), movement row (7), footstep row (12), the file-name list
@@ -112,6 +114,7 @@ protected:
         };
         variants.AddRow({500, 2}, variantRecord(7).Build());
         variants.AddRow({600, 1}, variantRecord(0xFFFFFFFFu).Float(3, 1.5f).Build());
+        variants.AddRow({700, 1}, variantRecord(7).Word(27, 3).Word(51, 0x7FFFFFF0u).Word(52, 0xFFFFFFF8u).Build());
         Fill(482, variants);
 
         TableWriter movement(1);
@@ -300,6 +303,14 @@ TEST_F(CharacterSetup, TheVariantFilesOfTheDefinitionRowsAreCollected)
     EXPECT_TRUE(Characters()->CollectCharacterResources(CharacterResourceKey{}, context, &request));
     EXPECT_EQ(request.GetCount(), 2u) << "the null and the empty name are not asked for";
     request.SetAdding(false);
+
+    CharacterKeyContext damaged;
+    damaged.rows.rows[kRowTable26] = FindTableRow(26, kDamagedListCharacterRow);
+    ResourceRequestSet kept;
+    kept.SetAdding(true);
+    EXPECT_TRUE(Characters()->CollectCharacterResources(CharacterResourceKey{}, damaged, &kept));
+    EXPECT_EQ(kept.GetCount(), 1u) << "texts outside the record or before it are not followed";
+    kept.SetAdding(false);
 
     CharacterKeyContext none;
     ResourceRequestSet empty;
