@@ -338,7 +338,14 @@ void* GpuTextureImpl::MapReadBack(uint32_t index, GpuMappedLayout* layout)
     auto* target = static_cast<uint8_t*>(entry.address);
     const GpuUploadFootprint footprint = Footprint(index);
     const uint32_t rows = footprint.rows * footprint.depth;
-    if (entry.rowPitch >= placed.footprint.rowPitch)
+    const TexelWidening widening = TexelWideningOf(m_desc.format, m_widen != 0, m_desc.width, index);
+    if (widening.on)
+        // The texture holds four channels where the caller reads three: the fourth is dropped.
+        for (uint32_t row = 0; row < rows; ++row)
+            for (uint32_t texel = 0; texel < widening.texelsPerRow; ++texel)
+                std::memcpy(target + uint64_t{row} * entry.rowPitch + texel * 12,
+                            source + uint64_t{row} * placed.footprint.rowPitch + texel * 16, 12);
+    else if (entry.rowPitch >= placed.footprint.rowPitch)
         std::memcpy(target, source, uint64_t{rows} * placed.footprint.rowPitch);
     else
         for (uint32_t row = 0; row < rows; ++row)

@@ -275,6 +275,32 @@ TEST_F(GpuTextureKindsTest, Rgb96TexelsAreWidenedWithOneForFloatsAndZeroOtherwis
     }
 }
 
+TEST_F(GpuTextureKindsTest, AWidenedReadBackTextureReadsItsThreeChannelsBack)
+{
+    Start(false);
+    GpuTexture2DDesc desc;
+    desc.width = 3;
+    desc.height = 2;
+    desc.format = kRgb32Float;
+    desc.cpuAccessFlags = kGpuCpuAccessReadBack;
+    GpuResource* texture = Keep(CreateGpuTexture(desc));
+    ASSERT_NE(texture, nullptr);
+    auto* data = static_cast<uint32_t*>(GpuTexture::MapSubresource(texture, 0, kMapWrite, nullptr));
+    ASSERT_NE(data, nullptr);
+    for (uint32_t i = 0; i < 18; ++i)
+        data[i] = 500 + i;
+    GpuTexture::UnmapSubresource(texture, 0);
+    for (int frame = 0; frame < 4; ++frame)
+        RunFrameAndWait();
+    GpuMappedLayout layout;
+    const auto* read = static_cast<const uint32_t*>(GpuTexture::MapSubresource(texture, 0, kMapRead, &layout));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(layout.rowPitch, 36u);
+    for (uint32_t i = 0; i < 18; ++i)
+        EXPECT_EQ(read[i], 500 + i) << i;
+    GpuTexture::UnmapSubresource(texture, 0);
+}
+
 TEST_F(GpuTextureKindsTest, GeometryAndLayoutQueriesFollowTheDimension)
 {
     Start();
