@@ -70,6 +70,17 @@ protected:
         return texture;
     }
     static GpuTextureImpl* Impl(GpuResource* texture) { return static_cast<GpuTextureImpl*>(texture->Implementation()); }
+    // A kept 2D texture of one mip and one slice.
+    GpuResource* Make2D(uint16_t width, uint16_t height, GpuFormat format, uint8_t kind, uint8_t cpuAccess = 0)
+    {
+        GpuTexture2DDesc desc;
+        desc.width = width;
+        desc.height = height;
+        desc.format = format;
+        desc.memoryKind = kind;
+        desc.cpuAccessFlags = cpuAccess;
+        return Keep(CreateGpuTexture(desc));
+    }
 
     GpuDevice* device = nullptr;
     std::vector<GpuResource*> textures;
@@ -193,12 +204,7 @@ TEST_F(GpuTextureKindsTest, EveryMappableKindAndDimensionReachesTheGpuByteExact)
 TEST_F(GpuTextureKindsTest, APerFrameTextureWrittenInTwoFramesFillsBothHalvesOfItsStagingBuffer)
 {
     Start();
-    GpuTexture2DDesc desc;
-    desc.width = 64;
-    desc.height = 2;
-    desc.format = kRgba8;
-    desc.memoryKind = ToByte(GpuMemoryKind::PerFrame);
-    GpuResource* texture = Keep(CreateGpuTexture(desc));
+    GpuResource* texture = Make2D(64, 2, kRgba8, ToByte(GpuMemoryKind::PerFrame));
     ASSERT_NE(texture, nullptr);
     GpuTextureImpl* impl = Impl(texture);
     EXPECT_TRUE(impl->IsRegistered());
@@ -240,12 +246,7 @@ TEST_F(GpuTextureKindsTest, Rgb96TexelsAreWidenedWithOneForFloatsAndZeroOtherwis
     std::vector<uint32_t> parities;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        GpuTexture2DDesc desc;
-        desc.width = 3;
-        desc.height = 2;
-        desc.format = c.format;
-        desc.memoryKind = c.kind;
-        GpuResource* texture = Keep(CreateGpuTexture(desc));
+        GpuResource* texture = Make2D(3, 2, c.format, c.kind);
         ASSERT_NE(texture, nullptr);
         EXPECT_TRUE(Impl(texture)->WidensTexels());
         GpuMappedLayout layout;
@@ -278,12 +279,7 @@ TEST_F(GpuTextureKindsTest, Rgb96TexelsAreWidenedWithOneForFloatsAndZeroOtherwis
 TEST_F(GpuTextureKindsTest, AWidenedReadBackTextureReadsItsThreeChannelsBack)
 {
     Start(false);
-    GpuTexture2DDesc desc;
-    desc.width = 3;
-    desc.height = 2;
-    desc.format = kRgb32Float;
-    desc.cpuAccessFlags = kGpuCpuAccessReadBack;
-    GpuResource* texture = Keep(CreateGpuTexture(desc));
+    GpuResource* texture = Make2D(3, 2, kRgb32Float, ToByte(GpuMemoryKind::Default), kGpuCpuAccessReadBack);
     ASSERT_NE(texture, nullptr);
     auto* data = static_cast<uint32_t*>(GpuTexture::MapSubresource(texture, 0, kMapWrite, nullptr));
     ASSERT_NE(data, nullptr);
@@ -352,12 +348,7 @@ TEST_F(GpuTextureKindsTest, GeometryAndLayoutQueriesFollowTheDimension)
 TEST_F(GpuTextureKindsTest, TransientWritesTakeTheThreadsUploadMemory)
 {
     Start();
-    GpuTexture2DDesc desc;
-    desc.width = 16;
-    desc.height = 4;
-    desc.format = kRgba8;
-    desc.memoryKind = ToByte(GpuMemoryKind::Transient);
-    GpuResource* texture = Keep(CreateGpuTexture(desc));
+    GpuResource* texture = Make2D(16, 4, kRgba8, ToByte(GpuMemoryKind::Transient));
     ASSERT_NE(texture, nullptr);
     device->BeginFrame();
     GpuMappedLayout layout;
