@@ -2,6 +2,7 @@
 
 #include "game/loop/GameFrameClock.h"
 #include "physics/CollisionBody.h"
+#include "physics/PhysicsGeometry.h"
 #include "physics/PhysicsQueryInterface.h"
 #include "physics/PhysicsWorldPair.h"
 #include "physics/ShapeDesc.h"
@@ -51,15 +52,6 @@ void CollisionBodyCell(const uint64_t* owner, uint32_t* layer)
     *layer = BroadPhaseCellOf(kind, at.x, at.z, CollisionQueryManager::kCellSize);
 }
 
-Vector3 CollisionSectorOrigin(const SceneNode* node)
-{
-    if (node == nullptr)
-        return {};
-    Matrix44 world;
-    node->GetWorldMatrix(&world);
-    return {world.m[3][0], world.m[3][1], world.m[3][2]};
-}
-
 }  // namespace
 
 uint32_t BroadPhaseCellOf(int32_t shapeKind, float x, float z, float cellSize)
@@ -76,8 +68,8 @@ uint32_t BroadPhaseCellOf(int32_t shapeKind, float x, float z, float cellSize)
 
 Vector3 CollisionQueryRunner::ToPhysicsSpace(const WorldPosition& position) const
 {
-    const Vector3 sector = CollisionSectorOrigin(position.sector);
-    const Vector3 origin = CollisionSectorOrigin(originNode);
+    const Vector3 sector = NodeWorldTranslation(position.sector);
+    const Vector3 origin = NodeWorldTranslation(originNode);
     return {sector.x - origin.x + position.local.x - originOffset.x,
             sector.y - origin.y + position.local.y - originOffset.y,
             sector.z - origin.z + position.local.z - originOffset.z};

@@ -128,6 +128,15 @@ void LookRotation(kit::Vec4 d, float tolerance, Matrix44* out)
     MakeEulerRotation({pitch, yaw, 0.0f}, out);
 }
 
+Vector3 NodeWorldTranslation(const SceneNode* node)
+{
+    if (node == nullptr)
+        return {};
+    Matrix44 world;
+    node->GetWorldMatrix(&world);
+    return {world.m[3][0], world.m[3][1], world.m[3][2]};
+}
+
 void TransformInNodeSpace(const SceneNode* node, const Vector3& position, const Vector3& angles, Matrix44* out)
 {
     MakeEulerTransform(position, angles, out);

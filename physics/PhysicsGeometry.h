@@ -28,6 +28,8 @@ void MakeEulerTransform(const Vector3& position, const Vector3& angles, Matrix44
 Vector3 MatrixToEuler(const Matrix44& rotation, float tolerance);
 // The rotation that turns +Z towards `direction`: yaw about Y, then pitch.
 void LookRotation(kit::Vec4 direction, float tolerance, Matrix44* out);
+// The translation of the node's world matrix; (0, 0, 0) without a node.
+Vector3 NodeWorldTranslation(const SceneNode* node);
 // The local transform of (position, angles) followed by the node's world matrix (identity
 // without a node).
 void TransformInNodeSpace(const SceneNode* node, const Vector3& position, const Vector3& angles, Matrix44* out);

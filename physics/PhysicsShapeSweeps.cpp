@@ -37,6 +37,22 @@ bool SweepFrame(const PhysicsWorldSystem& system, SceneNode* node, const Vector3
            InvertAffine(*toPhysics, toCaller);
 }
 
+// The world the layers pick, held for the sweep, and the caller's frame to physics space and
+// back; usable when both are there.
+struct SweepFrameScope {
+    SweepFrameScope(const PhysicsWorldSystem& system, LayerMask layers, SceneNode* node, const Vector3& position,
+                    const Vector3& rotation)
+        : access(ForLayerMask{layers}), reader(access.GetReader())
+    {
+        usable = reader != nullptr && SweepFrame(system, node, position, rotation, &toPhysics, &toCaller);
+    }
+    PhysicsWorldQueryAccess access;
+    const kit::Reader* reader;
+    Matrix44 toPhysics;
+    Matrix44 toCaller;
+    bool usable = false;
+};
+
 // A convex hull of points given in physics space, about `centre`.
 kit::ShapeRef SweepHull(const kit::Vec4* points, int32_t count, kit::Vec4 centre, float radius)
 {
@@ -187,13 +203,12 @@ bool PhysicsWorldSystem::CastQuad(const QuadCastRequest& request, QuadHit* out)
 
 bool PhysicsWorldSystem::CastBox(const BoxCastRequest& request, CastHit* out)
 {
-    PhysicsWorldQueryAccess access(ForLayerMask{request.layerMask});
-    const kit::Reader* reader = access.GetReader();
-    Matrix44 toPhysics;
-    Matrix44 toCaller;
-    if (reader == nullptr ||
-        !SweepFrame(*this, request.frameNode, request.framePosition, request.frameRotation, &toPhysics, &toCaller))
+    SweepFrameScope scope(*this, request.layerMask, request.frameNode, request.framePosition, request.frameRotation);
+    if (!scope.usable)
         return false;
+    const kit::Reader* reader = scope.reader;
+    const Matrix44& toPhysics = scope.toPhysics;
+    const Matrix44& toCaller = scope.toCaller;
     // The box about the sweep's start, moved by its offset and turned by its rotation.
     Matrix44 boxPlace;
     const Vector3 boxAt{request.start.x + request.boxOffset.x, request.start.y + request.boxOffset.y,
@@ -290,13 +305,11 @@ bool PhysicsWorldSystem::CastCapsuleHits(const CapsuleCastRequest& request, Cast
 bool PhysicsWorldSystem::TestCubeOccupied(const CubeTestRequest& request, uint8_t* occupied)
 {
     *occupied = 0;
-    PhysicsWorldQueryAccess access(ForLayerMask{request.layerMask});
-    const kit::Reader* reader = access.GetReader();
-    Matrix44 toPhysics;
-    Matrix44 toCaller;
-    if (reader == nullptr ||
-        !SweepFrame(*this, request.frameNode, request.framePosition, request.frameRotation, &toPhysics, &toCaller))
+    SweepFrameScope scope(*this, request.layerMask, request.frameNode, request.framePosition, request.frameRotation);
+    if (!scope.usable)
         return true;
+    const kit::Reader* reader = scope.reader;
+    const Matrix44& toPhysics = scope.toPhysics;
     const float s = request.halfSize;
     const Vector3 c = request.centre;
     // Along z, then x, then y: a plate across the axis, swept through the cube and back.

@@ -30,15 +30,6 @@ constexpr float kSmallestStep = 1.1920929e-7f;
 constexpr float kLargestStep = 1.0f;
 constexpr int kMaintenanceBlocks = 5;
 
-Vector3 NodeTranslation(const SceneNode* node)
-{
-    if (node == nullptr)
-        return {};
-    Matrix44 world;
-    node->GetWorldMatrix(&world);
-    return {world.m[3][0], world.m[3][1], world.m[3][2]};
-}
-
 }  // namespace
 
 PhysicsQueryInterface* GetPhysicsQueryInterface() { return g_physicsWorldSystem.load(std::memory_order_acquire); }
@@ -142,8 +133,8 @@ bool PhysicsWorldSystem::SetOrigin(SceneNode* node, const Vector3& position, con
     m_originRotation = rotation;
     const Vector3 change = position - m_originPosition;
     if (node != m_originNode || !(change.Length() <= 1.1920929e-7f)) {
-        const Vector3 oldPoint = NodeTranslation(m_originNode) + m_originPosition;
-        const Vector3 newPoint = NodeTranslation(node) + position;
+        const Vector3 oldPoint = NodeWorldTranslation(m_originNode) + m_originPosition;
+        const Vector3 newPoint = NodeWorldTranslation(node) + position;
         const Vector3 shift = oldPoint - newPoint;
         m_originNode = node;
         m_originPosition = position;

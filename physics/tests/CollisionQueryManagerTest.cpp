@@ -7,6 +7,7 @@
 #include "physics/PhysicsWorldAccess.h"
 #include "physics/PhysicsWorldSystem.h"
 #include "physics/ShapeDesc.h"
+#include "platform/core/DeltaTimer.h"
 #include "platform/jobs/JobWorkerPool.h"
 #include "platform/scene/SceneNode.h"
 #include "platform/scene/SceneNodePool.h"
@@ -300,6 +301,49 @@ TEST_F(CollisionQueryManagerTest, FrameCastsComeBackInTheStartSector)
     EXPECT_NEAR(hits[0].shapePosition.x, 5.0f, 1e-3f);
     EXPECT_NEAR(hits[0].shapePosition.y, 0.7f, 0.02f);
     EXPECT_EQ(hits[0].surfaceId, 103u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CollisionQueryManagerTest, HoldFlagsFourAndFiveOnlyUpdateTheBroadPhase)
+{
+    kit::BodyId falling = kit::kInvalidBodyId;
+    {
+        PhysicsWorldWriteAccess access(0);
+        kit::Shape* box = kit::MakeBox(kit::Vec4(0.5f, 0.5f, 0.5f));
+        kit::BodyDesc d;
+        d.shape = box;
+        d.motion = kit::MotionType::Dynamic;
+        d.position[1] = 10.0;
+        falling = access.GetWriter()->CreateBody(d, true);
+        box->RemoveReference();
+    }
+    DeltaTimer timer;
+    timer.delta = 5000;  // 1/60 s
+    PhysicsWorldSystem::Get()->SetFrameTimer(&timer);
+    GameFrameClock clock;
+    clock.Reset();
+    g_gameFrameClock = &clock;
+    auto height = [&] {
+        PhysicsWorldReadAccess access(0);
+        kit::BodyTransform t;
+        access.GetReader()->Transform(falling, &t);
+        return t.position[1];
+    };
+    for (uint32_t flag : {4u, 5u}) {
+        clock.applied.holdFlags = 1u << flag;
+        for (int i = 0; i < 5; ++i)
+            manager->StepPhysics();
+        EXPECT_EQ(height(), 10.0) << "held by flag " << flag;
+    }
+    clock.applied.holdFlags = 0;
+    for (int i = 0; i < 5; ++i)
+        manager->StepPhysics();
+    EXPECT_LT(height(), 10.0);
+    g_gameFrameClock = nullptr;
+    PhysicsWorldSystem::Get()->SetFrameTimer(nullptr);
 }
 
 }  // namespace
