@@ -211,9 +211,9 @@ public:
             g_entityManager->CancelQueuedCreation(creationId);
     }
     // No character component takes a weapon entity yet: the new one is not kept.
-    uint32_t SetLeaderWeapon(uint32_t, bool* hasCharacter) override
+    uint32_t SetLeaderWeapon(uint32_t, bool* taken) override
     {
-        *hasCharacter = false;
+        *taken = false;
         return 0;
     }
     void ReplaceWeapon(uint32_t, uint32_t previousEntityId) override { DestroyEntity(previousEntityId); }

@@ -242,12 +242,14 @@ bool EquipmentManager::SpawnWeaponEntity()
 void EquipmentManager::OnWeaponEntityCreated(uint32_t entityId)
 {
     if (entityId != 0 && g_equipmentWorld != nullptr) {
-        bool hasCharacter = false;
-        const uint32_t previous = g_equipmentWorld->SetLeaderWeapon(entityId, &hasCharacter);
-        if (hasCharacter && previous != 0 && g_equipmentWorld->EntityExists(previous))
-            g_equipmentWorld->ReplaceWeapon(entityId, previous);
-        else
+        bool taken = false;
+        const uint32_t previous = g_equipmentWorld->SetLeaderWeapon(entityId, &taken);
+        // A weapon the leader took stays, even when it had none before (its first weapon);
+        // destroying it would leave the leader holding the id of a destroyed entity.
+        if (!taken)
             g_equipmentWorld->DestroyEntity(entityId);
+        else if (previous != 0 && g_equipmentWorld->EntityExists(previous))
+            g_equipmentWorld->ReplaceWeapon(entityId, previous);
     }
     // The current reference takes over the next one's resource.
     if (m_currentKey != 0 && g_equipmentWorld != nullptr)

@@ -48,9 +48,9 @@ public:
     virtual bool CreateWeaponNow(uint32_t key, uint32_t leaderId) = 0;
     virtual void CancelQueuedCreation(uint32_t creationId) = 0;
     // Hands the leader its new main weapon; the previous weapon entity's id, 0 when there was
-    // none or the new one was not taken. `hasCharacter` is false when the leader has no
-    // character component.
-    virtual uint32_t SetLeaderWeapon(uint32_t newEntityId, bool* hasCharacter) = 0;
+    // none or the new one was not taken. `taken` is true only when the leader has a character
+    // component and it now holds the new entity.
+    virtual uint32_t SetLeaderWeapon(uint32_t newEntityId, bool* taken) = 0;
     // The new weapon takes over from the previous one: its state bit 8 opposite to the previous
     // one's, the previous one destroyed, the leader's child entities rebuilt.
     virtual void ReplaceWeapon(uint32_t newEntityId, uint32_t previousEntityId) = 0;

@@ -69,9 +69,11 @@ public:
         return true;
     }
     void CancelQueuedCreation(uint32_t creationId) override { cancelled.push_back(creationId); }
-    uint32_t SetLeaderWeapon(uint32_t newEntityId, bool* hasCharacter) override
+    uint32_t SetLeaderWeapon(uint32_t newEntityId, bool* taken) override
     {
-        *hasCharacter = leaderHasCharacter;
+        *taken = leaderHasCharacter;
+        if (!leaderHasCharacter)
+            return 0;
         const uint32_t previous = leaderWeapon;
         leaderWeapon = newEntityId;
         return previous;
@@ -348,6 +350,19 @@ TEST_F(EquipmentManagerTest, ANewWeaponTheLeaderDoesNotTakeIsDestroyed)
     manager().OnPartyChanged();
     EXPECT_EQ(world.destroyed, std::vector<uint32_t>({501}));
     EXPECT_TRUE(world.replaced.empty());
+}
+
+TEST_F(EquipmentManagerTest, TheLeadersFirstWeaponIsKept)
+{
+    slots()[0] = kWeaponWorse;
+    manager().RequestWeaponModel();
+    slots()[0] = kWeaponBetter;
+    world.loaded.insert(WeaponModelKey(21));
+    manager().OnPartyChanged();
+    EXPECT_EQ(world.leaderWeapon, 501u);
+    EXPECT_TRUE(world.destroyed.empty());
+    EXPECT_TRUE(world.replaced.empty());
+    EXPECT_EQ(manager().GetCurrentModelKey(), WeaponModelKey(21));
 }
 
 TEST_F(EquipmentManagerTest, TheSelectedWeaponSkinGivesTheModel)
