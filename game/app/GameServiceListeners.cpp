@@ -4,6 +4,7 @@
 #include "game/services/GraphicsPresetSystem.h"
 #include "game/services/PracticeStageSystem.h"
 #include "story/EventBus.h"
+#include "story/ScriptSystem.h"
 #include "world/MapManager.h"
 
 void GameServiceListeners::Attach()
@@ -72,6 +73,10 @@ void GameServiceListeners::OnStageLeft()
 {
     if (g_commandSequenceSystem != nullptr) {
         g_commandSequenceSystem->OnStageLeft();
+    }
+    // The script system's sub-managers hear that the map was left (a held music layer resumes).
+    if (g_scriptSystem != nullptr) {
+        g_scriptSystem->NotifyMapLeft(false);
     }
 }
 

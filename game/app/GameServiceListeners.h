@@ -1,7 +1,8 @@
 #pragma once
 // GameServiceListeners: the stage and game-event listener that the shared game services need but
 // cannot be themselves (they sit below the world and story subsystems): it hears the map manager
-// and the event bus and passes the notices on to the command sequences, the graphics presets and the practice stage. The world-system builder
+// and the event bus and passes the notices on to the command sequences, the graphics presets, the
+// practice stage and the script system's sub-managers. The world-system builder
 // attaches it once the systems exist and detaches it at the start of the shutdown pass. Main
 // thread only.
 #include "story/GameEvent.h"

@@ -5,7 +5,12 @@
 #include <cstring>
 #include <vector>
 
+#include "entity/scene/ScriptRequestFlags.h"
+#include "entity/scene/ScriptRequestParticipation.h"
+#include "entity/scene/ScriptServices.h"
 #include "game/services/CommandSequenceFactory.h"
+#include "sound/SoundDirector.h"
+#include "story/ScriptSystem.h"
 #include "game/services/CommandSequenceSystem.h"
 #include "game/world/WorldObject.h"
 #include "story/EventBus.h"
@@ -67,6 +72,28 @@ TEST_F(GameServiceListenersTest, StageLeftAndEvent307StopTheCommandSequences)
     EXPECT_EQ(g_commandSequenceSystem->GetLiveRunnerCount(), 1u);
     g_eventBus->Broadcast(307, nullptr, 0);
     EXPECT_EQ(g_commandSequenceSystem->GetLiveRunnerCount(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GameServiceListenersTest, LeavingTheStageEndsAPendingMusicHoldAtOnce)
+{
+    g_scriptSystem = CreateWorldObject<ScriptSystem>();
+    g_soundDirector = CreateWorldObject<SoundDirector>();
+    ASSERT_TRUE(InstallScriptServices(*g_scriptSystem, GetWorldObjectAllocator()));
+    RequestHolder* script = nullptr;
+    ASSERT_TRUE(SetRequestParticipation(&script, true));
+    ScriptRequestFlags* flags = ScriptRequestFlags::Get();
+    ASSERT_TRUE(flags->Request(&script, 20));
+    flags->Release(&script, 20);
+    ASSERT_TRUE(g_soundDirector->IsLayer7Held());
+    g_mapManager->NotifyStageLeft();
+    EXPECT_FALSE(g_soundDirector->IsLayer7Held());
+    EXPECT_EQ(flags->GetMusicReleaseCountdown(), 0u);
+    DestroyWorldObject(g_scriptSystem);
+    DestroyWorldObject(g_soundDirector);
 }
 
 }  // namespace
