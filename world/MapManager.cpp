@@ -32,7 +32,7 @@ void MapManager::NotifyStageLeft()
     }
 }
 
-bool MapManager::RequestTransition(const TransitionRequest& request)
+bool MapManager::RequestTransition(const MapTransitionRequest& request)
 {
     if (IsMapLoadInProgress() || m_hasPending) {
         return false;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/services/MapTransitionRequest.h"
 #include "game/world/WorldObject.h"
 
 class StageListener;
@@ -32,32 +33,18 @@ public:
     uint64_t GetCurrentMapId() const { return m_currentMapId; }
     void SetCurrentMapId(uint64_t mapId) { m_currentMapId = mapId; }
 
-    // A map transition request: the transition kind, the request kind and the request record.
-    struct TransitionRequest {
-        uint32_t transitionKind = 0;
-        uint32_t requestKind = 0;
-        uint32_t firstWord = 0;
-        uint64_t mapId = 0;
-        uint32_t entryId = 0;
-        uint32_t settingsWord = 0;
-        uint16_t setting16 = 0;
-        uint32_t wordAfter = 0;
-        bool usePlacement = false;  // false: the default point for position and rotation
-        float position[3] = {};
-        float rotation[3] = {};
-    };
     // Accepted (and kept as the pending request) while no map change is in progress and none is
     // pending.
-    bool RequestTransition(const TransitionRequest& request);
+    bool RequestTransition(const MapTransitionRequest& request);
     bool HasPendingTransition() const { return m_hasPending; }
-    const TransitionRequest& GetPendingTransition() const { return m_pending; }
+    const MapTransitionRequest& GetPendingTransition() const { return m_pending; }
     // The map loader takes the pending request.
     void TakePendingTransition() { m_hasPending = false; }
 
 private:
     int32_t m_state = 0;
     uint64_t m_currentMapId = 0;
-    TransitionRequest m_pending;
+    MapTransitionRequest m_pending;
     bool m_hasPending = false;
     std::vector<StageListener*> m_listeners;
 };

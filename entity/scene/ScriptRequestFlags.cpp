@@ -209,25 +209,28 @@ void ScriptRequestFlags::ApplyChange(uint32_t flag, bool granted)
     }
 }
 
+void ScriptRequestFlags::SetFlagByte(uint32_t flag, bool on)
+{
+    m_data.flagBytes[flag] = on ? 1 : 0;
+    if (flag == 8 && g_featureRestrictions != nullptr) {
+        g_featureRestrictions->SetRestriction(kFeatureRestrictionOfFlag8, on);
+    }
+    if (flag == 9 && g_uiFlowManager != nullptr) {
+        g_uiFlowManager->SetStateBits(kUiFlowBitOfFlag9, on);
+    }
+}
+
 void ScriptRequestFlags::RunGrantEffect(uint32_t flag)
 {
     switch (flag) {
     case 6:
+    case 8:
     case 9:
     case 17:
     case 23:
     case 25:
     case 26:
-    case 27:
-    case 8:
-        m_data.flagBytes[flag] = 1;
-        if (flag == 8 && g_featureRestrictions != nullptr) {
-            g_featureRestrictions->SetRestriction(kFeatureRestrictionOfFlag8, true);
-        }
-        if (flag == 9 && g_uiFlowManager != nullptr) {
-            g_uiFlowManager->SetStateBits(kUiFlowBitOfFlag9, true);
-        }
-        break;
+    case 27: SetFlagByte(flag, true); break;
     case 10:
         m_gameDataHold.Take(g_gameData != nullptr ? &g_gameData->ScriptHoldCounter() : nullptr);
         break;
@@ -273,21 +276,13 @@ void ScriptRequestFlags::RunReleaseEffect(uint32_t flag)
     case 4: m_data.destinationLocation = 0; break;
     case 5: m_data.restartPartySetting = 0; break;
     case 6:
+    case 8:
     case 9:
     case 17:
     case 23:
     case 25:
     case 26:
-    case 27:
-    case 8:
-        m_data.flagBytes[flag] = 0;
-        if (flag == 8 && g_featureRestrictions != nullptr) {
-            g_featureRestrictions->SetRestriction(kFeatureRestrictionOfFlag8, false);
-        }
-        if (flag == 9 && g_uiFlowManager != nullptr) {
-            g_uiFlowManager->SetStateBits(kUiFlowBitOfFlag9, false);
-        }
-        break;
+    case 27: SetFlagByte(flag, false); break;
     case 10: m_gameDataHold.Drop(); break;
     case 11: m_eventRunnerHold.Drop(); break;
     case 12: m_data.value12 = 0; break;

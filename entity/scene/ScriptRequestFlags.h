@@ -166,6 +166,8 @@ private:
     void ApplyChange(uint32_t flag, bool granted);
     void RunGrantEffect(uint32_t flag);
     void RunReleaseEffect(uint32_t flag);
+    // The flag byte of a shared flag, with the effects of flags 8 and 9.
+    void SetFlagByte(uint32_t flag, bool on);
 
     AllocatorRef* m_allocator;
     Node m_sentinel;

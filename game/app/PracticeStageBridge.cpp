@@ -1,7 +1,5 @@
 #include "game/app/PracticeStageBridge.h"
 
-#include <cstring>
-
 #include "entity/character/CharacterCombatComponent.h"
 #include "entity/core/EntityHandle.h"
 #include "entity/core/EntityHandleRegistry.h"
@@ -50,24 +48,9 @@ bool PracticeStageBridge::GetControlledPlacement(float position[3], float rotati
     return true;
 }
 
-bool PracticeStageBridge::RequestTransition(const PracticeTransition& request)
+bool PracticeStageBridge::RequestTransition(const MapTransitionRequest& request)
 {
-    if (g_mapManager == nullptr) {
-        return false;
-    }
-    MapManager::TransitionRequest record;
-    record.transitionKind = request.transitionKind;
-    record.requestKind = request.requestKind;
-    record.firstWord = request.firstWord;
-    record.mapId = request.mapId;
-    record.entryId = request.entryId;
-    record.settingsWord = request.settingsWord;
-    record.setting16 = request.setting16;
-    record.wordAfter = request.wordAfter;
-    record.usePlacement = request.usePlacement;
-    std::memcpy(record.position, request.position, sizeof(record.position));
-    std::memcpy(record.rotation, request.rotation, sizeof(record.rotation));
-    return g_mapManager->RequestTransition(record);
+    return g_mapManager != nullptr && g_mapManager->RequestTransition(request);
 }
 
 void PracticeStageBridge::OnEnterAccepted()

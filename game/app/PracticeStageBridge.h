@@ -13,7 +13,7 @@ public:
 
     uint64_t GetCurrentMapId() const override;
     bool GetControlledPlacement(float position[3], float rotation[3]) const override;
-    bool RequestTransition(const PracticeTransition& request) override;
+    bool RequestTransition(const MapTransitionRequest& request) override;
     void OnEnterAccepted() override;
     // The battle HUD and the log panel have no practice form yet.
     void SetPracticePresentation(bool) override {}

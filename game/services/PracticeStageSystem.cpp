@@ -60,9 +60,9 @@ PracticeStageSystem::~PracticeStageSystem()
     g_practiceStageSystem = nullptr;
 }
 
-PracticeTransition PracticeStageSystem::StageTransition(uint32_t kind, uint64_t mapId, uint32_t entryId) const
+MapTransitionRequest PracticeStageSystem::StageTransition(uint32_t kind, uint64_t mapId, uint32_t entryId) const
 {
-    PracticeTransition request;
+    MapTransitionRequest request;
     request.transitionKind = kind;
     request.firstWord = mapId != 0 ? kReturnFirstWord : 0;
     request.mapId = mapId;
@@ -93,7 +93,7 @@ bool PracticeStageSystem::Enter(const PracticeReturnPoint& from)
     }
     // The return point is kept even when the transition is refused.
     SaveReturnPoint(from);
-    const PracticeTransition request = StageTransition(from.entryFlag != 0 ? 25 : 19, kPracticeMapId, 0);
+    const MapTransitionRequest request = StageTransition(from.entryFlag != 0 ? 25 : 19, kPracticeMapId, 0);
     if (g_practiceStageWorld == nullptr || !g_practiceStageWorld->RequestTransition(request)) {
         return false;
     }
@@ -107,7 +107,7 @@ bool PracticeStageSystem::Leave()
     if ((m_flags & kInStage) == 0 || g_practiceStageWorld == nullptr) {
         return false;
     }
-    PracticeTransition request;
+    MapTransitionRequest request;
     if (m_return.locationRow != 0) {
         const uint8_t* location = FindPracticeRecord(kLocationTable, m_return.locationRow);
         if (location != nullptr && g_gameData != nullptr) {

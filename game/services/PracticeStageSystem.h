@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "game/services/CountedHold.h"
+#include "game/services/MapTransitionRequest.h"
 #include "game/world/WorldObject.h"
 
 // Where the player entered the practice stage from, as the caller describes it.
@@ -26,21 +27,6 @@ struct PracticeReturnPoint {
     uint8_t entryFlag = 0;       // enter with transition kind 25 instead of 19
 };
 
-// A map transition request as this system fills it.
-struct PracticeTransition {
-    uint32_t transitionKind = 0;
-    uint32_t requestKind = 2;
-    uint32_t firstWord = 0;
-    uint64_t mapId = 0;
-    uint32_t entryId = 0;
-    uint32_t settingsWord = 0;
-    uint16_t setting16 = 0;
-    uint32_t wordAfter = 0;
-    bool usePlacement = false;  // false: the default point for both
-    float position[3] = {};
-    float rotation[3] = {};
-};
-
 // What the practice stage asks of the game around it.
 class PracticeStageWorld {
 public:
@@ -48,7 +34,7 @@ public:
     // The controlled character's absolute position and rotation; false without one.
     virtual bool GetControlledPlacement(float position[3], float rotation[3]) const = 0;
     // True when the map manager accepts the request.
-    virtual bool RequestTransition(const PracticeTransition& request) = 0;
+    virtual bool RequestTransition(const MapTransitionRequest& request) = 0;
     // After an accepted enter: the stage manager lets its held objects go and the score resets.
     virtual void OnEnterAccepted() = 0;
     // The battle HUD and the log panel take (on) or leave their practice form; entering also
@@ -114,7 +100,7 @@ public:
     bool HoldsPracticeUse() const { return m_use.IsHeld(); }
 
 private:
-    PracticeTransition StageTransition(uint32_t kind, uint64_t mapId, uint32_t entryId) const;
+    MapTransitionRequest StageTransition(uint32_t kind, uint64_t mapId, uint32_t entryId) const;
 
     PracticeReturnPoint m_return;
     uint32_t m_flags = 0;

@@ -119,7 +119,7 @@ TEST_F(PracticeStageBridgeTest, ConditionsComeFromTheGameConditions)
     float position[3], rotation[3];
     EXPECT_FALSE(bridge.GetControlledPlacement(position, rotation)) << "no controlled character";
     g_mapManager->SetState(2);
-    EXPECT_FALSE(bridge.RequestTransition(PracticeTransition{})) << "refused while a map loads";
+    EXPECT_FALSE(bridge.RequestTransition(MapTransitionRequest{})) << "refused while a map loads";
 }
 
 }  // namespace

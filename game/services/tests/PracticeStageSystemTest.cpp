@@ -27,7 +27,7 @@ public:
         }
         return true;
     }
-    bool RequestTransition(const PracticeTransition& request) override
+    bool RequestTransition(const MapTransitionRequest& request) override
     {
         requests.push_back(request);
         return accept;
@@ -44,7 +44,7 @@ public:
     uint64_t currentMap = 1234;
     bool hasCharacter = true;
     bool accept = true;
-    std::vector<PracticeTransition> requests;
+    std::vector<MapTransitionRequest> requests;
     std::vector<std::string> log;
 };
 
@@ -91,7 +91,7 @@ TEST_F(PracticeStageSystemTest, EnterSavesTheReturnPointAndAsksForThePracticeMap
     EXPECT_EQ(practice->GetReturnPoint().position[2], 12.0f);
     EXPECT_EQ(practice->GetReturnPoint().rotation[1], 0.5f);
     ASSERT_EQ(world.requests.size(), 1u);
-    const PracticeTransition& enter = world.requests[0];
+    const MapTransitionRequest& enter = world.requests[0];
     EXPECT_EQ(enter.transitionKind, 19u);
     EXPECT_EQ(enter.requestKind, 2u);
     EXPECT_EQ(enter.firstWord, 32u);
@@ -139,7 +139,7 @@ TEST_F(PracticeStageSystemTest, LeavingReturnsToTheSavedPlaceOrTheWorldMapLocati
     from.entryId = 9;
     EnterAndArrive(from);
     ASSERT_TRUE(practice->Leave());
-    const PracticeTransition& back = world.requests.back();
+    const MapTransitionRequest& back = world.requests.back();
     EXPECT_EQ(back.transitionKind, 20u);
     EXPECT_EQ(back.firstWord, 32u);
     EXPECT_EQ(back.mapId, 1234u) << "the map that was current at entry";
@@ -181,7 +181,7 @@ TEST_F(PracticeStageSystemTest, ARestartRefillsTheSpecialGaugeOnlyWithOption5Or6
         world.log.clear();
         practice->Restart();
         EXPECT_NE(practice->GetFlags() & PracticeStageSystem::kRestartPending, 0u);
-        const PracticeTransition& restart = world.requests.back();
+        const MapTransitionRequest& restart = world.requests.back();
         EXPECT_EQ(restart.transitionKind, 13u);
         EXPECT_EQ(restart.mapId, 0u);
         EXPECT_EQ(restart.firstWord, 0u);
