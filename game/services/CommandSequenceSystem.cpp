@@ -1,5 +1,6 @@
 #include "game/services/CommandSequenceSystem.h"
 
+#include <algorithm>
 #include <new>
 
 #include "game/jobs/FrameDelegate.h"
@@ -82,6 +83,10 @@ CommandSequenceRunner* CommandSequenceSystem::CreateRunner()
 
 void CommandSequenceSystem::AddRunner(CommandSequenceRunner* runner)
 {
+    // A live runner started again stays listed once.
+    if (std::find(m_live.begin(), m_live.end(), runner) != m_live.end()) {
+        return;
+    }
     runner->AddRef();
     m_live.push_back(runner);
 }

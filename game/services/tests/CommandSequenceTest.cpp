@@ -297,3 +297,27 @@ TEST_F(CommandSequenceTest, TearingTheSystemDownReportsNothing)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CommandSequenceTest, ALiveRunnerStartedAgainIsListedOnce)
+{
+    TableWriter steps(2);
+    steps.AddRow({7, 0}, StepRecord(9, {3}));
+    steps.AddRow({8, 0}, StepRecord(9, {1}));
+    steps.AddRow({8, 1}, StepRecord(5, {8}));
+    FillSteps(steps);
+    CommandSequenceRunner* runner = system->CreateRunner();
+    ASSERT_NE(runner, nullptr);
+    runner->Start(7, SequenceContext{});
+    runner->Start(8, SequenceContext{});  // drops the first sequence's wait
+    EXPECT_EQ(system->GetLiveRunnerCount(), 1u);
+    EXPECT_EQ(runner->GetSequenceId(), 8);
+    runner->Release();
+    system->UpdateBySeconds(0.1f);
+    EXPECT_EQ(g_sequenceLog.back(), "5:8,0,0 t0/0/0 s0");
+    EXPECT_EQ(system->GetLiveRunnerCount(), 0u);
+    EXPECT_EQ(system->GetRunnerBlocksInUse(), 0u);
+}
+
+}  // namespace
