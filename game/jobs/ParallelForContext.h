@@ -10,13 +10,27 @@ class ParallelJob;
 struct WorkCursor {
     void* items = nullptr;
     uint64_t count = 0;
-    std::atomic<uint64_t> next{0};
+    // On a cache line of its own: the shares' claims would otherwise take the line that holds
+    // `items` and `count` away from every other share on each step.
+    alignas(64) std::atomic<uint64_t> next{0};
 
     void Reset(void* newItems, uint64_t newCount)
     {
         items = newItems;
         count = newCount;
         next.store(0, std::memory_order_release);
+    }
+    // The first of up to `batch` unclaimed items (their end in `end`), or count when none is
+    // left.
+    uint64_t ClaimRange(uint64_t batch, uint64_t* end)
+    {
+        const uint64_t first = next.fetch_add(batch, std::memory_order_acq_rel);
+        if (first >= count) {
+            *end = count;
+            return count;
+        }
+        *end = count - first < batch ? count : first + batch;
+        return first;
     }
     // The next unclaimed item index, or count when none is left.
     uint64_t Claim()

@@ -9,8 +9,16 @@
 void PostedCall::RunShared(WorkCursor& cursor)
 {
     void* const* items = static_cast<void* const*>(cursor.items);
-    for (uint64_t i = cursor.Claim(); i < cursor.count; i = cursor.Claim()) {
-        RunOne(items + i);
+    // Items are claimed in runs of a thirty-second of the list, one to kMaxClaim items: lists of
+    // small items would otherwise spend more on the shared counter than on the items, and longer
+    // runs would leave shares idle at the end of lists of costly items.
+    const uint64_t share = cursor.count / kClaimsPerList;
+    const uint64_t batch = share < 1 ? 1 : (share > kMaxClaim ? kMaxClaim : share);
+    uint64_t end = 0;
+    for (uint64_t i = cursor.ClaimRange(batch, &end); i < cursor.count; i = cursor.ClaimRange(batch, &end)) {
+        for (; i < end; ++i) {
+            RunOne(items + i);
+        }
     }
 }
 

@@ -6,7 +6,7 @@
 // ParallelForContextRegistry until the JobTable goes, so steady-state frames allocate nothing.
 //
 // Life of a call: acquired (PostedCallRegistry::Acquire), then either attached to a parallel job
-// whose shares claim the items one at a time from the job's WorkCursor and whose finishing step
+// whose shares claim the items a few at a time from the job's WorkCursor and whose finishing step
 // recycles it, or run inline on the calling thread and recycled there. Spare calls wait on an
 // intrusive first-in first-out chain in their pool (oldest handed out first); the chain needs no
 // memory of its own, so giving a call back cannot fail.
@@ -30,6 +30,10 @@ void AdoptPostedCall(PostedCall* call, PostedCallPool* pool);
 
 class PostedCall : public ParallelForContext {
 public:
+    // A share claims a list's items in runs of count / kClaimsPerList, 1 to kMaxClaim items.
+    static constexpr uint64_t kClaimsPerList = 32;
+    static constexpr uint64_t kMaxClaim = 4;
+
     // Claims items from the shared cursor until none is left (what every share of the job runs).
     void RunShared(WorkCursor& cursor);
     // Processes the item in that slot of the list.
