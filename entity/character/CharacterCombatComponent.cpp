@@ -355,11 +355,7 @@ TargetPoint* CharacterCombatComponent::GetActiveTarget() const
 
 void CharacterCombatComponent::SetTarget(TargetPoint* point)
 {
-    if (point != nullptr) {
-        point->AddRef();
-    }
-    ReleaseCounted(m_targetSlot);
-    m_targetSlot = point;
+    AssignCounted(m_targetSlot, point);
 }
 
 bool CharacterCombatComponent::AddListener(CharacterCombatListener* listener)
@@ -383,11 +379,7 @@ bool CharacterCombatComponent::AddTargetPoint(TargetPoint* point)
 
 void CharacterCombatComponent::SetOwnBodyPoint(TargetPoint* point)
 {
-    if (point != nullptr) {
-        point->AddRef();
-    }
-    ReleaseCounted(m_ownBodyPoint);
-    m_ownBodyPoint = point;
+    AssignCounted(m_ownBodyPoint, point);
 }
 
 void CharacterCombatComponent::SetMagicDependency(Resource* resource)
