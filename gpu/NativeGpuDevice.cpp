@@ -127,7 +127,9 @@ Result NativeGpuDevice::CreateNativeDevice(const GpuDeviceDesc& description)
         return kResultDeviceObjectNotCreated;
     m_queryManager->Initialize(m_native, m_allocator);
     m_shaderVisible.reset(new (std::nothrow) ShaderVisibleDescriptorAllocator());
-    if (m_shaderVisible == nullptr || !m_shaderVisible->Initialize(m_renderWorkerCount, description.descriptorCount))
+    if (m_shaderVisible == nullptr || !m_shaderVisible->Initialize(
+            m_native, m_renderWorkerCount, description.descriptorCount,
+            [](void* device, int32_t hresult) { static_cast<NativeGpuDevice*>(device)->ReportDeviceError(hresult); }, this))
         return kResultDeviceObjectNotCreated;
 
     if (const Result made = CreateQueuesAndLists(); made < 0)
