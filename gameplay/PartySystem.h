@@ -30,6 +30,9 @@ public:
     // Lists an ally (up to 8); false when the list is full.
     bool AddAlly(uint32_t id);
     void RemoveAlly(uint32_t id);
+    // The listed allies in list order.
+    uint32_t GetAllyCount() const { return m_allyCount; }
+    uint32_t GetAlly(uint32_t index) const { return index < m_allyCount ? m_allies[index] : 0; }
 
     void AddChangeListener(PartyChangeListener* listener) { m_changeListeners.push_back(listener); }
     void RemoveChangeListener(PartyChangeListener* listener);

@@ -11,6 +11,7 @@ ScriptSystem::~ScriptSystem()
     for (uint32_t i = 0; i < kSubManagerCount; ++i) {
         AdoptSubManager(i, nullptr);
     }
+    AdoptSceneControllerList(nullptr);
     g_scriptSystem = nullptr;
 }
 
@@ -21,6 +22,16 @@ void ScriptSystem::Shutdown()
             manager->Shutdown();
         }
     }
+    if (m_sceneControllerList != nullptr) {
+        m_sceneControllerList->Shutdown();
+    }
+}
+
+void ScriptSystem::AdoptSceneControllerList(ScriptSubManager* list)
+{
+    ScriptSubManager* old = m_sceneControllerList;
+    m_sceneControllerList = list;
+    delete old;
 }
 
 bool ScriptSystem::IsReady()

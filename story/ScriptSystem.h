@@ -70,6 +70,9 @@ public:
     void AdoptSubManager(uint32_t index, ScriptSubManager* manager);
     // The adopted sub-manager of the slot, or null.
     ScriptSubManager* GetOwnedSubManager(uint32_t index) const { return m_owned[index]; }
+    // The handler block's scene controller list (owned; one made earlier is destroyed).
+    void AdoptSceneControllerList(ScriptSubManager* list);
+    ScriptSubManager* GetSceneControllerList() const { return m_sceneControllerList; }
     // Passes the map-left notice to the adopted sub-managers in slot order.
     void NotifyMapLeft(bool reset);
     uint32_t GetRunningState() const { return m_runningState; }
@@ -99,6 +102,7 @@ public:
 private:
     ScriptFrameUpdater* m_subManagers[kSubManagerCount] = {};
     ScriptSubManager* m_owned[kSubManagerCount] = {};
+    ScriptSubManager* m_sceneControllerList = nullptr;
     std::map<std::pair<int32_t, int32_t>, SceneScript*> m_scripts;
     std::vector<ScriptMessageHandler*> m_messageHandlers;
     bool m_talkLock = false;

@@ -24,6 +24,28 @@ uint32_t PlacedObjectPart::GetKind() const
     return kind;
 }
 
+uint32_t PlacedObjectPart::GetSubKind() const
+{
+    if (placementRecord == nullptr) {
+        return 0;
+    }
+    uint32_t offset;
+    std::memcpy(&offset, placementRecord + 88, sizeof(offset));
+    uint32_t subKind;
+    std::memcpy(&subKind, placementRecord + offset, sizeof(subKind));
+    return subKind;
+}
+
+uint32_t PlacedObjectPart::GetLinkedObjectId() const
+{
+    if (placementRecord == nullptr) {
+        return 0;
+    }
+    uint32_t linked;
+    std::memcpy(&linked, placementRecord + 92, sizeof(linked));
+    return linked;
+}
+
 PlacedObjectRegistry::~PlacedObjectRegistry()
 {
     g_placedObjectRegistry = nullptr;
@@ -82,4 +104,50 @@ const std::vector<uint32_t>* PlacedObjectRegistry::FindGroup(uint32_t groupId) c
 void PlacedObjectRegistry::SetGroup(uint32_t groupId, std::vector<uint32_t> memberLayoutIds)
 {
     m_groups[groupId] = std::move(memberLayoutIds);
+}
+
+namespace {
+
+int32_t AdjustPlacedCount(std::unordered_map<uint32_t, int32_t>& counts, uint32_t layoutId, int32_t delta)
+{
+    int32_t& count = counts[layoutId];
+    count = count + delta < 0 ? 0 : count + delta;
+    if (count == 0) {
+        counts.erase(layoutId);
+        return 0;
+    }
+    return count;
+}
+
+int32_t FindPlacedCount(const std::unordered_map<uint32_t, int32_t>& counts, uint32_t layoutId)
+{
+    const auto it = counts.find(layoutId);
+    return it == counts.end() ? 0 : it->second;
+}
+
+}  // namespace
+
+void PlacedObjectRegistry::AdjustHoldCount(uint32_t layoutId, int32_t delta)
+{
+    AdjustPlacedCount(m_holdCounts, layoutId, delta);
+}
+
+int32_t PlacedObjectRegistry::GetHoldCount(uint32_t layoutId) const
+{
+    return FindPlacedCount(m_holdCounts, layoutId);
+}
+
+void PlacedObjectRegistry::AddLoadRequest(uint32_t layoutId)
+{
+    AdjustPlacedCount(m_loadRequests, layoutId, 1);
+}
+
+void PlacedObjectRegistry::RemoveLoadRequest(uint32_t layoutId)
+{
+    AdjustPlacedCount(m_loadRequests, layoutId, -1);
+}
+
+int32_t PlacedObjectRegistry::GetLoadRequestCount(uint32_t layoutId) const
+{
+    return FindPlacedCount(m_loadRequests, layoutId);
 }

@@ -29,12 +29,32 @@ struct PlacedObjectPart {
     // Set for the part of an object spawn; map loading fills it from the part's record.
     bool isObjectSpawn = false;
     ObjectSpawnPart objectSpawn{};
+    // The group value the map layout gives the part.
+    uint32_t groupValue = 0;
     // The layout id of the part's placement record; 0 without one.
     uint32_t GetLayoutId() const;
+    // The first word of the record's parameter block (its offset at byte 88 of the record), and
+    // the word that follows that offset (the linked object's id); 0 without a record.
+    uint32_t GetSubKind() const;
+    uint32_t GetLinkedObjectId() const;
     // The kind of the part's placement record; 0 without one.
     uint32_t GetKind() const;
     // The part as an object spawn, or null when it is none.
     const ObjectSpawnPart* AsObjectSpawn() const { return isObjectSpawn ? &objectSpawn : nullptr; }
+};
+
+// What the registry tells its placed-object event listeners (types 0 and 2: the object was added
+// or its entity spawned; 1: removed).
+struct PlacedObjectNotice {
+    const PlacedObjectPart* part = nullptr;
+};
+
+class PlacedObjectEventListener {
+public:
+    virtual void OnPlacedObjectNotice(uint32_t type, const PlacedObjectNotice& notice) = 0;
+
+protected:
+    ~PlacedObjectEventListener() = default;
 };
 
 class PlacedObjectRegistry : public WorldObject<PlacedObjectRegistry> {
@@ -60,11 +80,21 @@ public:
     void SetMainPart(uint32_t layoutId, const PlacedObjectPart& part);
     void SetGroup(uint32_t groupId, std::vector<uint32_t> memberLayoutIds);
 
+    // Holds that keep a placed object of the main layer from being unloaded, and its load
+    // requests (counted per layout id; a count never goes below 0).
+    void AdjustHoldCount(uint32_t layoutId, int32_t delta);
+    int32_t GetHoldCount(uint32_t layoutId) const;
+    void AddLoadRequest(uint32_t layoutId);
+    void RemoveLoadRequest(uint32_t layoutId);
+    int32_t GetLoadRequestCount(uint32_t layoutId) const;
+
 private:
     std::map<std::pair<uint32_t, uint32_t>, uint32_t> m_spawned;
     std::unordered_map<uint64_t, uint32_t> m_byHandle;
     std::unordered_map<uint32_t, PlacedObjectPart> m_mainParts;
     std::unordered_map<uint32_t, std::vector<uint32_t>> m_groups;
+    std::unordered_map<uint32_t, int32_t> m_holdCounts;
+    std::unordered_map<uint32_t, int32_t> m_loadRequests;
 };
 
 extern PlacedObjectRegistry* g_placedObjectRegistry;

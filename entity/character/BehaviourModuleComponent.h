@@ -18,6 +18,8 @@ public:
     bool PushModule(uint32_t id, uint32_t moduleFlags);
     bool HasModule(uint32_t id) const;
     bool HasActiveModule() const { return m_count != 0; }
+    // The top module's id; 0 without modules.
+    uint32_t GetTopModuleId() const { return m_count != 0 ? m_ids[m_count - 1] : 0; }
     bool GetTopModuleStepFlag() const { return m_count != 0 && (m_flags[m_count - 1] & kTopStep) != 0; }
     // Drops the modules that ask to end with a return to idle, keeping the order of the others.
     void OnReturnToIdle(bool instant);

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "entity/scene/EventHold.h"
+#include "entity/scene/SceneControllerList.h"
 #include "entity/scene/ScriptRequestFlags.h"
 #include "platform/core/Result.h"
 
@@ -10,13 +11,16 @@ bool InstallScriptServices(ScriptSystem& scripts, AllocatorRef* allocator)
 {
     auto* flags = new (std::nothrow) ScriptRequestFlags(allocator);
     auto* hold = new (std::nothrow) EventHold();
-    if (flags == nullptr || hold == nullptr) {
+    auto* controllers = new (std::nothrow) SceneControllerList();
+    if (flags == nullptr || hold == nullptr || controllers == nullptr) {
         delete flags;
         delete hold;
+        delete controllers;
         ReportResult("", nullptr, kResultSystemObjectExists, kLevelError);
         return false;
     }
     scripts.AdoptSubManager(ScriptSystem::kRequestFlagsSlot, flags);
     scripts.AdoptSubManager(ScriptSystem::kBusyStateSlot, hold);
+    scripts.AdoptSceneControllerList(controllers);
     return true;
 }

@@ -1,9 +1,9 @@
 #pragma once
-// Gives the script system the shared services of this folder: the request flags (sub-manager 0)
-// and the event hold (sub-manager 4). The script system owns them from then on. Main thread,
-// start-up only.
+// Gives the script system the shared services of this folder: the request flags (sub-manager 0),
+// the event hold (sub-manager 4) and the scene controller list. The script system owns them from
+// then on. Main thread, start-up only.
 class AllocatorRef;
 class ScriptSystem;
 
-// False when either cannot be made (the script system keeps what it had).
+// False when any of them cannot be made (the script system keeps what it had).
 bool InstallScriptServices(ScriptSystem& scripts, AllocatorRef* allocator);
