@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/world/WorldObject.h"
+#include "story/ScriptTaskTable.h"
 
 class DeltaTimer;
 class SceneScript;
@@ -92,6 +93,9 @@ public:
     void AddMessageHandler(ScriptMessageHandler* handler) { m_messageHandlers.push_back(handler); }
     void RemoveMessageHandler(ScriptMessageHandler* handler);
 
+    // The task nodes that scripts start, signal and stop.
+    ScriptTaskTable& GetTaskTable() { return m_taskTable; }
+
     // Set while a script holds party talk back.
     bool HasTalkLock() const { return m_talkLock; }
     void SetTalkLock(bool locked) { m_talkLock = locked; }
@@ -106,6 +110,7 @@ private:
     std::map<std::pair<int32_t, int32_t>, SceneScript*> m_scripts;
     std::vector<ScriptMessageHandler*> m_messageHandlers;
     bool m_talkLock = false;
+    ScriptTaskTable m_taskTable;
     uint32_t m_sceneOptionCount = 0;
     std::vector<ScriptListener*> m_listeners;
     uint32_t m_runningState = 0;
