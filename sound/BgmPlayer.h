@@ -18,12 +18,23 @@ public:
     // Marks the layer requested again and reselects the playing layer.
     void ResumeLayer(uint32_t layer, float fade);
 
+    // Wants the layer with the music of a row of the player's row table, and reselects.
+    void RequestLayerFromRow(uint32_t layer, int32_t row);
+    // Sets the music the layer plays (mode 1: from the start).
+    void SetLayerMusic(uint32_t layer, int32_t musicId, float fade, int32_t mode);
+    // Lets the layer go: not wanted, no row or music; reselects.
+    void ReleaseLayer(uint32_t layer, float fade);
+    int32_t GetLayerRow(uint32_t layer) const { return layer < kLayerCount ? m_rows[layer] : 0; }
+    int32_t GetLayerMusic(uint32_t layer) const { return layer < kLayerCount ? m_music[layer] : 0; }
+
     int32_t GetPlayingLayer() const { return m_playing; }
     // Layer switches made so far (a forced reselect of the playing layer counts).
     uint32_t GetSwitchCount() const { return m_switches; }
 
 private:
     uint32_t m_requests[kLayerCount] = {};
+    int32_t m_rows[kLayerCount] = {};
+    int32_t m_music[kLayerCount] = {};
     int32_t m_playing = kNoLayer;
     uint32_t m_switches = 0;
 };

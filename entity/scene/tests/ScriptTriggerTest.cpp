@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "entity/scene/EntityFilter.h"
 #include "entity/scene/ScriptTaskHandle.h"
 #include "entity/scene/SpawnSchedule.h"
 #include "game/world/WorldObject.h"
@@ -228,6 +229,39 @@ TEST_F(ScriptTaskHandleTest, StartSignalStopFollowTheTaskNode)
     EXPECT_EQ(table.GetStopCount(), 1u);
     EXPECT_FALSE(handle.IsFinished()) << "the handle let go of the node before it was stopped";
     EXPECT_FALSE(handle.GetKey().IsSet());
+}
+
+}  // namespace
+
+
+namespace {
+
+TEST(EntityFilterTest, AKindZeroIdNeedsBothItsKindBitAndItsIdBit)
+{
+    EntityFilter filter(64);
+    struct Case {
+        const char* name;
+        bool kind0;
+        bool kind2;
+        bool id5;
+        uint32_t entityId;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"kind 0, both bits", true, false, true, 5, true},
+        {"kind 0, only the kind bit", true, false, false, 5, false},
+        {"kind 0, only the id bit", false, false, true, 5, false},
+        {"kind 2 with its kind bit", false, true, false, 0x02000005u, true},
+        {"kind 2 without its kind bit", true, false, true, 0x02000005u, false},
+        {"an id past the bitset", true, false, true, 900, false},
+    };
+    for (const Case& c : cases) {
+        filter.SetKind(0, c.kind0);
+        filter.SetKind(2, c.kind2);
+        filter.SetId(5, c.id5);
+        EXPECT_EQ(filter.AcceptsId(c.entityId), c.accepted) << c.name;
+    }
+    EXPECT_FALSE(filter.Accepts(nullptr));
 }
 
 }  // namespace
