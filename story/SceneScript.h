@@ -5,6 +5,8 @@
 // base ones do nothing. Owned by the script runtime; main thread only.
 #include <cstdint>
 
+struct RequestHolder;
+
 class SceneScript {
 public:
     virtual ~SceneScript() = default;
@@ -23,4 +25,7 @@ public:
 
     // Counted holds that keep the script waiting; command sequences raise and lower it.
     int32_t holdCounter = 0;
+    // The script's request key: its holder record of the script request flags (null while it
+    // takes no part in requests).
+    RequestHolder* requestKey = nullptr;
 };

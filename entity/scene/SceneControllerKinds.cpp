@@ -24,6 +24,18 @@ Entity* FindMemberEntity(uint32_t id)
     return g_entityManager != nullptr && id != 0 ? g_entityManager->FindEntity(id) : nullptr;
 }
 
+// Code `code` for every bit set in `mask`.
+uint64_t CodesOfMask(uint32_t mask, uint64_t code)
+{
+    uint64_t codes = 0;
+    for (uint32_t bit = 0; bit < 32; ++bit) {
+        if ((mask >> bit) & 1u) {
+            codes |= code << (bit * 2);
+        }
+    }
+    return codes;
+}
+
 void SendMark(const SceneMarkMessage& message)
 {
     if (g_scriptSystem != nullptr) {
@@ -124,12 +136,7 @@ void ScriptMessageController::SetState(int32_t state)
     SceneMarkMessage message;
     message.key = m_request.key;
     message.value = m_request.value;
-    const uint64_t code = StateIsOn(state) ? 2 : 1;
-    for (uint32_t bit = 0; bit < 32; ++bit) {
-        if ((m_request.value >> bit) & 1u) {
-            message.codes |= code << (bit * 2);
-        }
-    }
+    message.codes = CodesOfMask(m_request.value, StateIsOn(state) ? 2 : 1);
     SendMark(message);
 }
 
@@ -155,12 +162,7 @@ void PartyMarkController::Apply(bool on)
     m_marked = 0;
     SceneMarkMessage message;
     message.value = m_request.value;
-    const uint64_t code = on ? 2 : 1;
-    for (uint32_t bit = 0; bit < 32; ++bit) {
-        if ((m_request.value >> bit) & 1u) {
-            message.codes |= code << (bit * 2);
-        }
-    }
+    message.codes = CodesOfMask(m_request.value, on ? 2 : 1);
     const uint32_t count = 1 + g_partySystem->GetAllyCount();
     bool allCharacters = true;
     for (uint32_t i = 0; i < count; ++i) {
