@@ -1,17 +1,40 @@
 #include "physics/CollisionBody.h"
 
 #include "game/loop/FatalError.h"
+#include "physics/PhysicsBodyInterface.h"
 #include "physics/ShapeDesc.h"
 #include "platform/scene/WorldPosition.h"
 
-void CollisionBody::SetLayerEnabled(uint32_t layer, bool enabled)
+bool CollisionBody::SetLayerEnabled(uint32_t layer, bool enabled)
 {
     if (layer >= kLayerCount) {
         FatalRangeError("collision layer", layer);
     }
     const uint32_t bit = 1u << layer;
     m_disabledLayers = enabled ? (m_disabledLayers & ~bit) : (m_disabledLayers | bit);
-    OnActivationLayerChanged(layer, enabled);
+    return OnActivationLayerChanged(layer, enabled);
+}
+
+void CollisionBody::CopyActivationLayers(CollisionBody& target, const CollisionBody& source)
+{
+    target.m_disabledLayers = source.m_disabledLayers;
+    target.m_activationFlags = (target.m_activationFlags & ~kAlwaysActive) | (source.m_activationFlags & kAlwaysActive);
+    for (uint32_t layer = 0; layer < kLayerCount; ++layer)
+        target.OnActivationLayerChanged(layer, ((target.m_disabledLayers >> layer) & 1) == 0);
+    target.OnAlwaysActiveChanged((target.m_activationFlags & kAlwaysActive) != 0);
+}
+
+void CollisionBody::UpdateActivation()
+{
+    const bool wanted = IsWantedInSimulation();
+    const bool current = (m_activationFlags & kInSimulation) != 0 && Exists();
+    if (wanted != current && m_bodyInterface != nullptr) {
+        if (wanted)
+            m_bodyInterface->AddToWorld(GetBodyKey());
+        else
+            m_bodyInterface->RemoveFromWorld(GetBodyKey());
+    }
+    m_activationFlags = wanted ? (m_activationFlags | kInSimulation) : (m_activationFlags & ~kInSimulation);
 }
 
 const WorldPosition& CollisionBody::GetWorldPosition() const

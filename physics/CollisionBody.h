@@ -1,14 +1,19 @@
 #pragma once
 // CollisionBody: what every collision object carries for the physics world and for gameplay:
-// the owner record (entity id, link kind and target), the set of disabled activation layers
-// (19 layers, 0 to 18), an activation flag word, a uniform scale and the object kind. Gameplay
-// switches layers on and off through SetLayerEnabled; a derived object hears the change. Owned by
-// its collision object; main thread and the physics step, which do not overlap.
+// the owner record (entity id, link kind and target), the body interface that holds its body
+// (the CollisionBody's own address is that body's key, so every hit on the body reports it),
+// the set of disabled activation layers (19 layers, 0 to 18), an activation flag word, a uniform
+// scale and the object kind. Gameplay switches layers on and off through SetLayerEnabled; a
+// derived object hears the change, and UpdateActivation puts the body in or out of the world:
+// it is wanted there when it is always active or no layer is disabled. Owned by its collision
+// object; main thread and the physics step, which do not overlap.
 #include <cstdint>
 
+#include "physics/BodyOwnerRecord.h"
 #include "physics/CollisionFilter.h"
 #include "platform/core/RefCountedObject.h"
 
+class PhysicsBodyInterface;
 struct ShapeDesc;
 struct WorldPosition;
 
@@ -26,11 +31,34 @@ public:
     static constexpr uint32_t kLayerCount = 19;
     static constexpr uint32_t kLayerMask = (1u << kLayerCount) - 1;
 
+    // Activation flag bits.
+    static constexpr uint32_t kInSimulation = 0x1;
+    static constexpr uint32_t kAlwaysActive = 0x2;
+    static constexpr uint32_t kDetachedFromOwner = 0x8;
+
     explicit CollisionBody(int32_t kind) : m_kind(kind) {}
 
-    // Layer 0 to 18 on or off; a layer past 18 is a programming error that stops the program.
-    void SetLayerEnabled(uint32_t layer, bool enabled);
+    // Layer 0 to 18 on or off, then the layer hook's answer; a layer past 18 is a programming
+    // error that stops the program.
+    bool SetLayerEnabled(uint32_t layer, bool enabled);
     bool IsLayerEnabled(uint32_t layer) const { return layer < kLayerCount && ((m_disabledLayers >> layer) & 1) == 0; }
+    // The target takes the source's disabled layers and always-active bit and hears every
+    // layer (0 to 18, in order) and then the always-active bit.
+    static void CopyActivationLayers(CollisionBody& target, const CollisionBody& source);
+    // Always active, or no layer disabled.
+    bool IsWantedInSimulation() const
+    {
+        return (m_activationFlags & kAlwaysActive) != 0 || (m_disabledLayers & kLayerMask) == 0;
+    }
+    // Adds the body to its world or removes it when that differs from where it is now (in the
+    // simulation and existing); the in-simulation bit then follows what is wanted.
+    void UpdateActivation();
+    // Whether the object's body may be in the world at all.
+    virtual bool Exists() const { return true; }
+
+    BodyKey GetBodyKey() const { return reinterpret_cast<BodyKey>(this); }
+    PhysicsBodyInterface* GetBodyInterface() const { return m_bodyInterface; }
+    void SetBodyInterface(PhysicsBodyInterface* bodyInterface) { m_bodyInterface = bodyInterface; }
     uint32_t GetDisabledLayers() const { return m_disabledLayers; }
     uint32_t GetActivationFlags() const { return m_activationFlags; }
     void SetActivationFlags(uint32_t flags) { m_activationFlags = flags; }
@@ -58,11 +86,17 @@ public:
     virtual uint64_t GetChildUserValue(uint32_t child) const { (void)child; return 0; }
 
 protected:
-    virtual void OnActivationLayerChanged(uint32_t layer, bool enabled) { (void)layer, (void)enabled; }
+    virtual bool OnActivationLayerChanged(uint32_t layer, bool enabled)
+    {
+        (void)layer, (void)enabled;
+        return true;
+    }
+    virtual void OnAlwaysActiveChanged(bool alwaysActive) { (void)alwaysActive; }
     virtual void OnScaleChanged() {}
 
 private:
     CollisionBodyOwner m_owner;
+    PhysicsBodyInterface* m_bodyInterface = nullptr;
     uint32_t m_disabledLayers = 0;
     uint32_t m_activationFlags = 0;
     float m_scale = 1.0f;

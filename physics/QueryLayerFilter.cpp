@@ -15,3 +15,8 @@ bool QueryLayerFilter::IsHitEnabled(uint32_t word, uint64_t /*leafUserData*/) co
 {
     return QueryWordsShareLayer(m_queryWord, word);
 }
+
+bool QueryLayerFilter::IsBodyEnabled(uint32_t bodyFlags) const
+{
+    return m_mode != kModeBodyFlags || (bodyFlags & m_requiredFlags) != 0;
+}

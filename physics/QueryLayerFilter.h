@@ -14,11 +14,22 @@ bool QueryWordsShareLayer(CollisionFilterWord a, CollisionFilterWord b);
 
 class QueryLayerFilter final : public kit::QueryFilter {
 public:
-    explicit QueryLayerFilter(CollisionFilterWord queryWord) : m_queryWord(queryWord) {}
+    // Mode 0 judges by the words alone; mode 1 also passes only bodies whose kit flags share a
+    // bit with `requiredFlags`.
+    static constexpr int32_t kModeWords = 0;
+    static constexpr int32_t kModeBodyFlags = 1;
+
+    explicit QueryLayerFilter(CollisionFilterWord queryWord, int32_t mode = kModeWords, uint32_t requiredFlags = 0)
+        : m_queryWord(queryWord), m_mode(mode), m_requiredFlags(requiredFlags)
+    {
+    }
     // The kit hands over the body's word, or the leaf shape's word for a body of group 0.
     bool IsHitEnabled(uint32_t word, uint64_t leafUserData) const override;
+    bool IsBodyEnabled(uint32_t bodyFlags) const override;
     CollisionFilterWord QueryWord() const { return m_queryWord; }
 
 private:
     CollisionFilterWord m_queryWord;
+    int32_t m_mode;
+    uint32_t m_requiredFlags;
 };

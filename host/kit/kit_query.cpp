@@ -114,6 +114,8 @@ public:
         const BodyRecord* r = WorldNative::RecordOf(object);
         if (r == nullptr || !r->used)
             return true;
+        if (m_filter != nullptr && !m_filter->IsBodyEnabled(r->flags))
+            return true;
         auto* world = static_cast<WorldNative*>(object->getUserPointer());
         const BodyId body = world->IdOf(WorldNative::SlotOf(object));
         const Shape& shape = *r->shape;

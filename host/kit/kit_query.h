@@ -33,6 +33,12 @@ class QueryFilter {
 public:
     virtual ~QueryFilter() = default;
     virtual bool IsHitEnabled(uint32_t word, uint64_t leafUserData) const = 0;
+    // Asked once per body before its leaves, with the body's flags.
+    virtual bool IsBodyEnabled(uint32_t bodyFlags) const
+    {
+        (void)bodyFlags;
+        return true;
+    }
 };
 
 // Turns a compound instance's 16-bit tag into the word and user data its hits report.

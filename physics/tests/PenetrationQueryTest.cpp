@@ -182,3 +182,46 @@ TEST_F(PenetrationQueryTest, UnusableListsAreRefusedUntouched)
 }
 
 }  // namespace
+
+namespace {
+
+// Mode 1 also asks the body's kit flags: only bodies with a required flag pass.
+TEST_F(PenetrationQueryTest, BodyFlagModePassesOnlyBodiesWithARequiredFlag)
+{
+    const int64_t fixed = AddBox(1.0f, 21);
+    {
+        kit::Shape* box = kit::MakeBox(kit::Vec4(0.5f, 0.5f, 0.5f));
+        box->SetUserData(MakeShapeUserData(7, kWorld0Layer0));
+        kit::BodyDesc d;
+        d.shape = box;
+        d.userData = 22;
+        d.motion = kit::MotionType::Dynamic;
+        world->GetWriter().CreateBody(d, true);
+        box->RemoveReference();
+    }
+    struct Case {
+        int32_t mode;
+        uint32_t required;
+        int32_t hits;
+    };
+    const Case cases[] = {
+        {QueryLayerFilter::kModeWords, 0, 2},
+        {QueryLayerFilter::kModeBodyFlags, kit::kBodyIsDynamic, 1},
+        {QueryLayerFilter::kModeBodyFlags, kit::kBodyIsDynamic | kit::kBodyIsStatic, 2},
+        {QueryLayerFilter::kModeBodyFlags, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const QueryLayerFilter filter(kWorld0Layer0, c.mode, c.required);
+        kit::AabbQuery box;
+        box.min = kit::Vec4(-2, -2, -2, 0);
+        box.max = kit::Vec4(2, 2, 2, 0);
+        box.filter = &filter;
+        AllHitsCollector hits(module.Heap());
+        world->GetReader().QueryAabb(box, hits);
+        ASSERT_EQ(hits.Count(), c.hits) << c.mode << " " << c.required;
+        if (c.hits == 1)
+            EXPECT_NE(hits.Hits()[0].body, fixed);
+    }
+}
+
+}  // namespace

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/core/Matrix44.h"
+
 #include <cmath>
 
 namespace {
