@@ -26,7 +26,16 @@ struct CollisionFilter {
     // Group & 0xF; the collide-with layers of world 0 (shifted left by 10) or else of world 1
     // (shifted right by 16), with membership bits 1-10 ORed into the low ten layer bits.
     CollisionFilterWord ToFilterWord() const;
+
+    // `out` filled from row `rowId` of the collision-filter table: the group, then a membership
+    // bit (entry mod 32) for each entry of the row's membership list and a collide-with bit
+    // (entry mod 64) for each entry of its collide-with list. A missing table or row, a disabled
+    // row, or a list that does not lie inside the row's own record reads as empty.
+    static CollisionFilter& FromTable(CollisionFilter& out, uint32_t rowId);
 };
+
+// The data table of collision filters.
+constexpr uint32_t kCollisionFilterTable = 564;
 
 // Whether two bodies with these words may collide: never with bit 30 or 31 on either side;
 // when both have a group, each group's bit must be among the other's layer bits.

@@ -391,6 +391,22 @@ const DataRow* DataTable::FirstRowOf(const uint8_t* node) const noexcept
     return RowAtEntry(static_cast<uint64_t>(node + ReadI32(node + 12) - m_data));
 }
 
+uint64_t DataTable::GetRecordSize(const DataRow* row) const noexcept
+{
+    if (row == nullptr || m_data == nullptr || m_rows == nullptr)
+        return 0;
+    const auto* record = static_cast<const uint8_t*>(row->GetData());
+    if (record == nullptr || record < m_data || record >= m_data + m_size)
+        return 0;
+    const uint8_t* end = m_data + m_size;
+    for (uint64_t j = 0; j < m_rowCount; ++j) {
+        const auto* start = static_cast<const uint8_t*>(m_rows[j].GetData());
+        if (start != nullptr && start > record && start < end)
+            end = start;
+    }
+    return static_cast<uint64_t>(end - record);
+}
+
 const DataRow* DataTable::FindRow(uint32_t id) const noexcept
 {
     switch (m_keyKind) {

@@ -77,6 +77,10 @@ public:
     uint64_t ByteSize() const noexcept { return m_data ? m_size : 0; }
     // Bytes from the start of the largest data record to the next record or the end of the file.
     uint64_t LargestRecord() const noexcept { return m_largestRecord; }
+    // The room of one row's data record: bytes from its start to the next record start of the
+    // table or the end of the file. 0 for an empty handle or a record outside this table's
+    // bytes. Walks every row, so it suits small tables and reads that are not per frame.
+    uint64_t GetRecordSize(const DataRow* row) const noexcept;
 
     Allocator* m_allocator = nullptr;
     int32_t m_id = 0;

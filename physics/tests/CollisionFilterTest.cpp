@@ -1,4 +1,6 @@
 #include "physics/CollisionFilter.h"
+#include "tools/content/TableWriter.h"
+#include "tools/content/TestTableSet.h"
 
 #include <gtest/gtest.h>
 
@@ -36,6 +38,68 @@ TEST(CollisionFilter, WordsCollideByGroupsUnlessOneIsSwitchedOff)
     EXPECT_TRUE(FilterWordsCollide(0, groupTwoBlind));
     EXPECT_EQ(FilterWordOf(MakeShapeUserData(7, 0x1234)), 0x1234u);
     EXPECT_EQ(SurfaceAttributeOf(MakeShapeUserData(7, 0x1234)), 7u);
+}
+
+}  // namespace
+
+namespace {
+
+// Rows of the collision-filter table: {content tag, group, membership offset, count,
+// collide-with offset, count, entries...}; offsets from the record start.
+class CollisionFilterTableTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(tables.Open({static_cast<int32_t>(kCollisionFilterTable)}));
+        TableWriter w(1);
+        w.AddRow({1}, TableWriter::Record({0, 3, 24, 2, 32, 3, 33, 2, 65, 63, 0}));
+        w.AddRow({2}, TableWriter::Record({0, 4, 24, 100, 24, 1, 5}));                  // membership too long
+        w.AddRow({3}, TableWriter::Record({0, 5, static_cast<uint32_t>(-8), 1, 24, 1, 6}));  // before the record
+        w.AddRow({4}, TableWriter::Record({0, 6, 0, 0, 24, 4}));                        // into row 5's record
+        w.AddRow({5}, TableWriter::Record({0, 7, 0, 0, 0, 0, 1, 2, 3, 4}));
+        w.AddRow({6}, TableWriter::Record({0}));                                        // no room for a group
+        ASSERT_TRUE(tables.Fill(kCollisionFilterTable, w));
+    }
+
+    TestTableSet tables;
+};
+
+TEST_F(CollisionFilterTableTest, RowsGiveGroupAndBitsAndBadListsReadAsEmpty)
+{
+    struct Case {
+        uint32_t row;
+        uint32_t group;
+        uint32_t membership;
+        uint64_t collideWith;
+    };
+    const Case cases[] = {
+        {1, 3, (1u << 1) | (1u << 2), (1ull << 1) | (1ull << 63) | 1ull},  // 33 -> 1, 65 -> 1
+        {2, 4, 0, 1ull << 5},
+        {3, 5, 0, 1ull << 6},
+        {4, 6, 0, 0},
+        {5, 7, 0, 0},
+        {6, 0, 0, 0},
+        {0, 0, 0, 0},
+        {99, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        CollisionFilter filter{9, 9, 9};
+        const CollisionFilter& out = CollisionFilter::FromTable(filter, c.row);
+        EXPECT_EQ(&out, &filter);
+        EXPECT_EQ(filter.group, c.group) << c.row;
+        EXPECT_EQ(filter.membership, c.membership) << c.row;
+        EXPECT_EQ(filter.collideWith, c.collideWith) << c.row;
+    }
+}
+
+TEST_F(CollisionFilterTableTest, NoTableGivesTheZeroFilter)
+{
+    tables.Close();
+    CollisionFilter filter{9, 9, 9};
+    CollisionFilter::FromTable(filter, 1);
+    EXPECT_EQ(filter.group, 0u);
+    EXPECT_EQ(filter.membership, 0u);
+    EXPECT_EQ(filter.collideWith, 0u);
 }
 
 }  // namespace

@@ -17,7 +17,11 @@ void Walk(DataTable& table)
         const DataRow* row = &table.Rows()[i];
         if (row->IsEmpty())
             continue;
-        row->GetData();
+        // A record's room never runs past the end of the file.
+        const auto* record = static_cast<const uint8_t*>(row->GetData());
+        const uint64_t room = table.GetRecordSize(row);
+        FuzzCheck(room == 0 || (record >= table.Bytes() &&
+                                static_cast<uint64_t>(record - table.Bytes()) + room <= table.ByteSize()));
         uint32_t keys[3] = {};
         const uint32_t count = static_cast<uint32_t>(row->GetKeyCount() < 3 ? row->GetKeyCount() : 3);
         row->CopyKeys(keys, count);

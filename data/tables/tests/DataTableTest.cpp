@@ -307,3 +307,22 @@ TEST(DataTableTest, RowListsStayInsideTheTableBytes)
     DataTable empty;
     EXPECT_TRUE(DataRow().GetList(8, 4, empty).IsEmpty()) << "an empty handle";
 }
+
+// A record's room runs to the next record of the table, the last one's to the end of the file.
+TEST(DataTableTest, RecordSizeIsTheRoomUpToTheNextRecord)
+{
+    TableWriter w(1);
+    w.AddRow({3}, TableWriter::Record({1, 2, 3, 4, 5}));
+    w.AddRow({1}, TableWriter::Record({1, 2}));
+    w.AddRow({2}, TableWriter::Record({1, 2, 3}));
+    LoadedTable t(9, w);
+    ASSERT_EQ(t.result, kResultOk);
+    EXPECT_EQ(t.table.GetRecordSize(t.table.FindRow(1)), 8u);
+    EXPECT_EQ(t.table.GetRecordSize(t.table.FindRow(2)), 12u);
+    EXPECT_EQ(t.table.GetRecordSize(t.table.FindRow(3)), 20u);
+    EXPECT_EQ(t.table.GetRecordSize(nullptr), 0u);
+    const DataRow empty;
+    EXPECT_EQ(t.table.GetRecordSize(&empty), 0u);
+    LoadedTable other(9, w);
+    EXPECT_EQ(t.table.GetRecordSize(other.table.FindRow(1)), 0u) << "a row of another table's bytes";
+}
