@@ -1,6 +1,7 @@
 #include "physics/CharacterController.h"
 
 #include "host/kit/kit_world.h"
+#include "physics/BodyMotionKind.h"
 #include "physics/PhysicsGeometry.h"
 #include "physics/PhysicsWorldAccess.h"
 #include "physics/ShapeBuilder.h"
@@ -14,19 +15,6 @@ namespace {
 
 constexpr uint32_t kMakerKinds = 2;
 std::atomic<CharacterControllerMaker> g_controllerMakers[kMakerKinds];
-
-bool ControllerBodyValid(const kit::Reader& reader, int64_t body)
-{
-    return reader.IsValid(body) &&
-           (reader.Flags(body) & (kit::kBodyIsStatic | kit::kBodyIsDynamic | kit::kBodyIsKeyframed)) != 0;
-}
-
-kit::MotionType ControllerMotionOf(uint32_t motionKind)
-{
-    return motionKind == 3 ? kit::MotionType::Dynamic
-         : motionKind == 2 ? kit::MotionType::Keyframed
-                           : kit::MotionType::Static;
-}
 
 bool SameShapeDesc(const BodyShapeDesc& a, const BodyShapeDesc& b)
 {
@@ -80,7 +68,7 @@ bool CharacterController::ApplyFilter(CollisionFilterWord word)
     // The body's shape changes while workers may cast in this world: hold it exclusively.
     PhysicsWorldWriteAccess access(m_world);
     kit::Writer* writer = access.GetWriter();
-    if (writer == nullptr || m_builder == nullptr || !ControllerBodyValid(*writer, m_body))
+    if (writer == nullptr || m_builder == nullptr || !IsChangeableBody(*writer, m_body))
         return false;
     m_userData = MakeShapeUserData(SurfaceAttributeOf(m_userData), word);
     kit::Shape* shape = m_builder->CreateShapeCached(m_desc, m_userData);
@@ -98,7 +86,7 @@ bool CharacterController::Reconfigure(CollisionFilterWord word, const BodyShapeD
     const ShapeUserData userData = MakeShapeUserData(desc.surfaceAttribute, word);
     if (userData == m_userData && SameShapeDesc(desc, m_desc))
         return true;
-    if (m_builder == nullptr || !ControllerBodyValid(writer, m_body))
+    if (m_builder == nullptr || !IsChangeableBody(writer, m_body))
         return false;
     kit::Shape* shape = m_builder->CreateShapeCached(desc, userData);
     if (shape == nullptr)
@@ -107,7 +95,7 @@ bool CharacterController::Reconfigure(CollisionFilterWord word, const BodyShapeD
     shape->RemoveReference();
     const bool keyframed = writer.Motion(m_body) == kit::MotionType::Keyframed;
     if (!keyframed)
-        writer.SetMotion(m_body, ControllerMotionOf(desc.motionKind), desc.mass);
+        writer.SetMotion(m_body, MotionTypeOfKind(desc.motionKind), desc.mass);
     if (!OnReconfigure(desc))
         return false;
     m_userData = userData;
@@ -160,7 +148,7 @@ bool CharacterController::Teleport(const Vector3& foot, const Vector3& rotation,
 bool CharacterController::GetVelocity(const kit::Reader& reader, kit::Vec4* out) const
 {
     *out = kit::Vec4(0.0f, 0.0f, 0.0f, 0.0f);
-    if (!ControllerBodyValid(reader, m_body))
+    if (!IsChangeableBody(reader, m_body))
         return false;
     const bool keyframed = reader.Motion(m_body) == kit::MotionType::Keyframed;
     if (keyframed)
@@ -175,7 +163,7 @@ bool CharacterController::GetVelocity(const kit::Reader& reader, kit::Vec4* out)
 
 bool CharacterController::IsSimulated(const kit::Reader& reader, bool* out) const
 {
-    if (!ControllerBodyValid(reader, m_body))
+    if (!IsChangeableBody(reader, m_body))
         return false;
     *out = reader.IsSimulated(m_body) && reader.Motion(m_body) != kit::MotionType::Keyframed;
     return true;

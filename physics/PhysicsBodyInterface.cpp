@@ -3,6 +3,7 @@
 #include "physics/PhysicsBodyInterface.h"
 
 #include "host/kit/kit_world.h"
+#include "physics/BodyMotionKind.h"
 #include "physics/CharacterController.h"
 #include "physics/PenetrationQuery.h"
 #include "physics/PhysicsGeometry.h"
@@ -20,20 +21,6 @@ namespace {
 
 constexpr float kOrthonormalTolerance = 0.001f;
 
-// Static, dynamic or keyframed: a body the interface may change.
-bool BodyIsValid(const kit::Reader& reader, int64_t body)
-{
-    return reader.IsValid(body) &&
-           (reader.Flags(body) & (kit::kBodyIsStatic | kit::kBodyIsDynamic | kit::kBodyIsKeyframed)) != 0;
-}
-
-kit::MotionType MotionOfKind(uint32_t motionKind)
-{
-    return motionKind == 3 ? kit::MotionType::Dynamic
-         : motionKind == 2 ? kit::MotionType::Keyframed
-                           : kit::MotionType::Static;
-}
-
 kit::Vec4 KitVector(const Vector3& v)
 {
     return kit::Vec4(v.x, v.y, v.z, 0.0f);
@@ -50,7 +37,45 @@ void SetDoublePosition(const float in[3], double out[3])
         out[i] = in[i];
 }
 
+// Moves a body that may be attached: detached for the move, attached again to the same parent.
+bool MoveAttachedBody(kit::Writer& writer, int64_t body, const double position[3], kit::Quat rotation, bool reset)
+{
+    const kit::BodyId parent = writer.AttachParent(body);
+    if (parent != kit::kInvalidBodyId)
+        writer.Detach(body);
+    const bool moved = writer.SetTransform(body, position, rotation, reset);
+    if (parent != kit::kInvalidBodyId)
+        writer.Attach(body, parent);
+    return moved;
+}
+
 }  // namespace
+
+template <class Change>
+bool PhysicsBodyInterface::ChangeBody(BodyKey key, Change&& change)
+{
+    int64_t body;
+    int32_t world;
+    if (!Find(key, &body, &world))
+        return false;
+    PhysicsWorldWriteAccess access(world);
+    kit::Writer* writer = access.GetWriter();
+    if (writer == nullptr || !IsChangeableBody(*writer, body))
+        return false;
+    return change(*writer, body);
+}
+
+bool PhysicsBodyInterface::ReadTransform(BodyKey key, kit::BodyTransform* out) const
+{
+    int64_t body;
+    int32_t world;
+    if (!Find(key, &body, &world))
+        return false;
+    PhysicsWorldReadAccess access(world);
+    const kit::Reader* reader = access.GetReader();
+    return reader != nullptr && reader->Transform(body, out);
+}
+
 
 PhysicsBodyInterface::PhysicsBodyInterface(PhysicsWorldSystem* system, ShapeBuilder* builder)
     : m_system(system), m_builder(builder), m_registry(system, BodyOwnerDescriptor{this, 1})
@@ -165,7 +190,7 @@ bool PhysicsBodyInterface::AddBody(BodyKey key, CollisionFilter filter, const Bo
     body.userData = key;
     SetDoublePosition(desc.position, body.position);
     body.rotation = EulerToQuaternion({desc.rotation[0], desc.rotation[1], desc.rotation[2]});
-    body.motion = MotionOfKind(desc.motionKind);
+    body.motion = MotionTypeOfKind(desc.motionKind);
     if (body.motion == kit::MotionType::Dynamic) {
         body.mass = desc.mass;
         if (m_system != nullptr && m_system->GetWorldPair() != nullptr)
@@ -189,22 +214,19 @@ bool PhysicsBodyInterface::AddBody(BodyKey key, CollisionFilter filter, const Bo
 
 bool PhysicsBodyInterface::SetBodyShape(BodyKey key, const CollisionFilter& filter, const BodyShapeDesc& desc)
 {
-    int64_t body;
-    int32_t world;
-    if (m_builder == nullptr || !Find(key, &body, &world))
+    if (m_builder == nullptr)
         return false;
-    PhysicsWorldWriteAccess access(world);
-    kit::Writer* writer = access.GetWriter();
-    if (writer == nullptr || !BodyIsValid(*writer, body))
-        return false;
-    kit::Shape* shape = m_builder->CreateShapeCached(desc, MakeShapeUserData(desc.surfaceAttribute, filter.ToFilterWord()));
-    if (shape == nullptr)
-        return false;
-    writer->SetShape(body, shape);
-    shape->RemoveReference();
-    const bool keyframed = writer->Motion(body) == kit::MotionType::Keyframed;
-    writer->SetMotion(body, keyframed ? kit::MotionType::Keyframed : MotionOfKind(desc.motionKind), desc.mass);
-    return true;
+    return ChangeBody(key, [&](kit::Writer& writer, int64_t body) {
+        kit::Shape* shape =
+            m_builder->CreateShapeCached(desc, MakeShapeUserData(desc.surfaceAttribute, filter.ToFilterWord()));
+        if (shape == nullptr)
+            return false;
+        writer.SetShape(body, shape);
+        shape->RemoveReference();
+        const bool keyframed = writer.Motion(body) == kit::MotionType::Keyframed;
+        writer.SetMotion(body, keyframed ? kit::MotionType::Keyframed : MotionTypeOfKind(desc.motionKind), desc.mass);
+        return true;
+    });
 }
 
 bool PhysicsBodyInterface::AddPartBody(BodyKey key, const CollisionFilter& filter, const PartShapeDesc& desc)
@@ -242,7 +264,7 @@ bool PhysicsBodyInterface::CollectPenetrationsOf(BodyKey key, LayerMask mask, Pe
     PhysicsWorldReadAccess world1(1);
     const PhysicsWorldReadAccess& own = bodyWorld == 0 ? world0 : world1;
     const kit::Reader* reader = own.GetReader();
-    if (reader == nullptr || !BodyIsValid(*reader, body) || !reader->IsEnabled(body))
+    if (reader == nullptr || !IsChangeableBody(*reader, body) || !reader->IsEnabled(body))
         return false;
     kit::BodyTransform transform;
     const kit::Shape* shape = reader->ShapeOf(body);
@@ -358,59 +380,30 @@ bool PhysicsBodyInterface::IsKeyframed(BodyKey key, bool* out)
 
 bool PhysicsBodyInterface::SetBodyMatrix(BodyKey key, const Matrix44& matrix)
 {
-    int64_t body;
-    int32_t world;
-    if (!Find(key, &body, &world))
-        return false;
     kit::Quat rotation;
-    if (!kit::Quat::FromMatrix(ToKitMatrix(matrix), kOrthonormalTolerance, &rotation))
+    if (!HasBody(key) || !kit::Quat::FromMatrix(ToKitMatrix(matrix), kOrthonormalTolerance, &rotation))
         return false;
     const double position[3] = {matrix.m[3][0], matrix.m[3][1], matrix.m[3][2]};
-    PhysicsWorldWriteAccess access(world);
-    kit::Writer* writer = access.GetWriter();
-    if (writer == nullptr || !BodyIsValid(*writer, body))
-        return false;
-    const kit::BodyId parent = writer->AttachParent(body);
-    if (parent != kit::kInvalidBodyId)
-        writer->Detach(body);
-    const bool applied = writer->SetTransform(body, position, rotation);
-    if (parent != kit::kInvalidBodyId)
-        writer->Attach(body, parent);
-    return applied;
+    return ChangeBody(key, [&](kit::Writer& writer, int64_t body) {
+        return MoveAttachedBody(writer, body, position, rotation, false);
+    });
 }
 
 bool PhysicsBodyInterface::SetBodyTransform(BodyKey key, const Vector3& position, const Vector3& rotation,
                                             uint8_t reset)
 {
-    int64_t body;
-    int32_t world;
-    if (!Find(key, &body, &world))
-        return false;
-    PhysicsWorldWriteAccess access(world);
-    kit::Writer* writer = access.GetWriter();
-    if (writer == nullptr || !BodyIsValid(*writer, body))
-        return false;
-    const kit::BodyId parent = writer->AttachParent(body);
-    if (parent != kit::kInvalidBodyId)
-        writer->Detach(body);
     const double at[3] = {position.x, position.y, position.z};
-    writer->SetTransform(body, at, EulerToQuaternion(rotation), reset == 1);
-    if (parent != kit::kInvalidBodyId)
-        writer->Attach(body, parent);
-    return true;
+    return ChangeBody(key, [&](kit::Writer& writer, int64_t body) {
+        MoveAttachedBody(writer, body, at, EulerToQuaternion(rotation), reset == 1);
+        return true;
+    });
 }
 
 bool PhysicsBodyInterface::GetBodyMatrix(BodyKey key, Matrix44* out)
 {
     *out = Matrix44::Identity();
-    int64_t body;
-    int32_t world;
-    if (!Find(key, &body, &world))
-        return false;
-    PhysicsWorldReadAccess access(world);
-    const kit::Reader* reader = access.GetReader();
     kit::BodyTransform transform;
-    if (reader == nullptr || !reader->Transform(body, &transform))
+    if (!ReadTransform(key, &transform))
         return false;
     FromKitMatrix(kit::Mat44::FromRotation(transform.rotation), out);
     for (int i = 0; i < 3; ++i)
@@ -424,14 +417,8 @@ bool PhysicsBodyInterface::GetBodyPose(BodyKey key, Vector3* position, Vector3* 
 {
     *position = Vector3{};
     *rotation = Vector3{};
-    int64_t body;
-    int32_t world;
-    if (!Find(key, &body, &world))
-        return false;
-    PhysicsWorldReadAccess access(world);
-    const kit::Reader* reader = access.GetReader();
     kit::BodyTransform transform;
-    if (reader == nullptr || !reader->Transform(body, &transform))
+    if (!ReadTransform(key, &transform))
         return false;
     *position = Vector3{static_cast<float>(transform.position[0]), static_cast<float>(transform.position[1]),
                         static_cast<float>(transform.position[2])};
@@ -443,44 +430,26 @@ bool PhysicsBodyInterface::GetBodyPose(BodyKey key, Vector3* position, Vector3* 
 
 bool PhysicsBodyInterface::ApplyImpulseAt(BodyKey key, const Vector3& impulse, const Vector3& point)
 {
-    int64_t body;
-    int32_t world;
-    if (IsControllerBody(key) || !Find(key, &body, &world))
-        return false;
-    PhysicsWorldWriteAccess access(world);
-    kit::Writer* writer = access.GetWriter();
-    if (writer == nullptr || !BodyIsValid(*writer, body))
-        return false;
-    writer->ApplyImpulseAt(body, KitVector(impulse), KitVector(point));
-    return true;
+    return !IsControllerBody(key) && ChangeBody(key, [&](kit::Writer& writer, int64_t body) {
+        writer.ApplyImpulseAt(body, KitVector(impulse), KitVector(point));
+        return true;
+    });
 }
 
 bool PhysicsBodyInterface::ApplyLinearImpulse(BodyKey key, const Vector3& impulse)
 {
-    int64_t body;
-    int32_t world;
-    if (IsControllerBody(key) || !Find(key, &body, &world))
-        return false;
-    PhysicsWorldWriteAccess access(world);
-    kit::Writer* writer = access.GetWriter();
-    if (writer == nullptr || !BodyIsValid(*writer, body))
-        return false;
-    writer->ApplyLinearImpulse(body, KitVector(impulse));
-    return true;
+    return !IsControllerBody(key) && ChangeBody(key, [&](kit::Writer& writer, int64_t body) {
+        writer.ApplyLinearImpulse(body, KitVector(impulse));
+        return true;
+    });
 }
 
 bool PhysicsBodyInterface::ApplyAngularImpulse(BodyKey key, const Vector3& impulse)
 {
-    int64_t body;
-    int32_t world;
-    if (IsControllerBody(key) || !Find(key, &body, &world))
-        return false;
-    PhysicsWorldWriteAccess access(world);
-    kit::Writer* writer = access.GetWriter();
-    if (writer == nullptr || !BodyIsValid(*writer, body))
-        return false;
-    writer->ApplyAngularImpulse(body, KitVector(impulse));
-    return true;
+    return !IsControllerBody(key) && ChangeBody(key, [&](kit::Writer& writer, int64_t body) {
+        writer.ApplyAngularImpulse(body, KitVector(impulse));
+        return true;
+    });
 }
 
 bool PhysicsBodyInterface::SetVelocity(BodyKey key, const Vector3& linear, const Vector3& angular)

@@ -19,6 +19,10 @@
 
 #include <cstdint>
 
+namespace kit {
+struct BodyTransform;
+class Writer;
+}  // namespace kit
 class CharacterController;
 class PhysicsWorldSystem;
 class ShapeBuilder;
@@ -115,6 +119,12 @@ public:
 
 private:
     bool Find(BodyKey key, int64_t* body, int32_t* world) const { return m_registry.Find(key, body, world); }
+    // Runs change(writer, body) on the key's changeable body under its world's write access;
+    // false when there is none, else the change's answer.
+    template <class Change>
+    bool ChangeBody(BodyKey key, Change&& change);
+    // The key's body transform under its world's read access.
+    bool ReadTransform(BodyKey key, kit::BodyTransform* out) const;
     BodyEntry* EntryOf(BodyKey key);
     // The controller exists, the key is in the dynamic world and names the controller's body.
     bool IsControllerBody(BodyKey key) const;
