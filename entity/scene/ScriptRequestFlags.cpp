@@ -22,6 +22,14 @@ namespace {
 constexpr uint32_t kFeatureRestrictionOfFlag8 = 19;
 constexpr uint32_t kUiFlowBitOfFlag9 = 0x10;
 
+// The shared flags whose effect is their flag byte (8 and 9 with more).
+bool HasFlagByte(uint32_t flag)
+{
+    constexpr uint32_t kFlagByteFlags = (1u << 6) | (1u << 8) | (1u << 9) | (1u << 17) | (1u << 23) | (1u << 25) |
+                                        (1u << 26) | (1u << 27);
+    return (kFlagByteFlags & (1u << flag)) != 0;
+}
+
 bool HasBit(const RequestHolder& holder, uint32_t flag)
 {
     return (holder.bits[flag / 32] & (1u << (flag % 32))) != 0;
@@ -222,15 +230,11 @@ void ScriptRequestFlags::SetFlagByte(uint32_t flag, bool on)
 
 void ScriptRequestFlags::RunGrantEffect(uint32_t flag)
 {
+    if (HasFlagByte(flag)) {
+        SetFlagByte(flag, true);
+        return;
+    }
     switch (flag) {
-    case 6:
-    case 8:
-    case 9:
-    case 17:
-    case 23:
-    case 25:
-    case 26:
-    case 27: SetFlagByte(flag, true); break;
     case 10:
         m_gameDataHold.Take(g_gameData != nullptr ? &g_gameData->ScriptHoldCounter() : nullptr);
         break;
@@ -262,6 +266,10 @@ void ScriptRequestFlags::RunGrantEffect(uint32_t flag)
 
 void ScriptRequestFlags::RunReleaseEffect(uint32_t flag)
 {
+    if (HasFlagByte(flag)) {
+        SetFlagByte(flag, false);
+        return;
+    }
     switch (flag) {
     case 0:
         m_data.target.targets[0] = m_data.target.targets[1] = m_data.target.targets[2] = EntityReference{};
@@ -275,14 +283,6 @@ void ScriptRequestFlags::RunReleaseEffect(uint32_t flag)
     case 3: m_data.transitionSource = ScriptPair{}; break;
     case 4: m_data.destinationLocation = 0; break;
     case 5: m_data.restartPartySetting = 0; break;
-    case 6:
-    case 8:
-    case 9:
-    case 17:
-    case 23:
-    case 25:
-    case 26:
-    case 27: SetFlagByte(flag, false); break;
     case 10: m_gameDataHold.Drop(); break;
     case 11: m_eventRunnerHold.Drop(); break;
     case 12: m_data.value12 = 0; break;
