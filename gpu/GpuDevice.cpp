@@ -104,7 +104,7 @@ Result GpuDevice::Initialize(const GpuDeviceDesc& description)
         return Refuse(window);
 
     m_bindless.reset(new (std::nothrow) BindlessDescriptorTable());
-    if (m_bindless == nullptr || !m_bindless->Initialize())
+    if (m_bindless == nullptr || !m_bindless->Initialize(GetNativeDevice()))
         return Refuse(kResultDeviceObjectNotCreated);
     return native;
 }

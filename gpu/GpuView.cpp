@@ -19,6 +19,13 @@ void GpuView::HoldDescriptor(CpuDescriptorPool* pool, int32_t index)
     m_index = index;
 }
 
+host::gpu::CpuDescriptorHandle GpuView::CpuHandle() const
+{
+    if (m_pool == nullptr || m_index < 0)
+        return {};
+    return m_pool->GetCpuHandle(m_index);
+}
+
 void GpuView::ReleaseContents()
 {
     // The pools live with the device: a view outliving its device has no descriptor to give back.

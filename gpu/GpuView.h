@@ -8,6 +8,7 @@
 
 #include "gpu/format/GpuFormat.h"
 #include "gpu/object/GpuObject.h"
+#include "host/gpu/GpuTypes.h"
 
 class CpuDescriptorPool;
 class GpuResource;
@@ -25,6 +26,8 @@ public:
     GpuFormat Format() const { return m_format; }
     // The descriptor's index in its pool (-1 while none is held).
     int32_t DescriptorIndex() const { return m_index; }
+    // The CPU handle of that descriptor (zero while none is held).
+    host::gpu::CpuDescriptorHandle CpuHandle() const;
 
     // Takes descriptor `index` of `pool` (given back on release).
     void HoldDescriptor(CpuDescriptorPool* pool, int32_t index);
