@@ -7,6 +7,7 @@
 #include "entity/core/Entity.h"
 #include "entity/core/EntityLinkComponent.h"
 #include "entity/core/OriginRows.h"
+#include "entity/core/ProgressStateComponent.h"
 #include "entity/core/StandInComponents.h"
 #include "entity/character/CharacterCombatComponent.h"
 #include "entity/core/EntityCreateInfo.h"
@@ -56,6 +57,15 @@ CharacterComponent::~CharacterComponent()
 {
     ReleaseVolumeContacts();
     ReleaseHitVolumes();
+}
+
+bool CharacterComponent::Prepare(const ComponentBuildContext& context)
+{
+    Entity* entity = context.entity != nullptr ? context.entity : GetEntity();
+    if (entity != nullptr && SiblingOf<AnimationComponent>(entity) != nullptr) {
+        ProgressStateComponent::ComputeKey(FindEntityVariantRow(*entity), progressKey);
+    }
+    return true;
 }
 
 bool CharacterComponent::Initialize(const ComponentBuildContext& context)

@@ -194,6 +194,9 @@ public:
     CharacterComponent();
     ~CharacterComponent() override;
 
+    // With an AnimationComponent, fills `progressKey` from the entity's variant row (left as it
+    // is when the row gives no key). Always true.
+    bool Prepare(const ComponentBuildContext& context) override;
     bool Initialize(const ComponentBuildContext& context) override;
     void Shutdown(Entity* entity) override;
     // State bits 1, 2 and 9 are not the character's; a bit of 12 or more is refused unchanged.

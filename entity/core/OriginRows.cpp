@@ -5,6 +5,7 @@
 #include "data/tables/DataRow.h"
 #include "data/tables/DataTable.h"
 #include "data/tables/DataTableManager.h"
+#include "entity/core/Entity.h"
 
 const OriginKindInfo kOriginKinds[kOriginKindCount] = {
     {40, kRowTable40, -1, -1},   // the whole origin id is the row id
@@ -117,6 +118,12 @@ bool ResolveOriginRows(uint32_t originId, OriginRows* out)
         }
     }
     return true;
+}
+
+const DataRow* FindEntityVariantRow(const Entity& entity)
+{
+    OriginRows rows;
+    return ResolveOriginRows(entity.GetOriginId(), &rows) ? rows.Get(kRowCharacterVariant) : nullptr;
 }
 
 float GetOriginRowScale(uint32_t originId)

@@ -6,6 +6,7 @@
 // read without locks once loaded).
 #include <cstdint>
 
+class Entity;
 struct DataRow;
 
 // Positions in OriginRows::rows.
@@ -67,6 +68,9 @@ uint8_t RowByte(const DataRow* row, uint32_t offset);
 // needs a row has none (or one without data), or for kind 0 with origin id 0. Kind 6 needs no
 // row.
 bool ResolveOriginRows(uint32_t originId, OriginRows* out);
+// The entity's character variant row (data table 482): the pair its origin row keys, for origin
+// kinds 1, 2, 3, 7, 8 and 9; null for other kinds, a character id of 0 or a missing row.
+const DataRow* FindEntityVariantRow(const Entity& entity);
 // The entity scale the origin brings: 1.0 for kinds 0, 4, 5, 6, above 9 and missing rows;
 // otherwise the base (kind 2: the row's float column 16, else 1.0) times the character variant
 // row's float column 3 when that row exists with data.

@@ -8,6 +8,7 @@
 #include "entity/core/Component.h"
 #include "entity/core/FadeComponent.h"
 #include "entity/core/NavigationAgentComponent.h"
+#include "entity/core/ProgressStateComponent.h"
 #include "entity/core/RigidBodyComponent.h"
 
 #define TORVALE_STAND_IN_COMPONENT(Name) \
@@ -48,7 +49,6 @@ TORVALE_STAND_IN_COMPONENT(CameraFadeComponent)
 TORVALE_STAND_IN_COMPONENT(ResourceRenderObjectComponent)
 TORVALE_STAND_IN_COMPONENT(CharacterRenderObjectComponent)
 TORVALE_STAND_IN_COMPONENT(SceneRenderObjectComponent)
-TORVALE_STAND_IN_COMPONENT(ProgressStateComponent)
 TORVALE_STAND_IN_COMPONENT(ModelSetComponent)
 
 #undef TORVALE_STAND_IN_COMPONENT

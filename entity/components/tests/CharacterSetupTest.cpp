@@ -13,6 +13,11 @@
 #include "entity/character/CharacterCombatComponent.h"
 #include "entity/character/CharacterModelComponentClasses.h"
 #include "entity/core/OriginRows.h"
+#include "game/services/AddOnContentListener.h"
+#include "game/services/CharacterSkinSystem.h"
+#include "game/services/CharacterSkinWorld.h"
+#include "game/world/WorldObject.h"
+#include "save/GameData.h"
 #include "story/CharacterTimelinePlayer.h"
 
 namespace {
@@ -22,6 +27,10 @@ using namespace entity_test;
 constexpr uint32_t kHoverCharacterRow = 13;
 constexpr uint32_t kStandingCharacterRow = 14;  // column 1 = 7: stands still
 constexpr uint32_t kDamagedListCharacterRow = 15;  // its variant's file list points outside the row
+constexpr uint32_t kProgressCharacterRow = 16;  // its variant names a progress slot and key
+constexpr uint32_t kProgressCondition = 77;
+constexpr uint32_t kProgressVariantKey = 8;
+constexpr uint32_t kProgressValue = 2;
 constexpr uint32_t kMovementRowId = 5;
 constexpr uint32_t kFootstepRowId = 9;
 constexpr uint32_t kStateSetRowId = 3;
@@ -61,7 +70,7 @@ protected:
     {
         RegisterCharacterComponentClasses();
         RegisterCharacterModelComponentClasses();
-        extraTables = {14, 42, 45, 224, 280, 622};
+        extraTables = {14, 42, 45, 224, 280, 622, 999, 1000};
         EntityFixture::SetUp();
         FillTables();
     }
@@ -91,6 +100,7 @@ protected:
         characters.AddRow({kHoverCharacterRow}, characterRecord(0).Byte(140, 1).Build());
         characters.AddRow({kStandingCharacterRow}, characterRecord(7).Build());
         characters.AddRow({kDamagedListCharacterRow}, characterRecord(0).Word(3, 700).Word(4, 1).Build());
+        characters.AddRow({kProgressCharacterRow}, characterRecord(0).Word(3, 800).Word(4, 1).Build());
         Fill(26, characters);
 
         // Variant rows: scale (column 3), movement row (7), footstep row (12), the file-name list
@@ -115,7 +125,15 @@ protected:
         variants.AddRow({500, 2}, variantRecord(7).Build());
         variants.AddRow({600, 1}, variantRecord(0xFFFFFFFFu).Float(3, 1.5f).Build());
         variants.AddRow({700, 1}, variantRecord(7).Word(27, 3).Word(51, 0x7FFFFFF0u).Word(52, 0xFFFFFFF8u).Build());
+        variants.AddRow({800, 1}, variantRecord(7).Word(39, 1).Word(40, kProgressVariantKey).Build());
         Fill(482, variants);
+        // The progress slot 1 is gated by a condition; its value 2 with key 8 picks the model pair.
+        TableWriter progressSlots(1);
+        progressSlots.AddRow({1}, RecordBuilder(16).Word(2, kProgressCondition).Build());
+        Fill(999, progressSlots);
+        TableWriter progressModels(3);
+        progressModels.AddRow({1, kProgressVariantKey, kProgressValue}, RecordBuilder(16).Word(2, 901).Word(3, 4).Build());
+        Fill(1000, progressModels);
 
         TableWriter movement(1);
         movement.AddRow({1}, RecordBuilder(256).Float(14, 0.5f).Build());
@@ -198,6 +216,65 @@ TEST_F(CharacterSetup, ACharacterRowEntityIsBuiltActivatedAndSetUpFromItsRows)
     c->SetPushClassForBattle(true);
     EXPECT_EQ(c->pushClassRowId, 12u);
     EXPECT_NE(c->flags & CharacterComponent::kGrounded, 0u) << "the air state was reset";
+}
+
+// The saved progress: a skin system over game data, its world answering the conditions it knows.
+class ProgressWorld final : public CharacterSkinWorld, public AddOnContentHub {
+public:
+    ProgressWorld() { SetAddOnContentHub(this); }
+    ~ProgressWorld() override { SetAddOnContentHub(nullptr); }
+    void Attach(CharacterSkinSystem&) override {}
+    void Detach(CharacterSkinSystem&) override {}
+    bool IsConditionMet(uint32_t id) override { return id == kProgressCondition || id == CharacterSkinSystem::kSkinCondition; }
+    uint64_t GetCurrentMapId() override { return 0; }
+    void CollectSkinnedEntities(std::vector<SkinnedEntity>* out) override { out->clear(); }
+    void DestroyEntity(uint32_t) override {}
+    void RespawnParty() override {}
+    bool IsPartyMemberMissing() override { return false; }
+    void CollectWeapons(const GameSaveBlocks*, std::vector<uint32_t>* out) override { out->clear(); }
+    uint32_t GetEquippedWeapon(const GameSaveBlocks*) override { return 0; }
+    void AddListener(AddOnContentListener*) override {}
+    void RemoveListener(AddOnContentListener*) override {}
+    uint32_t GetFlags() const override { return kFirstAddOnPresent; }
+};
+
+TEST_F(CharacterSetup, PrepareTakesTheProgressKeyOfTheVariantRowBeforeTheCharacterIsSetUp)
+{
+    ProgressWorld world;
+    g_gameData = CreateWorldObject<GameData>();
+    CharacterSkinSystem::SetWorld(&world);
+    g_characterSkinSystem = CreateWorldObject<CharacterSkinSystem>();
+    g_characterSkinSystem->SetCharacterSkin(1, kProgressValue);
+
+    Entity* entity = Create((1u << 24) | kProgressCharacterRow);
+    Entity* plain = Create((1u << 24) | kCharacterRow);
+    g_characterSkinSystem->SetCharacterSkin(1, 0);
+    Entity* unset = Create((1u << 24) | kProgressCharacterRow);
+
+    DestroyWorldObject(g_characterSkinSystem);
+    CharacterSkinSystem::SetWorld(nullptr);
+    DestroyWorldObject(g_gameData);
+
+    ASSERT_NE(entity, nullptr);
+    ASSERT_TRUE(entity->GetComponentMask().Test(g_componentTypeIndex<AnimationComponent>)) << "Prepare needs it";
+    CharacterComponent* c = entity->GetCharacterComponent();
+    ASSERT_NE(c, nullptr);
+    const uint32_t expected[4] = {800, 1, 901, 4};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(c->progressKey[i], expected[i]) << "word " << i;
+    }
+    // The rest of the life ran after it: initialised, created from the row, set up at activation.
+    EXPECT_EQ(c->selfEntity, entity);
+    EXPECT_NE(c->flags & CharacterComponent::kCharacterRowValid, 0u);
+    EXPECT_TRUE(entity->HasFlag(kEntityActive));
+    EXPECT_EQ(c->footstepRowId, kFootstepRowId);
+
+    for (Entity* other : {plain, unset}) {
+        ASSERT_NE(other, nullptr);
+        const CharacterComponent* o = other->GetCharacterComponent();
+        EXPECT_EQ(o->progressKey[0] | o->progressKey[1] | o->progressKey[2] | o->progressKey[3], 0u)
+            << "no key in the row or no saved value: the key stays 0";
+    }
 }
 
 TEST_F(CharacterSetup, RequiredTypesFollowTheRows)
