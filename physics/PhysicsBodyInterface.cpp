@@ -303,7 +303,7 @@ bool PhysicsBodyInterface::CollectContactsBy(const BodyContactQuery& query, Pene
     return CollectPenetrationsOf(query.key, query.mask, contacts, query.variant == 1 ? 2 : 1);
 }
 
-bool PhysicsBodyInterface::RemoveFromWorld(BodyKey key)
+bool PhysicsBodyInterface::SetInWorld(BodyKey key, bool add)
 {
     int64_t body;
     int32_t world;
@@ -312,29 +312,27 @@ bool PhysicsBodyInterface::RemoveFromWorld(BodyKey key)
     PhysicsWorldWriteAccess access(world);
     kit::Writer* writer = access.GetWriter();
     BodyEntry* entry = EntryOf(key);
-    if (writer == nullptr || entry->inWorld == 0)
+    if (writer == nullptr || (entry->inWorld != 0) == add)
         return false;
-    if (writer->Motion(body) != kit::MotionType::Static)
-        writer->SetVelocity(body, kit::Vec4(), kit::Vec4());
-    writer->RemoveBody(body);
-    entry->inWorld = 0;
+    if (add) {
+        writer->AddBody(body);
+    } else {
+        if (writer->Motion(body) != kit::MotionType::Static)
+            writer->SetVelocity(body, kit::Vec4(), kit::Vec4());
+        writer->RemoveBody(body);
+    }
+    entry->inWorld = add ? 1 : 0;
     return true;
+}
+
+bool PhysicsBodyInterface::RemoveFromWorld(BodyKey key)
+{
+    return SetInWorld(key, false);
 }
 
 bool PhysicsBodyInterface::AddToWorld(BodyKey key)
 {
-    int64_t body;
-    int32_t world;
-    if (!Find(key, &body, &world))
-        return false;
-    PhysicsWorldWriteAccess access(world);
-    kit::Writer* writer = access.GetWriter();
-    BodyEntry* entry = EntryOf(key);
-    if (writer == nullptr || entry->inWorld != 0)
-        return false;
-    writer->AddBody(body);
-    entry->inWorld = 1;
-    return true;
+    return SetInWorld(key, true);
 }
 
 bool PhysicsBodyInterface::IsInWorld(BodyKey key, uint8_t* out)

@@ -126,6 +126,9 @@ private:
     // The key's body transform under its world's read access.
     bool ReadTransform(BodyKey key, kit::BodyTransform* out) const;
     BodyEntry* EntryOf(BodyKey key);
+    // Adds the key's body to its world or takes it out (velocities zeroed unless static); false
+    // when it is already where it is asked to be.
+    bool SetInWorld(BodyKey key, bool add);
     // The controller exists, the key is in the dynamic world and names the controller's body.
     bool IsControllerBody(BodyKey key) const;
     // Subscribes the contact report to the key's body; the caller holds the world exclusively.
