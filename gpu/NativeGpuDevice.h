@@ -27,6 +27,7 @@ class CommandList;
 class CommandQueue;
 class Device;
 class Fence;
+struct ViewDesc;
 class Heap;
 class QueryHeap;
 class Resource;
@@ -118,6 +119,10 @@ public:
     {
         return m_descriptorPools[static_cast<uint32_t>(type)].get();
     }
+    // Writes an unordered-access view into the resource-view pool: its index, or -1 when the pool
+    // has no free slot. A structured buffer view (buffer dimension, non-zero stride) takes two
+    // descriptors: the view and, next to it, a raw typeless view of the same bytes.
+    int32_t CreateUnorderedAccessDescriptor(host::gpu::Resource* resource, const host::gpu::ViewDesc& desc);
     QueryManager* GetQueryManager() const { return m_queryManager.get(); }
     // The large-page pools of resource views (0) and samplers (1).
     LargePageDescriptorPool* GetLargePagePool(uint32_t index) const { return m_largePagePools[index].get(); }
