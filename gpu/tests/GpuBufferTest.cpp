@@ -10,6 +10,7 @@
 #include "gpu/UploadBufferManager.h"
 #include "gpu/commands/GpuCommandList.h"
 #include "gpu/object/GpuResource.h"
+#include "host/gpu/CommandList.h"
 #include "host/gpu/Device.h"
 #include "host/gpu/Resource.h"
 #include "host/gpu/Scheduler.h"

@@ -13,7 +13,16 @@
 #include <string>
 #include <thread>
 
+#include <time.h>
+
 namespace {
+
+std::chrono::nanoseconds ThreadCpuTime()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
 
 uint64_t g_memory = UINT64_MAX;
 uint64_t Memory() { return g_memory; }
@@ -150,20 +159,21 @@ TEST_F(DataTableManagerTest, LongRootListOfRepeatedPathsParsesInLinearTime)
     // every line before it (100,000 lines took minutes). The time is compared between two sizes,
     // not with a fixed bound, so a slow build or a loaded machine does not fail the test: ten
     // times the lines may take at most 50 times as long (linear: about 10; quadratic: about 100).
-    // Each size keeps its best of three parses, on a fresh manager each, so that one parse slowed
-    // by a busy machine does not decide the ratio.
+    // Each size keeps its best of three parses, on a fresh manager each, timed by this thread's
+    // CPU clock: on a busy machine wall time also counts the time other processes held the core,
+    // which made the ratio swing past the bound.
     const auto timeParse = [this](int32_t lines) {
         RootListWriter list;
         for (int32_t id = 1; id <= lines; ++id)
             list.AddTable("items", id);
         const std::vector<uint8_t> bytes = list.Build();
-        auto best = std::chrono::steady_clock::duration::max();
+        auto best = std::chrono::nanoseconds::max();
         for (int run = 0; run < 3; ++run) {
             delete tables;
             tables = DataTableManager::Create();
-            const auto start = std::chrono::steady_clock::now();
+            const auto start = ThreadCpuTime();
             Parse(bytes);
-            best = std::min(best, std::chrono::steady_clock::now() - start);
+            best = std::min(best, ThreadCpuTime() - start);
         }
         return best;
     };
