@@ -24,6 +24,10 @@ public:
         }
     }
 
+    // The condition word; bit 0 holds the characters in their alternate pose (pose request 1).
+    static constexpr uint32_t kAlternatePoseBit = 1u << 0;
+    uint32_t conditionWord = 0;
+
 private:
     std::set<uint32_t> m_met;
 };

@@ -57,6 +57,10 @@ public:
     // Status bit 1: the pose is re-resolved later rather than at an idle reset.
     static constexpr uint32_t kPoseResolveDeferred = 1u << 1;
     uint32_t status = 0;
+    // Status bit 7: the character's idle variants are kept up to date.
+    static constexpr uint32_t kIdleVariantsTracked = 1u << 7;
+    // The idle variant the idle timelines play (0: the plain idle).
+    uint32_t idleVariant = 0;
     // Resolves the pose from the running timelines (counted until the timelines come).
     void ResolvePose(uint32_t argument)
     {

@@ -34,6 +34,10 @@ public:
         uint32_t flags = 0;
     };
     LockOnState lockOn;
+    // The component's own flag word; while any of bits 2 to 4 is set the character plays no idle
+    // variant.
+    static constexpr uint32_t kNoIdleVariantBits = (1u << 2) | (1u << 3) | (1u << 4);
+    uint32_t flags = 0;
 
 private:
     uint32_t m_ids[kMaxModules] = {};

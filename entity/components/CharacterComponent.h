@@ -223,6 +223,10 @@ public:
     void SetPushClassForBattle(bool inBattle);
     // Object entities: open (flag bits 27 and 28 clear) pushes as class 1, closed as class 2.
     void RefreshObjectPushClass();
+    // While the timeline player tracks idle variants: clears the variant when the character runs,
+    // when the party leader's behaviour modules hold it, or on level ground; the alternate pose
+    // request follows the game's condition word.
+    void UpdateIdleVariant();
 
     // The slot-value listener: a modifier value of a kind (14, 16, 26 tags, 39, 40, 46, 52, 65)
     // added to or removed from the character's modifier set.

@@ -1,3 +1,4 @@
+#include "entity/character/BehaviourModuleComponent.h"
 #include "entity/character/CharacterCombatComponent.h"
 #include "entity/components/CharacterComponent.h"
 #include "entity/components/CharacterComponentManagers.h"
@@ -5,6 +6,7 @@
 #include "entity/core/Entity.h"
 #include "entity/util/XorShift128.h"
 #include "gameplay/ActionRestrictions.h"
+#include "gameplay/GameConditionManager.h"
 #include "story/CharacterTimelinePlayer.h"
 
 namespace {
@@ -21,6 +23,14 @@ constexpr uint32_t kFallFactorReset = 1u << 2;
 constexpr float kLifecycleEpsilon = 1.1920929e-7f;
 // Entity flag: carried along only; it starts no action of its own.
 constexpr uint32_t kEntityCarriedOnlyFlag = 0x200;
+// The running gait: no idle variant while running.
+constexpr int32_t kIdleVariantRunGait = 4;
+// Flag bit 20 and ground-hit flag bit 9: the character stands where its idle variant is kept.
+constexpr uint64_t kKeepIdleVariantFlag = uint64_t(1) << 20;
+constexpr uint32_t kKeepIdleVariantGroundBit = 1u << 9;
+// Below this much time on a steep slope the character stands as on level ground.
+constexpr float kIdleVariantSlopeSeconds = 0.1f;
+constexpr uint32_t kAlternatePoseRequest = 1;
 
 bool IsForeignStateBit(uint32_t bit)
 {
@@ -88,6 +98,7 @@ void CharacterComponent::BeginFrame(float frameSeconds)
         const bool leader = IsPartyLeaderId(entityId);
         stuckDetector.flags = leader ? (stuckDetector.flags | kStuckLeaderBits) : (stuckDetector.flags & ~kStuckLeaderBits);
     }
+    UpdateIdleVariant();
     RefreshObjectPushClass();
 
     if (gaitRefreshTimer > kLifecycleEpsilon) {
@@ -97,6 +108,35 @@ void CharacterComponent::BeginFrame(float frameSeconds)
             gaitRefreshTimer = 0.0f;
         }
     }
+}
+
+void CharacterComponent::UpdateIdleVariant()
+{
+    CharacterTimelinePlayer* player = timelinePlayer;
+    if (player == nullptr || (player->status & CharacterTimelinePlayer::kIdleVariantsTracked) == 0) {
+        return;
+    }
+    bool modulesHold = false;
+    if (IsPartyLeaderId(entityId)) {
+        Entity* entity = selfEntity != nullptr ? selfEntity : GetEntity();
+        const auto* modules = entity != nullptr ? entity->Get<BehaviourModuleComponent>() : nullptr;
+        modulesHold = modules != nullptr && ((modules->flags & BehaviourModuleComponent::kNoIdleVariantBits) != 0 ||
+                                             modules->GetTopModuleStepFlag());
+    }
+    if (GetGait() == kIdleVariantRunGait || modulesHold) {
+        player->idleVariant = 0;
+    } else if ((flags & kKeepIdleVariantFlag) != 0 || (groundHit.flags & kKeepIdleVariantGroundBit) != 0) {
+        // The variant is kept; picking one from the pose row waits for the pose rows.
+    } else if (steepSlopeTime < kIdleVariantSlopeSeconds) {
+        player->idleVariant = 0;
+    }
+    // A new variant on a slope also waits for the pose rows.
+
+    const bool alternatePose = g_gameConditionManager != nullptr &&
+                               (g_gameConditionManager->conditionWord & GameConditionManager::kAlternatePoseBit) != 0;
+    player->SetPoseRequest(kAlternatePoseRequest, alternatePose);
+    // The hit volumes follow the animation component's mode once that component carries it
+    // (FollowAnimationModeForHitVolumes).
 }
 
 void CharacterComponent::UpdateDeferredRequests(float frameSeconds)

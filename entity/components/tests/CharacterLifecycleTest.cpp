@@ -2,6 +2,7 @@
 
 #include "entity/components/CharacterComponent.h"
 #include "gameplay/BattleParameters.h"
+#include "gameplay/GameConditionManager.h"
 #include "gameplay/PartySystem.h"
 #include "gameplay/PlayerController.h"
 #include "story/CharacterTimelinePlayer.h"
@@ -322,3 +323,62 @@ TEST(CharacterLifecycleTest, BattleNotificationsCountActionsAndKeepThePlayersBat
 }
 
 }  // namespace
+
+TEST(CharacterIdleVariantTest, LevelGroundClearsTheVariantUnlessTheCharacterStandsWhereItIsKept)
+{
+    struct Case {
+        uint64_t flags;
+        uint32_t groundFlags;
+        float steepSlopeTime;
+        uint32_t status;
+        uint32_t expected;
+        const char* why;
+    } cases[] = {
+        {0, 0, 0.0f, CharacterTimelinePlayer::kIdleVariantsTracked, 0, "level ground clears it"},
+        {0, 0, 0.05f, CharacterTimelinePlayer::kIdleVariantsTracked, 0, "a short time on a slope counts as level"},
+        {0, 0, 0.1f, CharacterTimelinePlayer::kIdleVariantsTracked, 7, "long enough on a slope keeps it"},
+        {uint64_t(1) << 20, 0, 0.0f, CharacterTimelinePlayer::kIdleVariantsTracked, 7, "flag bit 20 keeps it"},
+        {0, 1u << 9, 0.0f, CharacterTimelinePlayer::kIdleVariantsTracked, 7, "ground bit 9 keeps it"},
+        {0, 1u << 8, 0.0f, CharacterTimelinePlayer::kIdleVariantsTracked, 0, "another ground bit does not"},
+        {0, 0, 0.0f, 0, 7, "untracked: left alone"},
+    };
+    for (const Case& k : cases) {
+        CharacterTimelinePlayer player;
+        player.status = k.status;
+        player.idleVariant = 7;
+        CharacterComponent c;
+        c.timelinePlayer = &player;
+        c.flags = k.flags;
+        c.groundHit.flags = k.groundFlags;
+        c.steepSlopeTime = k.steepSlopeTime;
+        c.BeginFrame(1.0f / 30.0f);
+        EXPECT_EQ(player.idleVariant, k.expected) << k.why;
+    }
+}
+
+TEST(CharacterIdleVariantTest, TheAlternatePoseFollowsTheConditionWordOnlyWhileTracked)
+{
+    GameConditionManager conditions;
+    g_gameConditionManager = &conditions;
+    CharacterTimelinePlayer player;
+    player.status = CharacterTimelinePlayer::kIdleVariantsTracked;
+    CharacterComponent c;
+    c.timelinePlayer = &player;
+
+    conditions.conditionWord = GameConditionManager::kAlternatePoseBit;
+    c.UpdateIdleVariant();
+    EXPECT_EQ(player.GetPoseRequests(), 1u << 1);
+    conditions.conditionWord = 1u << 1;  // another bit: no alternate pose
+    c.UpdateIdleVariant();
+    EXPECT_EQ(player.GetPoseRequests(), 0u);
+
+    conditions.conditionWord = GameConditionManager::kAlternatePoseBit;
+    player.status = 0;
+    c.UpdateIdleVariant();
+    EXPECT_EQ(player.GetPoseRequests(), 0u) << "untracked players keep their pose requests";
+    g_gameConditionManager = nullptr;
+    player.status = CharacterTimelinePlayer::kIdleVariantsTracked;
+    player.SetPoseRequest(1, true);
+    c.UpdateIdleVariant();
+    EXPECT_EQ(player.GetPoseRequests(), 0u) << "without the condition manager the word reads 0";
+}
