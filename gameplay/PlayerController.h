@@ -27,6 +27,8 @@ public:
     uint32_t substitutedActionStarted = 0;
     uint32_t returnToIdleCount = 0;
     bool lastReturnInstantSheathe = false;
+    // Raises the height over the last support at which a fall counts as high (6.0 to 15.0).
+    bool alternateFlag = false;
     // The event runner's hold counter: raised while something needs the runner held.
     std::atomic<int32_t> eventRunnerHoldCount{0};
 

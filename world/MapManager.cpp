@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "world/LoadedMap.h"
 #include "world/StageListener.h"
 
 MapManager* g_mapManager = nullptr;
@@ -40,4 +41,17 @@ bool MapManager::RequestTransition(const MapTransitionRequest& request)
     m_pending = request;
     m_hasPending = true;
     return true;
+}
+
+const LoadedMap* MapManager::FindLoadedMapForLayer(uint8_t worldIndex) const
+{
+    if (IsMapLoadInProgress()) {
+        return nullptr;
+    }
+    for (const LoadedMap* map : {m_currentMap, m_pendingMap}) {
+        if (map != nullptr && map->worldIndex == worldIndex) {
+            return map;
+        }
+    }
+    return nullptr;
 }

@@ -9,6 +9,7 @@
 #include "game/world/WorldObject.h"
 
 class StageListener;
+struct LoadedMap;
 
 class MapManager : public WorldObject<MapManager> {
 public:
@@ -41,8 +42,20 @@ public:
     // The map loader takes the pending request.
     void TakePendingTransition() { m_hasPending = false; }
 
+    // The map loaded now and the one about to replace it (either may be null); the loader sets them.
+    void SetLoadedMaps(const LoadedMap* current, const LoadedMap* pending)
+    {
+        m_currentMap = current;
+        m_pendingMap = pending;
+    }
+    // While no map change is running: the current map, else the pending one, whose world index
+    // is `worldIndex`; null otherwise.
+    const LoadedMap* FindLoadedMapForLayer(uint8_t worldIndex) const;
+
 private:
     int32_t m_state = 0;
+    const LoadedMap* m_currentMap = nullptr;
+    const LoadedMap* m_pendingMap = nullptr;
     uint64_t m_currentMapId = 0;
     MapTransitionRequest m_pending;
     bool m_hasPending = false;

@@ -74,6 +74,9 @@ public:
     WorldPosition targetPosition;
     WorldPosition previousPosition;
     WorldPosition heldPosition;
+    // Where the collision body last stood on something (no sector node: nowhere yet); the
+    // physics step writes it when it reports support.
+    WorldPosition lastSupportPoint;
     Vector3 targetRotation;
     Vector3 previousRotation;
     Vector3 velocity;

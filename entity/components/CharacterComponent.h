@@ -381,6 +381,16 @@ public:
     float GetHeightAboveGround() const;
     // The same over the foot probe's hit.
     float GetHeightAboveFootHit() const;
+    // World height of the entity over the point the body last stood on; 0 without a body or
+    // such a point.
+    float GetHeightAboveSupport() const;
+    // Whether a long fall of this character may be signalled: the party leader (or flag bit 37)
+    // under no control mode, not airborne-restricted, in no controlling state, on a movement row
+    // that allows it (byte 225), and on a map that does not suppress it (byte 78 of its row).
+    bool IsHighFallSignalAllowed() const;
+    // 1 for the party leader running a behaviour module; else the kind of the current state (0
+    // without one).
+    uint32_t GetStateControlKind() const;
     // The frame's air step: air time, falling turn reason, body movement, gravity, the body's
     // vertical velocity and the hit-volume switch of action kind 24. Nothing while suspended.
     void UpdateAirAndVerticalMotion(float frameSeconds);

@@ -1,7 +1,12 @@
 #include "entity/components/CharacterBodyComponent.h"
 #include "entity/components/CharacterComponent.h"
 #include "entity/components/CharacterRoles.h"
+#include "entity/character/BehaviourModuleComponent.h"
+#include "entity/core/CharacterStateComponent.h"
 #include "entity/core/Entity.h"
+#include "entity/core/OriginRows.h"
+#include "world/LoadedMap.h"
+#include "world/MapManager.h"
 
 namespace {
 
@@ -16,6 +21,14 @@ constexpr float kLeaderAirTimeMargin = 0.207f;
 // Facing reason 7: the turn duration of a falling character.
 constexpr uint32_t kFacingReasonFalling = 7;
 constexpr uint32_t kHitVolumeActionKind = 24;
+// High-fall signal: who may give it, where it is switched off, and how far counts as high.
+constexpr uint64_t kHighFallSignalAlways = uint64_t(1) << 37;
+constexpr uint64_t kHighFallSignalOff = uint64_t(1) << 42;
+constexpr uint64_t kHighFallBlockingFlags = (uint64_t(1) << 1) | (uint64_t(1) << 10);
+constexpr uint32_t kMovementRowHighFallByte = 225;
+constexpr uint32_t kMapRowNoHighFallByte = 78;
+constexpr float kHighFallHeight = 6.0f;
+constexpr float kHighFallHeightAlternate = 15.0f;
 
 }  // namespace
 
@@ -90,6 +103,45 @@ float CharacterComponent::GetHeightAboveFootHit() const
     return HeightAboveHit(footProbeHit);
 }
 
+float CharacterComponent::GetHeightAboveSupport() const
+{
+    const Entity* entity = GetEntity() != nullptr ? GetEntity() : selfEntity;
+    if (body == nullptr || entity == nullptr || !body->lastSupportPoint.HasSector()) {
+        return 0.0f;
+    }
+    WorldPosition position;
+    entity->GetWorldPosition(&position);
+    return position.GetAbsolutePosition().y - body->lastSupportPoint.GetAbsolutePosition().y;
+}
+
+uint32_t CharacterComponent::GetStateControlKind() const
+{
+    if (IsPartyLeaderId(entityId)) {
+        const Entity* entity = GetEntity() != nullptr ? GetEntity() : selfEntity;
+        const auto* modules = entity != nullptr ? entity->Get<BehaviourModuleComponent>() : nullptr;
+        if (modules != nullptr && modules->HasActiveModule()) {
+            return 1;
+        }
+    }
+    return state != nullptr ? state->currentStateKind : 0;
+}
+
+bool CharacterComponent::IsHighFallSignalAllowed() const
+{
+    if (!IsPartyLeaderId(entityId) && (flags & kHighFallSignalAlways) == 0) {
+        return false;
+    }
+    if (controlModeRow != nullptr || (flags & (kHighFallBlockingFlags | kHighFallSignalOff)) != 0 ||
+        GetStateControlKind() != 0 || RowByte(movementRow, kMovementRowHighFallByte) == 0) {
+        return false;
+    }
+    const Entity* entity = GetEntity() != nullptr ? GetEntity() : selfEntity;
+    const LoadedMap* map = g_mapManager != nullptr && entity != nullptr
+                               ? g_mapManager->FindLoadedMapForLayer(entity->GetWorldIndex())
+                               : nullptr;
+    return map == nullptr || RowByte(map->mapRow, kMapRowNoHighFallByte) == 0;
+}
+
 void CharacterComponent::UpdateAirAndVerticalMotion(float frameSeconds)
 {
     if (IsSuspended()) {
@@ -117,6 +169,13 @@ void CharacterComponent::UpdateAirAndVerticalMotion(float frameSeconds)
     }
     if (body != nullptr) {
         body->velocity = Vector3{0.0f, verticalMotion.GetEffectiveVerticalSpeed(), 0.0f};
+        // A long fall cuts any upward velocity of the body.
+        const float highFall = g_playerController != nullptr && g_playerController->alternateFlag
+                                   ? kHighFallHeightAlternate
+                                   : kHighFallHeight;
+        const bool signal = IsHighFallSignalAllowed() && GetHeightAboveSupport() >= highFall;
+        body->flags = signal ? (body->flags | CharacterBodyComponent::kNoUpwardVelocity)
+                             : (body->flags & ~CharacterBodyComponent::kNoUpwardVelocity);
     }
 
     const bool allowed = CanPerformInChain(kHitVolumeActionKind);

@@ -86,6 +86,8 @@ public:
 
     std::unique_ptr<BattleActionController> battleActionController;
     bool currentStateBattleAction = false;
+    // The kind its current state reports (0: no current state).
+    uint32_t currentStateKind = 0;
     // The action motion that moves the character for the length of its current action.
     ActionMotionSlot actionMotion;
 

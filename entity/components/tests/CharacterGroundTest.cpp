@@ -2,12 +2,18 @@
 
 #include <vector>
 
+#include "data/tables/DataTable.h"
+#include "entity/components/CharacterBodyComponent.h"
 #include "entity/components/CharacterComponent.h"
 #include "entity/components/CharacterComponentManagers.h"
 #include "entity/core/ComponentClassBinding.h"
 #include "entity/core/tests/EntityTestFixture.h"
 #include "platform/scene/SceneNode.h"
+#include "gameplay/PlayerController.h"
 #include "render/ViewEnvironmentState.h"
+#include "tools/content/TableWriter.h"
+#include "world/LoadedMap.h"
+#include "world/MapManager.h"
 
 namespace {
 
@@ -175,6 +181,96 @@ TEST(CharacterSlopeTest, SteepClimbsAndDescentsAccumulate)
         EXPECT_FLOAT_EQ(c.slopeAngle, k.degrees);
         EXPECT_FLOAT_EQ(c.steepSlopeTime, k.steep ? 1.5f : 0.0f) << k.degrees;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A one-row table whose record has the given bytes set to 1.
+class ByteRow {
+public:
+    ByteRow(uint32_t size, std::initializer_list<uint32_t> setBytes)
+    {
+        std::vector<uint8_t> record(size, 0);
+        for (uint32_t at : setBytes) {
+            record[at] = 1;
+        }
+        TableWriter writer(1);
+        writer.AddRow({1}, record);
+        m_bytes = writer.Build();
+        EXPECT_EQ(m_table.Build(m_bytes.data(), m_bytes.size()), 0);
+    }
+    ~ByteRow() { m_table.Release(); }
+    const DataRow* Row() const { return m_table.FindRow(1); }
+
+private:
+    std::vector<uint8_t> m_bytes;
+    DataTable m_table;
+};
+
+TEST_F(CharacterGround, AHighFallCutsTheBodysUpwardVelocityWhereTheMapAllowsIt)
+{
+    ByteRow allowing(240, {225});
+    ByteRow quietMap(96, {78});
+    ByteRow loudMap(96, {});
+    CharacterBodyComponent* body = character->body;
+    ASSERT_NE(body, nullptr);
+    character->movementRow = allowing.Row();
+    character->flags |= uint64_t(1) << 37;  // signals without being the party leader
+    body->lastSupportPoint.sector = sector;
+    PlayerController player;
+    g_playerController = &player;
+    MapManager maps;
+    g_mapManager = &maps;
+    LoadedMap map;
+    map.worldIndex = entity->GetWorldIndex();
+    maps.SetLoadedMaps(&map, nullptr);
+
+    struct Case {
+        float height;
+        bool alternate;
+        const DataRow* mapRow;
+        uint64_t extraFlags;
+        bool signal;
+        const char* why;
+    } cases[] = {
+        {6.0f, false, loudMap.Row(), 0, true, "six over the support"},
+        {5.9f, false, loudMap.Row(), 0, false, "under six"},
+        {10.0f, true, loudMap.Row(), 0, false, "the alternate flag asks for fifteen"},
+        {15.0f, true, loudMap.Row(), 0, true, "fifteen with the alternate flag"},
+        {10.0f, false, quietMap.Row(), 0, false, "the map row suppresses it"},
+        {10.0f, false, nullptr, 0, true, "a map without a row"},
+        {10.0f, false, loudMap.Row(), uint64_t(1) << 42, false, "flag bit 42"},
+        {10.0f, false, loudMap.Row(), uint64_t(1) << 1, false, "flag bit 1"},
+    };
+    for (const Case& k : cases) {
+        MoveTo(Vector3{0.0f, k.height, 0.0f});
+        player.alternateFlag = k.alternate;
+        map.mapRow = k.mapRow;
+        const uint64_t saved = character->flags;
+        character->flags |= k.extraFlags;
+        body->flags = k.signal ? 0u : CharacterBodyComponent::kNoUpwardVelocity;
+        character->UpdateAirAndVerticalMotion(0.0f);
+        EXPECT_EQ((body->flags & CharacterBodyComponent::kNoUpwardVelocity) != 0, k.signal) << k.why;
+        character->flags = saved;
+    }
+
+    // Without a support point the height is 0: no signal.
+    body->lastSupportPoint.sector = nullptr;
+    EXPECT_FLOAT_EQ(character->GetHeightAboveSupport(), 0.0f);
+    EXPECT_FALSE(character->IsHighFallSignalAllowed() && character->GetHeightAboveSupport() >= 6.0f);
+    // While a map change runs no map is found, so none suppresses it.
+    map.mapRow = quietMap.Row();
+    EXPECT_FALSE(character->IsHighFallSignalAllowed());
+    maps.SetState(1);
+    EXPECT_EQ(maps.FindLoadedMapForLayer(map.worldIndex), nullptr);
+    EXPECT_TRUE(character->IsHighFallSignalAllowed());
+    // The movement row must allow it.
+    character->movementRow = nullptr;
+    EXPECT_FALSE(character->IsHighFallSignalAllowed());
+    g_playerController = nullptr;
+    g_mapManager = nullptr;
 }
 
 }  // namespace
