@@ -15,6 +15,10 @@ public:
     virtual void OnCommand(uint32_t command) { (void)command; }
     // Told that another script took its place as the transition source.
     virtual void OnDisplacedAsTransitionSource() {}
+    // The scene query a scene-option entry asks when the script's entry is withdrawn.
+    virtual bool AnswerSceneQuery() { return false; }
+    // Plays the battle music of a table 553 value the script answers for itself.
+    virtual void PlayBattleMusic(int32_t value) { (void)value; }
     // Sets (on) or clears flag 0x80 on every live member of the script's spawn groups whose
     // spawned entity is `entityId`.
     virtual void SetSpawnGroupMemberFlag(uint32_t entityId, bool on)

@@ -72,6 +72,16 @@ SceneScript* ScriptSystem::FindScript(int32_t kind, int32_t id) const
     return found != m_scripts.end() ? found->second : nullptr;
 }
 
+SceneScript* ScriptSystem::FindScriptById(int32_t id) const
+{
+    for (const auto& [key, script] : m_scripts) {
+        if (key.second == id) {
+            return script;
+        }
+    }
+    return nullptr;
+}
+
 void ScriptSystem::RegisterScript(int32_t kind, int32_t id, SceneScript* script)
 {
     m_scripts[{kind, id}] = script;

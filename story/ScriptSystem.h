@@ -87,6 +87,8 @@ public:
     SceneScript* FindScript(int32_t kind, int32_t id) const;
     void RegisterScript(int32_t kind, int32_t id, SceneScript* script);
     void UnregisterScript(int32_t kind, int32_t id);
+    // The live script with that id, whatever its kind (the lowest kind first), or null.
+    SceneScript* FindScriptById(int32_t id) const;
 
     // Offers the message to the handler chain in order; true when a handler accepted it.
     bool SendMessage(const ScriptMessage& message, uint32_t value);

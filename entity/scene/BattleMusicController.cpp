@@ -6,13 +6,29 @@
 #include "data/tables/DataTable.h"
 #include "data/tables/DataTableManager.h"
 #include "entity/scene/ScriptRequestFlags.h"
+#include "sound/SoundDirector.h"
 #include "story/SceneScript.h"
+#include "story/ScriptSystem.h"
 
 namespace battle_music {
 
 constexpr uint32_t kMusicTable = 553;
 constexpr uint32_t kPhaseFlag = 19;
 constexpr uint32_t kMusicHoldFlag = 20;
+// A row of this type names, as the first value of its condition list, the script that plays it.
+constexpr int32_t kScriptPlayedType = 6;
+constexpr uint32_t kConditionListAt = 16;  // {offset, count} of 8-byte {tag, value} entries
+constexpr uint32_t kConditionEntrySize = 8;
+
+const DataRow* FindMusicRow(int32_t value, DataTable** tableOut = nullptr)
+{
+    DataTableManager* manager = DataTableManager::Get();
+    DataTable* table = manager != nullptr ? manager->FindTable(kMusicTable) : nullptr;
+    if (tableOut != nullptr) {
+        *tableOut = table;
+    }
+    return table != nullptr && value > 0 ? table->FindRow(uint32_t(value)) : nullptr;
+}
 
 int32_t RowInt(const DataRow* row, uint32_t index)
 {
@@ -33,13 +49,51 @@ BattleMusic LookupBattleMusic(int32_t value)
 {
     BattleMusic music;
     music.value = value;
-    DataTableManager* manager = DataTableManager::Get();
-    DataTable* table = manager != nullptr ? manager->FindTable(kMusicTable) : nullptr;
-    const DataRow* row = table != nullptr && value > 0 ? table->FindRow(uint32_t(value)) : nullptr;
+    const DataRow* row = FindMusicRow(value);
     music.layer = RowInt(row, 1);
     music.musicId = RowInt(row, 2);
     music.row = RowInt(row, 7);
     return music;
+}
+
+SceneScript* FindBattleMusicScript(int32_t value)
+{
+    DataTable* table = nullptr;
+    const DataRow* row = FindMusicRow(value, &table);
+    if (row == nullptr || table == nullptr || g_scriptSystem == nullptr || RowInt(row, 3) != kScriptPlayedType) {
+        return nullptr;
+    }
+    const DataRowList conditions = row->GetList(kConditionListAt, kConditionEntrySize, *table);
+    if (conditions.IsEmpty()) {
+        return nullptr;
+    }
+    int32_t scriptId;
+    std::memcpy(&scriptId, conditions.items + 4, sizeof(scriptId));
+    return g_scriptSystem->FindScriptById(scriptId);
+}
+
+void PlayBattleMusicNow(int32_t value)
+{
+    const BattleMusic music = LookupBattleMusic(value);
+    if (music.layer == 0 || g_soundDirector == nullptr) {
+        return;
+    }
+    BgmPlayer& player = g_soundDirector->GetBgmPlayer();
+    if (music.row != 0) {
+        player.RequestLayerFromRow(uint32_t(music.layer), music.row);
+    }
+    if (music.musicId != 0) {
+        player.SetLayerMusic(uint32_t(music.layer), music.musicId, 0.0f, 1);
+    }
+}
+
+void PlayBattleMusicClip(int32_t value)
+{
+    if (SceneScript* script = FindBattleMusicScript(value)) {
+        script->PlayBattleMusic(value);
+    } else {
+        PlayBattleMusicNow(value);
+    }
 }
 
 void BattleMusicController::Start(ScriptMusicRequests* requests, int32_t ownerKind, int32_t ownerId)

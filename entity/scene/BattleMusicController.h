@@ -11,6 +11,7 @@
 #include "entity/util/StateMachine.h"
 
 struct RequestHolder;
+class SceneScript;
 
 struct BattleMusic {
     int32_t value = 0;
@@ -21,6 +22,14 @@ struct BattleMusic {
 
 // The table 553 row of a value (all zero without one).
 BattleMusic LookupBattleMusic(int32_t value);
+// The live script that plays a value itself: a row of type 6 whose condition list's first value
+// is the script's id. Null for other rows, an empty list or a script that is gone.
+SceneScript* FindBattleMusicScript(int32_t value);
+// Plays a value's row and music on its layer straight away, past the request queues.
+void PlayBattleMusicNow(int32_t value);
+// What a timeline clip does with a battle music value: hands it to the script that plays it, or
+// plays it now.
+void PlayBattleMusicClip(int32_t value);
 
 class BattleMusicController final : public MusicRequester {
 public:

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "data/tables/DataRow.h"
 #include "entity/scene/SceneControllerList.h"
 
 bool ScriptTrigger::Setup(const ScriptTriggerSetup& setup)
@@ -192,4 +193,15 @@ void ScriptTrigger::UpdateState()
     } else {
         m_state = m_idle ? 0 : 1;
     }
+}
+
+uint32_t RowWordOne(const DataRow* row)
+{
+    const auto* record = row != nullptr ? static_cast<const uint8_t*>(row->GetData()) : nullptr;
+    if (record == nullptr) {
+        return 0;
+    }
+    uint32_t word;
+    std::memcpy(&word, record + 4, sizeof(word));
+    return word;
 }

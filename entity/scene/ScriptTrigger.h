@@ -5,6 +5,12 @@
 // (2) reaction. Embedded by value in its script; main thread only.
 #include <cstdint>
 
+struct DataRow;
+
+// The 32-bit word after the first word of a row's record: 0 for no row and for an empty row
+// (whose record is all zero).
+uint32_t RowWordOne(const DataRow* row);
+
 struct ScriptTriggerSetup {
     uint8_t startWord[8] = {};
     uint32_t idA = 0;
