@@ -12,6 +12,7 @@ ScriptSystem::~ScriptSystem()
         AdoptSubManager(i, nullptr);
     }
     AdoptSceneControllerList(nullptr);
+    AdoptSceneOptionList(nullptr);
     g_scriptSystem = nullptr;
 }
 
@@ -31,6 +32,13 @@ void ScriptSystem::AdoptSceneControllerList(ScriptSubManager* list)
 {
     ScriptSubManager* old = m_sceneControllerList;
     m_sceneControllerList = list;
+    delete old;
+}
+
+void ScriptSystem::AdoptSceneOptionList(ScriptSubManager* list)
+{
+    ScriptSubManager* old = m_sceneOptionList;
+    m_sceneOptionList = list;
     delete old;
 }
 

@@ -101,9 +101,13 @@ public:
     // Set while a script holds party talk back.
     bool HasTalkLock() const { return m_talkLock; }
     void SetTalkLock(bool locked) { m_talkLock = locked; }
-    // The scene-option list's entry count (the list is emptied by setting it to 0).
-    uint32_t GetSceneOptionCount() const { return m_sceneOptionCount; }
-    void SetSceneOptionCount(uint32_t count) { m_sceneOptionCount = count; }
+    // The scene-option list (owned; one made earlier is destroyed).
+    void AdoptSceneOptionList(ScriptSubManager* list);
+    ScriptSubManager* GetSceneOptionList() const { return m_sceneOptionList; }
+    // The runtime's pooled objects: how many live, and the clear that destroys them all.
+    uint32_t GetPooledObjectCount() const { return m_pooledObjectCount; }
+    void SetPooledObjectCount(uint32_t count) { m_pooledObjectCount = count; }
+    void ClearPooledObjects() { m_pooledObjectCount = 0; }
 
 private:
     ScriptFrameUpdater* m_subManagers[kSubManagerCount] = {};
@@ -113,7 +117,8 @@ private:
     std::vector<ScriptMessageHandler*> m_messageHandlers;
     bool m_talkLock = false;
     ScriptTaskTable m_taskTable;
-    uint32_t m_sceneOptionCount = 0;
+    ScriptSubManager* m_sceneOptionList = nullptr;
+    uint32_t m_pooledObjectCount = 0;
     std::vector<ScriptListener*> m_listeners;
     uint32_t m_runningState = 0;
 };

@@ -1,6 +1,11 @@
 #include "entity/scene/SceneResultController.h"
 
+#include "ai/AiQueryDirector.h"
+#include "entity/scene/SceneOptionList.h"
 #include "story/BattleResultManager.h"
+#include "story/GameplaySuspension.h"
+#include "story/ScriptSystem.h"
+#include "story/StageRules.h"
 
 namespace {
 
@@ -8,6 +13,9 @@ ScriptRequestFlags* ResultFlags() { return ScriptRequestFlags::Get(); }
 
 constexpr uint32_t kSceneOptionFlag = 15;
 constexpr uint32_t kResultFlag = 2;
+constexpr int32_t kShowStageResult = 5;
+
+bool ResultManagerBusy() { return g_battleResultManager != nullptr && g_battleResultManager->GetRunningKind() != 0; }
 
 }  // namespace
 
@@ -58,6 +66,8 @@ void SceneResultController::ResultHandler(void* owner, int32_t event, void*)
         self->SetOptionEntry(true);
         if (!stageMode) {
             self->SetResultRequest(true);
+        } else if (g_stageRules != nullptr) {
+            g_stageRules->SendEvent(kShowStageResult);
         }
         break;
     case StateMachine::kEventUpdate:
@@ -85,9 +95,22 @@ void SceneResultController::SetOptionEntry(bool on)
     if (flags == nullptr || m_owner == nullptr) {
         return;
     }
+    SceneOptionEntry entry;
+    entry.scriptKind = m_description.ownerKind;
+    entry.scriptId = m_description.ownerId;
+    entry.on = on ? 1 : 0;
+    entry.a1 = m_description.a1;
+    entry.a2 = m_description.a2;
+    entry.b1 = m_description.b1;
+    entry.b2 = m_description.b2;
     if (on) {
         flags->Request(m_owner, kSceneOptionFlag);
-    } else {
+    }
+    SceneOptionList* options = SceneOptionList::Get();
+    if (options != nullptr && flags->IsHeldBy(m_owner, kSceneOptionFlag)) {
+        options->Update(entry);
+    }
+    if (!on) {
         flags->Release(m_owner, kSceneOptionFlag);
     }
 }
@@ -125,11 +148,14 @@ bool SceneResultController::IsResultBusy() const
     if ((m_status & kResultPending) != 0) {
         return true;
     }
+    if (m_description.useStageRules != 0) {
+        return (g_stageRules != nullptr && g_stageRules->IsShowingResult()) || ResultManagerBusy();
+    }
     const ScriptRequestFlags* flags = ScriptRequestFlags::Get();
     if ((m_status & kResultHeld) == 0 || flags == nullptr || flags->Data().result.on == 0) {
         return false;
     }
-    return g_battleResultManager != nullptr && g_battleResultManager->GetRunningKind() != 0;
+    return ResultManagerBusy();
 }
 
 void SceneResultController::OnGameEvent(uint32_t eventId)
@@ -138,4 +164,11 @@ void SceneResultController::OnGameEvent(uint32_t eventId)
         return;
     }
     SetStatus(kWaitingForEvent, false);
+    if (m_description.keepObjects == 0 && g_scriptSystem != nullptr) {
+        g_scriptSystem->ClearPooledObjects();
+    }
+    if (m_description.keepQueries == 0 && g_aiQueryDirector != nullptr) {
+        g_aiQueryDirector->pooledObjects.Clear();
+    }
+    SetGameplaySuspended(GameplaySuspension{1, 1});
 }

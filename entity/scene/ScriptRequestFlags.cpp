@@ -6,6 +6,7 @@
 #include "entity/core/EntityHandle.h"
 #include "entity/core/EntityHandleRegistry.h"
 #include "entity/scene/EventHold.h"
+#include "entity/scene/SceneOptionList.h"
 #include "entity/scene/StreamingFocus.h"
 #include "gameplay/FeatureRestrictions.h"
 #include "gameplay/PlayerController.h"
@@ -292,8 +293,8 @@ void ScriptRequestFlags::RunReleaseEffect(uint32_t flag)
         break;
     case 14: m_data.value14 = 0; break;
     case 15:
-        if (g_scriptSystem != nullptr) {
-            g_scriptSystem->SetSceneOptionCount(0);
+        if (SceneOptionList* options = SceneOptionList::Get()) {
+            options->Clear();
         }
         break;
     case 16: m_data.questId16 = 0; break;
