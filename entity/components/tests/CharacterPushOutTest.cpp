@@ -787,6 +787,56 @@ TEST_F(PushingCharactersInAWorld, OnlySphereAndCapsuleVolumesSweep)
     EXPECT_EQ(self->pushAccumulatorCount, 0u);
 }
 
+TEST_F(PushingCharactersInAWorld, ACapsuleVolumeSweepsAlongItsTurnedAxis)
+{
+    // An upright capsule (radius 0.3, axis 0.5 either way) moving 2 along +x meets the other's
+    // box (its face at x = 1.5) after 1.2, the contact point lying 1.5 along; the rest, 0.5, is
+    // stopped by the heavier's share 0.25 and handed to the other by its share 0.75.
+    struct Case {
+        Vector3 rotation;
+        float boxZ;
+        bool hits;
+        const char* why;
+    } cases[] = {
+        {{0.0f, 0.0f, 0.0f}, 0.0f, true, "upright, straight into the box"},
+        {{0.0f, 0.0f, 0.0f}, 0.9f, false, "upright, passing beside the box"},
+        {{1.5707964f, 0.0f, 0.0f}, 0.9f, true, "laid along z, its side meets the box beside"},
+    };
+    float lane = 0.0f;  // each case in its own lane, far from the others' boxes
+    for (const Case& k : cases) {
+        CharacterComponent* self = Make(60.0f);
+        CharacterComponent* other = Make(20.0f);
+        ASSERT_TRUE(self && other);
+        AttachedCollisionObject* capsule = MakeVolume(1);
+        ShapeDesc shape;
+        shape.SetCapsule(0.3f, 0.5f, 255);
+        capsule->Setup(shape, WorldPosition{nullptr, Vector3{0.0f, 0.0f, lane}}, k.rotation);
+        ASSERT_TRUE(self->RegisterHitVolume(capsule, nullptr, "body"));
+        capsule->Release();
+        AddBox(2.0f, lane + k.boxZ, other->entityId);
+        self->QueryVolumeContacts();
+        ASSERT_EQ(self->volumeContactCount, 0u) << k.why;
+        self->motionDelta = Vector3{2.0f, 0.0f, 0.0f};
+        self->ComputePushOut();
+        if (k.hits) {
+            ASSERT_EQ(self->pushAccumulatorCount, 1u) << k.why;
+            self->ApplyPushOut();
+            if (k.rotation.x == 0.0f) {
+                EXPECT_NEAR(self->motionDelta.x, 2.0f - 0.5f * 0.25f, 5e-3f) << k.why;
+                EXPECT_NEAR(other->motionDelta.x, 0.5f * 0.75f, 5e-3f) << k.why;
+            } else {
+                // A side lying on the box's face touches it along a line: held back and pushing.
+                EXPECT_LT(self->motionDelta.x, 2.0f - 0.1f) << k.why;
+                EXPECT_GT(other->motionDelta.x, 0.3f) << k.why;
+            }
+        } else {
+            EXPECT_FLOAT_EQ(self->motionDelta.x, 2.0f) << k.why;
+            EXPECT_EQ(self->pushAccumulatorCount, 0u) << k.why;
+        }
+        lane += 20.0f;
+    }
+}
+
 TEST_F(PushingCharactersInAWorld, AMovingCharacterRollsTheLooseObjectsItsBodyOverlaps)
 {
     CharacterComponent* self = Make(60.0f);
