@@ -7,6 +7,7 @@
 #include "entity/core/EntityManager.h"
 #include "entity/core/OriginRows.h"
 #include "entity/core/RigidBodyComponent.h"
+#include "host/sync/CriticalSection.h"
 #include "physics/CharacterProxy.h"
 #include "physics/CollisionQueryManager.h"
 
@@ -60,6 +61,9 @@ void CharacterComponent::PushSmallObjects()
 
 void CharacterComponent::PushSmallObject(RigidBodyComponent* object, const DataRow* limits, const WorldPosition& from)
 {
+    // Characters pushing the same object run on different workers: reading, deciding and
+    // writing its velocities is one step.
+    host::CriticalSectionScope scope(object->GetVelocityLock());
     Vector3 linear;
     Vector3 angular;
     object->GetAverageVelocities(&linear, &angular);

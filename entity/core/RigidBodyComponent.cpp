@@ -33,6 +33,7 @@ void RigidBodyComponent::RemoveAllBodies()
 
 void RigidBodyComponent::SetVelocities(const Vector3& linear, const Vector3& angular)
 {
+    host::CriticalSectionScope scope(m_velocityLock);
     for (uint32_t i = 0; i < m_bodyCount; ++i) {
         m_bodies[i]->linearVelocity = linear;
         m_bodies[i]->angularVelocity = angular;
@@ -41,6 +42,7 @@ void RigidBodyComponent::SetVelocities(const Vector3& linear, const Vector3& ang
 
 void RigidBodyComponent::GetAverageVelocities(Vector3* linear, Vector3* angular) const
 {
+    host::CriticalSectionScope scope(m_velocityLock);
     *linear = Vector3{};
     *angular = Vector3{};
     if (m_bodyCount == 0) {

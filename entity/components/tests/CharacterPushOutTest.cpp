@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "data/tables/DataTable.h"
@@ -625,6 +627,39 @@ TEST(RigidBodyComponentTest, AverageVelocitiesOfTheBodiesAndZeroWithout)
     EXPECT_EQ(a->ReferenceCount(), 1);
     a->Release();
     b->Release();
+}
+
+TEST(RigidBodyComponentTest, VelocitiesWrittenFromSeveralThreadsAreNeverReadTorn)
+{
+    // Two workers push the same object with different velocities while a third reads them: every
+    // read sees one whole write, never parts of two.
+    RigidBodyComponent object;
+    auto* body = new RigidBody;
+    ASSERT_TRUE(object.AddBody(body));
+    std::atomic<bool> stop{false};
+    auto writer = [&](float v) {
+        while (!stop.load(std::memory_order_relaxed)) {
+            object.SetVelocities(Vector3{v, v, v}, Vector3{v, v, v});
+        }
+    };
+    std::thread first(writer, 1.0f);
+    std::thread second(writer, 2.0f);
+    uint32_t torn = 0;
+    for (int i = 0; i < 500000; ++i) {
+        Vector3 linear;
+        Vector3 angular;
+        object.GetAverageVelocities(&linear, &angular);
+        const float v = linear.x;
+        if (linear.y != v || linear.z != v || angular.x != v || angular.y != v || angular.z != v) {
+            ++torn;
+        }
+    }
+    stop = true;
+    first.join();
+    second.join();
+    EXPECT_EQ(torn, 0u);
+    object.RemoveAllBodies();
+    body->Release();
 }
 
 // The same characters with a physics world behind the collision queries: bodies (unit boxes)
