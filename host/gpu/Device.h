@@ -10,6 +10,7 @@
 #include "host/gpu/Validator.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -21,7 +22,12 @@ class CommandQueue;
 class DescriptorHeap;
 class Fence;
 class Heap;
+class PipelineLibrary;
+class PipelineState;
 class QueryHeap;
+class RootSignature;
+struct ComputePipelineDesc;
+struct GraphicsPipelineDesc;
 class Resource;
 class Scheduler;
 struct ViewDesc;
@@ -47,6 +53,19 @@ public:
     HResult CreateFence(uint64_t initialValue, uint32_t flags, Fence** fence);
     HResult CreateDescriptorHeap(const DescriptorHeapDesc& desc, DescriptorHeap** heap);
     HResult CreateQueryHeap(const QueryHeapDesc& desc, QueryHeap** heap);
+
+    // Root signatures and pipelines (Device_pipelines.cpp). A blob or description that fails its
+    // checks is reported to the validator and answered with kInvalidArg.
+    HResult CreateRootSignature(uint32_t nodeMask, const void* blob, size_t size, RootSignature** rootSignature);
+    HResult CreateGraphicsPipelineState(const GraphicsPipelineDesc& desc, PipelineState** pipeline);
+    HResult CreateComputePipelineState(const ComputePipelineDesc& desc, PipelineState** pipeline);
+    // An empty library (no data), or one filled from serialised bytes (kInvalidArg for bad bytes).
+    HResult CreatePipelineLibrary(const void* data, size_t size, PipelineLibrary** library);
+    // Pipelines compiled so far; a library load does not compile.
+    uint32_t PipelineCompileCount() const { return m_pipelineCompiles.load(std::memory_order_relaxed); }
+    // The creation behind both the create calls and the library's loads; `compile` counts one.
+    HResult MakeGraphicsPipelineState(const GraphicsPipelineDesc& desc, bool compile, PipelineState** pipeline);
+    HResult MakeComputePipelineState(const ComputePipelineDesc& desc, bool compile, PipelineState** pipeline);
 
     uint32_t GetDescriptorHandleIncrementSize(DescriptorHeapType type) const;
     void CreateShaderResourceView(Resource* resource, const ViewDesc* desc, CpuDescriptorHandle destination);
@@ -93,6 +112,7 @@ private:
     std::atomic<uint32_t> m_references{1};
     std::atomic<uint32_t> m_liveObjects{0};
     std::atomic<uint64_t> m_timestamp{0};
+    std::atomic<uint32_t> m_pipelineCompiles{0};
     std::atomic<HResult> m_removedReason{kOk};
     AdapterProfile m_profile;
     Validator m_validator;

@@ -23,6 +23,9 @@ enum class CreateCall : uint32_t {
     kAllocatorResource,
     kDevice,
     kAllocator,
+    kRootSignature,
+    kPipelineState,
+    kPipelineLibrary,
 };
 
 class FaultInjection {

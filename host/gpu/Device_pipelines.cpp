@@ -1,0 +1,122 @@
+// The software device's root-signature, pipeline and pipeline-library creation.
+#include "host/gpu/Device.h"
+
+#include "host/gpu/PipelineLibrary.h"
+#include "host/gpu/PipelineState.h"
+#include "host/gpu/RootSignature.h"
+#include "host/gpu/ShaderKernels.h"
+
+#include <new>
+#include <string>
+#include <vector>
+
+namespace host::gpu {
+
+namespace {
+
+uint64_t HashRootBlob(const void* blob, size_t size)
+{
+    const auto* bytes = static_cast<const uint8_t*>(blob);
+    uint64_t hash = 0xCBF29CE484222325ull;
+    for (size_t i = 0; i < size; ++i)
+        hash = (hash * 0x100000001B3ull) ^ bytes[i];
+    return hash;
+}
+
+}  // namespace
+
+HResult Device::CreateRootSignature(uint32_t nodeMask, const void* blob, size_t size, RootSignature** rootSignature)
+{
+    if (rootSignature == nullptr || nodeMask > 1)
+        return kInvalidArg;
+    if (const HResult fault = m_faults.Check(CreateCall::kRootSignature); Failed(fault))
+        return fault;
+    uint32_t flags = 0;
+    std::vector<RootParameter> parameters;
+    std::vector<DescriptorRange> ranges;
+    std::vector<StaticSamplerDesc> samplers;
+    if (Failed(ParseRootSignature(blob, size, &flags, &parameters, &ranges, &samplers))) {
+        m_validator.Report("CreateRootSignature: the blob is not a serialised root signature");
+        return kInvalidArg;
+    }
+    auto* created = new (std::nothrow)
+        RootSignature(this, HashRootBlob(blob, size), flags, std::move(parameters), std::move(ranges), std::move(samplers));
+    if (created == nullptr)
+        return kOutOfMemory;
+    *rootSignature = created;
+    return kOk;
+}
+
+HResult Device::MakeGraphicsPipelineState(const GraphicsPipelineDesc& desc, bool compile, PipelineState** pipeline)
+{
+    const ShaderKernel* kernels[kShaderStageCount] = {};
+    const char* reason = nullptr;
+    if (Failed(ValidateGraphicsPipeline(desc, kernels, &reason))) {
+        m_validator.Report(std::string("CreateGraphicsPipelineState: ") + reason);
+        return kInvalidArg;
+    }
+    auto* created = new (std::nothrow) PipelineState(this, desc.rootSignature, false, DigestGraphicsPipeline(desc));
+    if (created == nullptr)
+        return kOutOfMemory;
+    for (uint32_t s = 0; s < kShaderStageCount; ++s)
+        created->SetKernel(static_cast<ShaderStage>(s), kernels[s]);
+    if (compile)
+        m_pipelineCompiles.fetch_add(1, std::memory_order_relaxed);
+    *pipeline = created;
+    return kOk;
+}
+
+HResult Device::MakeComputePipelineState(const ComputePipelineDesc& desc, bool compile, PipelineState** pipeline)
+{
+    const ShaderKernel* kernels[kShaderStageCount] = {};
+    const char* reason = nullptr;
+    if (Failed(ValidateComputePipeline(desc, kernels, &reason))) {
+        m_validator.Report(std::string("CreateComputePipelineState: ") + reason);
+        return kInvalidArg;
+    }
+    auto* created = new (std::nothrow) PipelineState(this, desc.rootSignature, true, DigestComputePipeline(desc));
+    if (created == nullptr)
+        return kOutOfMemory;
+    created->SetKernel(ShaderStage::kCompute, kernels[static_cast<uint32_t>(ShaderStage::kCompute)]);
+    if (compile)
+        m_pipelineCompiles.fetch_add(1, std::memory_order_relaxed);
+    *pipeline = created;
+    return kOk;
+}
+
+HResult Device::CreateGraphicsPipelineState(const GraphicsPipelineDesc& desc, PipelineState** pipeline)
+{
+    if (pipeline == nullptr)
+        return kInvalidArg;
+    if (const HResult fault = m_faults.Check(CreateCall::kPipelineState); Failed(fault))
+        return fault;
+    return MakeGraphicsPipelineState(desc, true, pipeline);
+}
+
+HResult Device::CreateComputePipelineState(const ComputePipelineDesc& desc, PipelineState** pipeline)
+{
+    if (pipeline == nullptr)
+        return kInvalidArg;
+    if (const HResult fault = m_faults.Check(CreateCall::kPipelineState); Failed(fault))
+        return fault;
+    return MakeComputePipelineState(desc, true, pipeline);
+}
+
+HResult Device::CreatePipelineLibrary(const void* data, size_t size, PipelineLibrary** library)
+{
+    if (library == nullptr)
+        return kInvalidArg;
+    if (const HResult fault = m_faults.Check(CreateCall::kPipelineLibrary); Failed(fault))
+        return fault;
+    auto* created = new (std::nothrow) PipelineLibrary(this);
+    if (created == nullptr)
+        return kOutOfMemory;
+    if (data != nullptr && size != 0 && Failed(created->Deserialize(data, size))) {
+        created->Release();
+        return kInvalidArg;
+    }
+    *library = created;
+    return kOk;
+}
+
+}  // namespace host::gpu
