@@ -1,7 +1,7 @@
 #include "gpu/NativeGpuDevice.h"
 
 #include "gpu/GpuDeviceDesc.h"
-#include "gpu/PipelineCache.h"
+#include "gpu/pipeline/PipelineCache.h"
 #include "gpu/TileMappingQueue.h"
 #include "gpu/ShaderVisibleDescriptorAllocator.h"
 #include "gpu/TiledStreamingManager.h"
@@ -163,7 +163,7 @@ Result NativeGpuDevice::CreateNativeDevice(const GpuDeviceDesc& description)
     if (const Result made = CreateTimestampObjects(); made < 0)
         return made;
     // The pipeline cache outlives the device: it is made once for the process.
-    if (!PipelineCache::Instance().Initialize(m_precompileOff != 0 ? 0 : description.pipelineCacheFlag))
+    if (!PipelineCache::Instance().Initialize(m_precompileOff != 0 ? 0 : description.pipelineCacheFlag, m_native))
         return kResultDeviceObjectNotCreated;
     m_pipelineCacheStarted = true;
     if (const Result made = CreateTileMappingQueue(); made < 0)

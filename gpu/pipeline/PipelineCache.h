@@ -1,0 +1,88 @@
+#pragma once
+// PipelineCache: the process's graphics and compute pipelines. A pipeline description (root
+// signature, stage shaders, input elements, packed state) becomes a 64-bit key; one pipeline is
+// shared per key with a reference count; a missing pipeline is loaded from the pipeline library
+// or else compiled and stored there. A pipeline already seen through a shader is found in that
+// shader's own map under one of 16 program locks; the shared buckets are split 32 ways
+// (graphics) and 8 (compute) by the low key bits. Lock order: program lock, then bucket lock.
+// Used by every render worker and compile thread at once. Made on first use; Initialize gives
+// it the native device and its library.
+#include "gpu/pipeline/RootSignatureRecord.h"
+
+#include <cstdint>
+#include <mutex>
+#include <unordered_map>
+
+namespace host::gpu {
+class Device;
+class PipelineLibrary;
+class PipelineState;
+}  // namespace host::gpu
+
+class GpuShader;
+struct PipelineStateBlock;
+struct ShaderPipelineMap;
+
+// The name a pipeline is stored under: the key as 16 lower-case hexadecimal digits, most
+// significant first, and a terminating zero.
+void FormatPipelineName(uint64_t key, wchar_t (&name)[17]);
+
+class PipelineCache {
+public:
+    static constexpr uint32_t kGraphicsBuckets = 32;
+    static constexpr uint32_t kComputeBuckets = 8;
+    static constexpr uint32_t kProgramLocks = 16;
+
+    // The process's cache, made on first use.
+    static PipelineCache& Instance();
+
+    // Sets the cache up; the flag asks for the precompiled pipelines to be loaded. With a native
+    // device the cache makes its (empty) pipeline library; false when that fails.
+    bool Initialize(uint8_t flag, host::gpu::Device* device = nullptr, DeviceErrorReport report = {});
+    // Releases every pipeline once and the library.
+    void Shutdown();
+
+    bool IsInitialized() const { return m_initialized; }
+    uint8_t Flag() const { return m_flag; }
+    host::gpu::PipelineLibrary* Library() const { return m_library; }
+
+    // The pipeline for the block through the vertex shader's map; null when it cannot be had
+    // (a library out of memory, or a failed compile, which is reported).
+    host::gpu::PipelineState* GetGraphicsPipeline(ShaderPipelineMap& vertexMap, const RootSignatureRecord& rootSignature,
+                                                  const PipelineStateBlock& block);
+    // The compute pipeline for the key (ComputeComputePipelineKey); null as above.
+    host::gpu::PipelineState* GetComputePipeline(const RootSignatureRecord& rootSignature, uint64_t key,
+                                                 const GpuShader& shader);
+    // A compute shader's own lookup: its map first, the buckets on a miss.
+    host::gpu::PipelineState* GetShaderComputePipeline(GpuShader& shader, const RootSignatureRecord& rootSignature);
+    // Drops the references a shader's map stands for (the shader is going away) and empties it.
+    void ReleasePipelines(ShaderPipelineMap& map);
+    // Stores a compiled pipeline in the library under its name.
+    void StoreInLibrary(uint64_t key, host::gpu::PipelineState* pipeline);
+
+    // The references the bucket entry of `key` holds (0 when absent); for checks.
+    uint64_t References(uint64_t key, bool compute) const;
+
+private:
+    struct Entry {
+        uint64_t references = 0;
+        host::gpu::PipelineState* pipeline = nullptr;
+    };
+    using Bucket = std::unordered_map<uint64_t, Entry>;
+
+    std::mutex& ProgramLock(const ShaderPipelineMap& map);
+    host::gpu::PipelineState* CreateGraphics(uint64_t key, const RootSignatureRecord& rootSignature,
+                                             const PipelineStateBlock& block);
+    host::gpu::PipelineState* CreateCompute(uint64_t key, const RootSignatureRecord& rootSignature,
+                                            const GpuShader& shader);
+    void ClearBuckets();
+
+    bool m_initialized = false;
+    uint8_t m_flag = 0;
+    host::gpu::Device* m_device = nullptr;
+    host::gpu::PipelineLibrary* m_library = nullptr;
+    DeviceErrorReport m_report;
+    std::mutex m_programLocks[kProgramLocks];
+    mutable std::mutex m_bucketLocks[kGraphicsBuckets + kComputeBuckets];
+    Bucket m_buckets[kGraphicsBuckets + kComputeBuckets];
+};
