@@ -16,6 +16,8 @@ public:
     static constexpr uint32_t kConditionDefeatedAlternate = 7;
     static constexpr uint32_t kConditionHoldsGround = 17;
     static constexpr uint32_t kFlagBattleState = 0x20;
+    // Set: a checkpoint restore leaves the battle value alone.
+    static constexpr uint32_t kFlagKeepBattleValue = 0x400;
 
     // While any of the condition's reason bits is set.
     bool HasCondition(uint32_t condition) const
@@ -74,6 +76,8 @@ public:
     uint32_t maxSpecialGauge = 0;
     bool specialGaugeLocked = false;
     int32_t level = 0;
+    // The value a checkpoint keeps and restores.
+    int32_t battleValue = 0;
     float slotValues[kSlotCount] = {};
 
 private:

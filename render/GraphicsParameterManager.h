@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "game/world/WorldObject.h"
+#include "render/GraphicsParameterBlender.h"
 
 class GraphicsParameterManager : public WorldObject<GraphicsParameterManager> {
 public:
@@ -54,6 +55,7 @@ public:
     void SetGraphicsCardClass(uint32_t cardClass) { m_cardClass = cardClass; }
     // The frame delta limit in frames per second (1: a delta of up to one second).
     uint32_t GetFrameDeltaLimit() const { return m_frameDeltaLimit; }
+    GraphicsParameterBlender& GetBlender() { return m_blender; }
     void SetFrameDeltaLimit(uint32_t framesPerSecond) { m_frameDeltaLimit = framesPerSecond; }
 
 private:
@@ -70,6 +72,7 @@ private:
     FrameRateOverride m_frameRateOverride;
     uint32_t m_cardClass = 7;
     uint32_t m_frameDeltaLimit = 15;
+    GraphicsParameterBlender m_blender;
 };
 
 // The frame-rate pair of a row of the frame-rate table (1212): words 2 and 3; 0, 0 for a missing

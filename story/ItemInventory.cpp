@@ -21,3 +21,21 @@ int32_t ItemInventory::GetItemCount(uint32_t itemId) const
     auto it = m_counts.find(itemId);
     return it == m_counts.end() ? 0 : it->second;
 }
+
+void ItemInventory::SetItemCount(uint32_t itemId, int32_t count)
+{
+    if (itemId != 0) {
+        m_counts[itemId] = count;
+    }
+}
+
+void ItemInventory::RefreshDifficultyItems(uint32_t category, uint32_t difficulty, uint8_t flag)
+{
+    m_refreshes[category] = DifficultyRefresh{difficulty, flag, true};
+}
+
+ItemInventory::DifficultyRefresh ItemInventory::GetDifficultyRefresh(uint32_t category) const
+{
+    auto found = m_refreshes.find(category);
+    return found != m_refreshes.end() ? found->second : DifficultyRefresh{};
+}

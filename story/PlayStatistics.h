@@ -22,10 +22,14 @@ public:
     float GetCounterFloat(uint32_t index) const;
     void SetCounterFloat(uint32_t index, float value);
     void SetCountingAllowed(bool allowed) { m_countingAllowed = allowed; }
+    // The checkpoint the play last returned to (0: none).
+    void SetCheckpointId(int32_t id) { m_checkpointId = id; }
+    int32_t GetCheckpointId() const { return m_checkpointId; }
 
 private:
     int32_t m_counters[kCounterCount] = {};
     bool m_countingAllowed = true;
+    int32_t m_checkpointId = 0;
 };
 
 extern PlayStatistics* g_playStatistics;

@@ -5,6 +5,9 @@
 #include "game/world/WorldObject.h"
 
 #include <cstdint>
+#include <map>
+
+struct DataRow;
 
 // The quest manager's timed part: advanced by the frame's seconds while a timed quest step runs.
 struct QuestTimedPart {
@@ -29,12 +32,18 @@ public:
     static constexpr uint32_t kStateTimedPaused = 1u << 3;
     static constexpr uint32_t kFlagHoldTimedPart = 1u << 9;
 
+    // The quests by key, each with its data row (null: none).
+    void AddQuest(uint32_t key, const DataRow* row) { m_quests[key] = row; }
+    void RemoveQuest(uint32_t key) { m_quests.erase(key); }
+    const std::map<uint32_t, const DataRow*>& GetQuests() const { return m_quests; }
+
     uint32_t stateWord = 0;
     uint32_t flags = 0;
     QuestTimedPart timedPart;
 
 private:
     uint32_t m_mainQuestSequence = 0;
+    std::map<uint32_t, const DataRow*> m_quests;
 };
 
 extern QuestManager* g_questManager;

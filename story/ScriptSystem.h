@@ -101,6 +101,13 @@ public:
     // Set while a script holds party talk back.
     bool HasTalkLock() const { return m_talkLock; }
     void SetTalkLock(bool locked) { m_talkLock = locked; }
+    // The checkpoint the scripts last set ({kind, id}; set when both are non-zero) and the two
+    // flags a restore writes: the restore was of that same checkpoint, and the second flag.
+    int32_t checkpointKind = 0;
+    int32_t checkpointId = 0;
+    bool sameCheckpoint = false;
+    bool checkpointSecondFlag = false;
+
     // The scene-option list (owned; one made earlier is destroyed).
     void AdoptSceneOptionList(ScriptSubManager* list);
     ScriptSubManager* GetSceneOptionList() const { return m_sceneOptionList; }

@@ -151,3 +151,19 @@ int32_t PlacedObjectRegistry::GetLoadRequestCount(uint32_t layoutId) const
 {
     return FindPlacedCount(m_loadRequests, layoutId);
 }
+
+void PlacedObjectRegistry::SetGroupEnabled(uint32_t layer, uint32_t groupId, uint32_t reason, bool enabled)
+{
+    constexpr uint32_t kReasonCount = 12;
+    if (reason >= kReasonCount) {
+        return;
+    }
+    uint32_t& reasons = m_groupDisableReasons[{layer, groupId}];
+    reasons = enabled ? (reasons & ~(1u << reason)) : (reasons | (1u << reason));
+}
+
+uint32_t PlacedObjectRegistry::GetGroupDisableReasons(uint32_t layer, uint32_t groupId) const
+{
+    auto found = m_groupDisableReasons.find({layer, groupId});
+    return found != m_groupDisableReasons.end() ? found->second : 0;
+}

@@ -88,6 +88,11 @@ public:
     void RemoveLoadRequest(uint32_t layoutId);
     int32_t GetLoadRequestCount(uint32_t layoutId) const;
 
+    // Disable reasons (bits 0 to 11) of a group of a layer: enabling clears the reason bit,
+    // disabling sets it; the group's objects are disabled while any bit is set.
+    void SetGroupEnabled(uint32_t layer, uint32_t groupId, uint32_t reason, bool enabled);
+    uint32_t GetGroupDisableReasons(uint32_t layer, uint32_t groupId) const;
+
 private:
     std::map<std::pair<uint32_t, uint32_t>, uint32_t> m_spawned;
     std::unordered_map<uint64_t, uint32_t> m_byHandle;
@@ -95,6 +100,7 @@ private:
     std::unordered_map<uint32_t, std::vector<uint32_t>> m_groups;
     std::unordered_map<uint32_t, int32_t> m_holdCounts;
     std::unordered_map<uint32_t, int32_t> m_loadRequests;
+    std::map<std::pair<uint32_t, uint32_t>, uint32_t> m_groupDisableReasons;
 };
 
 extern PlacedObjectRegistry* g_placedObjectRegistry;
