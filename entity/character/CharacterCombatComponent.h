@@ -148,6 +148,7 @@ public:
     uint8_t rowByte194 = 0;
     uint8_t engagementKind = 0;
     uint8_t battleMode = 0;  // 0 to 3; 2 and 3 in battle
+    uint8_t sizeByte = 0;    // how big the character counts (a hovering character keeps half of it lower)
     float engageRadius = 0.0f;
     float engageViewAngle = 0.0f;
     float secondEngageRadius = 0.0f;

@@ -26,7 +26,8 @@ public:
     static constexpr uint32_t kMaxListeners = 10;
 
     // Flag bits.
-    static constexpr uint32_t kSuspended = 1u << 1;         // nothing happens each frame
+    static constexpr uint32_t kMoveTargetPending = 1u << 0;  // the character snaps to its move target
+    static constexpr uint32_t kSuspended = 1u << 1;          // nothing happens each frame
     static constexpr uint32_t kNoUpwardVelocity = 1u << 2;  // upward velocity cut to 0
     static constexpr uint32_t kReplacePending = 1u << 3;    // collision came back: place without velocity
 

@@ -65,14 +65,17 @@ struct VerticalMotion {
     float GetEffectiveVerticalSpeed() const { return speed.Evaluate(); }
 };
 
-// Where a character is asked to go: a target and a second position, a value, a flag byte and
-// a signed 16-bit value.
+// Where a character is asked to go: the position (the body snaps there at its next movement),
+// a second position the way is swept from (when it has a sector node), the yaw to face, and how
+// to get there: `mode` non-zero skips the sweep on the way (a teleport), `drop` puts it down on the
+// ground under the target, the low byte of `value` tells the animation component it arrived.
 struct MoveTarget {
-    WorldPosition target;
-    WorldPosition second;
-    float value = 0.0f;
-    uint8_t flag = 0;
-    int16_t word = 0;
+    WorldPosition position;
+    WorldPosition secondPosition;
+    float yaw = 0.0f;
+    uint8_t mode = 0;
+    uint8_t drop = 0;
+    int16_t value = 0;
 };
 
 // A pending start or stop of the character's timeline slot 35.
@@ -423,12 +426,27 @@ public:
     // Body movement. Hands the frame's position (hover height and motion delta applied) and
     // rotation to the body, then clears the motion delta.
     static constexpr uint64_t kHoverActive = uint64_t(1) << 21;
+    // The block bit of the vertical motion that holds a hovering character up.
+    static constexpr uint32_t kHoverBlockBit = 3;
     void ApplyBodyMovement(float frameSeconds);
     // Byte 140 of the character row; false without one.
     bool KeepsHoverHeight() const;
     // The height a hovering character makes for: its ground plus the lift, or a carrier's
     // ground (when more than 0.01 higher) plus the lift, at most 5.0 over its own ground.
     static float HoverTargetHeight(float ownGround, const float* carrierGround, float lift);
+    // Flag bit 13: the body takes `bodyTilt` over the facing yaw (not under a control mode).
+    static constexpr uint64_t kBodyTilted = uint64_t(1) << 13;
+    // The facing yaw tilted about the character's own X, then Y, then Z axis by `tilt` (zero
+    // angles skipped), as Euler angles; the plain yaw when no angle applies.
+    static Vector3 TiltedRotation(float yaw, const Vector3& tilt);
+    // Puts the body on the move target (swept there from where it is, or dropped to the ground
+    // under it, as the target asks), faces the target's yaw, and clears the target.
+    void ApplyMoveTargetSnap();
+    // Move targets: the body snaps to the target at its next movement.
+    void SetMoveTarget(const WorldPosition& position, float yaw, uint8_t mode, int16_t value);
+    void ApplyMoveTarget(const MoveTarget& target);
+    // The move target while one is pending, else the body's position plus the pending motion.
+    WorldPosition GetPredictedPosition() const;
 
     // Gait and speed. Gaits are 1 (walk) to 4; 0 is standing.
     static constexpr uint64_t kImmovable = uint64_t(1) << 9;

@@ -1,3 +1,4 @@
+#include "entity/components/CharacterBodyComponent.h"
 #include "entity/components/CharacterComponent.h"
 #include "entity/components/CharacterRoles.h"
 #include "entity/components/PushAccumulator.h"
@@ -124,8 +125,14 @@ void CharacterComponent::AddMotion(const Vector3& delta)
     motionDelta.z += delta.z;
 }
 
-void CharacterComponent::Teleport(const WorldPosition&, const Vector3& rotation)
+void CharacterComponent::Teleport(const WorldPosition& position, const Vector3& rotation)
 {
+    // A pending snap goes to the new place, without a sweep on the way.
+    if (body != nullptr && (body->flags & CharacterBodyComponent::kMoveTargetPending) != 0) {
+        moveTarget.position = position;
+        moveTarget.yaw = rotation.y;
+        moveTarget.mode = 1;
+    }
     movement.currentSpeed = 0.0f;
     motionDelta = Vector3{};
     SetRotation(rotation);

@@ -26,9 +26,8 @@ constexpr uint64_t kFlagObjectEngaged = uint64_t(1) << 27;
 constexpr uint64_t kFlagObjectHeld = uint64_t(1) << 28;
 constexpr uint64_t kFlagMovementRowFromTimelines = uint64_t(1) << 30;
 constexpr uint64_t kFlagObjectOpen = uint64_t(1) << 33;
-// Vertical-motion block reasons: 3 keeps a hovering character up; bit 2 (the held reason) is
-// set by other callers.
-constexpr uint32_t kHoverBlockBit = 3;
+// Vertical-motion block reasons: kHoverBlockBit keeps a hovering character up; bit 2 (the held
+// reason) is set by other callers.
 // Timeline slot the slot requests drive.
 constexpr int32_t kRequestTimelineSlot = 35;
 // Stuck-detector bits switched on for a character in play: checks, leader follow, rescue.

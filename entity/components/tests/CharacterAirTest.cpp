@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "platform/core/Quaternion.h"
+#include "platform/scene/SceneNode.h"
+#include "platform/scene/SceneNodePool.h"
+
 #include "entity/components/CharacterBodyComponent.h"
 #include "entity/components/CharacterComponent.h"
 
@@ -152,6 +158,126 @@ TEST(CharacterAirTest, BodyMovementAddsTheMotionDeltaOnceAndTakesTheFacing)
     EXPECT_FLOAT_EQ(c.motionDelta.x, 0.0f);
     c.ApplyBodyMovement(0.1f);
     EXPECT_FLOAT_EQ(body.targetPosition.local.x, 1.0f);
+}
+
+}  // namespace
+
+namespace {
+
+// The forward axis (+z) turned by Euler angles.
+Vector3 ForwardOf(const Vector3& euler)
+{
+    Quaternion q;
+    const float angles[3] = {euler.x, euler.y, euler.z};
+    Quaternion::FromEulerAngles(&q, angles);
+    Vector3 out;
+    Quaternion::RotateVector(&out, q, Vector3{0.0f, 0.0f, 1.0f});
+    return out;
+}
+
+TEST(CharacterBodyMovementTest, TheBodyTakesTheTiltOnlyWithFlag13AndNoControlMode)
+{
+    CharacterBodyComponent body;
+    CharacterComponent c;
+    c.body = &body;
+    c.facing.SetCurrentRotation(0.0f, 0.5f, 0.0f);
+    c.bodyTilt = Vector3{0.3f, 0.0f, 0.0f};
+    c.ApplyBodyMovement(0.1f);
+    EXPECT_FLOAT_EQ(body.targetRotation.x, 0.0f) << "no flag 13: the facing only";
+    EXPECT_FLOAT_EQ(body.targetRotation.y, 0.5f);
+
+    c.flags |= CharacterComponent::kBodyTilted;
+    c.ApplyBodyMovement(0.1f);
+    // Pitched about its own x axis: the forward axis of yaw 0.5 leans down by 0.3.
+    const Vector3 forward = ForwardOf(body.targetRotation);
+    EXPECT_NEAR(forward.x, std::sin(0.5f) * std::cos(0.3f), 1e-5f);
+    EXPECT_NEAR(forward.y, -std::sin(0.3f), 1e-5f);
+    EXPECT_NEAR(forward.z, std::cos(0.5f) * std::cos(0.3f), 1e-5f);
+
+    // Under a control mode the tilt is not used.
+    int modeRow = 0;
+    c.controlModeRow = reinterpret_cast<const DataRow*>(&modeRow);
+    c.ApplyBodyMovement(0.1f);
+    EXPECT_FLOAT_EQ(body.targetRotation.x, 0.0f);
+    c.controlModeRow = nullptr;
+
+    // A zero tilt gives the facing yaw only.
+    c.bodyTilt = Vector3{};
+    c.facing.SetCurrentRotation(0.0f, -1.0f, 0.0f);
+    c.ApplyBodyMovement(0.1f);
+    EXPECT_FLOAT_EQ(body.targetRotation.x, 0.0f);
+    EXPECT_FLOAT_EQ(body.targetRotation.y, -1.0f);
+    EXPECT_FLOAT_EQ(body.targetRotation.z, 0.0f);
+}
+
+TEST(CharacterBodyMovementTest, TiltsTurnAboutTheAxesTheEarlierTiltsLeft)
+{
+    // A quarter turn about x points the forward axis down and the character's own y along the
+    // world's +z; a quarter turn about that own y then swings the forward axis to +x.
+    const Vector3 euler = CharacterComponent::TiltedRotation(0.0f, Vector3{1.5707964f, 1.5707964f, 0.0f});
+    const Vector3 forward = ForwardOf(euler);
+    EXPECT_NEAR(forward.x, 1.0f, 1e-5f);
+    EXPECT_NEAR(forward.y, 0.0f, 1e-5f);
+    EXPECT_NEAR(forward.z, 0.0f, 1e-5f);
+}
+
+TEST(CharacterBodyMovementTest, ASuspendedBodyOnlyLosesThePendingMotion)
+{
+    CharacterBodyComponent body;
+    CharacterComponent c;
+    c.body = &body;
+    body.flags |= CharacterBodyComponent::kSuspended;
+    c.motionDelta = Vector3{1.0f, 0.0f, 0.0f};
+    c.ApplyBodyMovement(0.1f);
+    EXPECT_FLOAT_EQ(body.targetPosition.local.x, 0.0f);
+    EXPECT_FLOAT_EQ(c.motionDelta.x, 0.0f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CharacterBodyMovementTest, APendingMoveTargetPlacesTheBodyOnceAndIsCleared)
+{
+    SceneNodePoolParameters parameters;
+    parameters.capacity = 16;
+    ASSERT_TRUE(SceneNodePool::Create(parameters));
+    SceneNode* sector = SceneNodePool::Get()->CreateNode(0);
+    ASSERT_NE(sector, nullptr);
+    CharacterBodyComponent body;
+    CharacterComponent c;
+    c.body = &body;
+    EXPECT_FLOAT_EQ(c.GetPredictedPosition().local.x, 0.0f);
+    c.motionDelta = Vector3{0.5f, 0.0f, 0.0f};
+    EXPECT_FLOAT_EQ(c.GetPredictedPosition().local.x, 0.5f) << "no target: the body plus the pending motion";
+
+    c.SetMoveTarget(WorldPosition{sector, Vector3{3.0f, 1.0f, 4.0f}}, 1.25f, 0, 1);
+    EXPECT_NE(body.flags & CharacterBodyComponent::kMoveTargetPending, 0u);
+    EXPECT_FLOAT_EQ(c.GetPredictedPosition().local.z, 4.0f);
+
+    // A teleport meanwhile moves the target along and asks for no sweep.
+    c.Teleport(WorldPosition{sector, Vector3{5.0f, 0.0f, 6.0f}}, Vector3{0.0f, 2.0f, 0.0f});
+    EXPECT_FLOAT_EQ(c.moveTarget.position.local.x, 5.0f);
+    EXPECT_FLOAT_EQ(c.moveTarget.yaw, 2.0f);
+    EXPECT_EQ(c.moveTarget.mode, 1);
+
+    c.motionDelta = Vector3{9.0f, 0.0f, 0.0f};
+    c.ApplyBodyMovement(0.1f);
+    EXPECT_EQ(body.targetPosition.sector, sector);
+    EXPECT_FLOAT_EQ(body.targetPosition.local.x, 5.0f) << "the pending motion is not added";
+    EXPECT_FLOAT_EQ(body.targetPosition.local.z, 6.0f);
+    EXPECT_FLOAT_EQ(body.targetRotation.y, 2.0f);
+    EXPECT_FLOAT_EQ(c.facing.GetCurrentYaw(), 2.0f);
+    EXPECT_FLOAT_EQ(c.motionDelta.x, 0.0f);
+    EXPECT_EQ(body.flags & CharacterBodyComponent::kMoveTargetPending, 0u);
+    EXPECT_FALSE(c.moveTarget.position.HasSector());
+
+    // The next frame moves by the character's own motion again.
+    c.motionDelta = Vector3{1.0f, 0.0f, 0.0f};
+    c.ApplyBodyMovement(0.1f);
+    EXPECT_FLOAT_EQ(body.targetPosition.local.x, 6.0f);
+    sector->Release();
+    SceneNodePool::Destroy();
 }
 
 }  // namespace
