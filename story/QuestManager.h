@@ -8,6 +8,7 @@
 #include <map>
 
 struct DataRow;
+#include <vector>
 
 // The quest manager's timed part: advanced by the frame's seconds while a timed quest step runs.
 struct QuestTimedPart {
@@ -41,9 +42,40 @@ public:
     uint32_t flags = 0;
     QuestTimedPart timedPart;
 
+    // Quest progress as the game data records it: complete, or the step the quest stands at.
+    void SetQuestProgress(int32_t questId, bool complete, int32_t step) { m_progress[questId] = {complete, step}; }
+    // Complete, or in progress past the step.
+    bool IsCompleteOrPast(int32_t questId, int32_t step) const;
+    bool IsAtStep(int32_t questId, int32_t step) const;
+
+    // Non-null while a quest display is pending (deferred encounter notices wait for it).
+    const void* pendingDisplay = nullptr;
+    // The location id of an accepted quest whose row has the override flag (0: none).
+    int32_t overrideLocation = 0;
+    // True when an override exists; writes its location id.
+    bool FindQuestOverride(int32_t* location) const
+    {
+        if (overrideLocation == 0) {
+            return false;
+        }
+        if (location != nullptr) {
+            *location = overrideLocation;
+        }
+        return true;
+    }
+    // The current location value.
+    int32_t locationValue = 0;
+    // The layout ids of the current objectives.
+    std::vector<uint32_t> objectives;
+
 private:
+    struct Progress {
+        bool complete = false;
+        int32_t step = 0;
+    };
     uint32_t m_mainQuestSequence = 0;
     std::map<uint32_t, const DataRow*> m_quests;
+    std::map<int32_t, Progress> m_progress;
 };
 
 extern QuestManager* g_questManager;

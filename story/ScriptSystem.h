@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/world/WorldObject.h"
+#include "story/ObjectInstanceTable.h"
 #include "story/ScriptTaskTable.h"
 
 class DeltaTimer;
@@ -97,6 +98,8 @@ public:
 
     // The task nodes that scripts start, signal and stop.
     ScriptTaskTable& GetTaskTable() { return m_taskTable; }
+    // The script flow's instances of placed objects.
+    ObjectInstanceTable& GetObjectInstances() { return m_objectInstances; }
 
     // Set while a script holds party talk back.
     bool HasTalkLock() const { return m_talkLock; }
@@ -126,6 +129,7 @@ private:
     ScriptTaskTable m_taskTable;
     ScriptSubManager* m_sceneOptionList = nullptr;
     uint32_t m_pooledObjectCount = 0;
+    ObjectInstanceTable m_objectInstances;
     std::vector<ScriptListener*> m_listeners;
     uint32_t m_runningState = 0;
 };

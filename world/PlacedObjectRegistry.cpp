@@ -167,3 +167,26 @@ uint32_t PlacedObjectRegistry::GetGroupDisableReasons(uint32_t layer, uint32_t g
     auto found = m_groupDisableReasons.find({layer, groupId});
     return found != m_groupDisableReasons.end() ? found->second : 0;
 }
+
+uint64_t PlacedObjectRegistry::AcquireHandle(uint32_t layoutId)
+{
+    if (FindPartChecked(layoutId) == nullptr) {
+        return 0;
+    }
+    ++m_handleCounts[layoutId];
+    return layoutId;
+}
+
+void PlacedObjectRegistry::ReleaseHandle(uint64_t handle)
+{
+    auto it = m_handleCounts.find(uint32_t(handle));
+    if (it != m_handleCounts.end() && --it->second <= 0) {
+        m_handleCounts.erase(it);
+    }
+}
+
+int32_t PlacedObjectRegistry::GetHandleCount(uint32_t layoutId) const
+{
+    auto it = m_handleCounts.find(layoutId);
+    return it != m_handleCounts.end() ? it->second : 0;
+}

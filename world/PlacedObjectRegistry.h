@@ -31,6 +31,10 @@ struct PlacedObjectPart {
     ObjectSpawnPart objectSpawn{};
     // The group value the map layout gives the part.
     uint32_t groupValue = 0;
+    // Set for the part of a character spawn, with the answers of its three spawn tests (one per
+    // difficulty spawn index).
+    bool isCharacterSpawn = false;
+    bool spawnTests[3] = {};
     // The layout id of the part's placement record; 0 without one.
     uint32_t GetLayoutId() const;
     // The first word of the record's parameter block (its offset at byte 88 of the record), and
@@ -87,6 +91,11 @@ public:
     void AddLoadRequest(uint32_t layoutId);
     void RemoveLoadRequest(uint32_t layoutId);
     int32_t GetLoadRequestCount(uint32_t layoutId) const;
+    // Counted handles on placed objects of the main layer: 0 when there is no such object; a
+    // handle is the layout id widened and stays valid until released as often as acquired.
+    uint64_t AcquireHandle(uint32_t layoutId);
+    void ReleaseHandle(uint64_t handle);
+    int32_t GetHandleCount(uint32_t layoutId) const;
 
     // Disable reasons (bits 0 to 11) of a group of a layer: enabling clears the reason bit,
     // disabling sets it; the group's objects are disabled while any bit is set.
@@ -101,6 +110,7 @@ private:
     std::unordered_map<uint32_t, int32_t> m_holdCounts;
     std::unordered_map<uint32_t, int32_t> m_loadRequests;
     std::map<std::pair<uint32_t, uint32_t>, uint32_t> m_groupDisableReasons;
+    std::unordered_map<uint32_t, int32_t> m_handleCounts;
 };
 
 extern PlacedObjectRegistry* g_placedObjectRegistry;
