@@ -292,32 +292,38 @@ uint32_t GpuDevice::RunningRenderWorkerThreads() const
 
 Result GpuDevice::CreateMainWindow(const GpuDeviceDesc& description)
 {
-    host::WindowCreateInfo info;
-    info.title = description.windowTitle;
-    info.width = static_cast<int32_t>(description.width);
-    info.height = static_cast<int32_t>(description.height);
-    info.x = description.x;
-    info.y = description.y;
-    info.procedure = description.windowProcedure;
-    info.visible = (description.windowStyle & kWindowStyleVisible) != 0;
-    info.borderless = (description.windowStyle & kWindowStylePopup) != 0;
-    m_window = host::CreateHostWindow(info);
-    if (m_window == host::kNoWindow)
-        return kResultDeviceObjectNotCreated;
-    GameWindow* window = CreateGameWindow(description);
+    GameWindow* window = CreateGameWindow(MakeGameWindowDesc(description));
     if (window == nullptr)
         return kResultDeviceObjectNotCreated;
-    window->AttachHandle(m_window);
+    m_window = window->Handle();
     window->SetTearingSupported(m_tearingSupported != 0);
     m_mainWindow = window;
     m_windowSize[0] = description.width;
     m_windowSize[1] = description.height;
     AddPendingEvent(window);
+    // The saved window mode, as a request the first frame end applies.
+    switch (description.windowMode) {
+    case GameWindow::kModeWindowed:
+        window->RequestWindowed(description.width, description.height, description.fullscreenOutput);
+        break;
+    case GameWindow::kModeBorderless:
+        window->RequestBorderless(description.fullscreenOutput, description.width, description.height);
+        break;
+    case GameWindow::kWindowModeExclusive:
+        window->RequestFullscreen(description.fullscreenOutput, description.displayMode);
+        break;
+    default: break;
+    }
     return kResultOk;
 }
 
 void GpuDevice::ReleaseMainWindow()
 {
+    // The host window goes now, not when the released window is finally destroyed: the platform
+    // shuts windowing down right after the device.
+    if (m_window != host::kNoWindow && host::IsHostWindow(m_window))
+        host::DestroyHostWindow(m_window);
+    m_window = host::kNoWindow;
     if (m_mainWindow != nullptr) {
         {
             host::CriticalSectionScope scope(m_criticalSection);
@@ -327,9 +333,6 @@ void GpuDevice::ReleaseMainWindow()
         m_mainWindow->Release();
     }
     m_mainWindow = nullptr;
-    if (m_window != host::kNoWindow && host::IsHostWindow(m_window))
-        host::DestroyHostWindow(m_window);
-    m_window = host::kNoWindow;
 }
 
 void GpuDevice::Shutdown()

@@ -56,7 +56,10 @@ void GpuDeviceBase::AdvanceFrameSlots()
 void GpuDeviceBase::UpdatePendingWindows()
 {
     host::CriticalSectionScope scope(m_criticalSection);
-    for (GameWindow* window : m_pendingWindows)
+    // A window reported while it updates (its own resize does that) waits for the next frame end;
+    // appending to the list being walked would move it under the walk.
+    std::vector<GameWindow*> windows;
+    windows.swap(m_pendingWindows);
+    for (GameWindow* window : windows)
         window->Update();
-    m_pendingWindows.clear();
 }

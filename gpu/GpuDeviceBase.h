@@ -42,6 +42,9 @@ public:
     // Any thread.
     void AddPendingEvent(GameWindow* window);
     uint32_t PendingWindowCount();
+    // GameWindow::Update for every pending window, in order; empties the list (the end-of-frame
+    // step's).
+    void UpdatePendingWindows();
 
     // The frame-rate limit the game asks for; the next frame end adopts it. 0 in either: no limit.
     void SetRequestedFrameRate(uint32_t numerator, uint32_t denominator);
@@ -91,8 +94,6 @@ protected:
     void AdoptRequestedFrameRate();
     void ResetFrameSlots();
     void AdvanceFrameSlots();
-    // GameWindow::Update for every pending window, in order; empties the list.
-    void UpdatePendingWindows();
 
     float m_scale = 1.0f;
     uint8_t m_vsync = 1;

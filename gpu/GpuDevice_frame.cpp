@@ -299,7 +299,7 @@ void GpuDevice::ReadFrameTimestamps()
 RefreshRate GpuDevice::MainWindowRefreshRate() const
 {
     if (m_mainWindow != nullptr && m_mainWindow->WindowMode() == GameWindow::kWindowModeExclusive)
-        return {m_mainWindow->FullscreenRefreshNumerator(), m_mainWindow->FullscreenRefreshDenominator()};
+        return m_mainWindow->PresentRefreshRate();
     return GetDesktopRefreshRate();
 }
 

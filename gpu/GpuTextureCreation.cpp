@@ -11,9 +11,6 @@
 
 namespace {
 
-// The native dimension value of a 2D texture view.
-constexpr uint32_t kNativeViewTexture2D = 4;
-
 GpuTextureImpl* TextureOf(GpuResource* texture)
 {
     if (texture == nullptr || texture->Kind() != GpuObjectKind::kTexture)
@@ -44,18 +41,7 @@ GpuView* CreateView(GpuViewKind kind, GpuResource* texture, const GpuViewDesc& d
         return nullptr;
     }
     view->HoldDescriptor(pool, index);
-    host::gpu::ViewDesc nativeDesc;
-    nativeDesc.format = GpuFormatToDxgi(desc.format);
-    nativeDesc.viewDimension = kNativeViewTexture2D;
-    nativeDesc.countOrMipLevels = implementation->Desc().mipCount;
-    const host::gpu::CpuDescriptorHandle handle = pool->GetCpuHandle(index);
-    switch (kind) {
-    case GpuViewKind::kShaderResource: native->CreateShaderResourceView(implementation->NativeResource(), &nativeDesc, handle); break;
-    case GpuViewKind::kRenderTarget: native->CreateRenderTargetView(implementation->NativeResource(), &nativeDesc, handle); break;
-    case GpuViewKind::kUnorderedAccess:
-        native->CreateUnorderedAccessView(implementation->NativeResource(), nullptr, &nativeDesc, handle);
-        break;
-    }
+    view->WriteDescriptor();
     GpuObject::AddToLiveList(view);
     return view;
 }

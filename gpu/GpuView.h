@@ -31,6 +31,10 @@ public:
 
     // Takes descriptor `index` of `pool` (given back on release).
     void HoldDescriptor(CpuDescriptorPool* pool, int32_t index);
+    // Writes the view of the texture's current native resource into the held descriptor: views
+    // outlive a re-made resource (the window's scene target after a resize). False without a
+    // descriptor or a native resource.
+    bool WriteDescriptor();
     void ReleaseContents() override;
 
 private:

@@ -123,6 +123,16 @@ public:
     // has no free slot. A structured buffer view (buffer dimension, non-zero stride) takes two
     // descriptors: the view and, next to it, a raw typeless view of the same bytes.
     int32_t CreateUnorderedAccessDescriptor(host::gpu::Resource* resource, const host::gpu::ViewDesc& desc);
+    // Descriptor indices name their CPU heap in bits 28-31 (0 resource views, 2 render targets,
+    // 3 depth stencils) and the slot in bits 0-27; -1 is none. Each create answers -1 when its
+    // heap has no free slot.
+    int32_t CreateRenderTargetDescriptor(host::gpu::Resource* resource, const host::gpu::ViewDesc& desc);
+    int32_t CreateDepthStencilDescriptor(host::gpu::Resource* resource, const host::gpu::ViewDesc& desc);
+    int32_t CreateShaderResourceDescriptor(host::gpu::Resource* resource, const host::gpu::ViewDesc& desc);
+    // The CPU handle of an index; zero for -1 or a heap the device does not have.
+    host::gpu::CpuDescriptorHandle GetCpuDescriptorHandle(int32_t index) const;
+    // Gives the slot of an index back to its heap; nothing for -1.
+    void FreeDescriptor(int32_t index);
     QueryManager* GetQueryManager() const { return m_queryManager.get(); }
     // The large-page pools of resource views (0) and samplers (1).
     LargePageDescriptorPool* GetLargePagePool(uint32_t index) const { return m_largePagePools[index].get(); }

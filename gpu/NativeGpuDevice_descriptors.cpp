@@ -8,7 +8,72 @@ constexpr uint32_t kUavDimensionBuffer = 1;
 // The raw companion must be typeless: R32_TYPELESS, not the typed R32_UINT.
 constexpr uint32_t kRawViewFormat = 39;
 constexpr uint32_t kBufferUavFlagRaw = 0x1;
+constexpr uint32_t kHeapSelectorShift = 28;
+constexpr int32_t kSlotMask = 0x0FFFFFFF;
+constexpr uint32_t kSelectorRenderTarget = 2;
+constexpr uint32_t kSelectorDepthStencil = 3;
+
+host::gpu::DescriptorHeapType HeapOfSelector(uint32_t selector)
+{
+    switch (selector) {
+    case kSelectorRenderTarget: return host::gpu::DescriptorHeapType::kRtv;
+    case kSelectorDepthStencil: return host::gpu::DescriptorHeapType::kDsv;
+    default: return host::gpu::DescriptorHeapType::kCbvSrvUav;
+    }
+}
 }  // namespace
+
+int32_t NativeGpuDevice::CreateRenderTargetDescriptor(host::gpu::Resource* resource, const host::gpu::ViewDesc& desc)
+{
+    CpuDescriptorPool* pool = GetDescriptorPool(host::gpu::DescriptorHeapType::kRtv);
+    if (pool == nullptr || m_native == nullptr)
+        return -1;
+    const int32_t slot = pool->Allocate(1);
+    if (slot < 0)
+        return -1;
+    m_native->CreateRenderTargetView(resource, &desc, pool->GetCpuHandle(slot));
+    return slot | static_cast<int32_t>(kSelectorRenderTarget << kHeapSelectorShift);
+}
+
+int32_t NativeGpuDevice::CreateDepthStencilDescriptor(host::gpu::Resource* resource, const host::gpu::ViewDesc& desc)
+{
+    CpuDescriptorPool* pool = GetDescriptorPool(host::gpu::DescriptorHeapType::kDsv);
+    if (pool == nullptr || m_native == nullptr)
+        return -1;
+    const int32_t slot = pool->Allocate(1);
+    if (slot < 0)
+        return -1;
+    m_native->CreateDepthStencilView(resource, &desc, pool->GetCpuHandle(slot));
+    return slot | static_cast<int32_t>(kSelectorDepthStencil << kHeapSelectorShift);
+}
+
+int32_t NativeGpuDevice::CreateShaderResourceDescriptor(host::gpu::Resource* resource, const host::gpu::ViewDesc& desc)
+{
+    CpuDescriptorPool* pool = GetDescriptorPool(host::gpu::DescriptorHeapType::kCbvSrvUav);
+    if (pool == nullptr || m_native == nullptr)
+        return -1;
+    const int32_t slot = pool->Allocate(1);
+    if (slot < 0)
+        return -1;
+    m_native->CreateShaderResourceView(resource, &desc, pool->GetCpuHandle(slot));
+    return slot;
+}
+
+host::gpu::CpuDescriptorHandle NativeGpuDevice::GetCpuDescriptorHandle(int32_t index) const
+{
+    if (index < 0)
+        return {};
+    CpuDescriptorPool* pool = GetDescriptorPool(HeapOfSelector(static_cast<uint32_t>(index) >> kHeapSelectorShift));
+    return pool != nullptr ? pool->GetCpuHandle(index & kSlotMask) : host::gpu::CpuDescriptorHandle{};
+}
+
+void NativeGpuDevice::FreeDescriptor(int32_t index)
+{
+    if (index < 0)
+        return;
+    if (CpuDescriptorPool* pool = GetDescriptorPool(HeapOfSelector(static_cast<uint32_t>(index) >> kHeapSelectorShift)))
+        pool->Free(index & kSlotMask);
+}
 
 int32_t NativeGpuDevice::CreateUnorderedAccessDescriptor(host::gpu::Resource* resource, const host::gpu::ViewDesc& desc)
 {

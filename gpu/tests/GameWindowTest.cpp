@@ -34,19 +34,18 @@ TEST(GameWindowTest, ANewWindowStartsEmpty)
 TEST(GameWindowTest, CreationCopiesTheDescriptionAndListsTheWindow)
 {
     const uint32_t listed = GpuLiveList::Count();
-    GpuDeviceDesc description;
+    GameWindowDesc description;
     description.width = 1280;
     description.height = 720;
-    description.displayMode.refreshNumerator = 60000;
-    description.displayMode.refreshDenominator = 1001;
     GameWindow* window = CreateGameWindow(description);
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->IsLive());
     EXPECT_EQ(GpuLiveList::Count(), listed + 1);
     EXPECT_EQ(window->ClientWidth(), 1280u);
     EXPECT_EQ(window->ClientHeight(), 720u);
-    EXPECT_EQ(window->RefreshNumerator(), 60000u);
+    EXPECT_EQ(window->RefreshNumerator(), GetDesktopRefreshRate().numerator);
     EXPECT_EQ(window->Description().width, 1280u);
+    EXPECT_NE(window->Handle(), host::kNoWindow);
     window->Release();
     EXPECT_EQ(GpuLiveList::Count(), listed);
 }
@@ -54,8 +53,9 @@ TEST(GameWindowTest, CreationCopiesTheDescriptionAndListsTheWindow)
 TEST(GameWindowTest, AFailedCreationIsReleasedAndNeverListed)
 {
     const uint32_t listed = GpuLiveList::Count();
-    GpuDeviceDesc description;
+    GameWindowDesc description;
     description.width = 0;
+    description.height = 720;
     EXPECT_EQ(CreateGameWindow(description), nullptr);
     EXPECT_EQ(GpuLiveList::Count(), listed);
 }

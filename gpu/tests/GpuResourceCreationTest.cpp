@@ -83,7 +83,8 @@ TEST(GpuDeviceTest, StartUpMakesTheTablesCachesAndPools)
     CpuDescriptorPool* views = device->GetDescriptorPool(host::gpu::DescriptorHeapType::kRtv);
     ASSERT_NE(views, nullptr);
     const int32_t slot = views->Allocate(1);
-    EXPECT_EQ(slot, 0);
+    // The main window's two back buffers and its scene target hold the first three.
+    EXPECT_EQ(slot, 3);
     EXPECT_EQ(device->GetQueryManager()->AllocateQuery(QueryManager::kTimestampPool), 0);
     // A binary-occlusion query gives the frame's predication buffer a page.
     const int32_t occlusion = device->GetQueryManager()->AllocateQuery(QueryManager::kBinaryOcclusionPool);

@@ -155,7 +155,7 @@ TEST_F(NativeGpuDeviceTest, ResetCommandListReopensTheListOnItsParityAllocator)
 
 TEST_F(NativeGpuDeviceTest, APendingWindowIsListedOnce)
 {
-    GameWindow* window = CreateGameWindow(GpuDeviceDesc());
+    GameWindow* window = CreateGameWindow(MakeGameWindowDesc(GpuDeviceDesc()));
     ASSERT_NE(window, nullptr);
     device->AddPendingEvent(window);
     device->AddPendingEvent(window);

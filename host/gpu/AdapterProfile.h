@@ -38,6 +38,13 @@ struct OutputProfile {
     // Outputs of older drivers answer only the basic mode list, without colour space or stereo.
     bool extendedInterface = true;
     uint32_t colorSpace = kColorSpaceRgbFullG22P709;
+    // Whether swap chains on this output may present in the HDR colour space while the output
+    // runs in it (some displays report it without allowing it).
+    bool hdrPresentSupported = true;
+    // Luminance the output reports, in nits.
+    float maxLuminance = 270.0f;
+    float minLuminance = 0.5f;
+    float maxFullFrameLuminance = 270.0f;
     std::vector<DisplayModeDesc> modes;
 };
 

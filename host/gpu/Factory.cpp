@@ -1,6 +1,11 @@
 #include "host/gpu/Factory.h"
 
+#include "host/gpu/CommandQueue.h"
+#include "host/gpu/Device.h"
+#include "host/gpu/SwapChain.h"
 #include "host/gpu/SystemProfile.h"
+
+#include <new>
 
 namespace host::gpu {
 
@@ -45,6 +50,39 @@ HResult Factory::EnumAdapterByHighPerformance(uint32_t index, Adapter* adapter) 
 bool Factory::IsCurrent() const
 {
     return m_generation == AdapterGeneration();
+}
+
+HResult Factory::CreateSwapChainForHwnd(CommandQueue* queue, uintptr_t window, const SwapChainDesc1& desc,
+                                        const SwapChainFullscreenDesc* fullscreen, SwapChain** swapChain) const
+{
+    if (swapChain == nullptr)
+        return kInvalidArg;
+    *swapChain = nullptr;
+    if (queue == nullptr || window == 0 || queue->GetDesc().type != CommandListType::kDirect)
+        return kInvalidArg;
+    if ((desc.flags & kSwapChainFlagAllowTearing) != 0 && !m_tearing)
+        return kInvalidArg;
+    if (const HResult fault = queue->GetDevice()->Faults().Check(CreateCall::kSwapChain); Failed(fault))
+        return fault;
+    auto* made = new (std::nothrow) SwapChain(queue, window, desc, fullscreen != nullptr ? *fullscreen : SwapChainFullscreenDesc());
+    if (made == nullptr)
+        return kOutOfMemory;
+    if (!made->MakeBuffers()) {
+        made->Release();
+        return kInvalidArg;
+    }
+    if (fullscreen != nullptr && !fullscreen->windowed)
+        made->SetFullscreenState(true, nullptr);
+    *swapChain = made;
+    return kOk;
+}
+
+HResult Factory::MakeWindowAssociation(uintptr_t window, uint32_t flags) const
+{
+    if (window == 0)
+        return kInvalidArg;
+    m_associationFlags = flags;
+    return kOk;
 }
 
 }  // namespace host::gpu

@@ -11,6 +11,17 @@
 
 namespace host::gpu {
 
+class CommandQueue;
+class SwapChain;
+struct SwapChainDesc1;
+struct SwapChainFullscreenDesc;
+
+// Window-association flags: the factory leaves the window's messages, Alt+Enter and Print Screen
+// to the program.
+constexpr uint32_t kWindowAssociationNoWindowChanges = 0x1;
+constexpr uint32_t kWindowAssociationNoAltEnter = 0x2;
+constexpr uint32_t kWindowAssociationNoPrintScreen = 0x4;
+
 class Factory {
 public:
     // A factory over the current system profile; fails when the profile says factories fail.
@@ -21,6 +32,11 @@ public:
     HResult EnumAdapterByHighPerformance(uint32_t index, Adapter* adapter) const;
     bool TearingSupported() const { return m_tearing; }
     bool IsCurrent() const;
+    // A swap chain over a host window, drawn on `queue` (which must be a direct queue).
+    HResult CreateSwapChainForHwnd(CommandQueue* queue, uintptr_t window, const SwapChainDesc1& desc,
+                                   const SwapChainFullscreenDesc* fullscreen, SwapChain** swapChain) const;
+    HResult MakeWindowAssociation(uintptr_t window, uint32_t flags) const;
+    uint32_t WindowAssociationFlags() const { return m_associationFlags; }
 
 private:
     Factory() = default;
@@ -28,6 +44,7 @@ private:
     std::vector<uint32_t> m_highPerformanceOrder;
     uint64_t m_generation = 0;
     bool m_tearing = false;
+    mutable uint32_t m_associationFlags = 0;
 };
 
 }  // namespace host::gpu

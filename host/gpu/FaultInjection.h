@@ -26,6 +26,7 @@ enum class CreateCall : uint32_t {
     kRootSignature,
     kPipelineState,
     kPipelineLibrary,
+    kSwapChain,
 };
 
 class FaultInjection {

@@ -17,6 +17,11 @@ constexpr HResult kUnsupported = static_cast<HResult>(0x887A0004u);
 constexpr HResult kNotFound = static_cast<HResult>(0x887A0002u);
 constexpr HResult kMoreData = static_cast<HResult>(0x887A0003u);
 constexpr HResult kOccluded = static_cast<HResult>(0x087A0001u);
+constexpr HResult kInvalidCall = static_cast<HResult>(0x887A0001u);
+constexpr HResult kDeviceRemoved = static_cast<HResult>(0x887A0005u);
+constexpr HResult kDeviceHung = static_cast<HResult>(0x887A0006u);
+constexpr HResult kDeviceReset = static_cast<HResult>(0x887A0007u);
+constexpr HResult kDriverInternalError = static_cast<HResult>(0x887A0020u);
 constexpr bool Failed(HResult result) { return result < 0; }
 
 // Resource states (bit masks).

@@ -1,6 +1,14 @@
 #include "host/gpu/Output.h"
 
+#include "host/gpu/SystemProfile.h"
+
 namespace host::gpu {
+
+uint32_t Output::ColorSpace() const
+{
+    const OutputProfile* current = FindCurrentOutput(m_profile.deviceName);
+    return current != nullptr ? current->colorSpace : m_profile.colorSpace;
+}
 
 HResult Output::GetDisplayModeList(uint32_t format, uint32_t /*flags*/, uint32_t* count, DisplayModeDesc* modes) const
 {

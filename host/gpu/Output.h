@@ -1,7 +1,8 @@
 #pragma once
 // Output: one display output of an adapter, as an adapter enumerates it: its device name, its
 // place on the desktop, its colour space and the display modes it lists per format. A value
-// copied from the system profile when enumerated. Any thread.
+// copied from the system profile when enumerated, except the colour space, which is read from the
+// machine when asked. Any thread.
 #include "host/gpu/AdapterProfile.h"
 #include "host/gpu/GpuTypes.h"
 
@@ -17,7 +18,8 @@ public:
     const OutputProfile& Desc() const { return m_profile; }
     // False for outputs of older drivers: no colour space and no stereo information.
     bool HasExtendedInterface() const { return m_profile.extendedInterface; }
-    uint32_t ColorSpace() const { return m_profile.colorSpace; }
+    // The colour space the display runs in now (it may have changed since enumeration).
+    uint32_t ColorSpace() const;
     // The modes of one format, in the output's order. Without `modes`, only the count; with
     // them, at most *count of them (kMoreData when more exist). Stereo is answered only by the
     // extended interface.

@@ -110,4 +110,13 @@ uint64_t AdapterGeneration()
     return g_adapterGeneration;
 }
 
+const OutputProfile* FindCurrentOutput(const std::string& deviceName)
+{
+    for (const AdapterProfile& adapter : GetSystemProfile().adapters)
+        for (const OutputProfile& output : adapter.outputs)
+            if (output.deviceName == deviceName)
+                return &output;
+    return nullptr;
+}
+
 }  // namespace host::gpu

@@ -10,6 +10,7 @@
 #include "host/gpu/VendorDrivers.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace host::gpu {
@@ -33,6 +34,10 @@ void ResetSystemProfile();
 // The adapters changed: every factory made before this is no longer current.
 void SignalAdaptersChanged();
 uint64_t AdapterGeneration();
+
+// The output of that device name as the machine shows it now (its colour space follows the
+// display's HDR switch at once); null when no adapter has it.
+const OutputProfile* FindCurrentOutput(const std::string& deviceName);
 
 // The profile the machine's displays give: one adapter, an output, a path and a target mode per
 // SDL display (a single 1920 x 1080 60 Hz display without video).

@@ -80,18 +80,7 @@ void ReleaseGrab()
 
 bool WindowOrigin(WindowHandle window, int32_t* x, int32_t* y)
 {
-    if (!IsHostWindow(window))
-        return false;
-    *x = 0;
-    *y = 0;
-    if (SDL_Window* video = VideoWindowOf(window)) {
-        int left = 0;
-        int top = 0;
-        SDL_GetWindowPosition(video, &left, &top);
-        *x = left;
-        *y = top;
-    }
-    return true;
+    return GetHostWindowPosition(window, x, y);
 }
 
 }  // namespace

@@ -32,9 +32,12 @@ struct WindowRecord {
     WindowProcedure procedure = nullptr;
     std::vector<SubclassEntry> subclasses;  // bottom first
     uintptr_t userData = 0;
+    int32_t x = 0;  // outer top-left, kept for windows without a video window
+    int32_t y = 0;
     int32_t width = 0;
     int32_t height = 0;
     bool visible = false;
+    bool borderless = false;
     bool destroying = false;
     uint32_t sending = 0;  // SendWindowMessage calls running on this record
 };
@@ -341,6 +344,9 @@ WindowHandle CreateHostWindow(const WindowCreateInfo& info)
     record->width = info.width;
     record->height = info.height;
     record->visible = info.visible;
+    record->borderless = info.borderless;
+    record->x = info.x == WindowCreateInfo::kWindowPositionDefault ? 0 : info.x;
+    record->y = info.y == WindowCreateInfo::kWindowPositionDefault ? 0 : info.y;
 
     if (StartVideo()) {
         uint32_t flags = info.visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
@@ -436,7 +442,7 @@ void GetPrimaryScreenSize(int32_t* width, int32_t* height)
     *width = 1920;
     *height = 1080;
     SDL_DisplayMode mode;
-    if (State().videoRunning && SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.w > 0 && mode.h > 0) {
+    if (StartVideo() && SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.w > 0 && mode.h > 0) {
         *width = mode.w;
         *height = mode.h;
     }
@@ -455,6 +461,67 @@ bool PaintWindowImage(WindowHandle window, const uint8_t* rgb, int32_t width, in
     if (image != nullptr)
         SDL_FreeSurface(image);
     return painted;
+}
+
+bool GetHostWindowPosition(WindowHandle window, int32_t* x, int32_t* y)
+{
+    auto record = FindWindow(window);
+    if (record == nullptr)
+        return false;
+    *x = record->x;
+    *y = record->y;
+    if (record->video != nullptr) {
+        int left = 0;
+        int top = 0;
+        SDL_GetWindowPosition(record->video, &left, &top);
+        *x = left;
+        *y = top;
+    }
+    return true;
+}
+
+bool SetHostWindowPosition(WindowHandle window, int32_t x, int32_t y)
+{
+    auto record = FindWindow(window);
+    if (record == nullptr)
+        return false;
+    record->x = x;
+    record->y = y;
+    if (record->video != nullptr)
+        SDL_SetWindowPosition(record->video, x, y);
+    return true;
+}
+
+bool SetHostWindowSize(WindowHandle window, int32_t width, int32_t height)
+{
+    auto record = FindWindow(window);
+    if (record == nullptr || width <= 0 || height <= 0)
+        return false;
+    record->width = width;
+    record->height = height;
+    if (record->video != nullptr)
+        SDL_SetWindowSize(record->video, width, height);
+    const int64_t packed = static_cast<int64_t>((static_cast<uint32_t>(height) & 0xFFFF) << 16 |
+                                                (static_cast<uint32_t>(width) & 0xFFFF));
+    RunChainTop(record, kMsgSize, kSizeRestored, packed);
+    return true;
+}
+
+bool SetHostWindowBorderless(WindowHandle window, bool borderless)
+{
+    auto record = FindWindow(window);
+    if (record == nullptr)
+        return false;
+    record->borderless = borderless;
+    if (record->video != nullptr)
+        SDL_SetWindowBordered(record->video, borderless ? SDL_FALSE : SDL_TRUE);
+    return true;
+}
+
+bool IsHostWindowBorderless(WindowHandle window)
+{
+    auto record = FindWindow(window);
+    return record != nullptr && record->borderless;
 }
 
 bool GetWindowClientSize(WindowHandle window, int32_t* width, int32_t* height)

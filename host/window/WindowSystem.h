@@ -70,6 +70,15 @@ void GetPrimaryScreenSize(int32_t* width, int32_t* height);
 // shows them; false without a video window.
 bool PaintWindowImage(WindowHandle window, const uint8_t* rgb, int32_t width, int32_t height, int32_t pitch);
 bool GetWindowClientSize(WindowHandle window, int32_t* width, int32_t* height);
+// The outer top-left on the screen (kept for windows without a video window as well).
+bool GetHostWindowPosition(WindowHandle window, int32_t* x, int32_t* y);
+bool SetHostWindowPosition(WindowHandle window, int32_t x, int32_t y);
+// Gives the client area a new size and sends WM_SIZE (restored, width and height in lParam)
+// through the window's chain before returning, as the desktop does; false for an empty size.
+bool SetHostWindowSize(WindowHandle window, int32_t width, int32_t height);
+// A window without a frame (a popup) or with one.
+bool SetHostWindowBorderless(WindowHandle window, bool borderless);
+bool IsHostWindowBorderless(WindowHandle window);
 bool SetWindowUserData(WindowHandle window, uintptr_t data);
 uintptr_t GetWindowUserData(WindowHandle window);
 // The window that has the keyboard focus, or kNoWindow.
