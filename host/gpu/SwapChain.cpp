@@ -195,9 +195,14 @@ void SwapChain::KeepImage(Resource* buffer)
     m_lastHeight = layout.height;
     m_lastImage.resize(size_t{layout.width} * layout.height * 4);
     const uint32_t texelBytes = GetFormatInfo(layout.format).bytesPerElement;
+    const bool plain = layout.format == kFormatR8G8B8A8Unorm || layout.format == kFormatR8G8B8A8UnormSrgb;
     for (uint32_t y = 0; y < layout.height; ++y) {
         const uint8_t* row = buffer->Bytes() + layout.offset + uint64_t{layout.rowPitch} * y;
         uint8_t* out = m_lastImage.data() + size_t{y} * layout.width * 4;
+        if (plain) {
+            std::memcpy(out, row, size_t{layout.width} * 4);
+            continue;
+        }
         for (uint32_t x = 0; x < layout.width; ++x)
             ToRgba8(layout.format, row + size_t{x} * texelBytes, out + size_t{x} * 4);
     }
