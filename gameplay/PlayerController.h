@@ -20,6 +20,10 @@ public:
     int32_t storedMoveStickX = 0;
     // The entity id of the character the player controls (0: none).
     uint32_t controlledEntityId = 0;
+    // Scene party marks also mark the navigation agents of the party's entities while set.
+    bool markingSetting = false;
+    // Set while the controlled character leads the party.
+    bool leaderFlag = false;
     int32_t storedMoveStickY = 0;
     // Non-zero: the controlled character's action 10006 plays as 10125 while it is not defeated.
     uint32_t actionSubstitution = 0;

@@ -1,7 +1,8 @@
 #pragma once
 // NavigationAgentComponent (type 19): an entity's agent in the navigation system. So far it keeps
 // the agent's fifteen enable bits (all set when made) and whether they changed since the
-// navigation system last read them; the navigation subsystem fills in the agent. Main thread.
+// navigation system last read them, and 32 slot bytes that scene marks write (0 none, 1 off,
+// 2 on) with their own change flag; the navigation subsystem fills in the agent. Main thread.
 #include <cstdint>
 
 #include "entity/core/Component.h"
@@ -27,7 +28,21 @@ public:
     bool HasChanged() const { return m_changed; }
     void ClearChanged() { m_changed = false; }
 
+    static constexpr uint32_t kSlotCount = 32;
+    static constexpr uint32_t kSlotsChanged = 0x10;
+    // Sets slot byte `slot` (0 to 31); a change sets kSlotsChanged in the change flags.
+    void SetSlotByte(uint32_t slot, uint8_t value)
+    {
+        if (slot < kSlotCount && m_slots[slot] != value) {
+            m_slots[slot] = value;
+            changeFlags |= kSlotsChanged;
+        }
+    }
+    uint8_t GetSlotByte(uint32_t slot) const { return slot < kSlotCount ? m_slots[slot] : 0; }
+    uint32_t changeFlags = 0;
+
 private:
     uint32_t m_enableBits = kAllEnabled;
     bool m_changed = false;
+    uint8_t m_slots[kSlotCount] = {};
 };

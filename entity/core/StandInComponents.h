@@ -8,6 +8,7 @@
 #include "entity/core/Component.h"
 #include "entity/core/FadeComponent.h"
 #include "entity/core/NavigationAgentComponent.h"
+#include "entity/core/NavigationLinkComponent.h"
 #include "entity/core/ProgressStateComponent.h"
 #include "entity/core/RigidBodyComponent.h"
 
@@ -24,7 +25,6 @@ TORVALE_STAND_IN_COMPONENT(AttachedRenderModelComponent)
 TORVALE_STAND_IN_COMPONENT(VolumeSensorComponent)
 TORVALE_STAND_IN_COMPONENT(VolumeGroupComponent)
 TORVALE_STAND_IN_COMPONENT(NavigationDataComponent)
-TORVALE_STAND_IN_COMPONENT(NavigationLinkComponent)
 TORVALE_STAND_IN_COMPONENT(NavigationObstacleComponent)
 TORVALE_STAND_IN_COMPONENT(ComponentType22)
 TORVALE_STAND_IN_COMPONENT(TerrainComponent)

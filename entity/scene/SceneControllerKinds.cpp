@@ -1,23 +1,21 @@
 #include "entity/scene/SceneControllerKinds.h"
 
 #include "entity/core/Entity.h"
+#include "entity/core/EntityHandle.h"
+#include "entity/core/EntityHandleRegistry.h"
 #include "entity/core/EntityManager.h"
 #include "entity/core/EntityReference.h"
+#include "entity/core/NavigationAgentComponent.h"
+#include "entity/core/NavigationLinkComponent.h"
 #include "gameplay/FeatureRestrictions.h"
 #include "gameplay/PartySystem.h"
+#include "gameplay/PlayerController.h"
 #include "story/ScriptSystem.h"
 #include "world/PlacedObjectRegistry.h"
 
 namespace scene_controller_kinds {
 
 bool StateIsOn(int32_t state) { return state >= 1 && state <= 3; }
-
-bool LayoutEntityExists(uint32_t layoutId)
-{
-    EntityHandleRef handle;
-    ResolveLayoutId(&handle, layoutId);
-    return handle.IsValid();
-}
 
 Entity* FindMemberEntity(uint32_t id)
 {
@@ -41,6 +39,57 @@ void SendMark(const SceneMarkMessage& message)
     if (g_scriptSystem != nullptr) {
         g_scriptSystem->SendMessage(message, message.value);
     }
+}
+
+bool IsCharacter(const Entity* entity) { return entity != nullptr && entity->GetCategory() == 1; }
+
+bool MarksAgents() { return g_playerController != nullptr && g_playerController->markingSetting; }
+
+// The party's member entity ids: the leader first, then the allies.
+uint32_t PartyMemberCount() { return g_partySystem != nullptr ? 1 + g_partySystem->GetAllyCount() : 0; }
+uint32_t PartyMember(uint32_t index)
+{
+    return index == 0 ? g_partySystem->GetLeaderId() : g_partySystem->GetAlly(index - 1);
+}
+
+// The controlled character's own entry, when it is not one of the members.
+Entity* OwnEntry()
+{
+    const uint32_t own = g_playerController != nullptr ? g_playerController->controlledEntityId : 0;
+    for (uint32_t i = 0; i < PartyMemberCount(); ++i) {
+        if (PartyMember(i) == own) {
+            return nullptr;
+        }
+    }
+    return FindMemberEntity(own);
+}
+
+// Writes the code into the slot byte of every mask bit of the entity's navigation agent.
+void MarkAgent(Entity* entity, uint32_t mask, uint8_t code)
+{
+    NavigationAgentComponent* agent = entity->Get<NavigationAgentComponent>();
+    if (agent == nullptr) {
+        return;
+    }
+    for (uint32_t bit = 0; bit < NavigationAgentComponent::kSlotCount; ++bit) {
+        if ((mask >> bit) & 1u) {
+            agent->SetSlotByte(bit, code);
+        }
+    }
+}
+
+// How many entities a mark would reach now: the character members and the own entry, while the
+// marking setting is on.
+uint32_t CountMarkable()
+{
+    if (!MarksAgents()) {
+        return 0;
+    }
+    uint32_t count = 0;
+    for (uint32_t i = 0; i < PartyMemberCount(); ++i) {
+        count += IsCharacter(FindMemberEntity(PartyMember(i))) ? 1 : 0;
+    }
+    return count + (OwnEntry() != nullptr ? 1 : 0);
 }
 
 }  // namespace scene_controller_kinds
@@ -86,12 +135,24 @@ void PlacedObjectHoldController::SetState(int32_t state)
     }
 }
 
+void PlacedObjectHoldController::SetComponentFlag(uint8_t value)
+{
+    if (!m_handle.IsValid()) {
+        return;
+    }
+    if (NavigationLinkComponent* link = m_handle->GetEntity()->Get<NavigationLinkComponent>()) {
+        link->sceneFlag = value;
+    }
+}
+
 void PlacedObjectHoldController::Enter()
 {
     m_busy = true;
     RefreshListBusyMark();
-    const bool exists = LayoutEntityExists(m_request.key.LayoutId());
+    ResolveLayoutId(&m_handle, m_request.key.LayoutId());
+    const bool exists = m_handle.IsValid();
     if (GetKind() == kComponentFlag) {
+        SetComponentFlag(1);
         m_valid = exists;
         m_ready = !exists;
     } else {
@@ -102,6 +163,10 @@ void PlacedObjectHoldController::Enter()
 void PlacedObjectHoldController::Leave()
 {
     m_on = false;
+    if (GetKind() == kComponentFlag) {
+        SetComponentFlag(0);
+    }
+    m_handle.Reset();
     m_ready = GetKind() != kComponentFlag;
     m_valid = GetKind() == kComponentFlag;
     m_busy = false;
@@ -113,13 +178,17 @@ void PlacedObjectHoldController::Deliver(uint32_t event, uint32_t entityId)
     if (event != 3) {
         return;
     }
-    if (GetKind() == kComponentFlag) {
-        if (FindMemberEntity(entityId) != nullptr) {
-            m_valid = true;
-        }
+    if (GetKind() != kComponentFlag) {
+        m_ready = true;
         return;
     }
-    m_ready = true;
+    if (!m_on || FindMemberEntity(entityId) == nullptr || g_entityHandleRegistry == nullptr) {
+        return;
+    }
+    // The delivered entity is the one the flag is cleared on later.
+    m_handle = g_entityHandleRegistry->AcquireHandle(EntityId(entityId));
+    SetComponentFlag(1);
+    m_valid = true;
 }
 
 void FeatureRestrictionController::SetState(int32_t state)
@@ -159,23 +228,31 @@ void PartyMarkController::Apply(bool on)
         return;
     }
     m_partyId = leader;
+    m_leaderFlag = g_playerController != nullptr && g_playerController->leaderFlag;
     m_marked = 0;
+    const uint8_t code = on ? 2 : 1;
     SceneMarkMessage message;
     message.value = m_request.value;
-    message.codes = CodesOfMask(m_request.value, on ? 2 : 1);
-    const uint32_t count = 1 + g_partySystem->GetAllyCount();
+    message.codes = CodesOfMask(m_request.value, code);
     bool allCharacters = true;
-    for (uint32_t i = 0; i < count; ++i) {
-        Entity* member = FindMemberEntity(i == 0 ? leader : g_partySystem->GetAlly(i - 1));
-        if (member == nullptr || member->GetCategory() != 1) {
+    for (uint32_t i = 0; i < PartyMemberCount(); ++i) {
+        Entity* member = FindMemberEntity(PartyMember(i));
+        if (!IsCharacter(member)) {
             allCharacters = false;
             continue;
         }
         message.key = SceneControllerKey{{member->GetOriginId() & 0xFFFFFFu, uint32_t(EntityReference::kKindPartyCharacter), 0, 0}};
         SendMark(message);
-        ++m_marked;
+        if (MarksAgents()) {
+            ++m_marked;
+            MarkAgent(member, m_request.value, code);
+        }
     }
-    m_memberCount = count;
+    if (Entity* own = MarksAgents() ? OwnEntry() : nullptr) {
+        ++m_marked;
+        MarkAgent(own, m_request.value, code);
+    }
+    m_memberCount = PartyMemberCount();
     m_pending = on && !allCharacters;
     if (!m_pending && !m_done) {
         m_done = true;
@@ -189,8 +266,9 @@ void PartyMarkController::Update(DeltaTimer& timer)
         return;
     }
     const uint32_t leader = g_partySystem != nullptr ? g_partySystem->GetLeaderId() : 0;
-    const uint32_t count = g_partySystem != nullptr ? 1 + g_partySystem->GetAllyCount() : 0;
-    if (m_pending || leader != m_partyId || count != m_memberCount) {
+    const bool leaderFlag = g_playerController != nullptr && g_playerController->leaderFlag;
+    if (m_pending || leader != m_partyId || leaderFlag != m_leaderFlag || PartyMemberCount() != m_memberCount ||
+        CountMarkable() != m_marked) {
         Apply(true);
     }
 }

@@ -2,6 +2,7 @@
 // The scene controller kinds made by CreateSceneController. Main thread only.
 #include <cstdint>
 
+#include "entity/core/EntityHandleRef.h"
 #include "entity/scene/SceneController.h"
 #include "story/ScriptMessage.h"
 
@@ -20,8 +21,8 @@ public:
 };
 
 // Kind 1 keeps a placed object loaded and held while it is on (states 1 to 6); complete once its
-// entity is there or a notice said so. Kind 8 is the same hold that completes once the object's
-// entity has been flagged.
+// entity is there or a notice said so. Kind 8 is the same hold that also sets the flag byte of the
+// entity's type-20 component while on, and completes once that entity has been flagged.
 class PlacedObjectHoldController final : public SceneController {
 public:
     explicit PlacedObjectHoldController(const SceneControllerRequest& request) : SceneController(request) {}
@@ -36,6 +37,9 @@ public:
 private:
     void Enter();
     void Leave();
+    // Kind 8: the flag byte of the kept entity's type-20 component.
+    void SetComponentFlag(uint8_t value);
+    EntityHandleRef m_handle;
     bool m_on = false;
     bool m_ready = false;
     bool m_valid = false;
@@ -56,8 +60,9 @@ public:
     void SetState(int32_t state) override;
 };
 
-// Kind 7 marks the party's characters with the bits of its value; without a party it waits and
-// applies on a later update.
+// Kind 7 marks the party's characters with the bits of its value, and, while the player
+// controller's marking setting is on, their navigation agents (and the controlled character's);
+// without a party it waits and applies on a later update.
 class PartyMarkController final : public SceneController {
 public:
     explicit PartyMarkController(const SceneControllerRequest& request) : SceneController(request) {}
@@ -73,6 +78,8 @@ private:
     bool m_pending = false;
     bool m_done = false;
     uint32_t m_partyId = 0;
+    bool m_leaderFlag = false;
     uint32_t m_marked = 0;
+    // The party's make-up as marked: its member count stands in for the composition row.
     uint32_t m_memberCount = 0;
 };

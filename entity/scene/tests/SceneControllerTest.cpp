@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "entity/core/EntityHandleRegistry.h"
+#include "entity/core/NavigationAgentComponent.h"
+#include "entity/core/NavigationLinkComponent.h"
 #include "entity/core/tests/EntityTestFixture.h"
 #include "entity/scene/SceneControllerKinds.h"
 #include "entity/scene/SceneControllerList.h"
@@ -231,6 +233,80 @@ TEST_F(SceneControllerTest, APartyMarkWithoutAPartyIsAppliedOnceAPartyExists)
     ASSERT_EQ(marks.seen.size(), 1u);
     EXPECT_EQ(marks.seen[0].CodeOf(1), 2u);
     EXPECT_EQ(marks.seen[0].key.words[0], kCharacterRow);
+    binding->Unbind();
+    binding->Release();
+}
+
+TEST_F(SceneControllerTest, AComponentFlagControllerFlagsTheObjectsLinkWhileOn)
+{
+    declaring.declare = {g_componentTypeIndex<NavigationLinkComponent>};
+    Entity* entity = manager->CreateEntityNow(FreeRequest());
+    ASSERT_NE(entity, nullptr);
+    auto* link = entity->Get<NavigationLinkComponent>();
+    ASSERT_NE(link, nullptr);
+    g_placedObjectRegistry->SetSpawnedEntity(PlacedObjectRegistry::kMainLayer, 51, entity->GetId());
+    SceneControllerBinding* present = Bound(Request(8, 51));
+    present->SetWantedState(2);
+    EXPECT_EQ(link->sceneFlag, 1);
+    EXPECT_TRUE(present->GetController()->CompleteIfState(2));
+    EXPECT_TRUE(present->GetController()->IsBusy());
+    present->SetWantedState(0);
+    EXPECT_EQ(link->sceneFlag, 0) << "leaving clears the flag";
+    EXPECT_FALSE(present->GetController()->IsBusy());
+
+    // An object whose entity comes later is flagged when the notice delivers it.
+    Entity* late = manager->CreateEntityNow(FreeRequest());
+    ASSERT_NE(late, nullptr);
+    SceneControllerBinding* absent = Bound(Request(8, 52));
+    absent->SetWantedState(1);
+    EXPECT_FALSE(absent->GetController()->CompleteIfState(1));
+    absent->GetController()->Deliver(3, late->GetId());
+    EXPECT_EQ(late->Get<NavigationLinkComponent>()->sceneFlag, 1);
+    EXPECT_TRUE(absent->GetController()->CompleteIfState(1));
+    absent->SetWantedState(0);
+    EXPECT_EQ(late->Get<NavigationLinkComponent>()->sceneFlag, 0);
+    for (SceneControllerBinding* binding : {present, absent}) {
+        binding->Unbind();
+        binding->Release();
+    }
+}
+
+TEST_F(SceneControllerTest, PartyMarksReachTheNavigationAgentsOnlyWithTheMarkingSetting)
+{
+    declaring.declare = {g_componentTypeIndex<NavigationAgentComponent>};
+    Entity* leader = Character();
+    Entity* own = Character();
+    ASSERT_NE(leader, nullptr);
+    ASSERT_NE(own, nullptr);
+    g_partySystem->SetLeaderId(leader->GetId());
+    g_playerController->controlledEntityId = own->GetId();
+    auto* leaderAgent = leader->Get<NavigationAgentComponent>();
+    auto* ownAgent = own->Get<NavigationAgentComponent>();
+    ASSERT_NE(leaderAgent, nullptr);
+
+    SceneControllerBinding* binding = Bound(Request(7, 0, 0b1001));
+    auto* controller = static_cast<PartyMarkController*>(binding->GetController());
+    binding->SetWantedState(2);
+    EXPECT_EQ(leaderAgent->GetSlotByte(0), 0) << "the marking setting is off";
+    EXPECT_EQ(controller->GetMarkedCount(), 0u);
+
+    g_playerController->markingSetting = true;
+    DeltaTimer timer;
+    list->FrameUpdate(timer);
+    EXPECT_EQ(controller->GetMarkedCount(), 2u) << "the setting changes what can be marked: applied again";
+    for (NavigationAgentComponent* agent : {leaderAgent, ownAgent}) {
+        EXPECT_EQ(agent->GetSlotByte(0), 2);
+        EXPECT_EQ(agent->GetSlotByte(3), 2);
+        EXPECT_EQ(agent->GetSlotByte(1), 0);
+        EXPECT_NE(agent->changeFlags & NavigationAgentComponent::kSlotsChanged, 0u);
+        agent->changeFlags = 0;
+    }
+    list->FrameUpdate(timer);
+    EXPECT_EQ(leaderAgent->changeFlags, 0u) << "nothing changed: no new mark";
+
+    binding->SetWantedState(0);
+    EXPECT_EQ(leaderAgent->GetSlotByte(0), 1);
+    EXPECT_EQ(ownAgent->GetSlotByte(3), 1);
     binding->Unbind();
     binding->Release();
 }
