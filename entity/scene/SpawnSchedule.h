@@ -4,6 +4,7 @@
 // (mode 2, drawn from the shared random state). Equal keys keep their input order. Built on the
 // stack of its user; main thread only.
 #include <cstdint>
+#include <vector>
 
 class SpawnSchedule {
 public:
@@ -52,8 +53,22 @@ struct SpawnPointRecord {
     void MarkUsed() { secondsSinceUse = 0.0f; }
 };
 
-// The tests of one selection row that need no camera: the distance band around the player with its
-// preference, the reuse time, the separation from the party and the random term.
+// The weight grid of a selection row (a row of table 1148 with its lines in table 1147), laid
+// around the player: depth along an axis (towards the world origin when the player is farther
+// than the threshold from it, else the view forward), width across it.
+struct SpawnGrid {
+    float halfDepth = 0.0f;
+    float halfWidth = 0.0f;
+    float weightScale = 1.0f;
+    float distanceThreshold = 0.0f;
+    uint32_t cellsPerLine = 0;
+    uint32_t lineCount = 0;
+    std::vector<uint8_t> weights;  // lineCount x cellsPerLine, line by line
+};
+
+// The tests of one selection row (a row of table 850): the distance band around the player with
+// its preference, the reuse time, the separation from the party, the random term, and the camera
+// tests: on or off screen, inside the sector between two edge angles, or a weight grid.
 struct SpawnSelection {
     float nearTerm = 0.0f;      // float 2
     float farTerm = 0.0f;       // float 3
@@ -64,7 +79,18 @@ struct SpawnSelection {
     bool separationTest = false;
     bool reuseTest = false;
     bool randomTerm = false;
+    bool screenTest = false;
+    bool mustBeOnScreen = false;   // byte 41
+    bool mustBeOffScreen = false;  // byte 42
+    bool sectorTest = false;
+    float firstEdgeAngle = 0.0f;   // float 8
+    float secondEdgeAngle = 0.0f;  // float 7
+    bool hasGrid = false;
+    SpawnGrid grid;
 };
+
+// The selection of a row of table 850 with its grid; false without the row.
+bool PrepareSpawnSelection(uint32_t rowId, SpawnSelection* out);
 
 // Horizontal positions (x, z).
 struct SpawnPlanePoint {
@@ -72,8 +98,25 @@ struct SpawnPlanePoint {
     float z = 0.0f;
 };
 
+// What the camera tests see: the main camera's place and flat forward, whether it shows a point,
+// and the placement of the grid (the player's unit direction towards the world origin with its
+// length, and the view forward).
+struct SpawnView {
+    SpawnPlanePoint cameraPosition;
+    SpawnPlanePoint cameraForward;
+    bool (*isOnScreen)(uint32_t pointIndex, void* context) = nullptr;
+    void* context = nullptr;
+    bool hasPlacement = false;
+    SpawnPlanePoint towardOrigin;
+    float originDistance = 0.0f;
+    SpawnPlanePoint viewForward;
+};
+
 // Scores the points against each selection in turn; the first selection with a valid point gives
-// the best one (the earliest among equal scores). False when no selection finds one.
+// the best one (the earliest among equal scores). A selection that needs the camera (screen,
+// sector or grid) is passed over without a view, and a grid one without a placement. False when
+// no selection finds one.
 bool PickSpawnPoint(const SpawnSelection* selections, uint32_t selectionCount, SpawnPointRecord* records,
                     const SpawnPlanePoint* points, uint32_t pointCount, const SpawnPlanePoint& player,
-                    const SpawnPlanePoint* party, uint32_t partyCount, uint32_t* index);
+                    const SpawnPlanePoint* party, uint32_t partyCount, uint32_t* index,
+                    const SpawnView* view = nullptr);
