@@ -70,6 +70,7 @@ void GpuCommandList::Reset()
     // The first upload request of the frame takes a fresh chunk.
     m_uploadChunk = nullptr;
     m_uploadOffset = kUploadChunkBytes;
+    m_state.BeginFrame();
 }
 
 namespace {
@@ -107,11 +108,8 @@ void* GpuCommandList::AllocateUploadMemorySlow(uint64_t size8, uint32_t alignmen
     return result;
 }
 
-void* GpuCommandList::AllocatePacket(uint32_t type, uint32_t size)
+uint8_t* GpuCommandList::AllocateCommandBytes(uint32_t size)
 {
-    size = (size + 7) & ~7u;
-    if (size == 0 || size > kBlockBytes)
-        return nullptr;
     if (m_block == nullptr || m_blockUsed + size > kBlockBytes) {
         uint8_t* block = m_memory.TakeBottom(kBlockBytes);
         if (block == nullptr)
@@ -119,9 +117,19 @@ void* GpuCommandList::AllocatePacket(uint32_t type, uint32_t size)
         m_block = block;
         m_blockUsed = 0;
     }
-    uint8_t* packet = m_block + m_blockUsed;
+    uint8_t* bytes = m_block + m_blockUsed;
     m_blockUsed += size;
-    std::memcpy(packet, &type, sizeof(type));
+    return bytes;
+}
+
+void* GpuCommandList::AllocatePacket(uint32_t type, uint32_t size)
+{
+    size = (size + 7) & ~7u;
+    if (size == 0 || size > kBlockBytes)
+        return nullptr;
+    uint8_t* packet = AllocateCommandBytes(size);
+    if (packet != nullptr)
+        std::memcpy(packet, &type, sizeof(type));
     return packet;
 }
 

@@ -7,10 +7,12 @@
 // Each thread that records has its recorder bound to it; a recorder is used by that thread only
 // (and by its sort job while it is idle).
 #include "gpu/commands/GpuPacketMerge.h"
+#include "gpu/commands/RecorderState.h"
 
 #include <cstdint>
 
 class CommandMemory;
+struct DrawStateBlock;
 struct UploadRing;
 
 class GpuCommandList {
@@ -34,6 +36,14 @@ public:
     void* AllocatePacket(uint32_t type, uint32_t size);
     // Appends {sort key, packet}; null when no entry node could be had.
     PacketEntry* PushPacket(const void* packet);
+
+    // The draw state the passes and the shader binder set (GpuCommandList_stateblock.cpp).
+    RecorderState& State() { return m_state; }
+    const RecorderState& State() const { return m_state; }
+    // Fills a draw's state block from the current state and writes its state data; false when
+    // a required stage shader is missing (an absent pixel shader is allowed) or command memory
+    // is exhausted. The caller then drops the packet.
+    bool WriteStateBlock(DrawStateBlock* block);
 
     // Memory the GPU reads in the current frame only, from the upload ring (`alignment` a power
     // of two); null when neither the ring nor the overflow blocks can serve it. Owning thread only.
@@ -70,6 +80,8 @@ public:
 private:
     // A direct take of the ring, or a new chunk; the offset is already aligned.
     void* AllocateUploadMemorySlow(uint64_t size8, uint32_t alignment);
+    // `size` bytes (a multiple of 8, at most a block) of the current block, or of a new one.
+    uint8_t* AllocateCommandBytes(uint32_t size);
 
     CommandMemory& m_memory;
     uint8_t* m_block = nullptr;
@@ -83,6 +95,7 @@ private:
     const UploadRing* m_uploadRing = nullptr;
     uint8_t* m_uploadChunk = nullptr;
     uint32_t m_uploadOffset = kUploadChunkBytes;
+    RecorderState m_state;
 };
 
 // Sorts by key, ascending and stable: a top-down merge sort between `entries` and `scratch` (both
