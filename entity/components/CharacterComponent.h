@@ -258,6 +258,15 @@ public:
     // crowd does not breathe in step.
     void OnAfterActivation();
     void UpdateDeferredRequests(float frameSeconds);
+    // The frame's stuck check of an active character: the detector follows the party leader,
+    // and a character that becomes stuck is announced (game event 2019); one that is free again
+    // has its detector start over.
+    void UpdateStuckDetector();
+    // Object entities (flag bit 43): engaged (bit 27) or held (bit 28).
+    static constexpr uint64_t kObjectEngaged = uint64_t(1) << 27;
+    static constexpr uint64_t kObjectHeld = uint64_t(1) << 28;
+    // An object's navigation agent keeps flag bit 21 while the object is engaged or held.
+    void RefreshNavigationObjectFlag();
 
     bool IsAirborne() const { return (flags & kAirborne) != 0; }
     // The current battle action holds the character on the ground, or its battle parameters'

@@ -8,6 +8,7 @@
 #include "gameplay/ActionRestrictions.h"
 #include "gameplay/GameConditionManager.h"
 #include "story/CharacterTimelinePlayer.h"
+#include "story/EventBus.h"
 
 namespace {
 
@@ -16,8 +17,11 @@ constexpr uint32_t kLockFrameBit = 1u << 5;
 constexpr float kNoLayerBlend = -100.0f;
 // The layer whose partial mask times out.
 constexpr uint32_t kPartialMaskLayer = 1;
-// Stuck-detector bits that follow the party leader.
+// Stuck-detector bits that follow the party leader, and the requests dropped once free again.
 constexpr uint32_t kStuckLeaderBits = (1u << 2) | (1u << 5);
+constexpr uint32_t kStuckRequestBits = (1u << 3) | (1u << 6) | (1u << 7);
+// The game event of a character that got stuck.
+constexpr uint32_t kStuckEvent = 2019;
 // Vertical-motion flag word bit 2: the fall factor is switched off for good this frame.
 constexpr uint32_t kFallFactorReset = 1u << 2;
 constexpr float kLifecycleEpsilon = 1.1920929e-7f;
@@ -92,14 +96,10 @@ void CharacterComponent::BeginFrame(float frameSeconds)
         vertical.flags9 = 0;
     }
 
-    const Entity* entity = GetEntity() != nullptr ? GetEntity() : selfEntity;
-    if (entity != nullptr && entity->HasFlag(kEntityActive) && (stuckDetector.flags & StuckDetector::kOff) == 0) {
-        // The detector follows the party leader; its own check joins here.
-        const bool leader = IsPartyLeaderId(entityId);
-        stuckDetector.flags = leader ? (stuckDetector.flags | kStuckLeaderBits) : (stuckDetector.flags & ~kStuckLeaderBits);
-    }
+    UpdateStuckDetector();
     UpdateIdleVariant();
     RefreshObjectPushClass();
+    RefreshNavigationObjectFlag();
 
     if (gaitRefreshTimer > kLifecycleEpsilon) {
         gaitRefreshTimer -= frameSeconds;
@@ -107,6 +107,35 @@ void CharacterComponent::BeginFrame(float frameSeconds)
             // The linked model entities' states are reset here once the model links exist.
             gaitRefreshTimer = 0.0f;
         }
+    }
+}
+
+void CharacterComponent::UpdateStuckDetector()
+{
+    const Entity* entity = GetEntity() != nullptr ? GetEntity() : selfEntity;
+    StuckDetector& detector = stuckDetector;
+    if (entity == nullptr || !entity->HasFlag(kEntityActive) || (detector.flags & StuckDetector::kOff) != 0) {
+        return;
+    }
+    const bool leader = IsPartyLeaderId(entityId);
+    detector.flags = leader ? (detector.flags | kStuckLeaderBits) : (detector.flags & ~kStuckLeaderBits);
+    if (detector.flags == 0) {
+        return;
+    }
+    const bool wasStuck = (detector.flags & StuckDetector::kStuck) != 0;
+    const bool stuck = detector.Check() != 0;
+    detector.flags = stuck ? (detector.flags | StuckDetector::kStuck) : (detector.flags & ~StuckDetector::kStuck);
+    if (wasStuck && !stuck) {
+        // Free again: the requests and what the detector saw start over.
+        detector.flags &= ~kStuckRequestBits;
+        detector.timer = 0;
+        detector.height = -3.4028235e38f;
+    } else if (!wasStuck && stuck && g_eventBus != nullptr) {
+        const GameEventArgument arguments[] = {
+            {GameEvent::kKindFirstParam + 3, entity->GetId()},
+            {GameEvent::kKindEntityId, entity->GetLinkId()},
+        };
+        g_eventBus->Broadcast(kStuckEvent, arguments, 2);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "entity/character/CharacterStatusComponent.h"
 #include "entity/components/CharacterBodyComponent.h"
 #include "entity/components/CharacterComponent.h"
+#include "entity/core/NavigationAgentComponent.h"
 #include "entity/core/Entity.h"
 #include "entity/core/EntityCreateInfo.h"
 #include "entity/core/OriginRows.h"
@@ -22,8 +23,6 @@ constexpr uint32_t kPushRuleTable = 622;
 constexpr int32_t kLinkedVariationBase = 151;
 constexpr uint32_t kNoVoice = 255;
 constexpr float kRowsEpsilon = 1.1920929e-7f;
-constexpr uint64_t kFlagObjectEngaged = uint64_t(1) << 27;
-constexpr uint64_t kFlagObjectHeld = uint64_t(1) << 28;
 constexpr uint64_t kFlagMovementRowFromTimelines = uint64_t(1) << 30;
 constexpr uint64_t kFlagObjectOpen = uint64_t(1) << 33;
 // Vertical-motion block reasons: kHoverBlockBit keeps a hovering character up; bit 2 (the held
@@ -173,9 +172,20 @@ void CharacterComponent::ApplyObjectRow()
     }
     if ((flags & kObjectRowValid) != 0) {
         // The AI combat component's engaged state sets flag bit 27 once it reports one.
-        SetFlag(flags, kFlagObjectEngaged, false);
+        SetFlag(flags, CharacterComponent::kObjectEngaged, false);
         RefreshObjectPushClass();
+        RefreshNavigationObjectFlag();
     }
+}
+
+void CharacterComponent::RefreshNavigationObjectFlag()
+{
+    if ((flags & kObjectRowValid) == 0 || navigationAgent == nullptr) {
+        return;
+    }
+    const bool held = (flags & (kObjectEngaged | kObjectHeld)) != 0;
+    navigationAgent->flags = held ? (navigationAgent->flags | NavigationAgentComponent::kObjectStateFlag)
+                                  : (navigationAgent->flags & ~NavigationAgentComponent::kObjectStateFlag);
 }
 
 void CharacterComponent::SetMovementRowOverride(uint32_t rowId, uint32_t level)
@@ -262,7 +272,7 @@ void CharacterComponent::RefreshObjectPushClass()
     if ((flags & kObjectRowValid) == 0) {
         return;
     }
-    const bool open = (flags & (kFlagObjectEngaged | kFlagObjectHeld)) == 0;
+    const bool open = (flags & (CharacterComponent::kObjectEngaged | CharacterComponent::kObjectHeld)) == 0;
     pushClassRowId = open ? 1 : 2;
     SetFlag(flags, kFlagObjectOpen, open);
 }

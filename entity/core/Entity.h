@@ -49,6 +49,9 @@ public:
     // The listener category: the origin id's kind byte.
     uint32_t GetCategory() const { return m_originId >> 24; }
     uint8_t GetWorldIndex() const { return m_worldIndex; }
+    // The entity this one is linked to by id (0: none); it also picks variations.
+    uint32_t GetLinkId() const { return m_linkId; }
+    void SetLinkId(uint32_t id) { m_linkId = id; }
     SceneNode* GetSceneNode() const { return m_node; }
     SceneNode* GetAttachNode() const { return m_attachNode; }
     uint32_t GetFlags() const { return m_flags; }
@@ -133,6 +136,7 @@ private:
     SceneNode* m_node;
     SceneNode* m_attachNode;
     uint8_t m_worldIndex = 0;
+    uint32_t m_linkId = 0;
     uint32_t m_flags = 0;
     ComponentMask m_components;
     CharacterComponent* m_character = nullptr;

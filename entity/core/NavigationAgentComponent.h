@@ -25,6 +25,10 @@ public:
         }
     }
     uint32_t GetEnableBits() const { return m_enableBits; }
+
+    // The agent's flag word; bit 21 follows an object's open or held state.
+    static constexpr uint32_t kObjectStateFlag = 1u << 21;
+    uint32_t flags = 0;
     bool HasChanged() const { return m_changed; }
     void ClearChanged() { m_changed = false; }
 

@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "entity/components/CharacterComponent.h"
+#include "entity/core/Entity.h"
+#include "entity/core/NavigationAgentComponent.h"
 #include "gameplay/BattleParameters.h"
 #include "gameplay/GameConditionManager.h"
 #include "gameplay/PartySystem.h"
 #include "gameplay/PlayerController.h"
 #include "story/CharacterTimelinePlayer.h"
+#include "story/EventBus.h"
 #include "story/PlayStatistics.h"
 
 namespace {
@@ -382,3 +387,86 @@ TEST(CharacterIdleVariantTest, TheAlternatePoseFollowsTheConditionWordOnlyWhileT
     c.UpdateIdleVariant();
     EXPECT_EQ(player.GetPoseRequests(), 0u) << "without the condition manager the word reads 0";
 }
+
+namespace {
+
+class RecordedEvents final : public GameEventListener {
+public:
+    void OnGameEvent(const GameEvent& event) override { events.push_back(event); }
+    std::vector<GameEvent> events;
+};
+
+TEST(CharacterLifecycleTest, ACharacterThatGetsStuckIsAnnouncedOnceAndStartsOverWhenFree)
+{
+    Entity entity(0x01000007u, 0x01000007u, nullptr);
+    entity.SetFlags(kEntityActive);
+    entity.SetLinkId(0x02000003u);
+    CharacterComponent c;
+    c.selfEntity = &entity;
+    c.entityId = entity.GetId();
+    EventBus bus;
+    g_eventBus = &bus;
+    RecordedEvents heard;
+    bus.AddListener(&heard);
+
+    c.stuckDetector.flags = 1u << 0;
+    c.stuckDetector.reason = 3;
+    c.BeginFrame(0.1f);
+    EXPECT_NE(c.stuckDetector.flags & StuckDetector::kStuck, 0u);
+    ASSERT_EQ(heard.events.size(), 1u);
+    const GameEvent& event = heard.events[0];
+    EXPECT_EQ(event.GetEventId(), 2019u);
+    EXPECT_EQ(event.GetParam4(), 0x01000007);
+    EXPECT_EQ(event.Find(GameEvent::kKindEntityId), 0x02000003u);
+    c.BeginFrame(0.1f);
+    EXPECT_EQ(heard.events.size(), 1u) << "still stuck: told once";
+
+    // Free again: the requests, the timer and the seen height start over.
+    c.stuckDetector.flags |= (1u << 3) | (1u << 6) | (1u << 7);
+    c.stuckDetector.timer = 42;
+    c.stuckDetector.height = 1.0f;
+    c.stuckDetector.reason = 0;
+    c.BeginFrame(0.1f);
+    EXPECT_EQ(c.stuckDetector.flags, 1u << 0);
+    EXPECT_EQ(c.stuckDetector.timer, 0u);
+    EXPECT_FLOAT_EQ(c.stuckDetector.height, -3.4028235e38f);
+
+    // Switched off, or an inactive entity, or no enable bit: no check at all.
+    struct Case {
+        uint32_t flags;
+        bool active;
+        const char* why;
+    } quiet[] = {
+        {(1u << 0) | StuckDetector::kOff, true, "bit 8 switches the detector off"},
+        {1u << 0, false, "an inactive entity"},
+        {0, true, "no bit set: nothing to check"},
+    };
+    for (const Case& k : quiet) {
+        c.stuckDetector.flags = k.flags;
+        c.stuckDetector.reason = 1;
+        k.active ? entity.SetFlags(kEntityActive) : entity.ClearFlags(kEntityActive);
+        c.BeginFrame(0.1f);
+        EXPECT_EQ(c.stuckDetector.flags & StuckDetector::kStuck, 0u) << k.why;
+    }
+    EXPECT_EQ(heard.events.size(), 1u);
+    bus.RemoveListener(&heard);
+    g_eventBus = nullptr;
+}
+
+TEST(CharacterLifecycleTest, AnObjectsNavigationAgentFollowsItsEngagedOrHeldState)
+{
+    NavigationAgentComponent agent;
+    CharacterComponent c;
+    c.navigationAgent = &agent;
+    c.flags |= CharacterComponent::kObjectHeld;
+    c.BeginFrame(0.1f);
+    EXPECT_EQ(agent.flags, 0u) << "not an object";
+    c.flags |= CharacterComponent::kObjectRowValid;
+    c.BeginFrame(0.1f);
+    EXPECT_EQ(agent.flags, NavigationAgentComponent::kObjectStateFlag);
+    c.flags &= ~CharacterComponent::kObjectHeld;
+    c.BeginFrame(0.1f);
+    EXPECT_EQ(agent.flags, 0u);
+}
+
+}  // namespace
