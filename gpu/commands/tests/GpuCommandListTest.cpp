@@ -116,3 +116,35 @@ TEST_F(SmallCommandMemoryTest, AFullHalfRefusesAndMarksTheFrame)
 }
 
 }  // namespace
+
+namespace {
+
+class NoRoomToSortTest : public GpuCommandListTest {
+protected:
+    // One packet block and one entry node fit, with less than the two nodes' room a sort needs.
+    NoRoomToSortTest() : GpuCommandListTest(GpuCommandList::kBlockBytes + 2 * GpuCommandList::kNodeBytes) {}
+};
+
+TEST_F(NoRoomToSortTest, ASortWithoutRoomRaisesTheOverflowAndPublishesNothing)
+{
+    auto* packet = static_cast<uint8_t*>(recorder.AllocatePacket(7, 64));
+    ASSERT_NE(packet, nullptr);
+    std::memset(packet + 4, 0xAB, 60);
+    for (uint64_t key = 0; key < 10; ++key) {
+        recorder.SetSortKey(9 - key);
+        ASSERT_NE(recorder.PushPacket(packet), nullptr);
+    }
+    ASSERT_FALSE(memory.Overflowed());
+    SortedListSlot slot;
+    slot.entries.store(reinterpret_cast<const PacketEntry*>(packet));  // a stale value to overwrite
+    slot.count.store(99);
+    recorder.SortEntries(slot);
+    EXPECT_TRUE(memory.Overflowed());
+    EXPECT_EQ(slot.entries.load(), nullptr);
+    EXPECT_EQ(slot.count.load(), 0u);
+    // Nothing was written over the recorded packet.
+    for (uint32_t i = 4; i < 64; ++i)
+        ASSERT_EQ(packet[i], 0xAB) << i;
+}
+
+}  // namespace

@@ -17,7 +17,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace pipeline_cache_test {
 
 using namespace host::gpu;
 
@@ -229,4 +229,4 @@ TEST(PackedStateWordsTest, DepthBiasScalesByTheDepthClassAndTwoSidedFirstPassHas
     EXPECT_EQ(UnpackRasterizerDesc(twoSided | (1ull << 9)).cullMode, 2u);
 }
 
-}  // namespace
+}  // namespace pipeline_cache_test

@@ -10,7 +10,7 @@
 
 #include <memory>
 
-namespace {
+namespace root_layout_builder_test {
 
 using namespace host::gpu;
 
@@ -105,6 +105,18 @@ TEST_F(RootLayoutBuilderTest, ASetBeyondTheBuildersRoomIsRefused)
     EXPECT_FALSE(cache.Get(&record, builder));
     EXPECT_EQ(cache.EntryCount(), 0u);
 
+    // The stages that fitted stay as they were.
+    EXPECT_EQ(builder.RootCbvCount(), 30u);
+    EXPECT_EQ(builder.ParameterCount(), 34u);
+
+    // 33 root constant-buffer views in 33 parameters: only the view limit is passed.
+    builder.Begin();
+    for (uint32_t stage : {kShaderStageVertex, kShaderStagePixel, kShaderStageGeometry})
+        builder.AddStageParameters(stage, Shader(stage, 11, 0, 0));
+    EXPECT_TRUE(builder.Overflowed());
+    EXPECT_EQ(builder.RootCbvCount(), 22u);
+    EXPECT_FALSE(cache.Get(&record, builder));
+
     // The next shader set starts afresh.
     builder.Begin();
     builder.AddStageParameters(kShaderStageVertex, Shader(kShaderStageVertex, 15, 1, 1));
@@ -124,4 +136,4 @@ TEST_F(RootLayoutBuilderTest, ChangedRootCbvAddressesAreMarkedDirty)
     EXPECT_EQ(builder.DirtyMask(), 0u);
 }
 
-}  // namespace
+}  // namespace root_layout_builder_test

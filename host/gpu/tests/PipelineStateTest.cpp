@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace pipeline_state_test {
 
 using namespace host::gpu;
 
@@ -231,4 +231,4 @@ TEST_F(PipelineStateTest, DamagedLibraryBytesAreRefused)
     EXPECT_EQ(device->CreatePipelineLibrary(longer.data(), longer.size(), &library), kInvalidArg);
 }
 
-}  // namespace
+}  // namespace pipeline_state_test

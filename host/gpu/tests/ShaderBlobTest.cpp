@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-namespace {
+namespace shader_blob_test {
 
 using namespace host::gpu;
 
@@ -86,4 +86,4 @@ TEST(ShaderBlobTest, StageAndKernelAreRequired)
     EXPECT_EQ(ParseShaderBlob(blob.data(), blob.size(), &info), kInvalidArg);
 }
 
-}  // namespace
+}  // namespace shader_blob_test

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-namespace {
+namespace shader_blob_writer_test {
 
 using namespace host::gpu;
 
@@ -44,4 +44,4 @@ TEST(ShaderBlobWriterTest, ContainersListTheirEntriesAfterTheTable)
     EXPECT_EQ(container[40 + offset], 3);
 }
 
-}  // namespace
+}  // namespace shader_blob_writer_test
