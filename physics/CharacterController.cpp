@@ -2,8 +2,10 @@
 
 #include "host/kit/kit_world.h"
 #include "physics/BodyMotionKind.h"
+#include "physics/MoverCharacterController.h"
 #include "physics/PhysicsGeometry.h"
 #include "physics/PhysicsWorldAccess.h"
+#include "physics/RigidBodyCharacterController.h"
 #include "physics/ShapeBuilder.h"
 
 #include <algorithm>
@@ -35,10 +37,44 @@ CharacterController::CharacterController(const CharacterControllerRecord& record
 {
 }
 
+void ClampMoverLimits(MoverParams* params)
+{
+    params->slopeLimit = std::clamp(params->slopeLimit, 10.0f, 80.5f);
+    params->stepHeight = std::clamp(params->stepHeight, 0.1f, 10.0f);
+    // A value that is not a number takes the lower bound.
+    if (!(params->slopeLimit == params->slopeLimit))
+        params->slopeLimit = 10.0f;
+    if (!(params->stepHeight == params->stepHeight))
+        params->stepHeight = 0.1f;
+}
+
 bool CharacterController::Attach(bool addToWorld, int32_t world)
 {
     (void)addToWorld;
+    ClampMoverLimits(&m_desc.params.proxy.mover);
     m_world = world;
+    return true;
+}
+
+MoverParams CharacterController::ClampedMoverParams() const
+{
+    MoverParams params = m_desc.params.proxy.mover;
+    ClampMoverLimits(&params);
+    return params;
+}
+
+bool CharacterController::GetFootPose(const kit::Reader& reader, kit::Vec4* foot, Vector3* angles) const
+{
+    kit::BodyTransform transform;
+    if (!reader.Transform(m_body, &transform))
+        return false;
+    *foot = kit::Vec4(static_cast<float>(transform.position[0]),
+                      static_cast<float>(transform.position[1]) - VerticalShapeOffset(),
+                      static_cast<float>(transform.position[2]), 1.0f);
+    const kit::Mat44 rotation = kit::Mat44::FromRotation(transform.rotation);
+    Matrix44 m;
+    FromKitMatrix(rotation, &m);
+    *angles = MatrixToEuler(m, 1.1920929e-7f);
     return true;
 }
 
@@ -96,10 +132,12 @@ bool CharacterController::Reconfigure(CollisionFilterWord word, const BodyShapeD
     const bool keyframed = writer.Motion(m_body) == kit::MotionType::Keyframed;
     if (!keyframed)
         writer.SetMotion(m_body, MotionTypeOfKind(desc.motionKind), desc.mass);
-    if (!OnReconfigure(desc))
+    BodyShapeDesc clamped = desc;
+    ClampMoverLimits(&clamped.params.proxy.mover);
+    if (!OnReconfigure(clamped))
         return false;
     m_userData = userData;
-    m_desc = desc;
+    m_desc = clamped;
     appliedMode = mode;
     Teleport(position, rotation, false, writer);
     return true;
@@ -181,7 +219,11 @@ CharacterController* CreateCharacterController(const CharacterControllerRecord& 
     if (kind >= kMakerKinds)
         return nullptr;
     const CharacterControllerMaker maker = g_controllerMakers[kind].load(std::memory_order_acquire);
-    return maker != nullptr ? maker(record) : nullptr;
+    if (maker != nullptr)
+        return maker(record);
+    if (kind == 0)
+        return NewCharacterController<MoverCharacterController>(record);
+    return NewCharacterController<RigidBodyCharacterController>(record);
 }
 
 void DestroyCharacterController(CharacterController* controller)

@@ -6,6 +6,9 @@
 // the controller kinds derive from it and register a maker per kind, and the interface makes
 // the kind that a character-proxy description names (no maker: no controller).
 //
+// Two kinds exist: 0 the MoverCharacterController (moved by the program's character mover) and
+// 1 the RigidBodyCharacterController (a kit character body driven from the step signals).
+//
 // Made from the world allocator by CreateCharacterController, destroyed with
 // DestroyCharacterController; owned by one interface and used from one thread at a time.
 // ApplyFilter takes the world's exclusive lock itself; Reconfigure and Teleport run under the
@@ -58,7 +61,9 @@ public:
     CharacterController(const CharacterController&) = delete;
     CharacterController& operator=(const CharacterController&) = delete;
 
-    // Stores the world; a kind creates its body here. False makes the interface drop it.
+    // Clamps the description's slope limit into [10, 80.5] degrees and its step height into
+    // [0.1, 10] and stores the world; a kind creates its body here. False makes the interface
+    // drop it.
     virtual bool Attach(bool addToWorld, int32_t world);
     // Forgets key, registry and shape builder.
     virtual void Detach();
@@ -67,6 +72,13 @@ public:
     // The kind's part of Reconfigure, after the body has its new shape.
     virtual bool OnReconfigure(const BodyShapeDesc& desc);
     virtual bool IsSupported() { return true; }
+    // The mover kind's own: install another mover (null: none), new mover parameters.
+    virtual void ReplaceMover(class CharacterMover* mover) { (void)mover; }
+    virtual bool SetMoverParams(const MoverParams& params)
+    {
+        (void)params;
+        return true;
+    }
 
     // Rebuilds the body's shape for a new filter word or a changed mode; true at once when
     // neither changed. Takes the world's exclusive lock while it changes the body.
@@ -83,6 +95,11 @@ public:
     bool GetVelocity(const kit::Reader& reader, kit::Vec4* out) const;
     // False when the body is not valid; *out = simulated and not keyframed.
     bool IsSimulated(const kit::Reader& reader, bool* out) const;
+    // The foot (the body's position lowered by the vertical shape offset) and the Euler angles
+    // of its rotation; false when the body has no transform.
+    bool GetFootPose(const kit::Reader& reader, kit::Vec4* foot, Vector3* angles) const;
+    // The description's mover parameters with the slope limit and step height clamped.
+    MoverParams ClampedMoverParams() const;
     // Height of the body's origin (the shape's centre) above the foot.
     float VerticalShapeOffset() const;
 
@@ -90,6 +107,7 @@ public:
     BodyKey Key() const { return m_key; }
     int64_t Body() const { return m_body; }
     int32_t World() const { return m_world; }
+    const BodyShapeDesc& Description() const { return m_desc; }
 
     int64_t m_body = -1;
     float tuningValue = 0.5f;
@@ -124,9 +142,9 @@ CharacterController* NewCharacterController(const CharacterControllerRecord& rec
 }
 
 using CharacterControllerMaker = CharacterController* (*)(const CharacterControllerRecord& record);
-// Kinds 0 (mover) and 1 (rigid body) register their maker; null removes it.
+// Replaces the class of kind 0 (mover) or 1 (rigid body) for tests and tools; null restores it.
 void SetCharacterControllerMaker(uint32_t kind, CharacterControllerMaker maker);
-// The controller of the kind the description's mover parameters name; null for a kind
-// without a maker.
+// The controller of the kind the description's mover parameters name (0 mover, 1 rigid body);
+// null for another kind or no memory.
 CharacterController* CreateCharacterController(const CharacterControllerRecord& record);
 void DestroyCharacterController(CharacterController* controller);

@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr float kSinOneDegree = 0.017452406f;
-constexpr float kSameDistance = 2.9802322e-6f;
 constexpr uint32_t kDetailedHint = 4;
 
 kit::Vec4 DetailedPoint(kit::Vec4 v) { return kit::Vec4(v.x, v.y, v.z, 1.0f); }
@@ -85,18 +83,6 @@ private:
     kit::HitCollector* m_collector = nullptr;
 };
 
-// A contact repeats an earlier one at the same distance that touched the same feature.
-bool DetailedRepeats(const MoverContact* contacts, int32_t kept, const MoverContact& candidate)
-{
-    for (int32_t j = kept - 1; j >= 0; --j) {
-        if (!(std::fabs(contacts[j].distance - candidate.distance) <= kSameDistance))
-            break;
-        if (SameFeature(contacts[j], candidate))
-            return true;
-    }
-    return false;
-}
-
 }  // namespace
 
 CollisionFilterWord DetailedCastWord(LayerMask mask) { return QueryWordOfLayerMask(mask); }
@@ -127,9 +113,7 @@ void MakeStartContact(kit::Vec4 position, const kit::QueryHit& hit, MoverContact
 
 bool DetailedCastDropsContact(const DetailedCastRequest& request, const MoverContact& contact)
 {
-    if (request.edge != 0 && contact.feature.normal.Dot3(contact.normal) < kSinOneDegree)
-        return true;
-    return request.upward != 0 && contact.feature.normal.y < kSinOneDegree;
+    return ContactExcludedBySwitches(contact, request.edge != 0, request.upward != 0);
 }
 
 bool DetailedShapeCast(const kit::Reader* reader, const DetailedCastRequest& request, DetailedCastResult* result)
@@ -178,7 +162,7 @@ bool DetailedShapeCast(const kit::Reader* reader, const DetailedCastRequest& req
         MoverContact& contact = result->contacts[kept];
         MakeCastContact(request.start, request.end, hit, &contact);
         if (!features.GetHitFeature(hit.body, hit.key, hit.position, hit.normal, &contact.feature) ||
-            DetailedCastDropsContact(request, contact) || DetailedRepeats(result->contacts, kept, contact))
+            DetailedCastDropsContact(request, contact) || RepeatsEarlierContact(result->contacts, kept, contact))
             continue;
         if (++kept == result->capacity) {
             result->count = kept;

@@ -1,5 +1,7 @@
 #include "physics/MoverContact.h"
 
+#include "physics/PhysicsGeometry.h"
+
 #include <cmath>
 
 namespace {
@@ -69,4 +71,44 @@ bool FindVertexAtContact(const MoverContact& contact, int32_t* index, kit::Vec4*
 bool SameSupport(const MoverContact& a, const MoverContact& b, float cosineLimit)
 {
     return Distance3(a.shapeCentre, b.shapeCentre) <= 0.03f && a.normal.Dot3(b.normal) >= cosineLimit;
+}
+
+bool MoverContact::GetEdge(int32_t i, kit::Vec4* a, kit::Vec4* b) const
+{
+    const int32_t n = feature.vertexCount;
+    if ((n != 3 && n != 4) || i < 0 || i >= n)
+        return false;
+    *a = feature.vertices[i];
+    *b = feature.vertices[(i + 1) % n];
+    return true;
+}
+
+bool MoverContact::LineCrossesFeature(const Segment& line) const
+{
+    if (!line.valid || (feature.vertexCount != 3 && feature.vertexCount != 4))
+        return false;
+    const kit::Vec4* v = feature.vertices;
+    if (LineThroughTriangle(v[0], v[1], v[2], line))
+        return true;
+    return feature.vertexCount == 4 && LineThroughTriangle(v[0], v[2], v[3], line);
+}
+
+bool ContactExcludedBySwitches(const MoverContact& contact, bool excludeEdgeOn, bool excludeSteep)
+{
+    constexpr float kSinOneDegree = 0.017452406f;
+    if (excludeEdgeOn && contact.feature.normal.Dot3(contact.normal) < kSinOneDegree)
+        return true;
+    return excludeSteep && contact.feature.normal.y < kSinOneDegree;
+}
+
+bool RepeatsEarlierContact(const MoverContact* contacts, int32_t kept, const MoverContact& candidate)
+{
+    constexpr float kSameDistance = 2.9802322e-6f;
+    for (int32_t j = kept - 1; j >= 0; --j) {
+        if (!(std::fabs(contacts[j].distance - candidate.distance) <= kSameDistance))
+            break;
+        if (SameFeature(contacts[j], candidate))
+            return true;
+    }
+    return false;
 }

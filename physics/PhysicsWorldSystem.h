@@ -80,6 +80,7 @@ public:
     // The frame timer whose delta the step uses (the frame-maintenance step records it); null:
     // steps of the smallest time.
     void SetFrameTimer(const DeltaTimer* timer) { m_frameTimer.store(timer, std::memory_order_release); }
+    const DeltaTimer* FrameTimer() const { return m_frameTimer.load(std::memory_order_acquire); }
     // The step time of a timer: delta x time scale in seconds, clamped to [1.1920929e-7, 1].
     static float StepTimeOf(const DeltaTimer* timer);
 

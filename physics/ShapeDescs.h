@@ -32,7 +32,7 @@ struct BodyShapeDesc {
     uint32_t surfaceAttribute = 0;
     uint8_t enabled = 0;
     union Params {
-        uint8_t raw[48];
+        uint8_t raw[56];
         struct {
             const HeightSampleSource* source;
             float scale[3];

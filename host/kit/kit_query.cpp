@@ -4,6 +4,7 @@
 
 #include <BulletCollision/BroadphaseCollision/btDbvt.h>
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
+#include <BulletCollision/CollisionShapes/btConvexPointCloudShape.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpaPenetrationDepthSolver.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkPairDetector.h>
 #include <BulletCollision/NarrowPhaseCollision/btPointCollector.h>
@@ -508,34 +509,112 @@ bool ConvexConvexClosest(const Shape& a, const QsTransform& ta, const Shape& b, 
     return true;
 }
 
-bool SegmentPolygonClosest(Vec4 a, Vec4 b, const Vec4* polygon, int count, Vec4* onSegment, Vec4* onPolygon,
-                           float* distance)
+namespace {
+
+constexpr int kMaxPointSet = 256;
+
+bool FinitePoints(const Vec4* points, int count)
 {
-    if (polygon == nullptr || count < 3 || count > 256 || !a.IsFinite3() || !b.IsFinite3())
+    if (points == nullptr || count < 1 || count > kMaxPointSet)
         return false;
     for (int i = 0; i < count; ++i) {
-        if (!polygon[i].IsFinite3())
+        if (!points[i].IsFinite3())
             return false;
     }
-    // The segment and the polygon are both convex: GJK between a zero-radius segment hull and
-    // the polygon's hull finds their closest points.
-    btConvexHullShape segment;
-    segment.addPoint(ToNative(a), false);
-    segment.addPoint(ToNative(b), true);
-    segment.setMargin(0.0f);
-    btConvexHullShape poly;
-    for (int i = 0; i < count; ++i)
-        poly.addPoint(ToNative(polygon[i]), i + 1 == count);
-    poly.setMargin(0.0f);
+    return true;
+}
+
+// GJK (EPA when they overlap) between the hulls of two point sets, each read in place as a
+// point cloud of native vectors on the stack.
+bool PointSetsClosest(const Vec4* a, int countA, const Vec4* b, int countB, btPointCollector* result)
+{
+    btVector3 pointsA[kMaxPointSet];
+    btVector3 pointsB[kMaxPointSet];
+    for (int i = 0; i < countA; ++i)
+        pointsA[i] = ToNative(a[i]);
+    for (int i = 0; i < countB; ++i)
+        pointsB[i] = ToNative(b[i]);
+    btConvexPointCloudShape hullA(pointsA, countA, btVector3(1, 1, 1), false);
+    btConvexPointCloudShape hullB(pointsB, countB, btVector3(1, 1, 1), false);
+    hullA.setMargin(0.0f);
+    hullB.setMargin(0.0f);
     btVoronoiSimplexSolver simplex;
     btGjkEpaPenetrationDepthSolver epa;
-    btGjkPairDetector gjk(&segment, &poly, &simplex, &epa);
+    btGjkPairDetector gjk(&hullA, &hullB, &simplex, &epa);
     btGjkPairDetector::ClosestPointInput input;
     input.m_transformA = btTransform::getIdentity();
     input.m_transformB = btTransform::getIdentity();
+    ++t_counters.closest;
+    gjk.getClosestPoints(input, *result, nullptr);
+    return result->m_hasResult;
+}
+
+// Where the segment passes through the convex polygon's plane inside the polygon.
+bool SegmentCrossesPolygon(Vec4 a, Vec4 b, const Vec4* polygon, int count, Vec4* out)
+{
+    Vec4 normal;
+    for (int i = 0; i < count; ++i) {
+        const Vec4 p = polygon[i];
+        const Vec4 q = polygon[(i + 1) % count];
+        normal = normal + Vec4((p.y - q.y) * (p.z + q.z), (p.z - q.z) * (p.x + q.x), (p.x - q.x) * (p.y + q.y), 0.0f);
+    }
+    const float da = (a - polygon[0]).Dot3(normal);
+    const float db = (b - polygon[0]).Dot3(normal);
+    if (!(normal.LengthSquared3() > 0.0f) || (da > 0.0f && db > 0.0f) || (da < 0.0f && db < 0.0f) || da == db)
+        return false;
+    const Vec4 point = a + (b - a) * (da / (da - db));
+    for (int i = 0; i < count; ++i) {
+        const Vec4 edge = polygon[(i + 1) % count] - polygon[i];
+        if (edge.Cross(point - polygon[i]).Dot3(normal) < -1e-6f)
+            return false;
+    }
+    *out = Vec4(point.x, point.y, point.z, 0.0f);
+    return true;
+}
+
+}  // namespace
+
+bool ConvexConvexClosest(const Vec4* a, int countA, const Vec4* b, int countB, Vec4* onA, Vec4* onB, float* distance,
+                         Vec4* normal)
+{
+    if (!FinitePoints(a, countA) || !FinitePoints(b, countB))
+        return false;
     btPointCollector result;
-    gjk.getClosestPoints(input, result, nullptr);
-    if (!result.m_hasResult)
+    if (!PointSetsClosest(a, countA, b, countB, &result))
+        return false;
+    if (onB != nullptr)
+        *onB = FromNative(result.m_pointInWorld);
+    if (onA != nullptr)
+        *onA = FromNative(result.m_pointInWorld + result.m_normalOnBInWorld * result.m_distance);
+    if (distance != nullptr)
+        *distance = result.m_distance;
+    if (normal != nullptr)
+        *normal = FromNative(result.m_normalOnBInWorld);
+    return true;
+}
+
+bool SegmentPolygonClosest(Vec4 a, Vec4 b, const Vec4* polygon, int count, Vec4* onSegment, Vec4* onPolygon,
+                           float* distance)
+{
+    if (count < 3 || !FinitePoints(polygon, count) || !a.IsFinite3() || !b.IsFinite3())
+        return false;
+    // The segment and the polygon are both convex: GJK between the two hulls finds their
+    // closest points.
+    const Vec4 segment[2] = {a, b};
+    btPointCollector result;
+    const bool found = PointSetsClosest(segment, 2, polygon, count, &result);
+    // Two flat hulls that cross have no useful penetration depth: the crossing point is the answer.
+    Vec4 crossing;
+    if (!(found && result.m_distance > 0.0f) && SegmentCrossesPolygon(a, b, polygon, count, &crossing)) {
+        if (onPolygon != nullptr)
+            *onPolygon = crossing;
+        if (onSegment != nullptr)
+            *onSegment = crossing;
+        if (distance != nullptr)
+            *distance = 0.0f;
+        return true;
+    }
+    if (!found)
         return false;
     const float d = std::max(0.0f, result.m_distance);
     if (onPolygon != nullptr)

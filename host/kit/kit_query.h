@@ -201,5 +201,9 @@ bool SegmentPolygonClosest(Vec4 a, Vec4 b, const Vec4* polygon, int count, Vec4*
 // overlap); false when either shape is not convex or a transform is not finite.
 bool ConvexConvexClosest(const Shape& a, const QsTransform& ta, const Shape& b, const QsTransform& tb, Vec4* onA,
                          Vec4* onB, float* distance);
+// The same for the convex hulls of two point sets (1 to 256 points each, no radius), read in
+// place: nothing is allocated. The normal (optional) points from B towards A.
+bool ConvexConvexClosest(const Vec4* a, int countA, const Vec4* b, int countB, Vec4* onA, Vec4* onB, float* distance,
+                         Vec4* normal = nullptr);
 
 }  // namespace kit
