@@ -367,6 +367,20 @@ bool CharacterCombatComponent::AddListener(CharacterCombatListener* listener)
     return true;
 }
 
+void CharacterCombatComponent::RemoveListener(CharacterCombatListener* listener)
+{
+    uint32_t kept = 0;
+    for (uint32_t i = 0; i < m_listenerCount; ++i) {
+        if (m_listeners[i] != listener) {
+            m_listeners[kept++] = m_listeners[i];
+        }
+    }
+    for (uint32_t i = kept; i < m_listenerCount; ++i) {
+        m_listeners[i] = nullptr;
+    }
+    m_listenerCount = kept;
+}
+
 bool CharacterCombatComponent::AddTargetPoint(TargetPoint* point)
 {
     if (point == nullptr || m_targetPointCount == kMaxTargetPoints) {

@@ -105,6 +105,8 @@ public:
 
     // Registers a listener while fewer than 64 are; false when the list is full.
     bool AddListener(CharacterCombatListener* listener);
+    // Removes every entry of the listener; later entries move up.
+    void RemoveListener(CharacterCombatListener* listener);
     uint32_t GetListenerCount() const { return m_listenerCount; }
     // Contact notification: the character touched another character (by entity id) this frame.
     // Each side of a contact is told of the other.

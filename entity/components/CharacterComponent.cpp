@@ -119,6 +119,10 @@ bool CharacterComponent::Initialize(const ComponentBuildContext& context)
     }
     stuckDetector.entity = entity;
     flags |= kActionKind24Allowed;
+    // An entity-link component that already has a listener keeps it as its only one.
+    if (entityLink != nullptr && entityLink->listeners.empty()) {
+        entityLink->AddListener(&linkListener);
+    }
     return true;
 }
 
@@ -127,6 +131,13 @@ void CharacterComponent::Shutdown(Entity*)
     // Pending environment queries of this entity are dropped with their answers (they find the
     // character by id, so a late answer lands nowhere).
     flags &= ~kEnvironmentQueryPending;
+    if (entityLink != nullptr) {
+        entityLink->RemoveListener(&linkListener);
+    }
+    parameterFades.ReleaseAll();
+    if (attachment != nullptr) {
+        attachment->RemoveListener(&battleListener);
+    }
     soundLoopsStopped = 1;
 
     slots.linkedEntity = nullptr;

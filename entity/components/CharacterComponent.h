@@ -21,10 +21,12 @@
 #include "entity/components/HitVolumes.h"
 #include "entity/core/Component.h"
 #include "entity/core/EntityId.h"
+#include "entity/core/EntityLinkListener.h"
 #include "gameplay/ActionRestrictions.h"
 #include "gameplay/CharacterSlotBlock.h"
 #include "gameplay/FallTracker.h"
 #include "gameplay/LedgeDetector.h"
+#include "gameplay/ModelParameterFadePool.h"
 #include "gameplay/StuckDetector.h"
 #include "gameplay/WeaponStance.h"
 #include "physics/CollisionQueryManager.h"
@@ -161,6 +163,17 @@ struct ReturnToIdleRequest {
 
 class CharacterComponent;
 
+// What the character hears of its entity's links (what the two notifications do belongs to the
+// character's linked model entities; so far they are heard only).
+class CharacterLinkListener final : public EntityLinkListener {
+public:
+    explicit CharacterLinkListener(CharacterComponent* owner) : m_owner(owner) {}
+    CharacterComponent* GetOwner() const { return m_owner; }
+
+private:
+    CharacterComponent* m_owner;
+};
+
 // What the character hears of its combat component: battles starting and ending.
 class CharacterBattleListener final : public CharacterCombatListener {
 public:
@@ -250,6 +263,9 @@ public:
     void OnBattleEntered();
     void OnBattleLeft();
     CharacterBattleListener battleListener{this};
+    CharacterLinkListener linkListener{this};
+    // The model-parameter fades the character runs (advanced at each frame start).
+    ModelParameterFadePool parameterFades;
 
     // The first two per-frame steps of every character (frame time scaled by the entity's).
     static constexpr uint32_t kStateBitCount = 12;

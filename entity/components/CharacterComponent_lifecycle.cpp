@@ -78,6 +78,7 @@ void CharacterComponent::BeginFrame(float frameSeconds)
     movement.limitFlags = weaponOut ? (movement.limitFlags | MovementParameters::kLimitIgnoreFirstSlots)
                                     : (movement.limitFlags & ~MovementParameters::kLimitIgnoreFirstSlots);
     ActionRestrictions::BuildMaskTable();
+    parameterFades.Update(frameSeconds);
 
     for (CharacterMaskLayer& layer : slots.layers) {
         layer.blendTime = kNoLayerBlend;

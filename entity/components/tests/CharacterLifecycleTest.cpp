@@ -470,3 +470,19 @@ TEST(CharacterLifecycleTest, AnObjectsNavigationAgentFollowsItsEngagedOrHeldStat
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CharacterLifecycleTest, TheFrameStartAdvancesTheParameterFadesAndEndsThoseRunOut)
+{
+    CharacterComponent c;
+    ASSERT_NE(c.parameterFades.Start("glow", 0, nullptr, 0.0f, 0.0f), nullptr);
+    ASSERT_NE(c.parameterFades.Start("tint", 0, nullptr, 0.1f, 0.2f), nullptr);
+    c.BeginFrame(0.1f);
+    ASSERT_EQ(c.parameterFades.GetActiveCount(), 1u) << "a fade of no length ends at the first frame start";
+    EXPECT_EQ(c.parameterFades.GetActive(0)->name, "tint");
+    c.BeginFrame(0.2f);
+    EXPECT_EQ(c.parameterFades.GetActiveCount(), 0u);
+}
+
+}  // namespace

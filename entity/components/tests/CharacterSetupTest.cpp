@@ -9,6 +9,7 @@
 #include "entity/components/CharacterComponentManagers.h"
 #include "entity/core/CharacterResourceKey.h"
 #include "entity/core/ComponentClassBinding.h"
+#include "entity/core/EntityLinkComponent.h"
 #include "entity/core/tests/EntityTestFixture.h"
 #include "entity/character/CharacterCombatComponent.h"
 #include "entity/character/CharacterModelComponentClasses.h"
@@ -449,6 +450,44 @@ TEST_F(CharacterSetup, InitializeLinksTheSiblingsAndListensToTheCombatComponentW
     ComponentBuildContext context{entity, nullptr, nullptr};
     EXPECT_TRUE(c->Initialize(context)) << "a full listener list does not stop the character";
     EXPECT_EQ(combat->GetListenerCount(), CharacterCombatComponent::kMaxListeners);
+}
+
+TEST_F(CharacterSetup, TheCharacterHearsTheEntityLinksUnlessAnotherListensAndLeavesBothListsAtShutdown)
+{
+    declaring.declare = {23, 31};
+    Entity* entity = Create((1u << 24) | kCharacterRow);
+    ASSERT_NE(entity, nullptr);
+    CharacterComponent* c = entity->GetCharacterComponent();
+    auto* links = entity->Get<EntityLinkComponent>();
+    ASSERT_NE(links, nullptr);
+    ASSERT_EQ(links->listeners.size(), 1u);
+    EXPECT_EQ(links->listeners[0], &c->linkListener);
+
+    // Another listener already there: it stays the only one.
+    CharacterLinkListener other(nullptr);
+    links->listeners = {&other};
+    ComponentBuildContext context{entity, nullptr, nullptr};
+    ASSERT_TRUE(c->Initialize(context));
+    ASSERT_EQ(links->listeners.size(), 1u);
+    EXPECT_EQ(links->listeners[0], &other);
+
+    // Shutdown takes the character out of both lists; the others stay in order.
+    links->listeners = {&other, &c->linkListener, &other};
+    CharacterCombatComponent* combat = c->attachment;
+    CharacterBattleListener first(nullptr);
+    CharacterBattleListener last(nullptr);
+    combat->RemoveListener(&c->battleListener);
+    combat->AddListener(&first);
+    combat->AddListener(&c->battleListener);
+    combat->AddListener(&last);
+    c->parameterFades.Start("glow", 0, nullptr, 9.0f, 9.0f);
+    c->Shutdown(entity);
+    EXPECT_EQ(links->listeners, (std::vector<EntityLinkListener*>{&other, &other}));
+    ASSERT_EQ(combat->GetListenerCount(), 2u);
+    EXPECT_EQ(combat->GetListener(0), &first);
+    EXPECT_EQ(combat->GetListener(1), &last);
+    EXPECT_EQ(c->parameterFades.GetActiveCount(), 0u);
+    links->listeners.clear();
 }
 
 TEST_F(CharacterSetup, TheBattleLevelGoesToThePlayersSideClampedToTheLevelTable)
