@@ -9,6 +9,8 @@
 #include "story/TimelineRowRequest.h"
 #include "story/TimelineSlotPlayRequest.h"
 
+struct DataRow;
+
 struct TimelineSlot {
     TimelineSlotPlayRequest request;
     float blendTime = 0.0f;
@@ -61,6 +63,10 @@ public:
     static constexpr uint32_t kIdleVariantsTracked = 1u << 7;
     // The idle variant the idle timelines play (0: the plain idle).
     uint32_t idleVariant = 0;
+    // The pose row in force (data table 625; null: none) and the character's animation-set row
+    // (data table 103; null: none), both set by whoever resolves them.
+    const DataRow* currentPoseRow = nullptr;
+    const DataRow* animationSetRow = nullptr;
     // Resolves the pose from the running timelines (counted until the timelines come).
     void ResolvePose(uint32_t argument)
     {

@@ -4,6 +4,7 @@
 #include "entity/components/CharacterComponentManagers.h"
 #include "entity/components/CharacterRoles.h"
 #include "entity/core/Entity.h"
+#include "entity/core/OriginRows.h"
 #include "entity/util/XorShift128.h"
 #include "gameplay/ActionRestrictions.h"
 #include "gameplay/GameConditionManager.h"
@@ -35,6 +36,12 @@ constexpr uint32_t kKeepIdleVariantGroundBit = 1u << 9;
 // Below this much time on a steep slope the character stands as on level ground.
 constexpr float kIdleVariantSlopeSeconds = 0.1f;
 constexpr uint32_t kAlternatePoseRequest = 1;
+// Bytes of the pose row that ask for an idle variant (on a slope, where it is kept), and the
+// animation-set columns that give it.
+constexpr uint32_t kPoseSlopeVariantByte = 24;
+constexpr uint32_t kPoseLevelVariantByte = 25;
+constexpr uint32_t kAnimationSetSlopeVariantColumn = 7;
+constexpr uint32_t kAnimationSetLevelVariantColumn = 8;
 
 bool IsForeignStateBit(uint32_t bit)
 {
@@ -156,11 +163,15 @@ void CharacterComponent::UpdateIdleVariant()
     if (GetGait() == kIdleVariantRunGait || modulesHold) {
         player->idleVariant = 0;
     } else if ((flags & kKeepIdleVariantFlag) != 0 || (groundHit.flags & kKeepIdleVariantGroundBit) != 0) {
-        // The variant is kept; picking one from the pose row waits for the pose rows.
+        // Standing where the variant is kept: the pose may ask for its level-ground variant.
+        if (player->idleVariant == 0 && RowByte(player->currentPoseRow, kPoseLevelVariantByte) != 0) {
+            player->idleVariant = RowWord(player->animationSetRow, kAnimationSetLevelVariantColumn);
+        }
     } else if (steepSlopeTime < kIdleVariantSlopeSeconds) {
         player->idleVariant = 0;
+    } else if (player->idleVariant == 0 && RowByte(player->currentPoseRow, kPoseSlopeVariantByte) != 0) {
+        player->idleVariant = RowWord(player->animationSetRow, kAnimationSetSlopeVariantColumn);
     }
-    // A new variant on a slope also waits for the pose rows.
 
     const bool alternatePose = g_gameConditionManager != nullptr &&
                                (g_gameConditionManager->conditionWord & GameConditionManager::kAlternatePoseBit) != 0;

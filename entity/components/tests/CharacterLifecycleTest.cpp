@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "data/tables/DataTable.h"
 #include "entity/components/CharacterComponent.h"
 #include "entity/core/Entity.h"
 #include "entity/core/NavigationAgentComponent.h"
@@ -12,6 +13,7 @@
 #include "story/CharacterTimelinePlayer.h"
 #include "story/EventBus.h"
 #include "story/PlayStatistics.h"
+#include "tools/content/TableWriter.h"
 
 namespace {
 
@@ -483,6 +485,70 @@ TEST(CharacterLifecycleTest, TheFrameStartAdvancesTheParameterFadesAndEndsThoseR
     EXPECT_EQ(c.parameterFades.GetActive(0)->name, "tint");
     c.BeginFrame(0.2f);
     EXPECT_EQ(c.parameterFades.GetActiveCount(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// A one-row table built from a record.
+class OneRow {
+public:
+    explicit OneRow(const std::vector<uint8_t>& record)
+    {
+        TableWriter writer(1);
+        writer.AddRow({1}, record);
+        m_bytes = writer.Build();
+        EXPECT_EQ(m_table.Build(m_bytes.data(), m_bytes.size()), 0);
+    }
+    ~OneRow() { m_table.Release(); }
+    const DataRow* Row() const { return m_table.FindRow(1); }
+
+private:
+    std::vector<uint8_t> m_bytes;
+    DataTable m_table;
+};
+
+TEST(CharacterIdleVariantTest, ThePoseRowPicksTheAnimationSetsVariantOnlyWhenNoneIsSet)
+{
+    auto poseRecord = [](bool slope, bool level) {
+        std::vector<uint8_t> record(32, 0);
+        record[24] = slope ? 1 : 0;
+        record[25] = level ? 1 : 0;
+        return record;
+    };
+    OneRow slopePose(poseRecord(true, false));
+    OneRow levelPose(poseRecord(false, true));
+    OneRow animationSet(TableWriter::Record({0, 0, 0, 0, 0, 0, 0, 21, 22}));
+    struct Case {
+        const DataRow* pose;
+        uint64_t flags;
+        float steepSlopeTime;
+        uint32_t before;
+        uint32_t expected;
+        const char* why;
+    } cases[] = {
+        {slopePose.Row(), 0, 0.5f, 0, 21, "on a slope: the pose's slope variant"},
+        {levelPose.Row(), 0, 0.5f, 0, 0, "on a slope the level byte does not count"},
+        {levelPose.Row(), uint64_t(1) << 20, 0.0f, 0, 22, "kept place: the pose's level variant"},
+        {slopePose.Row(), uint64_t(1) << 20, 0.0f, 0, 0, "kept place: the slope byte does not count"},
+        {levelPose.Row(), uint64_t(1) << 20, 0.0f, 5, 5, "a variant already set stays"},
+        {slopePose.Row(), 0, 0.5f, 5, 5, "a variant already set stays on a slope too"},
+        {nullptr, 0, 0.5f, 0, 0, "no pose row: no variant"},
+    };
+    for (const Case& k : cases) {
+        CharacterTimelinePlayer player;
+        player.status = CharacterTimelinePlayer::kIdleVariantsTracked;
+        player.idleVariant = k.before;
+        player.currentPoseRow = k.pose;
+        player.animationSetRow = animationSet.Row();
+        CharacterComponent c;
+        c.timelinePlayer = &player;
+        c.flags = k.flags;
+        c.steepSlopeTime = k.steepSlopeTime;
+        c.UpdateIdleVariant();
+        EXPECT_EQ(player.idleVariant, k.expected) << k.why;
+    }
 }
 
 }  // namespace
