@@ -223,6 +223,9 @@ public:
     // then at activation OnBeforeActivation (the definition row applied) and OnAfterActivation.
     void OnEntityCreated(Entity& entity, const EntityCreateInfo& request, const OriginRows& rows);
     void OnBeforeActivation(uint32_t argument);
+    // Whether the script flow holds the creation's state set: under the state key, else under
+    // the placed object the character comes from.
+    static bool IsCreationStateSet(const EntityCreateInfo& request);
     // Sets the character up from its character row (data table 26) or object row (table 37) and
     // the variant row both name; a missing row reads as zeros.
     void ApplyCharacterRow();

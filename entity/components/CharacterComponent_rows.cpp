@@ -8,11 +8,13 @@
 #include "entity/core/NavigationAgentComponent.h"
 #include "entity/core/Entity.h"
 #include "entity/core/EntityCreateInfo.h"
+#include "entity/core/EntityReference.h"
 #include "entity/core/OriginRows.h"
 #include "entity/core/StandInComponents.h"
 #include "entity/util/XorShift128.h"
 #include "platform/scene/SceneNode.h"
 #include "story/CharacterTimelinePlayer.h"
+#include "story/KeyedStateTable.h"
 
 namespace character_rows {
 
@@ -82,14 +84,35 @@ void CharacterComponent::OnEntityCreated(Entity& entity, const EntityCreateInfo&
 
     SetFlag(flags, kCreationFlag, request.HasFlag(kCreateCharacterFlag18));
     if (request.HasFlag(kCreateCharacterFlagByState)) {
-        // The scripted state of the state key joins here once the keyed state table exists.
         weaponStance.flags |= WeaponStance::kDrawnAtCreation;
+        if (IsCreationStateSet(request)) {
+            flags |= kCreationFlag;
+        }
     }
     SetFlag(flags, kNoSpawnHeightAdjust, request.HasFlag(kCreateNoSpawnHeightAdjust));
     if (request.voiceByte != kNoVoice) {
         voiceSlot = request.voiceByte;
     }
     (void)entity;
+}
+
+bool CharacterComponent::IsCreationStateSet(const EntityCreateInfo& request)
+{
+    if (g_keyedStateTable == nullptr) {
+        return false;
+    }
+    // The state key names the placed object's layout id (0: the empty key); failing that, the
+    // placed object itself.
+    const KeyedStateKey byStateKey = request.layoutId != 0
+                                         ? KeyedStateKey::Make(static_cast<int32_t>(request.layoutId),
+                                                               EntityReference::kKindLayoutId, 0)
+                                         : KeyedStateKey{};
+    if (g_keyedStateTable->IsStateBitSet(byStateKey)) {
+        return true;
+    }
+    EntityReference placed;
+    EntityReference::FromPlacedObject(&placed, request.placedObjectHandle);
+    return g_keyedStateTable->IsStateBitSet(KeyedStateKey::Make(placed.id, placed.kind, placed.handle));
 }
 
 void CharacterComponent::OnBeforeActivation(uint32_t)

@@ -5,6 +5,9 @@
 #include "data/tables/DataTable.h"
 #include "entity/components/CharacterComponent.h"
 #include "entity/core/Entity.h"
+#include "entity/core/EntityCreateInfo.h"
+#include "entity/core/EntityReference.h"
+#include "entity/core/OriginRows.h"
 #include "entity/core/NavigationAgentComponent.h"
 #include "gameplay/BattleParameters.h"
 #include "gameplay/GameConditionManager.h"
@@ -12,6 +15,7 @@
 #include "gameplay/PlayerController.h"
 #include "story/CharacterTimelinePlayer.h"
 #include "story/EventBus.h"
+#include "story/KeyedStateTable.h"
 #include "story/PlayStatistics.h"
 #include "tools/content/TableWriter.h"
 
@@ -549,6 +553,51 @@ TEST(CharacterIdleVariantTest, ThePoseRowPicksTheAnimationSetsVariantOnlyWhenNon
         c.UpdateIdleVariant();
         EXPECT_EQ(player.idleVariant, k.expected) << k.why;
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CharacterLifecycleTest, TheScriptedStateOfTheCreationSetsFlag18ByStateKeyOrPlacedObject)
+{
+    KeyedStateTable table;
+    g_keyedStateTable = &table;
+    table.SetStateBit(KeyedStateKey::Make(77, EntityReference::kKindLayoutId, 0), true);
+    table.SetStateBit(KeyedStateKey::Make(0, EntityReference::kKindPlacedObject, 0x5000000001ull), true);
+    table.SetStateBit(KeyedStateKey::Make(78, EntityReference::kKindLayoutId, 0), false);
+    struct Case {
+        uint32_t createFlags;
+        uint32_t stateKey;
+        uint64_t placedObject;
+        bool flag18;
+        bool drawn;
+        const char* why;
+    } cases[] = {
+        {kCreateCharacterFlagByState, 77, 0, true, true, "the state key's bit is set"},
+        {kCreateCharacterFlagByState, 78, 0, false, true, "its bit is clear"},
+        {kCreateCharacterFlagByState, 79, 0, false, true, "a key the table does not hold"},
+        {kCreateCharacterFlagByState, 0, 0x5000000001ull, true, true, "failing that, the placed object's"},
+        {kCreateCharacterFlagByState, 78, 0x5000000001ull, true, true, "a clear state key falls back too"},
+        {0, 77, 0, false, false, "without creation flag 0x1000 the state is not asked"},
+        {kCreateCharacterFlag18, 79, 0, true, false, "flag 0x800 sets it alone"},
+    };
+    for (const Case& k : cases) {
+        Entity entity(0x01000009u, 0x01000009u, nullptr);
+        EntityCreateInfo request;
+        request.creationFlags = k.createFlags;
+        request.layoutId = k.stateKey;
+        request.placedObjectHandle = k.placedObject;
+        CharacterComponent c;
+        c.OnEntityCreated(entity, request, OriginRows{});
+        EXPECT_EQ((c.flags & CharacterComponent::kCreationFlag) != 0, k.flag18) << k.why;
+        EXPECT_EQ((c.weaponStance.flags & WeaponStance::kDrawnAtCreation) != 0, k.drawn) << k.why;
+    }
+    g_keyedStateTable = nullptr;
+    EntityCreateInfo request;
+    request.creationFlags = kCreateCharacterFlagByState;
+    request.layoutId = 77;
+    EXPECT_FALSE(CharacterComponent::IsCreationStateSet(request)) << "no table: not set";
 }
 
 }  // namespace

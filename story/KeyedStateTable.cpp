@@ -1,0 +1,3 @@
+#include "story/KeyedStateTable.h"
+
+KeyedStateTable* g_keyedStateTable = nullptr;
