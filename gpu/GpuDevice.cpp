@@ -15,6 +15,7 @@
 #include "gpu/ResourceUpdateDispatcher.h"
 #include "gpu/TiledStreamingManager.h"
 #include "gpu/input/InputLayoutCache.h"
+#include "gpu/pipeline/BindingLayoutCache.h"
 #include "host/gpu/CommandQueue.h"
 #include "host/gpu/Device.h"
 #include "host/thread/HostThread.h"
@@ -68,6 +69,9 @@ Result GpuDevice::Initialize(const GpuDeviceDesc& description)
             return Refuse(kResultDeviceObjectNotCreated);
     m_inputLayouts.reset(new (std::nothrow) InputLayoutCache());
     if (m_inputLayouts == nullptr)
+        return Refuse(kResultDeviceObjectNotCreated);
+    m_bindingLayouts.reset(new (std::nothrow) BindingLayoutCache());
+    if (m_bindingLayouts == nullptr)
         return Refuse(kResultDeviceObjectNotCreated);
 
     // Every general pool worker binds a recorder of its own and the main thread takes the first:
@@ -365,6 +369,9 @@ void GpuDevice::Shutdown()
     if (m_inputLayouts != nullptr)
         m_inputLayouts->Clear();
     m_inputLayouts.reset();
+    if (m_bindingLayouts != nullptr)
+        m_bindingLayouts->Clear();
+    m_bindingLayouts.reset();
 }
 
 void GpuDevice::ReleaseNativeDevice()

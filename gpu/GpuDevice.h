@@ -29,6 +29,7 @@ class PacketSortJob;
 struct PacketEntry;
 struct SortedListSlot;
 class FrameLimiterClock;
+class BindingLayoutCache;
 class InputLayoutCache;
 class JobWorkerPool;
 class OverflowUploadBlocks;
@@ -83,6 +84,7 @@ public:
 
     ShaderNameTable& GetShaderNameTable(ShaderNameKind kind) { return m_names[static_cast<uint32_t>(kind)]; }
     InputLayoutCache* GetInputLayoutCache() const { return m_inputLayouts.get(); }
+    BindingLayoutCache* GetBindingLayoutCache() const { return m_bindingLayouts.get(); }
     ResourceUpdateDispatcher* GetResourceUpdateDispatcher() const { return m_dispatcher.get(); }
     BindlessDescriptorTable* GetBindlessTable() const { return m_bindless.get(); }
     RenderWorkerContext* GetRenderWorkerContext(uint32_t worker) const
@@ -164,6 +166,7 @@ private:
 
     ShaderNameTable m_names[3];
     std::unique_ptr<InputLayoutCache> m_inputLayouts;
+    std::unique_ptr<BindingLayoutCache> m_bindingLayouts;
     std::unique_ptr<ResourceUpdateDispatcher> m_dispatcher;
     std::unique_ptr<BindlessDescriptorTable> m_bindless;
     uint32_t m_frameValues[2] = {};

@@ -18,6 +18,7 @@
 #include "gpu/heap/LargePageDescriptorPool.h"
 #include "gpu/heap/QueryManager.h"
 #include "gpu/input/InputLayoutCache.h"
+#include "gpu/pipeline/BindingLayoutCache.h"
 #include "gpu/object/GpuLiveList.h"
 #include "host/gpu/CommandList.h"
 #include "host/gpu/CommandQueue.h"
@@ -103,6 +104,8 @@ void GpuDevice::MidFrame()
     StartSortJobs();
     if (m_inputLayouts != nullptr)
         m_inputLayouts->Purge(kLayoutPurgeVisits);
+    if (m_bindingLayouts != nullptr)
+        m_bindingLayouts->Purge();
     // The previous frame's translation must be finished before its lists are submitted.
     if (m_parallelTranslation != 0 && m_deviceState == GpuDeviceState::kRunning)
         for (auto& thread : m_workerThreads)

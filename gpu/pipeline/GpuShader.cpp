@@ -263,6 +263,11 @@ void GpuShader::ReleaseData()
     m_layout = nullptr;
 }
 
+host::gpu::PipelineState* GpuShader::GetComputePipeline(const RootSignatureRecord& rootSignature)
+{
+    return PipelineCache::Instance().GetShaderComputePipeline(*this, rootSignature);
+}
+
 void GpuShader::Release()
 {
     if (m_pipelineMap != nullptr)

@@ -6,6 +6,7 @@
 // unordered-access views, then one table for its samplers. Vertex and compute shaders also keep
 // the pipelines looked up through them (ShaderPipelineMap). Made by loader threads and read-only
 // afterwards; its pipeline map is guarded by the pipeline cache's program locks.
+#include "gpu/pipeline/RootSignatureRecord.h"
 #include "gpu/pipeline/ShaderPipelineMap.h"
 #include "host/gpu/RootSignature.h"
 
@@ -88,6 +89,10 @@ public:
     uint32_t LayoutHash() const { return m_layoutHash; }
     uint32_t ShaderId() const { return m_shaderId; }
     bool ReadsVertexInput() const;
+
+    // A compute shader's pipeline for the root signature: its own map first, then the pipeline
+    // cache (key: root signature hash + 31 x shader id); null when none can be had.
+    host::gpu::PipelineState* GetComputePipeline(const RootSignatureRecord& rootSignature);
 
     // Vertex and compute shaders only (null otherwise).
     ShaderPipelineMap* PipelineMap() const { return m_pipelineMap; }

@@ -4,6 +4,8 @@
 #include "gpu/GpuDevice.h"
 #include "gpu/RenderWorkerContext.h"
 #include "gpu/object/GpuObject.h"
+#include "gpu/pipeline/BindingLayout.h"
+#include "gpu/pipeline/BindingLayoutCache.h"
 #include "gpu/tests/GpuDeviceFixture.h"
 #include "host/clock/HostClock.h"
 #include "host/gpu/Device.h"
@@ -350,3 +352,27 @@ TEST_F(GpuFrameCycleTest, WithoutParallelTranslationTheMainThreadTranslates)
 }
 
 }  // namespace
+
+namespace binding_layout_purge_test {
+
+class GpuBindingLayoutPurgeTest : public GpuFrameCycleTest {};
+
+TEST_F(GpuBindingLayoutPurgeTest, TheMiddleOfTheFrameDropsLayoutsOnlyTheCacheHolds)
+{
+    Start();
+    BindingLayoutCache* layouts = device->GetBindingLayoutCache();
+    ASSERT_NE(layouts, nullptr);
+    uint8_t description[BindingLayout::kDescriptionBytes] = {};
+    BindingLayout* held = layouts->Acquire(description, nullptr);
+    description[0] = 1;
+    BindingLayout* dropped = layouts->Acquire(description, nullptr);
+    ASSERT_NE(held, nullptr);
+    ASSERT_NE(dropped, nullptr);
+    dropped->Release();
+    EXPECT_EQ(layouts->EntryCount(), 2u);
+    Frame();
+    EXPECT_EQ(layouts->EntryCount(), 1u);
+    held->Release();
+}
+
+}  // namespace binding_layout_purge_test

@@ -75,16 +75,18 @@ TEST_F(GpuCommandListTest, SortingIsStableByKeyAndKeepsLinksWithoutPackets)
     EXPECT_EQ(count, 507u);
     std::vector<PacketEntry> real;
     for (uint32_t i = 0; i < count; ++i) {
-        if (i > 0)
+        if (i > 0) {
             EXPECT_LE(sorted[i - 1].key, sorted[i].key);
+        }
         if (sorted[i].packet != nullptr)
             real.push_back(sorted[i]);
     }
     ASSERT_EQ(real.size(), 500u);
     // Equal keys keep the order they were pushed in.
     for (size_t i = 1; i < real.size(); ++i)
-        if (real[i - 1].key == real[i].key)
+        if (real[i - 1].key == real[i].key) {
             EXPECT_LT(real[i - 1].packet, real[i].packet) << i;
+        }
 }
 
 TEST_F(GpuCommandListTest, AnEmptyRecorderPublishesNothing)

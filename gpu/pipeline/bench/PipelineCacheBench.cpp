@@ -72,9 +72,13 @@ void BM_PipelineCacheHit(benchmark::State& state)
         state.SkipWithError("no pipeline");
         return;
     }
+    const bool keyOnly = state.range(0) != 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(&block);
-        benchmark::DoNotOptimize(cache.GetGraphicsPipeline(map, record, block));
+        if (keyOnly)
+            benchmark::DoNotOptimize(ComputeGraphicsPipelineKey(record.hash, block));
+        else
+            benchmark::DoNotOptimize(cache.GetGraphicsPipeline(map, record, block));
     }
     vertex->Release();
     pixel->Release();
@@ -84,7 +88,8 @@ void BM_PipelineCacheHit(benchmark::State& state)
     cache.Shutdown();
     device->Release();
 }
-BENCHMARK(BM_PipelineCacheHit);
+// Argument 1 measures the key computation alone (the profile's split).
+BENCHMARK(BM_PipelineCacheHit)->Arg(0)->Arg(1);
 
 void BM_PipelineCachePeerUnorderedMapFind(benchmark::State& state)
 {

@@ -172,10 +172,10 @@ TEST_F(PipelineCacheTest, ComputePipelinesAreFoundThroughTheirShader)
     computeBuilder.AddStageParameters(kShaderStageCompute, *compute->Implementation());
     RootSignatureRecord record;
     ASSERT_TRUE(rootSignatures.Get(&record, computeBuilder));
-    PipelineState* pipeline = cache.GetShaderComputePipeline(*compute->Implementation(), record);
+    PipelineState* pipeline = compute->Implementation()->GetComputePipeline(record);
     ASSERT_NE(pipeline, nullptr);
     EXPECT_TRUE(pipeline->IsCompute());
-    EXPECT_EQ(cache.GetShaderComputePipeline(*compute->Implementation(), record), pipeline);
+    EXPECT_EQ(compute->Implementation()->GetComputePipeline(record), pipeline);
     const uint64_t key = ComputeComputePipelineKey(record.hash, compute->Implementation()->ShaderId());
     EXPECT_EQ(cache.References(key, true), 1u);
     compute->Release();
