@@ -13,8 +13,8 @@ public:
     ~GameConditionManager() override;
 
     // Whether the game condition of the row holds; the conditions that hold are marked by the
-    // progress code.
-    bool IsConditionMet(uint32_t condition) const { return m_met.count(condition) != 0; }
+    // progress code. Condition 0 (none) always holds.
+    bool IsConditionMet(uint32_t condition) const { return condition == 0 || m_met.count(condition) != 0; }
     void SetConditionMet(uint32_t condition, bool met)
     {
         if (met) {

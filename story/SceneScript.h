@@ -29,6 +29,8 @@ public:
 
     // Counted holds that keep the script waiting; command sequences raise and lower it.
     int32_t holdCounter = 0;
+    // The script's value number 2 (encounter notices carry it).
+    int32_t value2 = 0;
     // The script's request key: its holder record of the script request flags (null while it
     // takes no part in requests).
     RequestHolder* requestKey = nullptr;

@@ -101,6 +101,9 @@ public:
     // The script flow's instances of placed objects.
     ObjectInstanceTable& GetObjectInstances() { return m_objectInstances; }
 
+    // Set while the scripts hold displays back (deferred encounter notices wait for it).
+    bool displayHold = false;
+
     // Set while a script holds party talk back.
     bool HasTalkLock() const { return m_talkLock; }
     void SetTalkLock(bool locked) { m_talkLock = locked; }

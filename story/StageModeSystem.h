@@ -23,6 +23,8 @@ public:
 
     uint64_t flags = 0;
     uint8_t enabled = 0;
+    // The stage's current number (counter notices show it plus one).
+    int32_t currentNumber = 0;
 
 private:
     std::map<std::pair<uint32_t, uint32_t>, int32_t> m_parameters;

@@ -1,0 +1,3 @@
+#include "ui/HudNotices.h"
+
+HudNotices* g_hudNotices = nullptr;
