@@ -7,6 +7,7 @@
 #include "entity/core/AttachedObjectComponent.h"
 #include "entity/core/Component.h"
 #include "entity/core/FadeComponent.h"
+#include "entity/core/ModelSetComponent.h"
 #include "entity/core/NavigationAgentComponent.h"
 #include "entity/core/NavigationLinkComponent.h"
 #include "entity/core/ProgressStateComponent.h"
@@ -49,7 +50,6 @@ TORVALE_STAND_IN_COMPONENT(CameraFadeComponent)
 TORVALE_STAND_IN_COMPONENT(ResourceRenderObjectComponent)
 TORVALE_STAND_IN_COMPONENT(CharacterRenderObjectComponent)
 TORVALE_STAND_IN_COMPONENT(SceneRenderObjectComponent)
-TORVALE_STAND_IN_COMPONENT(ModelSetComponent)
 
 #undef TORVALE_STAND_IN_COMPONENT
 

@@ -3,6 +3,7 @@
 #include "entity/core/Entity.h"
 #include "entity/core/EntityManager.h"
 #include "entity/core/EntityReference.h"
+#include "entity/scene/ModelVariantController.h"
 #include "entity/scene/SceneControllerKinds.h"
 #include "entity/scene/SceneControllerList.h"
 
@@ -118,8 +119,9 @@ SceneController* CreateSceneController(const SceneControllerRequest& request)
         return new ScriptMessageController(request);
     case SceneController::kPartyMarks:
         return new PartyMarkController(request);
-    case SceneController::kInteractiveGate:
     case SceneController::kModelVariant:
+        return new ModelVariantController(request);
+    case SceneController::kInteractiveGate:
         return new SceneController(request);
     default:
         return nullptr;

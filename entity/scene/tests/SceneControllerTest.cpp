@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "entity/core/EntityHandleRegistry.h"
+#include "entity/core/ModelSetComponent.h"
 #include "entity/core/NavigationAgentComponent.h"
 #include "entity/core/NavigationLinkComponent.h"
 #include "entity/core/tests/EntityTestFixture.h"
+#include "entity/scene/ModelVariantController.h"
 #include "entity/scene/SceneControllerKinds.h"
 #include "entity/scene/SceneControllerList.h"
 #include "entity/scene/SceneControllerRequestList.h"
@@ -307,6 +309,130 @@ TEST_F(SceneControllerTest, PartyMarksReachTheNavigationAgentsOnlyWithTheMarking
     binding->SetWantedState(0);
     EXPECT_EQ(leaderAgent->GetSlotByte(0), 1);
     EXPECT_EQ(ownAgent->GetSlotByte(3), 1);
+    binding->Unbind();
+    binding->Release();
+}
+
+class ModelVariantTest : public SceneControllerTest {
+protected:
+    // A placed object at layout id 61 whose entity has a model set with variants of the values
+    // 1, 2 and 3, showing `showing`.
+    ModelSetComponent* PlaceModelSet(int32_t showing, uint32_t kind = 0)
+    {
+        declaring.declare = {g_componentTypeIndex<ModelSetComponent>};
+        Entity* entity = manager->CreateEntityNow(FreeRequest());
+        EXPECT_NE(entity, nullptr);
+        if (entity == nullptr) {
+            return nullptr;
+        }
+        object = entity;
+        g_placedObjectRegistry->SetSpawnedEntity(PlacedObjectRegistry::kMainLayer, 61, entity->GetId());
+        ModelSetComponent* modelSet = entity->Get<ModelSetComponent>();
+        EXPECT_NE(modelSet, nullptr);
+        if (modelSet != nullptr) {
+            modelSet->variantValues = {1, 2, 3};
+            modelSet->currentIndex = modelSet->FindVariantIndex(showing);
+            modelSet->kind = kind;
+        }
+        return modelSet;
+    }
+    ModelVariantController* Controller(SceneControllerBinding* binding)
+    {
+        return static_cast<ModelVariantController*>(binding->GetController());
+    }
+    Entity* object = nullptr;
+};
+
+TEST_F(ModelVariantTest, AModelSetAlreadyShowingTheWantedValueCompletesWithoutAChange)
+{
+    ModelSetComponent* modelSet = PlaceModelSet(1);
+    ASSERT_NE(modelSet, nullptr);
+    SceneControllerBinding* binding = Bound(Request(3, 61));
+    binding->SetWantedState(3);  // machine state 4: value B, which is 1 by default
+    EXPECT_EQ(Controller(binding)->GetMachineState(), 4);
+    EXPECT_TRUE(binding->GetController()->CompleteIfState(3));
+    EXPECT_EQ(modelSet->pendingChanges, 0u);
+    EXPECT_EQ(modelSet->GetListenerCount(), 0u);
+    binding->Unbind();
+    binding->Release();
+}
+
+TEST_F(ModelVariantTest, AChangeCompletesWhenTheModelSetReportsTheWantedValue)
+{
+    ModelSetComponent* modelSet = PlaceModelSet(2);
+    ASSERT_NE(modelSet, nullptr);
+    SceneControllerBinding* binding = Bound(Request(3, 61));
+    binding->SetWantedState(1);  // a normal model set: state 4 (value B = 1)
+    ModelVariantController* controller = Controller(binding);
+    EXPECT_EQ(controller->GetModelMode(), ModelVariantController::kNormal);
+    EXPECT_EQ(controller->GetMachineState(), 4);
+    EXPECT_FALSE(controller->CompleteIfState(1));
+    EXPECT_EQ(modelSet->pendingChanges, 1u);
+    EXPECT_EQ(modelSet->pendingIndex, 0);
+    EXPECT_FLOAT_EQ(modelSet->lastBlend, 1.0f);
+    modelSet->CompleteChange();
+    EXPECT_TRUE(controller->CompleteIfState(1));
+
+    binding->SetWantedState(5);  // state 6: value B again, already shown
+    EXPECT_EQ(controller->GetMachineState(), 6);
+    EXPECT_TRUE(controller->IsComplete());
+    binding->SetWantedState(6);  // state 5: value A = 2
+    EXPECT_EQ(controller->GetMachineState(), 5);
+    EXPECT_FALSE(controller->IsComplete());
+    controller->Finish();
+    EXPECT_EQ(modelSet->GetCurrentValue(), 1) << "a change is pending: nothing is applied at once";
+    binding->SetWantedState(0);
+    EXPECT_EQ(modelSet->GetListenerCount(), 0u) << "leaving the state stops listening";
+    binding->Unbind();
+    binding->Release();
+}
+
+TEST_F(ModelVariantTest, TheRequestersKeyChoosesTheValuesAndASpecialModelSetSelectsOnItsOwn)
+{
+    ModelSetComponent* modelSet = PlaceModelSet(2, ModelSetComponent::kSpecialKind);
+    ASSERT_NE(modelSet, nullptr);
+    SceneControllerBinding* binding = Bound(Request(3, 61));
+    binding->SetKey(SceneControllerKey{{0, 2, 3, 3}});
+    binding->SetWantedState(2);  // special: state 3, value A (1 for a special model set)
+    ModelVariantController* controller = Controller(binding);
+    EXPECT_EQ(controller->GetModelMode(), ModelVariantController::kSpecial);
+    EXPECT_EQ(controller->GetMachineState(), 3);
+    EXPECT_EQ(controller->GetWantedValue(), 1);
+    EXPECT_TRUE(controller->Evaluate()) << "a special model set always evaluates true";
+    controller->AllowComplete();
+    EXPECT_FALSE(controller->IsComplete()) << "completion is allowed only after state 4";
+
+    controller->SetOption(false);
+    EXPECT_TRUE(object->IsStateBitSet(0));
+    controller->SetOption(true);
+    EXPECT_FALSE(object->IsStateBitSet(0));
+
+    SceneControllerBinding* other = Bound(Request(3, 62));
+    other->SetKey(SceneControllerKey{{0, 2, 3, 1}});
+    other->SetWantedState(3);  // no model set: state 4 with value B = 1 from the key
+    EXPECT_EQ(Controller(other)->GetModelMode(), ModelVariantController::kMissing);
+    EXPECT_EQ(Controller(other)->GetWantedValue(), 1);
+    EXPECT_TRUE(Controller(other)->IsComplete()) << "nothing to change without a model set";
+    for (SceneControllerBinding* b : {binding, other}) {
+        b->Unbind();
+        b->Release();
+    }
+}
+
+TEST_F(ModelVariantTest, AMissingModelSetIsLookedForOnEveryUpdate)
+{
+    SceneControllerBinding* binding = Bound(Request(3, 61));
+    binding->SetWantedState(1);  // missing: state 2 (value 3)
+    ModelVariantController* controller = Controller(binding);
+    EXPECT_EQ(controller->GetMachineState(), 2);
+    ModelSetComponent* modelSet = PlaceModelSet(1);
+    ASSERT_NE(modelSet, nullptr);
+    DeltaTimer timer;
+    controller->Update(timer);
+    EXPECT_EQ(controller->GetModelMode(), ModelVariantController::kNormal);
+    EXPECT_EQ(controller->GetMachineState(), 4) << "found, but not special";
+    controller->AllowComplete();
+    EXPECT_TRUE(controller->IsComplete());
     binding->Unbind();
     binding->Release();
 }

@@ -1,0 +1,91 @@
+#pragma once
+// ModelSetComponent (type 56): so far the model set's variant group as scene changes see it: the
+// value of each variant index, the variant shown, the changes under way and up to eight listeners
+// told (index, value) when a change completes; and the model set's kind (25: special). The model
+// subsystem fills in the model set. Main thread.
+#include <cstdint>
+#include <vector>
+
+#include "entity/core/Component.h"
+
+class ModelSetListener {
+public:
+    virtual void OnVariantChanged(int32_t index, int32_t value) = 0;
+
+protected:
+    ~ModelSetListener() = default;
+};
+
+class ModelSetComponent final : public TypedComponent<ModelSetComponent> {
+public:
+    static constexpr uint32_t kMaxListeners = 8;
+    static constexpr uint32_t kSpecialKind = 25;
+
+    // The variant index of a value; -1 when no variant has it.
+    int32_t FindVariantIndex(int32_t value) const
+    {
+        for (size_t i = 0; i < variantValues.size(); ++i) {
+            if (variantValues[i] == value) {
+                return int32_t(i);
+            }
+        }
+        return -1;
+    }
+    // The value of a variant index; 0 outside the group.
+    int32_t GetVariantValue(int32_t index) const
+    {
+        return index >= 0 && size_t(index) < variantValues.size() ? variantValues[size_t(index)] : 0;
+    }
+    int32_t GetCurrentValue() const { return GetVariantValue(currentIndex); }
+    // Starts a blend to the variant; it completes with CompleteChange.
+    void StartVariantChange(int32_t index, float blend)
+    {
+        pendingIndex = index;
+        lastBlend = blend;
+        ++pendingChanges;
+    }
+    // Shows the variant at once.
+    void ApplyVariant(int32_t index) { currentIndex = index; }
+    // The change under way has completed: the listeners hear its index and value.
+    void CompleteChange()
+    {
+        if (pendingChanges == 0) {
+            return;
+        }
+        --pendingChanges;
+        currentIndex = pendingIndex;
+        const std::vector<ModelSetListener*> listeners = m_listeners;
+        for (ModelSetListener* listener : listeners) {
+            listener->OnVariantChanged(currentIndex, GetCurrentValue());
+        }
+    }
+    // False when eight listen already.
+    bool AddListener(ModelSetListener* listener)
+    {
+        if (m_listeners.size() >= kMaxListeners) {
+            return false;
+        }
+        m_listeners.push_back(listener);
+        return true;
+    }
+    void RemoveListener(ModelSetListener* listener)
+    {
+        for (size_t i = 0; i < m_listeners.size(); ++i) {
+            if (m_listeners[i] == listener) {
+                m_listeners.erase(m_listeners.begin() + std::ptrdiff_t(i));
+                return;
+            }
+        }
+    }
+    uint32_t GetListenerCount() const { return uint32_t(m_listeners.size()); }
+
+    uint32_t kind = 0;
+    std::vector<int32_t> variantValues;
+    int32_t currentIndex = -1;
+    int32_t pendingIndex = -1;
+    uint32_t pendingChanges = 0;
+    float lastBlend = 0.0f;
+
+private:
+    std::vector<ModelSetListener*> m_listeners;
+};
