@@ -63,11 +63,8 @@ uint32_t HashShaderCbv(uint32_t hash, const host::gpu::RootParameter& parameter)
 
 host::gpu::ShaderVisibility ShaderStageVisibility(uint32_t stage)
 {
-    using host::gpu::ShaderVisibility;
-    static constexpr ShaderVisibility kByStage[6] = {ShaderVisibility::kVertex, ShaderVisibility::kPixel,
-                                                     ShaderVisibility::kGeometry, ShaderVisibility::kHull,
-                                                     ShaderVisibility::kDomain, ShaderVisibility::kAll};
-    return stage < 6 ? kByStage[stage] : ShaderVisibility::kAll;
+    return stage < host::gpu::kShaderStageCount ? host::gpu::VisibilityOfStage(static_cast<host::gpu::ShaderStage>(stage))
+                                                : host::gpu::ShaderVisibility::kAll;
 }
 
 GpuShader::GpuShader(uint32_t stage) : m_stage(stage)

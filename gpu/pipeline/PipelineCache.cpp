@@ -35,6 +35,33 @@ host::gpu::ShaderBytecode BytecodeOf(const GpuShader* shader)
     return {shader->Bytecode(), shader->BytecodeSize()};
 }
 
+// The library's pipeline of that name; else a compile, stored in the library. An out-of-memory
+// load gives none without a compile; any other failure is reported.
+template <class Desc>
+host::gpu::PipelineState* LoadOrCompilePipeline(
+    host::gpu::PipelineLibrary& library, host::gpu::Device& device, const DeviceErrorReport& report, uint64_t key,
+    const Desc& desc, host::gpu::HResult (host::gpu::PipelineLibrary::*load)(const wchar_t*, const Desc&, host::gpu::PipelineState**),
+    host::gpu::HResult (host::gpu::Device::*compile)(const Desc&, host::gpu::PipelineState**))
+{
+    wchar_t name[17];
+    FormatPipelineName(key, name);
+    host::gpu::PipelineState* pipeline = nullptr;
+    host::gpu::HResult result = (library.*load)(name, desc, &pipeline);
+    if (result == host::gpu::kOutOfMemory)
+        return nullptr;
+    if (result == host::gpu::kInvalidArg) {
+        // Not in the library, or stored there with another description.
+        result = (device.*compile)(desc, &pipeline);
+        if (!host::gpu::Failed(result))
+            library.StorePipeline(name, pipeline);
+    }
+    if (host::gpu::Failed(result)) {
+        report(result);
+        return nullptr;
+    }
+    return pipeline;
+}
+
 }  // namespace
 
 void FormatPipelineName(uint64_t key, wchar_t (&name)[17])
@@ -123,26 +150,9 @@ host::gpu::PipelineState* PipelineCache::CreateGraphics(uint64_t key, const Root
         desc.renderTargetFormats[i] = GpuFormatToDxgi(block.renderTargetFormats[i]);
     desc.depthStencilFormat = block.depthFormat != 0 ? GpuFormatToDxgi(block.depthFormat) : 0;
 
-    wchar_t name[17];
-    FormatPipelineName(key, name);
-    host::gpu::PipelineState* pipeline = nullptr;
-    host::gpu::HResult result = m_library->LoadGraphicsPipeline(name, desc, &pipeline);
-    if (result == host::gpu::kOutOfMemory)
-        return nullptr;
-    if (result == host::gpu::kInvalidArg) {
-        result = m_device->CreateGraphicsPipelineState(desc, &pipeline);
-        if (host::gpu::Failed(result)) {
-            m_report(result);
-            return nullptr;
-        }
-        m_library->StorePipeline(name, pipeline);
-        return pipeline;
-    }
-    if (host::gpu::Failed(result)) {
-        m_report(result);
-        return nullptr;
-    }
-    return pipeline;
+    return LoadOrCompilePipeline(*m_library, *m_device, m_report, key, desc,
+                                 &host::gpu::PipelineLibrary::LoadGraphicsPipeline,
+                                 &host::gpu::Device::CreateGraphicsPipelineState);
 }
 
 host::gpu::PipelineState* PipelineCache::CreateCompute(uint64_t key, const RootSignatureRecord& rootSignature,
@@ -153,26 +163,9 @@ host::gpu::PipelineState* PipelineCache::CreateCompute(uint64_t key, const RootS
     host::gpu::ComputePipelineDesc desc;
     desc.rootSignature = rootSignature.rootSignature;
     desc.cs = BytecodeOf(&shader);
-    wchar_t name[17];
-    FormatPipelineName(key, name);
-    host::gpu::PipelineState* pipeline = nullptr;
-    host::gpu::HResult result = m_library->LoadComputePipeline(name, desc, &pipeline);
-    if (result == host::gpu::kOutOfMemory)
-        return nullptr;
-    if (result == host::gpu::kInvalidArg) {
-        result = m_device->CreateComputePipelineState(desc, &pipeline);
-        if (host::gpu::Failed(result)) {
-            m_report(result);
-            return nullptr;
-        }
-        m_library->StorePipeline(name, pipeline);
-        return pipeline;
-    }
-    if (host::gpu::Failed(result)) {
-        m_report(result);
-        return nullptr;
-    }
-    return pipeline;
+    return LoadOrCompilePipeline(*m_library, *m_device, m_report, key, desc,
+                                 &host::gpu::PipelineLibrary::LoadComputePipeline,
+                                 &host::gpu::Device::CreateComputePipelineState);
 }
 
 host::gpu::PipelineState* PipelineCache::GetGraphicsPipeline(ShaderPipelineMap& vertexMap,

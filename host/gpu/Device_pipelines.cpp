@@ -1,6 +1,7 @@
 // The software device's root-signature, pipeline and pipeline-library creation.
 #include "host/gpu/Device.h"
 
+#include "host/gpu/BlobHash.h"
 #include "host/gpu/PipelineLibrary.h"
 #include "host/gpu/PipelineState.h"
 #include "host/gpu/RootSignature.h"
@@ -11,19 +12,6 @@
 #include <vector>
 
 namespace host::gpu {
-
-namespace {
-
-uint64_t HashRootBlob(const void* blob, size_t size)
-{
-    const auto* bytes = static_cast<const uint8_t*>(blob);
-    uint64_t hash = 0xCBF29CE484222325ull;
-    for (size_t i = 0; i < size; ++i)
-        hash = (hash * 0x100000001B3ull) ^ bytes[i];
-    return hash;
-}
-
-}  // namespace
 
 HResult Device::CreateRootSignature(uint32_t nodeMask, const void* blob, size_t size, RootSignature** rootSignature)
 {
@@ -40,7 +28,7 @@ HResult Device::CreateRootSignature(uint32_t nodeMask, const void* blob, size_t 
         return kInvalidArg;
     }
     auto* created = new (std::nothrow)
-        RootSignature(this, HashRootBlob(blob, size), flags, std::move(parameters), std::move(ranges), std::move(samplers));
+        RootSignature(this, HashBlob64(blob, size), flags, std::move(parameters), std::move(ranges), std::move(samplers));
     if (created == nullptr)
         return kOutOfMemory;
     *rootSignature = created;

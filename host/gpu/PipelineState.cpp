@@ -1,5 +1,6 @@
 #include "host/gpu/PipelineState.h"
 
+#include "host/gpu/BlobHash.h"
 #include "host/gpu/DxgiFormat.h"
 #include "host/gpu/RootSignature.h"
 #include "host/gpu/ShaderKernels.h"
@@ -10,13 +11,9 @@ namespace host::gpu {
 
 namespace {
 
-// FNV-1 64 over plain bytes, continued from `hash`.
 uint64_t DigestBytes(uint64_t hash, const void* data, size_t size)
 {
-    const auto* bytes = static_cast<const uint8_t*>(data);
-    for (size_t i = 0; i < size; ++i)
-        hash = (hash * 0x100000001B3ull) ^ bytes[i];
-    return hash;
+    return HashBlob64(data, size, hash);
 }
 
 template <class T>
@@ -92,7 +89,7 @@ PipelineState::~PipelineState()
 
 uint64_t DigestGraphicsPipeline(const GraphicsPipelineDesc& desc)
 {
-    uint64_t hash = DigestRootSignature(0xCBF29CE484222325ull, desc.rootSignature);
+    uint64_t hash = DigestRootSignature(kBlobHashBasis, desc.rootSignature);
     for (const ShaderBytecode* shader : {&desc.vs, &desc.ps, &desc.ds, &desc.hs, &desc.gs})
         hash = DigestShader(hash, *shader);
     hash = DigestValue(hash, desc.blend.alphaToCoverage);

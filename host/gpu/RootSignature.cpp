@@ -50,14 +50,6 @@ uint32_t RootCost(const RootParameter& parameter)
     }
 }
 
-ShaderVisibility VisibilityOfStage(ShaderStage stage)
-{
-    static constexpr ShaderVisibility kByStage[kShaderStageCount] = {
-        ShaderVisibility::kVertex, ShaderVisibility::kPixel, ShaderVisibility::kGeometry,
-        ShaderVisibility::kHull, ShaderVisibility::kDomain, ShaderVisibility::kAll};
-    return kByStage[static_cast<uint32_t>(stage)];
-}
-
 uint32_t DenyFlagOfStage(ShaderStage stage)
 {
     static constexpr uint32_t kByStage[kShaderStageCount] = {
@@ -87,6 +79,14 @@ DescriptorRangeType RangeTypeOf(ShaderBindingKind kind)
 }
 
 }  // namespace
+
+ShaderVisibility VisibilityOfStage(ShaderStage stage)
+{
+    static constexpr ShaderVisibility kByStage[kShaderStageCount] = {
+        ShaderVisibility::kVertex, ShaderVisibility::kPixel, ShaderVisibility::kGeometry,
+        ShaderVisibility::kHull, ShaderVisibility::kDomain, ShaderVisibility::kAll};
+    return kByStage[static_cast<uint32_t>(stage)];
+}
 
 HResult SerializeRootSignature(const RootSignatureDesc& desc, std::vector<uint8_t>* blob)
 {

@@ -83,6 +83,9 @@ struct RootSignatureDesc {
     uint32_t flags = 0;
 };
 
+// The visibility of a stage's own parameters (compute shaders see every parameter).
+ShaderVisibility VisibilityOfStage(ShaderStage stage);
+
 // Serialises `desc` into `blob`; kInvalidArg (blob left empty) for an unknown type, visibility
 // or flag, a table without ranges or more than the size limit.
 HResult SerializeRootSignature(const RootSignatureDesc& desc, std::vector<uint8_t>* blob);

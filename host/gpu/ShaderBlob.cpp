@@ -1,5 +1,7 @@
 #include "host/gpu/ShaderBlob.h"
 
+#include "host/gpu/BlobHash.h"
+
 #include <cstring>
 
 namespace host::gpu {
@@ -20,10 +22,7 @@ constexpr uint32_t kShaderBindingBytes = 4;
 
 uint64_t ShaderBlobCheckValue(const uint8_t* blob, uint32_t length)
 {
-    uint64_t hash = 0xCBF29CE484222325ull;
-    for (uint32_t i = 20; i < length; ++i)
-        hash = (hash * 0x100000001B3ull) ^ blob[i];
-    return hash;
+    return length > 20 ? HashBlob64(blob + 20, length - 20) : kBlobHashBasis;
 }
 
 HResult ParseShaderBlob(const void* data, size_t size, ShaderBlobInfo* info)
