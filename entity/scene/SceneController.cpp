@@ -3,6 +3,7 @@
 #include "entity/core/Entity.h"
 #include "entity/core/EntityManager.h"
 #include "entity/core/EntityReference.h"
+#include "entity/scene/InteractiveGateController.h"
 #include "entity/scene/ModelVariantController.h"
 #include "entity/scene/SceneControllerKinds.h"
 #include "entity/scene/SceneControllerList.h"
@@ -122,7 +123,7 @@ SceneController* CreateSceneController(const SceneControllerRequest& request)
     case SceneController::kModelVariant:
         return new ModelVariantController(request);
     case SceneController::kInteractiveGate:
-        return new SceneController(request);
+        return new InteractiveGateController(request);
     default:
         return nullptr;
     }
