@@ -17,6 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 namespace pipeline_cache_test {
 
 using namespace host::gpu;
@@ -180,6 +183,34 @@ TEST_F(PipelineCacheTest, ComputePipelinesAreFoundThroughTheirShader)
     EXPECT_EQ(cache.References(key, true), 1u);
     compute->Release();
     EXPECT_EQ(cache.References(key, true), 0u);
+}
+
+TEST_F(PipelineCacheTest, ManyThreadsThroughManyShadersCompileOnce)
+{
+    constexpr uint32_t kThreads = 8;
+    std::vector<ShaderHandle*> twins;
+    for (uint32_t i = 0; i < kThreads; ++i)
+        twins.push_back(CreateShaderHandle(kShaderStageVertex, vertexBytes.data(), vertexBytes.size(), layout));
+    std::vector<PipelineState*> found(kThreads, nullptr);
+    std::vector<std::thread> threads;
+    for (uint32_t t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            PipelineStateBlock block = Block();
+            block.shaders[0] = twins[t]->Implementation();
+            for (int i = 0; i < 100; ++i)
+                found[t] = cache.GetGraphicsPipeline(*twins[t]->Implementation()->PipelineMap(), rootSignature, block);
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(device->PipelineCompileCount(), 1u);
+    for (PipelineState* pipeline : found)
+        EXPECT_EQ(pipeline, found[0]);
+    const uint64_t key = ComputeGraphicsPipelineKey(rootSignature.hash, Block());
+    EXPECT_EQ(cache.References(key, false), kThreads);
+    for (ShaderHandle* twin : twins)
+        twin->Release();
+    EXPECT_EQ(cache.References(key, false), 0u);
 }
 
 TEST(PipelineNameTest, KeysAreNamedInSixteenLowerCaseDigits)
