@@ -7,6 +7,7 @@
 
 class AttackVolume;
 class Entity;
+struct DataRow;
 struct HitRecord;
 
 class CharacterCombatListener {
@@ -29,7 +30,8 @@ public:
     virtual void OnDefeatedQuietly() {}
     virtual void OnCombatEvent12() {}
     virtual void OnHitResolved(Entity* entity, const HitRecord* hit) { (void)entity, (void)hit; }
-    virtual void OnCombatEvent14() {}
+    // A battle action of `kind` (its row of data table 224) was notified to the character.
+    virtual void OnActionNotified(uint32_t kind, const DataRow* actionRow) { (void)kind, (void)actionRow; }
     virtual void OnCombatEvent15() {}
     virtual void OnBattleActionEnded(uint32_t action, Entity* entity) { (void)action, (void)entity; }
     virtual void OnCombatEvent17() {}

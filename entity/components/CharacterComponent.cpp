@@ -10,6 +10,7 @@
 #include "entity/core/ProgressStateComponent.h"
 #include "entity/core/StandInComponents.h"
 #include "entity/character/CharacterCombatComponent.h"
+#include "entity/character/CharacterStatusComponent.h"
 #include "entity/core/EntityCreateInfo.h"
 #include "platform/scene/SceneNode.h"
 #include "gameplay/BattleParameters.h"
@@ -108,6 +109,8 @@ bool CharacterComponent::Initialize(const ComponentBuildContext& context)
                          !entity->HasFlag(kEntityOptionVariant);
     linkedWord = follows ? (linkedWord | 1) : (linkedWord & ~uint64_t(1));
 
+    nodeReactions.Initialize(model, SiblingOf<LocatorComponent>(entity), attachment,
+                             SiblingOf<CharacterStatusComponent>(entity));
     interactionSearch.owner = this;
     // A full listener list of the combat component leaves the character without battle
     // notifications; it works on without them.
@@ -135,6 +138,7 @@ void CharacterComponent::Shutdown(Entity*)
         entityLink->RemoveListener(&linkListener);
     }
     parameterFades.ReleaseAll();
+    nodeReactions.StopTimedEntries();
     if (attachment != nullptr) {
         attachment->RemoveListener(&battleListener);
     }

@@ -27,6 +27,8 @@
 #include "gameplay/FallTracker.h"
 #include "gameplay/LedgeDetector.h"
 #include "gameplay/ModelParameterFadePool.h"
+#include "gameplay/NodeReactionSet.h"
+#include "gameplay/NodeValueFade.h"
 #include "gameplay/StuckDetector.h"
 #include "gameplay/WeaponStance.h"
 #include "physics/CollisionQueryManager.h"
@@ -180,6 +182,9 @@ public:
     explicit CharacterBattleListener(CharacterComponent* owner) : m_owner(owner) {}
     void OnBattleStarted() override;
     void OnBattleEnded() override;
+    void OnAttackHit(AttackVolume* attack, const HitRecord* hit) override;
+    void OnHitResolved(Entity* entity, const HitRecord* hit) override;
+    void OnActionNotified(uint32_t kind, const DataRow* actionRow) override;
 
 private:
     CharacterComponent* m_owner;
@@ -269,6 +274,15 @@ public:
     CharacterLinkListener linkListener{this};
     // The model-parameter fades the character runs (advanced at each frame start).
     ModelParameterFadePool parameterFades;
+    // Named model-node reactions to hits, and the fade of the model-node value targets.
+    NodeReactionSet nodeReactions;
+    NodeValueFade nodeValueFade;
+    // A hit reached the character (the combat component's two hit notifications): the node
+    // reactions react; on the first kind, a vertical motion held by its bit 1 also takes bit 0.
+    void OnHitNotified(const HitRecord* hit, bool second);
+    // The frame's reactions job: node reactions and the node value fade advance, the surface
+    // value is refreshed.
+    void UpdateReactionsAndSurface(float frameSeconds);
 
     // The first two per-frame steps of every character (frame time scaled by the entity's).
     static constexpr uint32_t kStateBitCount = 12;

@@ -158,12 +158,11 @@ void CharacterComponentManager::GroundStatePass(DeltaTimer&)
     });
 }
 
-void CharacterComponentManager::ReactionsAndSurfacePass(DeltaTimer&)
+void CharacterComponentManager::ReactionsAndSurfacePass(DeltaTimer& timer)
 {
-    ForEachLiveCharacter(*this, [](CharacterComponent& character) {
+    ForEachLiveCharacter(*this, [&timer](CharacterComponent& character) {
         if (!character.IsSuspended()) {
-            // The node reactions and the node value fade advance here once the character has them.
-            character.RefreshSurfaceValue();
+            character.UpdateReactionsAndSurface(CharacterFrameSeconds(character, timer));
         }
     });
 }

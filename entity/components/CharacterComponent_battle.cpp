@@ -24,6 +24,9 @@ constexpr uint32_t kBestTime = 122;
 constexpr uint32_t kBestCountB = 146;       // -1: none yet
 constexpr uint32_t kBestLeastHealth = 141;
 constexpr float kLeastHealthStart = 9999.0f;
+// Vertical-motion flag word: a hit while bit 1 holds it also sets bit 0.
+constexpr uint32_t kVerticalHeldBit = 1u << 1;
+constexpr uint32_t kVerticalHitBit = 1u << 0;
 
 }  // namespace character_battle
 
@@ -80,6 +83,37 @@ void CharacterComponent::OnBattleLeft()
     if (leastHealth > statistics->GetCounter(kBestLeastHealth)) {
         statistics->SetCounter(kBestLeastHealth, leastHealth);
     }
+}
+
+void CharacterComponent::OnHitNotified(const HitRecord* hit, bool second)
+{
+    nodeReactions.React(hit);
+    SpeedTerms& vertical = verticalMotion.speed;
+    if (!second && (vertical.flags9 & kVerticalHeldBit) != 0) {
+        vertical.flags9 |= kVerticalHitBit;
+    }
+}
+
+void CharacterComponent::UpdateReactionsAndSurface(float frameSeconds)
+{
+    nodeReactions.Update(frameSeconds);
+    nodeValueFade.Update(frameSeconds);
+    RefreshSurfaceValue();
+}
+
+void CharacterBattleListener::OnAttackHit(AttackVolume*, const HitRecord* hit)
+{
+    m_owner->OnHitNotified(hit, false);
+}
+
+void CharacterBattleListener::OnHitResolved(Entity*, const HitRecord* hit)
+{
+    m_owner->OnHitNotified(hit, true);
+}
+
+void CharacterBattleListener::OnActionNotified(uint32_t kind, const DataRow* actionRow)
+{
+    m_owner->OnBattleActionNotified(kind, actionRow);
 }
 
 void CharacterBattleListener::OnBattleStarted()

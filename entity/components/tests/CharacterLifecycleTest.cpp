@@ -601,3 +601,44 @@ TEST(CharacterLifecycleTest, TheScriptedStateOfTheCreationSetsFlag18ByStateKeyOr
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CharacterLifecycleTest, TheCombatListenerPassesHitsAndActionsToTheCharacter)
+{
+    CharacterComponent c;
+    CharacterCombatListener& listener = c.battleListener;
+    c.verticalMotion.speed.flags9 = 1u << 1;
+    listener.OnHitResolved(nullptr, nullptr);
+    EXPECT_EQ(c.nodeReactions.GetReactionCount(), 1u);
+    EXPECT_EQ(c.verticalMotion.speed.flags9, 1u << 1) << "the second hit notification leaves the vertical motion";
+    listener.OnAttackHit(nullptr, nullptr);
+    EXPECT_EQ(c.nodeReactions.GetReactionCount(), 2u);
+    EXPECT_EQ(c.verticalMotion.speed.flags9, (1u << 1) | 1u) << "held by bit 1: bit 0 joins";
+    c.verticalMotion.speed.flags9 = 0;
+    listener.OnAttackHit(nullptr, nullptr);
+    EXPECT_EQ(c.verticalMotion.speed.flags9, 0u) << "not held: nothing joins";
+
+    c.movement.currentSpeed = 3.0f;
+    listener.OnActionNotified(17, nullptr);
+    EXPECT_FLOAT_EQ(c.movement.currentSpeed, 0.0f) << "an action without a row stops the movement";
+}
+
+TEST(CharacterLifecycleTest, TheReactionsJobAdvancesTheReactionsAndABoundValueFade)
+{
+    CharacterComponent c;
+    c.UpdateReactionsAndSurface(0.25f);
+    EXPECT_FLOAT_EQ(c.nodeReactions.GetElapsed(), 0.25f);
+    EXPECT_FLOAT_EQ(c.nodeValueFade.elapsed, 0.0f) << "an unbound fade stays";
+    c.nodeValueFade.owner = 5;
+    c.UpdateReactionsAndSurface(0.25f);
+    EXPECT_FLOAT_EQ(c.nodeValueFade.elapsed, 0.25f);
+
+    c.nodeReactions.timedEntries[0].running = true;
+    c.nodeReactions.timedEntries[1].running = true;
+    c.Shutdown(nullptr);
+    EXPECT_FALSE(c.nodeReactions.timedEntries[0].running);
+    EXPECT_FALSE(c.nodeReactions.timedEntries[1].running);
+}
+
+}  // namespace
