@@ -7,35 +7,31 @@
 #include "data/tables/DataTable.h"
 #include "entity/components/CharacterComponent.h"
 #include "gameplay/ActionRestrictions.h"
-#include "tools/content/TableWriter.h"
+#include "entity/components/tests/OneRowTable.h"
 
 namespace {
 
 // A movement row (data table 42) with the given float columns and no gait overrides (-1).
-class MovementRow {
-public:
-    explicit MovementRow(std::initializer_list<std::pair<uint32_t, float>> columns)
-    {
-        std::vector<float> values(60, 0.0f);
-        for (uint32_t c = 41; c <= 44; ++c) {
-            values[c] = -1.0f;
-        }
-        for (const auto& [column, value] : columns) {
-            values[column] = value;
-        }
-        std::vector<uint8_t> record(values.size() * 4);
-        std::memcpy(record.data(), values.data(), record.size());
-        TableWriter writer(1);
-        writer.AddRow({1}, record);
-        m_bytes = writer.Build();
-        EXPECT_EQ(m_table.Build(m_bytes.data(), m_bytes.size()), 0);
+std::vector<uint8_t> MovementRecord(std::initializer_list<std::pair<uint32_t, float>> columns)
+{
+    std::vector<float> values(60, 0.0f);
+    for (uint32_t c = 41; c <= 44; ++c) {
+        values[c] = -1.0f;
     }
-    ~MovementRow() { m_table.Release(); }
-    const DataRow* Row() const { return m_table.FindRow(1); }
+    for (const auto& [column, value] : columns) {
+        values[column] = value;
+    }
+    std::vector<uint8_t> record(values.size() * 4);
+    std::memcpy(record.data(), values.data(), record.size());
+    return record;
+}
 
-private:
-    std::vector<uint8_t> m_bytes;
-    DataTable m_table;
+class MovementRow : public OneRowTable {
+public:
+    explicit MovementRow(std::initializer_list<std::pair<uint32_t, float>> columns) :
+        OneRowTable(MovementRecord(columns))
+    {
+    }
 };
 
 TEST(CharacterGaitTest, GaitBoundariesAndTinySpeeds)

@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "data/tables/DataTable.h"
 #include "entity/components/CharacterBodyComponent.h"
 #include "entity/components/CharacterComponent.h"
 #include "entity/components/CharacterComponentManagers.h"
@@ -11,7 +10,7 @@
 #include "platform/scene/SceneNode.h"
 #include "gameplay/PlayerController.h"
 #include "render/ViewEnvironmentState.h"
-#include "tools/content/TableWriter.h"
+#include "entity/components/tests/OneRowTable.h"
 #include "world/LoadedMap.h"
 #include "world/MapManager.h"
 
@@ -187,33 +186,11 @@ TEST(CharacterSlopeTest, SteepClimbsAndDescentsAccumulate)
 
 namespace {
 
-// A one-row table whose record has the given bytes set to 1.
-class ByteRow {
-public:
-    ByteRow(uint32_t size, std::initializer_list<uint32_t> setBytes)
-    {
-        std::vector<uint8_t> record(size, 0);
-        for (uint32_t at : setBytes) {
-            record[at] = 1;
-        }
-        TableWriter writer(1);
-        writer.AddRow({1}, record);
-        m_bytes = writer.Build();
-        EXPECT_EQ(m_table.Build(m_bytes.data(), m_bytes.size()), 0);
-    }
-    ~ByteRow() { m_table.Release(); }
-    const DataRow* Row() const { return m_table.FindRow(1); }
-
-private:
-    std::vector<uint8_t> m_bytes;
-    DataTable m_table;
-};
-
 TEST_F(CharacterGround, AHighFallCutsTheBodysUpwardVelocityWhereTheMapAllowsIt)
 {
-    ByteRow allowing(240, {225});
-    ByteRow quietMap(96, {78});
-    ByteRow loudMap(96, {});
+    OneRowTable allowing(OneRowTable::BytesSet(240, {225}));
+    OneRowTable quietMap(OneRowTable::BytesSet(96, {78}));
+    OneRowTable loudMap(OneRowTable::BytesSet(96, {}));
     CharacterBodyComponent* body = character->body;
     ASSERT_NE(body, nullptr);
     character->movementRow = allowing.Row();

@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "data/tables/DataTable.h"
 #include "entity/components/CharacterComponent.h"
 #include "entity/core/Entity.h"
 #include "entity/core/EntityCreateInfo.h"
@@ -17,7 +16,7 @@
 #include "story/EventBus.h"
 #include "story/KeyedStateTable.h"
 #include "story/PlayStatistics.h"
-#include "tools/content/TableWriter.h"
+#include "entity/components/tests/OneRowTable.h"
 
 namespace {
 
@@ -495,24 +494,6 @@ TEST(CharacterLifecycleTest, TheFrameStartAdvancesTheParameterFadesAndEndsThoseR
 
 namespace {
 
-// A one-row table built from a record.
-class OneRow {
-public:
-    explicit OneRow(const std::vector<uint8_t>& record)
-    {
-        TableWriter writer(1);
-        writer.AddRow({1}, record);
-        m_bytes = writer.Build();
-        EXPECT_EQ(m_table.Build(m_bytes.data(), m_bytes.size()), 0);
-    }
-    ~OneRow() { m_table.Release(); }
-    const DataRow* Row() const { return m_table.FindRow(1); }
-
-private:
-    std::vector<uint8_t> m_bytes;
-    DataTable m_table;
-};
-
 TEST(CharacterIdleVariantTest, ThePoseRowPicksTheAnimationSetsVariantOnlyWhenNoneIsSet)
 {
     auto poseRecord = [](bool slope, bool level) {
@@ -521,9 +502,9 @@ TEST(CharacterIdleVariantTest, ThePoseRowPicksTheAnimationSetsVariantOnlyWhenNon
         record[25] = level ? 1 : 0;
         return record;
     };
-    OneRow slopePose(poseRecord(true, false));
-    OneRow levelPose(poseRecord(false, true));
-    OneRow animationSet(TableWriter::Record({0, 0, 0, 0, 0, 0, 0, 21, 22}));
+    OneRowTable slopePose(poseRecord(true, false));
+    OneRowTable levelPose(poseRecord(false, true));
+    OneRowTable animationSet(TableWriter::Record({0, 0, 0, 0, 0, 0, 0, 21, 22}));
     struct Case {
         const DataRow* pose;
         uint64_t flags;
