@@ -8,7 +8,7 @@
 #include "gpu/pipeline/BindingLayoutCache.h"
 #include "gpu/pipeline/GpuShader.h"
 #include "gpu/pipeline/ShaderHandle.h"
-#include "tools/shaderblob/ShaderBlobWriter.h"
+#include "gpu/pipeline/tests/PipelineTestKit.h"
 
 #include <benchmark/benchmark.h>
 
@@ -36,11 +36,11 @@ struct TypicalDraw {
     {
         memory.Attach(memoryBlock.data(), kBenchHalf);
         const uint32_t vertexWords[] = {0 | (0u << 16), 1 | (1u << 16)};
-        vertex = Shader(kShaderStageVertex, 2, 0, 0, vertexWords);
+        vertex = MakeTestShader(layouts, kShaderStageVertex, LayoutDescription(2, 0, 0, 0), vertexWords);
         const uint32_t pixelWords[] = {0 | (2u << 16), 1 | (3u << 16), 0 | (20u << 16), 1 | (21u << 16),
                                        2 | (22u << 16), 3 | (23u << 16), 4 | (24u << 16), 5 | (25u << 16),
                                        6 | (26u << 16), 7 | (27u << 16), 0 | (4u << 16), 1 | (5u << 16)};
-        pixel = Shader(kShaderStagePixel, 2, 8, 2, pixelWords);
+        pixel = MakeTestShader(layouts, kShaderStagePixel, LayoutDescription(2, 8, 2, 0), pixelWords);
         for (uint32_t i = 0; i < 4; ++i)
             std::memset(constants[i].bytes, static_cast<int>(i + 1), 16);
         for (uint32_t i = 0; i < 8; ++i) {
@@ -55,21 +55,6 @@ struct TypicalDraw {
         vertex->Release();
         pixel->Release();
         layouts.Clear();
-    }
-
-    ShaderHandle* Shader(uint32_t stage, uint32_t cbs, uint32_t srvs, uint32_t samplers, const uint32_t* words)
-    {
-        uint8_t description[BindingLayout::kDescriptionBytes] = {};
-        const uint32_t count = cbs | (srvs << 8) | (samplers << 16);
-        std::memcpy(description + BindingLayout::kCountWordOffset, &count, 4);
-        BindingLayout* layout = layouts.Acquire(description, words);
-        ShaderBlobContent content;
-        content.stage = static_cast<host::gpu::ShaderStage>(stage);
-        content.kernel = "bench";
-        const std::vector<uint8_t> blob = WriteShaderBlob(content);
-        ShaderHandle* handle = CreateShaderHandle(stage, blob.data(), blob.size(), layout);
-        layout->Release();
-        return handle;
     }
 
     // A new frame, and the draw's state bound again.

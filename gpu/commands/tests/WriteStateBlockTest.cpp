@@ -6,7 +6,7 @@
 #include "gpu/pipeline/BindingLayoutCache.h"
 #include "gpu/pipeline/GpuShader.h"
 #include "gpu/pipeline/ShaderHandle.h"
-#include "tools/shaderblob/ShaderBlobWriter.h"
+#include "gpu/pipeline/tests/PipelineTestKit.h"
 
 #include <gtest/gtest.h>
 
@@ -30,9 +30,9 @@ protected:
         // Vertex: one constant buffer (id 3), reads vertex input. Pixel: one constant buffer
         // (id 3), two resources (ids 10, 11), one sampler (id 5).
         const uint32_t vertexWords[] = {Slot(0, 3)};
-        vertex = MakeShader(kShaderStageVertex, 1, 0, 0, 1, vertexWords);
+        vertex = MakeTestShader(layouts, kShaderStageVertex, LayoutDescription(1, 0, 0, 0, 1), vertexWords);
         const uint32_t pixelWords[] = {Slot(1, 3), Slot(0, 10), Slot(1, 11), Slot(0, 5)};
-        pixel = MakeShader(kShaderStagePixel, 1, 2, 1, 0, pixelWords);
+        pixel = MakeTestShader(layouts, kShaderStagePixel, LayoutDescription(1, 2, 1, 0), pixelWords);
         RecorderState& state = recorder.State();
         state.stages[kShaderStageVertex] = vertex;
         state.stages[kShaderStagePixel] = pixel;
@@ -53,23 +53,6 @@ protected:
         vertex->Release();
         pixel->Release();
         layouts.Clear();
-    }
-
-    ShaderHandle* MakeShader(uint32_t stage, uint32_t cbs, uint32_t srvs, uint32_t samplers, uint32_t vertexInput,
-                             const uint32_t* words)
-    {
-        uint8_t description[BindingLayout::kDescriptionBytes] = {};
-        const uint32_t count = cbs | (srvs << 8) | (samplers << 16);
-        std::memcpy(description, &vertexInput, 4);
-        std::memcpy(description + BindingLayout::kCountWordOffset, &count, 4);
-        BindingLayout* layout = layouts.Acquire(description, words);
-        ShaderBlobContent content;
-        content.stage = static_cast<host::gpu::ShaderStage>(stage);
-        content.kernel = "k";
-        const std::vector<uint8_t> blob = WriteShaderBlob(content);
-        ShaderHandle* handle = CreateShaderHandle(stage, blob.data(), blob.size(), layout);
-        layout->Release();
-        return handle;
     }
 
     std::vector<uint8_t> block;

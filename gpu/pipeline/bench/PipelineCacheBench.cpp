@@ -11,7 +11,7 @@
 #include "gpu/pipeline/ShaderHandle.h"
 #include "host/gpu/Device.h"
 #include "host/gpu/ShaderKernels.h"
-#include "tools/shaderblob/ShaderBlobWriter.h"
+#include "gpu/pipeline/tests/PipelineTestKit.h"
 
 #include <benchmark/benchmark.h>
 
@@ -19,17 +19,6 @@
 #include <unordered_map>
 
 namespace {
-
-std::vector<uint8_t> BenchShader(host::gpu::ShaderStage stage, const char* kernel,
-                                 std::vector<host::gpu::ShaderBinding> bindings, uint32_t outputs)
-{
-    ShaderBlobContent content;
-    content.stage = stage;
-    content.kernel = kernel;
-    content.bindings = std::move(bindings);
-    content.outputCount = outputs;
-    return WriteBytecodeContainer({{"DX12", WriteShaderBlob(content)}});
-}
 
 void BM_PipelineCacheHit(benchmark::State& state)
 {
@@ -40,18 +29,13 @@ void BM_PipelineCacheHit(benchmark::State& state)
     PipelineCache& cache = PipelineCache::Instance();
     cache.Initialize(0, device);
     BindingLayoutCache layouts;
-    uint8_t description[BindingLayout::kDescriptionBytes] = {};
-    const uint32_t count = 4 | (8u << 8) | (2u << 16);
-    std::memcpy(description + BindingLayout::kCountWordOffset, &count, 4);
+    const LayoutDescription description(4, 8, 2, 0);
     const uint32_t words[14] = {0, 1, 2, 3, 0, 1, 2, 3, 4, 5, 6, 7, 0, 1};
-    BindingLayout* layout = layouts.Acquire(description, words);
     std::vector<ShaderBinding> vertexBindings;
     for (uint8_t r = 0; r < 4; ++r)
         vertexBindings.push_back({ShaderBindingKind::kConstantBuffer, r});
-    const std::vector<uint8_t> vertexBytes = BenchShader(ShaderStage::kVertex, "bench.vertex", vertexBindings, 0);
-    const std::vector<uint8_t> pixelBytes = BenchShader(ShaderStage::kPixel, "bench.pixel", {}, 1);
-    ShaderHandle* vertex = CreateShaderHandle(kShaderStageVertex, vertexBytes.data(), vertexBytes.size(), layout);
-    ShaderHandle* pixel = CreateShaderHandle(kShaderStagePixel, pixelBytes.data(), pixelBytes.size(), layout);
+    ShaderHandle* vertex = MakeTestShader(layouts, kShaderStageVertex, description, words, "bench.vertex", vertexBindings);
+    ShaderHandle* pixel = MakeTestShader(layouts, kShaderStagePixel, description, words, "bench.pixel", {}, 1);
     RootLayoutBuilder builder;
     builder.Begin();
     builder.AddStageParameters(kShaderStageVertex, *vertex->Implementation());
@@ -82,7 +66,6 @@ void BM_PipelineCacheHit(benchmark::State& state)
     }
     vertex->Release();
     pixel->Release();
-    layout->Release();
     layouts.Clear();
     rootSignatures.Clear();
     cache.Shutdown();
