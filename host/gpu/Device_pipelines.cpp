@@ -35,41 +35,47 @@ HResult Device::CreateRootSignature(uint32_t nodeMask, const void* blob, size_t 
     return kOk;
 }
 
-HResult Device::MakeGraphicsPipelineState(const GraphicsPipelineDesc& desc, bool compile, PipelineState** pipeline)
+namespace {
+
+// Checks a description, reporting a refusal to the validator, and makes its pipeline.
+template <class Desc>
+HResult MakeCheckedPipeline(Device* device, const Desc& desc, bool compute, const char* call,
+                            HResult (*validate)(const Desc&, const ShaderKernel**, const char**),
+                            uint64_t (*digest)(const Desc&), PipelineState** pipeline)
 {
     const ShaderKernel* kernels[kShaderStageCount] = {};
     const char* reason = nullptr;
-    if (Failed(ValidateGraphicsPipeline(desc, kernels, &reason))) {
-        m_validator.Report(std::string("CreateGraphicsPipelineState: ") + reason);
+    if (Failed(validate(desc, kernels, &reason))) {
+        device->GetValidator().Report(std::string(call) + ": " + reason);
         return kInvalidArg;
     }
-    auto* created = new (std::nothrow) PipelineState(this, desc.rootSignature, false, DigestGraphicsPipeline(desc));
+    auto* created = new (std::nothrow) PipelineState(device, desc.rootSignature, compute, digest(desc));
     if (created == nullptr)
         return kOutOfMemory;
     for (uint32_t s = 0; s < kShaderStageCount; ++s)
         created->SetKernel(static_cast<ShaderStage>(s), kernels[s]);
-    if (compile)
-        m_pipelineCompiles.fetch_add(1, std::memory_order_relaxed);
     *pipeline = created;
     return kOk;
 }
 
+}  // namespace
+
+HResult Device::MakeGraphicsPipelineState(const GraphicsPipelineDesc& desc, bool compile, PipelineState** pipeline)
+{
+    const HResult result = MakeCheckedPipeline(this, desc, false, "CreateGraphicsPipelineState",
+                                               &ValidateGraphicsPipeline, &DigestGraphicsPipeline, pipeline);
+    if (compile && !Failed(result))
+        m_pipelineCompiles.fetch_add(1, std::memory_order_relaxed);
+    return result;
+}
+
 HResult Device::MakeComputePipelineState(const ComputePipelineDesc& desc, bool compile, PipelineState** pipeline)
 {
-    const ShaderKernel* kernels[kShaderStageCount] = {};
-    const char* reason = nullptr;
-    if (Failed(ValidateComputePipeline(desc, kernels, &reason))) {
-        m_validator.Report(std::string("CreateComputePipelineState: ") + reason);
-        return kInvalidArg;
-    }
-    auto* created = new (std::nothrow) PipelineState(this, desc.rootSignature, true, DigestComputePipeline(desc));
-    if (created == nullptr)
-        return kOutOfMemory;
-    created->SetKernel(ShaderStage::kCompute, kernels[static_cast<uint32_t>(ShaderStage::kCompute)]);
-    if (compile)
+    const HResult result = MakeCheckedPipeline(this, desc, true, "CreateComputePipelineState",
+                                               &ValidateComputePipeline, &DigestComputePipeline, pipeline);
+    if (compile && !Failed(result))
         m_pipelineCompiles.fetch_add(1, std::memory_order_relaxed);
-    *pipeline = created;
-    return kOk;
+    return result;
 }
 
 HResult Device::CreateGraphicsPipelineState(const GraphicsPipelineDesc& desc, PipelineState** pipeline)
