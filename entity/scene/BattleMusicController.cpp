@@ -5,6 +5,7 @@
 #include "data/tables/DataRow.h"
 #include "data/tables/DataTable.h"
 #include "data/tables/DataTableManager.h"
+#include "entity/core/OriginRows.h"
 #include "entity/scene/ScriptRequestFlags.h"
 #include "sound/SoundDirector.h"
 #include "story/SceneScript.h"
@@ -30,16 +31,7 @@ const DataRow* FindMusicRow(int32_t value, DataTable** tableOut = nullptr)
     return table != nullptr && value > 0 ? table->FindRow(uint32_t(value)) : nullptr;
 }
 
-int32_t RowInt(const DataRow* row, uint32_t index)
-{
-    const auto* data = row != nullptr ? static_cast<const uint8_t*>(row->GetData()) : nullptr;
-    if (data == nullptr) {
-        return 0;
-    }
-    int32_t value;
-    std::memcpy(&value, data + index * 4u, sizeof(value));
-    return value;
-}
+int32_t RowInt(const DataRow* row, uint32_t index) { return int32_t(RowWord(row, index)); }
 
 }  // namespace battle_music
 

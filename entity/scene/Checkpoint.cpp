@@ -5,11 +5,10 @@
 #include "data/tables/DataTableManager.h"
 #include "entity/components/CharacterComponent.h"
 #include "entity/core/EntityHandle.h"
-#include "entity/core/EntityHandleRegistry.h"
+#include "entity/scene/ControlledCharacter.h"
 #include "entity/core/OriginRows.h"
 #include "gameplay/BattleParameters.h"
 #include "gameplay/DifficultyLevel.h"
-#include "gameplay/PlayerController.h"
 #include "story/ItemInventory.h"
 #include "story/PlayStatistics.h"
 #include "story/ScriptSystem.h"
@@ -23,10 +22,7 @@ constexpr uint32_t kDifficultyCategories[] = {5, 6};
 
 BattleParameters* ControlledBattleParameters()
 {
-    if (g_playerController == nullptr || g_entityHandleRegistry == nullptr) {
-        return nullptr;
-    }
-    EntityHandleRef handle = g_entityHandleRegistry->AcquireHandle(EntityId(g_playerController->controlledEntityId));
+    EntityHandleRef handle = AcquireControlledCharacter();
     if (!handle.IsValid()) {
         return nullptr;
     }

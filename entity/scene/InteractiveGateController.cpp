@@ -2,9 +2,8 @@
 
 #include "entity/character/BehaviourModuleComponent.h"
 #include "entity/core/EntityHandle.h"
-#include "entity/core/EntityHandleRegistry.h"
+#include "entity/scene/ControlledCharacter.h"
 #include "entity/scene/SceneControllerList.h"
-#include "gameplay/PlayerController.h"
 #include "story/EventBus.h"
 
 namespace interactive_gate {
@@ -14,10 +13,7 @@ constexpr int32_t kAlternativeTimeValue = 1200;
 
 bool PlayerIsBusy()
 {
-    if (g_playerController == nullptr || g_entityHandleRegistry == nullptr) {
-        return false;
-    }
-    EntityHandleRef handle = g_entityHandleRegistry->AcquireHandle(EntityId(g_playerController->controlledEntityId));
+    EntityHandleRef handle = AcquireControlledCharacter();
     if (!handle.IsValid()) {
         return false;
     }

@@ -4,7 +4,7 @@
 
 #include "entity/character/BehaviourModuleComponent.h"
 #include "entity/core/EntityHandle.h"
-#include "entity/core/EntityHandleRegistry.h"
+#include "entity/scene/ControlledCharacter.h"
 #include "entity/scene/EventHold.h"
 #include "entity/scene/SceneOptionList.h"
 #include "entity/scene/StreamingFocus.h"
@@ -55,10 +55,7 @@ int32_t TransitionRank(const ScriptPair& pair)
 template <class Fn>
 void WithPlayerLockOn(Fn&& fn)
 {
-    if (g_playerController == nullptr || g_entityHandleRegistry == nullptr) {
-        return;
-    }
-    EntityHandleRef handle = g_entityHandleRegistry->AcquireHandle(EntityId(g_playerController->controlledEntityId));
+    EntityHandleRef handle = AcquireControlledCharacter();
     if (!handle.IsValid()) {
         return;
     }

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "data/tables/DataRow.h"
+#include "entity/core/OriginRows.h"
 #include "entity/scene/SceneControllerList.h"
 
 bool ScriptTrigger::Setup(const ScriptTriggerSetup& setup)
@@ -195,13 +195,4 @@ void ScriptTrigger::UpdateState()
     }
 }
 
-uint32_t RowWordOne(const DataRow* row)
-{
-    const auto* record = row != nullptr ? static_cast<const uint8_t*>(row->GetData()) : nullptr;
-    if (record == nullptr) {
-        return 0;
-    }
-    uint32_t word;
-    std::memcpy(&word, record + 4, sizeof(word));
-    return word;
-}
+uint32_t RowWordOne(const DataRow* row) { return RowWord(row, 1); }
