@@ -59,6 +59,30 @@ uint32_t DataRowList::WordAt(uint32_t i) const noexcept
     return word;
 }
 
+const char* DataRow::GetText(uint32_t at, const DataTable& table) const noexcept
+{
+    const auto* record = static_cast<const uint8_t*>(GetData());
+    const uint8_t* begin = table.Bytes();
+    const uint64_t size = table.ByteSize();
+    if (record == nullptr || begin == nullptr)
+        return "";
+    const auto recordAddress = reinterpret_cast<uintptr_t>(record);
+    const auto beginAddress = reinterpret_cast<uintptr_t>(begin);
+    if (recordAddress < beginAddress || recordAddress - beginAddress > size)
+        return "";
+    const auto recordAt = static_cast<int64_t>(recordAddress - beginAddress);
+    const int64_t wordAt = recordAt + static_cast<int64_t>(at);
+    if (wordAt + 4 > static_cast<int64_t>(size))
+        return "";
+    int32_t offset;
+    std::memcpy(&offset, begin + wordAt, 4);
+    const int64_t textAt = recordAt + offset;
+    if (offset == 0 || textAt < 0 || textAt >= static_cast<int64_t>(size))
+        return "";
+    const auto* text = reinterpret_cast<const char*>(begin + textAt);
+    return std::memchr(text, '\0', static_cast<size_t>(static_cast<int64_t>(size) - textAt)) != nullptr ? text : "";
+}
+
 DataRowList DataRow::GetList(uint32_t pairAt, uint32_t itemSize, const DataTable& table) const noexcept
 {
     const auto* record = static_cast<const uint8_t*>(GetData());

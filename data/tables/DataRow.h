@@ -53,4 +53,8 @@ struct DataRow
     // handle, a zero item size, or when the pair or any of the items lies outside those bytes
     // (a damaged table must not send readers past its end).
     DataRowList GetList(uint32_t pairAt, uint32_t itemSize, const DataTable& table) const noexcept;
+    // The text whose offset from the record start (a signed 32-bit word) stands at byte `at`:
+    // "" for an empty handle, an offset of 0, or a text that does not start and end (with its
+    // zero byte) inside the bytes `table` holds.
+    const char* GetText(uint32_t at, const DataTable& table) const noexcept;
 };

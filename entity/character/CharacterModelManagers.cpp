@@ -1,11 +1,19 @@
 #include "entity/character/CharacterModelManagers.h"
 
+#include <algorithm>
+
+#include "data/path/ResourcePath.h"
+#include "data/resource/Resource.h"
+#include "data/resource/ResourceCache.h"
 #include "data/resource/ResourceRequestSet.h"
 #include "data/tables/DataRow.h"
+#include "data/tables/DataTable.h"
+#include "data/tables/DataTableManager.h"
 #include "entity/core/CharacterResourceKey.h"
 #include "entity/core/ComponentPass.h"
 #include "entity/core/Entity.h"
 #include "entity/core/EntityCreateInfo.h"
+#include "entity/core/EntityManager.h"
 #include "entity/core/OriginRows.h"
 #include "entity/core/StandInComponents.h"
 #include "game/loop/FrameStepRegistry.h"
@@ -19,6 +27,9 @@ constexpr uint32_t kRowKindAt = 4;
 constexpr uint32_t kRowStatusAt = 100;
 constexpr uint32_t kRowRenderModelAt = 192;
 constexpr uint32_t kRowGroupAt = 288;
+// Resource row (the character variant row, data table 482): the offset of the magic dependency
+// name.
+constexpr uint32_t kResourceDependencyNameAt = 88;
 
 const DataRow* CharacterRow(const OriginRows& rows)
 {
@@ -36,6 +47,22 @@ const DataRow* ObjectRow(const OriginRows& rows)
 bool IsDependentBodyKind(uint32_t kind)
 {
     return kind == 7 || kind == 8;
+}
+
+// The magic dependency name of a resource row, read only inside its table's bytes; "" for none.
+const char* DependencyName(const DataRow* resourceRow)
+{
+    DataTableManager* tables = DataTableManager::Get();
+    const DataTable* table = tables != nullptr ? tables->FindTable(kCharacterVariantTable) : nullptr;
+    if (resourceRow == nullptr || table == nullptr || !table->IsUsable()) {
+        return "";
+    }
+    return resourceRow->GetText(kResourceDependencyNameAt, *table);
+}
+
+CharacterResourceKey DependencyKeyOf(uint32_t originId)
+{
+    return CharacterResourceKey{originId, 0, 0};
 }
 
 }  // namespace
@@ -79,6 +106,91 @@ void CharacterCombatComponentManager::Release()
     PooledComponentManager::Release();
 }
 
+bool CharacterCombatComponentManager::CollectCharacterResources(const CharacterResourceKey& key,
+                                                                const CharacterKeyContext& context,
+                                                                ResourceRequestSet* request)
+{
+    const char* name = DependencyName(context.rows.Get(kRowCharacterVariant));
+    if (name[0] == '\0') {
+        return true;
+    }
+    ResourcePath path;
+    if (request != nullptr && Succeeded(MakeDependencyPath(path, name))) {
+        request->AddPath(path.Text());
+    }
+    if (context.preload == 0 || context.manager == nullptr || m_acquired.count(key) != 0) {
+        return true;
+    }
+    if (m_collecting.size() >= kMaxDependencyDepth) {
+        if (!m_depthReported) {
+            m_depthReported = true;
+            ReportResultFormat("CharacterCombatComponentManager", nullptr, kResultDependencyFileDamaged, kLevelError,
+                               "magic dependencies nested deeper than %u at %s", kMaxDependencyDepth, name);
+        }
+        return true;
+    }
+    DependencyList listed;
+    ReadDependencyList(name, &listed);
+    DependencyList acquired;
+    m_collecting.push_back(key.originId);
+    CharacterResourceCache& cache = context.manager->GetCharacterResourceCache();
+    for (uint32_t i = 0; i < listed.count; ++i) {
+        const uint32_t id = listed.keys[i];
+        const bool collecting = std::find(m_collecting.begin(), m_collecting.end(), id) != m_collecting.end();
+        if (id == key.originId || collecting) {
+            continue;
+        }
+        cache.Acquire(DependencyKeyOf(id));
+        acquired.keys[acquired.count++] = id;
+    }
+    m_collecting.pop_back();
+    m_acquired[key] = acquired;
+    return true;
+}
+
+bool CharacterCombatComponentManager::AreCharacterResourcesReady(const CharacterResourceKey& key,
+                                                                 const CharacterKeyContext& context)
+{
+    auto it = m_acquired.find(key);
+    if (it == m_acquired.end() || context.manager == nullptr) {
+        return true;
+    }
+    // A copy: asking a set whether it is loaded may ask these hooks of its own dependencies.
+    const DependencyList acquired = it->second;
+    CharacterResourceCache& cache = context.manager->GetCharacterResourceCache();
+    for (uint32_t i = 0; i < acquired.count; ++i) {
+        if (!cache.IsLoaded(DependencyKeyOf(acquired.keys[i]), false)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void CharacterCombatComponentManager::ReleaseCharacterResources(const CharacterResourceKey& key,
+                                                                const CharacterKeyContext& context)
+{
+    auto it = m_acquired.find(key);
+    if (it == m_acquired.end()) {
+        return;
+    }
+    // Taken out first: each release may release further sets through these hooks.
+    const DependencyList acquired = it->second;
+    m_acquired.erase(it);
+    if (context.manager == nullptr) {
+        return;
+    }
+    CharacterResourceCache& cache = context.manager->GetCharacterResourceCache();
+    for (uint32_t i = 0; i < acquired.count; ++i) {
+        cache.Release(DependencyKeyOf(acquired.keys[i]), false);
+    }
+}
+
+DependencyList CharacterCombatComponentManager::GetAcquiredDependencies(const CharacterResourceKey& key) const
+{
+    auto it = m_acquired.find(key);
+    return it != m_acquired.end() ? it->second : DependencyList();
+}
+
 void CharacterCombatComponentManager::DeclareComponentTypes(ComponentMask& mask, const EntityCreateInfo&, const OriginRows& rows)
 {
     if (CharacterRow(rows) != nullptr) {
@@ -94,8 +206,13 @@ void CharacterCombatComponentManager::OnEntityCreated(EntityManager&, Entity& en
 {
     const DataRow* row = CharacterRow(rows);
     CharacterCombatComponent* combat = Find(entity.GetId());
-    if (row != nullptr && combat != nullptr) {
-        combat->Setup(row, IsDependentBodyKind(RowWord(row, kRowKindAt / 4)), request);
+    if (row == nullptr || combat == nullptr) {
+        return;
+    }
+    combat->Setup(row, IsDependentBodyKind(RowWord(row, kRowKindAt / 4)), request);
+    const char* name = DependencyName(rows.Get(kRowCharacterVariant));
+    if (name[0] != '\0' && g_resourceCache != nullptr) {
+        combat->SetMagicDependency(g_resourceCache->Find(name));
     }
 }
 

@@ -5,6 +5,8 @@
 // manager also hears game event 2012 (revival) and the stage being left, the object body
 // manager the stage being entered and left. Main thread, except the passes' posted calls.
 #include <cstdint>
+#include <map>
+#include <vector>
 
 class DeltaTimer;
 
@@ -13,7 +15,9 @@ class DeltaTimer;
 #include "entity/character/CharacterPackComponent.h"
 #include "entity/character/CharacterStatusComponent.h"
 #include "entity/core/PooledComponentManager.h"
+#include "entity/core/CharacterResourceKey.h"
 #include "game/jobs/PostedCall.h"
+#include "gameplay/MagicDependencies.h"
 #include "story/GameEvent.h"
 #include "world/StageListener.h"
 
@@ -29,10 +33,28 @@ public:
     // The pool, then the event bus and map manager listeners (when those exist).
     bool Initialize() override;
     void Release() override;
+    // Nested collections deeper than this (a chain of dependencies) are cut, reported once.
+    static constexpr uint32_t kMaxDependencyDepth = 32;
+
+    // A resource row that names a magic dependency: its dependency file joins the request and,
+    // for a set kept in the character resource cache, the character sets its list names (other
+    // than the key's own) are acquired. A set being collected is never acquired from inside its
+    // own collection, so dependencies that name each other do not recurse.
+    bool CollectCharacterResources(const CharacterResourceKey& key, const CharacterKeyContext& context,
+                                   ResourceRequestSet* request) override;
+    // False while one of the sets acquired for the key is not loaded.
+    bool AreCharacterResourcesReady(const CharacterResourceKey& key, const CharacterKeyContext& context) override;
+    // Gives back exactly the sets acquired for the key.
+    void ReleaseCharacterResources(const CharacterResourceKey& key, const CharacterKeyContext& context) override;
     void DeclareComponentTypes(ComponentMask& mask, const EntityCreateInfo& request, const OriginRows& rows) override;
+    // Sets the component up from the character row and gives it the magic dependency resource
+    // its resource row names.
     void OnEntityCreated(EntityManager& manager, Entity& entity, const EntityCreateInfo& request,
                          const OriginRows& rows) override;
     void OnBeforeActivation(EntityManager& manager, Entity& entity) override;
+
+    // The character sets acquired for a key's dependencies (empty when none).
+    DependencyList GetAcquiredDependencies(const CharacterResourceKey& key) const;
 
     // Event 2012 revives the component of the entity named by the event's fourth parameter.
     void OnGameEvent(const GameEvent& event) override;
@@ -42,6 +64,9 @@ public:
 private:
     void RemoveListeners();
     bool m_listening = false;
+    std::map<CharacterResourceKey, DependencyList> m_acquired;
+    std::vector<uint32_t> m_collecting;
+    bool m_depthReported = false;
 };
 
 class CharacterStatusComponentManager final : public PooledComponentManager<CharacterStatusComponent> {

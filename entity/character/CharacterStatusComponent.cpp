@@ -42,19 +42,18 @@ constexpr uint32_t kFadeChannel = 1;
 constexpr float kFadeInSeconds = 0.25f;
 
 
-// The string whose offset from the record start stands at byte `at`; empty without one.
-const char* RowString(const DataRow* row, uint32_t at)
-{
-    const void* data = row != nullptr ? row->GetData() : nullptr;
-    const uint32_t offset = RowWord(row, at / 4);
-    return data != nullptr && offset != 0 ? static_cast<const char*>(data) + offset : "";
-}
-
 const DataTable* DefinitionTable()
 {
     DataTableManager* tables = DataTableManager::Get();
     const DataTable* table = tables != nullptr ? tables->FindTable(kDefinitionTable) : nullptr;
     return table != nullptr && table->IsUsable() ? table : nullptr;
+}
+
+// The definition row's text whose offset stands at byte `at`, read only inside the table's bytes.
+const char* DefinitionText(const DataRow* definition, uint32_t at)
+{
+    const DataTable* table = DefinitionTable();
+    return definition != nullptr && table != nullptr ? definition->GetText(at, *table) : "";
 }
 
 // The definition row's list of mode row ids, bounded by the table's bytes.
@@ -89,7 +88,7 @@ bool CharacterStatusComponent::Initialize(const ComponentBuildContext& context)
     m_definitionRow = FindTableRow(kDefinitionTable, m_definitionId);
     characterKind = RowWord(m_definitionRow, kDefinitionKindAt / 4);
     m_handlerKind = RowWord(m_definitionRow, kDefinitionHandlerKindAt / 4);
-    const char* name = RowString(m_definitionRow, kDefinitionNameAt);
+    const char* name = DefinitionText(m_definitionRow, kDefinitionNameAt);
     if (name[0] != '\0' && g_resourceCache != nullptr) {
         Resource* found = g_resourceCache->Find(name);
         if (m_namedResource != nullptr) {

@@ -68,6 +68,7 @@ bool EntityCharacterResourceCache::ForEachConcerned(const CharacterResourceKey& 
 {
     CharacterKeyContext context;
     m_owner.ResolveKeyRows(key, &context);
+    context.preload = 1;
     const uint32_t kind = OriginKind(key.originId);
     // By position: a manager may join or leave the list while it is asked.
     for (size_t i = 0; i < m_owner.m_managerListeners.size(); ++i) {

@@ -308,6 +308,41 @@ TEST(DataTableTest, RowListsStayInsideTheTableBytes)
     EXPECT_TRUE(DataRow().GetList(8, 4, empty).IsEmpty()) << "an empty handle";
 }
 
+// A row text is read only where it starts and ends inside the table's bytes.
+TEST(DataTableTest, RowTextsStayInsideTheTableBytes)
+{
+    const uint32_t kAbc = 0x00636261u;   // "abc" and its zero byte
+    const uint32_t kAbcd = 0x64636261u;  // "abcd" with no zero byte
+    const struct
+    {
+        uint32_t at;
+        uint32_t offset;
+        uint32_t text;
+        const char* expected;
+        const char* why;
+    } cases[] = {
+        {8, 12, kAbc, "abc", "a text after the offset word"},
+        {8, 0, kAbc, "", "offset 0 names no text"},
+        {8, 1u << 20, kAbc, "", "an offset past the end of the file"},
+        {8, static_cast<uint32_t>(-100000), kAbc, "", "an offset before the start of the file"},
+        {1u << 20, 12, kAbc, "", "an offset word outside the file"},
+        {8, 12, kAbcd, "", "a text that runs to the end of the file without its zero byte"},
+    };
+    for (const auto& c : cases)
+    {
+        TableWriter w(1);
+        // The row's record is the last bytes of the file.
+        w.AddRow({1}, TableWriter::Record({0, 0, c.offset, c.text}));
+        LoadedTable t(9, w);
+        ASSERT_EQ(t.result, kResultOk);
+        const DataRow* row = t.table.FindRow(1);
+        ASSERT_NE(row, nullptr);
+        EXPECT_STREQ(row->GetText(c.at, t.table), c.expected) << c.why;
+    }
+    DataTable empty;
+    EXPECT_STREQ(DataRow().GetText(8, empty), "") << "an empty handle";
+}
+
 // A record's room runs to the next record of the table, the last one's to the end of the file.
 TEST(DataTableTest, RecordSizeIsTheRoomUpToTheNextRecord)
 {

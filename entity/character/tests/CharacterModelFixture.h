@@ -24,8 +24,11 @@ using namespace entity_test;
 // Character rows (data table 26).
 constexpr uint32_t kHostileRow = 31;      // kind 2, hostile, two modes, group 9
 constexpr uint32_t kDependentRow = 32;    // kind 7: a dependent body (proxy), group 9
-constexpr uint32_t kDamagedListRow = 33;  // its mode list runs past the end of the table
+constexpr uint32_t kDamagedListRow = 33;  // its mode list and its name run past the end of the table
 constexpr uint32_t kNotReadyRow = 34;     // byte 156 clear: readiness bit 6 off
+constexpr uint32_t kMagicRow = 35;        // character 510 variant 1: its resource row names a magic
+constexpr uint32_t kMagicTwinRow = 36;    // the same character: the same magic dependency
+constexpr const char* kMagicName = "magic/bolt.mgc";
 constexpr uint32_t kObjectRow = 41;       // data table 37
 constexpr uint32_t kModeA = 71;           // data table 223
 constexpr uint32_t kModeB = 72;
@@ -140,9 +143,13 @@ protected:
         characters.AddRow({kHostileRow}, CharacterRecord(2).Build());
         characters.AddRow({kDependentRow}, CharacterRecord(7).Build());
         characters.AddRow({kNotReadyRow}, CharacterRecord(2).Byte(156, 0).Word(288, 0).Build());
+        for (uint32_t row : {kMagicRow, kMagicTwinRow}) {
+            characters.AddRow({row}, CharacterRecord(2).Word(12, 510).Word(16, 1).Word(288, 0).Build());
+        }
         // The damaged list: its first id is a listed mode, but the count runs far past the file.
         // The row is added last so that its record is the last of the file.
-        characters.AddRow({kDamagedListRow}, CharacterRecord(2).Word(84, 100000).Word(288, 0).Build());
+        // Its name's offset (byte 220) points a gigabyte past the record.
+        characters.AddRow({kDamagedListRow}, CharacterRecord(2).Word(84, 100000).Word(220, 0x40000000).Word(288, 0).Build());
         Fill(26, characters);
 
         TableWriter objects(1);
@@ -152,6 +159,14 @@ protected:
         TableWriter variants(2);
         variants.AddRow({500, 2}, RowBytes(16).Word(4, 1000).Word(8, 3).Float(12, 1.0f).Build());
         variants.AddRow({600, 1}, RowBytes(16).Word(4, 1001).Word(8, 1).Float(12, 1.0f).Build());
+        // The resource row of character 510 names its magic dependency (the text's offset at
+        // byte 88).
+        RowBytes magic(112);
+        magic.Float(12, 1.0f).Word(88, 96);
+        for (size_t i = 0; kMagicName[i] != '\0'; ++i) {
+            magic.Byte(static_cast<uint32_t>(96 + i), static_cast<uint8_t>(kMagicName[i]));
+        }
+        variants.AddRow({510, 1}, magic.Build());
         Fill(482, variants);
 
         TableWriter models(2);

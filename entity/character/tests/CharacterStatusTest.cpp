@@ -99,12 +99,15 @@ TEST_F(CharacterStatus, ModesSwitchTheEngageRadii)
 }
 
 // A mode list whose {offset, count} runs past the table's bytes is read as empty: no index is
-// listed, whatever the first entry holds.
+// listed, whatever the first entry holds. The row's name, whose offset leaves the table too, is
+// read as no name (the component is still made).
 TEST_F(CharacterStatus, AModeListLeavingTheTableIsEmpty)
 {
     Entity* entity = Build(CharacterRequest(kDamagedListRow));
     ASSERT_NE(entity, nullptr);
     auto* status = entity->Get<CharacterStatusComponent>();
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->GetNamedResource(), nullptr);
     auto* combat = entity->Get<CharacterCombatComponent>();
     status->SetMode(0, false);
     EXPECT_EQ(status->GetModeIndex(), -1);
