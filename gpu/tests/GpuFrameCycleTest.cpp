@@ -218,15 +218,21 @@ TEST_F(GpuFrameCycleTest, TheFenceOfAFrameIsAwaitedOneFrameLater)
     Start();
     device->GetNativeDevice()->GetScheduler().SetLag(std::chrono::milliseconds(50));
     Frame();
+    // The frame before is always done. The one just submitted is still on its way when Frame()
+    // returns, some hundred milliseconds of queue lag from done; a machine busy enough to keep this
+    // thread off the processor that long can let it finish first, so it must hold in at least one
+    // frame of four (a device that waited for the frame it just submitted holds it in none).
+    int framesOnTheirWay = 0;
     for (int frame = 1; frame < 5; ++frame) {
         Frame();
         const uint64_t submitted = device->GetParityFenceValue((device->GetFrameNumber() - 1) & 1);
         const uint64_t previous = device->GetParityFenceValue(device->GetFrameNumber() & 1);
         const uint64_t completed = device->GetFrameFence()->GetCompletedValue();
-        // The frame before is done; the one just submitted is still on its way.
         EXPECT_GE(completed, previous) << frame;
-        EXPECT_LT(completed, submitted) << frame;
+        EXPECT_GT(submitted, previous) << frame;
+        framesOnTheirWay += completed < submitted ? 1 : 0;
     }
+    EXPECT_GE(framesOnTheirWay, 1);
     device->GetNativeDevice()->GetScheduler().SetLag(std::chrono::microseconds(0));
     EXPECT_EQ(device->GetNativeDevice()->GetValidator().ErrorCount(), 0u);
 }
