@@ -22,15 +22,6 @@ constexpr uint32_t kAiValueAt = 52;
 constexpr uint32_t kSideAt = 8;
 constexpr uint32_t kSideWithoutAi = 3;
 
-DeltaTimer ScaledForEntity(const DeltaTimer& timer, const Component& component)
-{
-    DeltaTimer scaled = timer;
-    if (const Entity* entity = component.GetEntity()) {
-        entity->GetTimeScale(scaled);
-    }
-    return scaled;
-}
-
 ComponentManager* MakeAiCombatManager(const ComponentTypeInfo& info)
 {
     return new (std::nothrow) AiCombatComponentManager(info);

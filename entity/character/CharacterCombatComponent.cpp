@@ -128,6 +128,7 @@ void CharacterCombatComponent::Setup(const DataRow* row, bool isProxy, const Ent
     engageImmediately = (request.managerWord & kCreateEngageImmediately) != 0 ? 1 : 0;
 
     Entity* entity = GetEntity();
+    m_statusEffects.SetEntityId(entity != nullptr ? entity->GetId() : 0);
     ClearBattleParameters();
     m_battle = BattleParameters();
     battleParameters = &m_battle;
@@ -179,6 +180,7 @@ void CharacterCombatComponent::Shutdown(Entity* entity)
         ClearBattleParameters();
     }
     m_damageReceiver.Clear();
+    m_statusEffects.SetEntityId(0);
     m_attacks.ReleaseAll();
     ReleaseTargetPoints();
 }
@@ -231,12 +233,28 @@ void CharacterCombatComponent::SetTargetPointFlags(uint32_t bit, bool clear)
     }
 }
 
+void CharacterCombatComponent::SetPartsHideReason(uint32_t reason, bool on)
+{
+    for (CollisionPartEntry& entry : primaryParts) {
+        SetHideReason(entry, reason, on);
+    }
+    for (CollisionPartEntry& entry : secondaryParts) {
+        SetHideReason(entry, reason, on);
+    }
+    for (CollisionPartEntry& entry : specialParts) {
+        if (entry.kind == CollisionPartEntry::kStance) {
+            SetHideReason(entry, reason, on);
+        }
+    }
+}
+
 void CharacterCombatComponent::SetShown(bool shown)
 {
     SetReadinessBit(kReadyShown, shown);
     if (HasFlag(kFlagHidden) == !shown) {
         return;
     }
+    SetPartsHideReason(CollisionPartEntry::kReasonHidden, !shown);
     SetTargetPointFlags(kPointFlagHidden, shown);
     flags = shown ? (flags & ~kFlagHidden) : (flags | kFlagHidden);
 }
@@ -248,6 +266,9 @@ void CharacterCombatComponent::SetStateBit1(const EntityStateChange& change)
     if (HasFlag(kFlagStateBit1Clear) == value) {
         return;
     }
+    if (change.skipCollisionParts == 0) {
+        SetPartsHideReason(CollisionPartEntry::kReasonStateBit1, !value);
+    }
     if (change.skipTargetPoints == 0) {
         SetTargetPointFlags(kPointFlagStateBit1, value);
     }
@@ -257,6 +278,48 @@ void CharacterCombatComponent::SetStateBit1(const EntityStateChange& change)
         }
     }
     flags = value ? (flags | kFlagStateBit1Clear) : (flags & ~kFlagStateBit1Clear);
+}
+
+void CharacterCombatComponent::Update(float seconds)
+{
+    Entity* entity = GetEntity();
+    if (entity == nullptr || entity->IsStateBitSet(0) || !entity->HasFlag(kEntityActive)) {
+        return;
+    }
+    m_statusEffects.Step(seconds);
+    if (entity->GetCharacterComponent() != nullptr && battleParameters != nullptr && !HasFlag(kFlagDefeatHandled) &&
+        battleParameters->IsDefeated()) {
+        Defeat(false);
+    }
+    if (HasFlag(kFlagHitPause) && !m_damageReceiver.IsReactionBusy() && battleParameters != nullptr &&
+        battleParameters->pauseValue == 0.0f) {
+        flags &= ~kFlagHitPause;
+    }
+    for (uint32_t i = 0; i < m_listenerCount; ++i) {
+        m_listeners[i]->Update(seconds);
+    }
+    const uint32_t latched = (HasFlag(kFlagMark) ? kFlagLatchedMark : 0) | (HasFlag(kFlagFlaggedHit) ? kFlagLatchedFlaggedHit : 0) |
+                             (HasFlag(kFlagActionEnd) ? kFlagLatchedActionEnd : 0);
+    flags = (flags & ~(kFlagLatchedMark | kFlagLatchedFlaggedHit | kFlagLatchedActionEnd | kFlagMark | kFlagFlaggedHit | kFlagActionEnd)) |
+            latched;
+}
+
+bool CharacterCombatComponent::ApplyToAll(uint32_t statusId, float value, float duration, uint32_t statusFlags)
+{
+    bool result = m_statusEffects.Apply(statusId, value, duration, statusFlags);
+    for (uint32_t i = 0; i < m_listenerCount; ++i) {
+        result = m_listeners[i]->OnStatusEffectApplied(statusId, value, duration);
+    }
+    return result;
+}
+
+bool CharacterCombatComponent::RemoveFromAll(uint32_t statusId)
+{
+    const bool result = m_statusEffects.Remove(statusId);
+    for (uint32_t i = 0; i < m_listenerCount; ++i) {
+        m_listeners[i]->OnStatusEffectRemoved(statusId);
+    }
+    return result;
 }
 
 bool CharacterCombatComponent::IsDefeated() const

@@ -9,10 +9,12 @@
 #include <cstdint>
 
 #include "entity/character/AttackList.h"
+#include "entity/character/CollisionPartEntry.h"
 #include "entity/core/Component.h"
 #include "gameplay/BattleParameters.h"
 #include "gameplay/DamageReceiver.h"
 #include "gameplay/HitReceiver.h"
+#include "gameplay/StatusEffectBlock.h"
 
 class AttachedObjectComponent;
 class CharacterCombatListener;
@@ -52,6 +54,15 @@ public:
     static constexpr uint32_t kFlagEngagePending = 0x10000;
     static constexpr uint32_t kFlagEntryActionPending = 0x20000;
     static constexpr uint32_t kFlagProxy = 0x40000;
+    // One-frame latches: at the end of each update 0x80000, 0x100000 and 0x200000 take the
+    // values of 0x400000 (set by callers during a frame), 0x800000 (a hit with hit flag
+    // 0x2000000 was applied) and 0x1000000 (a battle action of variant 288 ended), which clear.
+    static constexpr uint32_t kFlagLatchedMark = 0x80000;
+    static constexpr uint32_t kFlagLatchedFlaggedHit = 0x100000;
+    static constexpr uint32_t kFlagLatchedActionEnd = 0x200000;
+    static constexpr uint32_t kFlagMark = 0x400000;
+    static constexpr uint32_t kFlagFlaggedHit = 0x800000;
+    static constexpr uint32_t kFlagActionEnd = 0x1000000;
 
     // Creation flag of a character spawned defeated, and the creation-record bit that asks to
     // engage at once.
@@ -85,6 +96,19 @@ public:
     uint32_t GetReadinessBits() const { return m_readiness; }
     void SetShown(bool shown);
     void SetStateBit1(const EntityStateChange& change);
+
+    // The frame's update (the manager runs the player's character first): nothing while the
+    // entity's state bit 0 is set or it is not active; otherwise the status effects step, an
+    // undetected defeat is handled, the hit pause ends once nothing holds it, the listeners
+    // update and the one-frame latches move on.
+    void Update(float seconds);
+
+    // Applies the status change to the component's own status effects, then passes it to every
+    // listener; the last answer (the block's when there is no listener).
+    bool ApplyToAll(uint32_t statusId, float value, float duration, uint32_t flags);
+    // The same for removing a status.
+    bool RemoveFromAll(uint32_t statusId);
+    StatusEffectBlock& GetStatusEffects() { return m_statusEffects; }
 
     bool IsDefeated() const;
     // The character is defeated (the loud path tells the listeners; the quiet one does not).
@@ -159,6 +183,12 @@ public:
     uint8_t engageImmediately = 0;
     uint8_t battlePoseWanted = 0;
 
+    // The collision part lists (filled by the attached-object builder; never by this component).
+    CollisionPartList<64> primaryParts;
+    CollisionPartList<32> aimParts;
+    CollisionPartList<32> secondaryParts;
+    CollisionPartList<32> specialParts;
+
     // Index of the entry actions: the override, the normal and the alternate one.
     static constexpr uint32_t kEntryOverride = 0;
     static constexpr uint32_t kEntryNormal = 1;
@@ -168,6 +198,9 @@ private:
     void ReleaseTargetPoints();
     void ClearBattleParameters();
     void SetTargetPointFlags(uint32_t bit, bool clear);
+    // The hide reason on every primary and secondary part and on the stance parts of the
+    // special list.
+    void SetPartsHideReason(uint32_t reason, bool on);
 
     HitReceiver m_hitReceiver;
     BattleParameters m_battle;
@@ -176,6 +209,7 @@ private:
     AttachedObjectComponent* m_attached = nullptr;
     AttackList m_attacks;
     DamageReceiver m_damageReceiver;
+    StatusEffectBlock m_statusEffects;
     TargetPoint* m_ownBodyPoint = nullptr;
     TargetPoint* m_ownFixedPoint = nullptr;
     TargetPoint* m_targetPoints[kMaxTargetPoints] = {};

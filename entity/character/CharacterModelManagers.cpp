@@ -17,6 +17,7 @@
 #include "entity/core/OriginRows.h"
 #include "entity/core/StandInComponents.h"
 #include "game/loop/FrameStepRegistry.h"
+#include "gameplay/PlayerController.h"
 #include "story/EventBus.h"
 #include "world/MapManager.h"
 
@@ -83,7 +84,25 @@ bool CharacterCombatComponentManager::Initialize()
         g_mapManager->AddListener(this);
     }
     m_listening = true;
+    FrameDelegate update;
+    update.BindMember<CharacterCombatComponentManager, &CharacterCombatComponentManager::UpdatePass>(this);
+    m_stepRegistered = RegisterFrameStep(FrameStep::kComponentType31ManagerStep1, update);
     return true;
+}
+
+void CharacterCombatComponentManager::UpdatePass(DeltaTimer& timer)
+{
+    const uint32_t playerId = g_playerController != nullptr ? g_playerController->controlledEntityId : 0;
+    CharacterCombatComponent* player = playerId != 0 ? Find(playerId) : nullptr;
+    if (player != nullptr) {
+        player->Update(static_cast<float>(ScaledForEntity(timer, *player).DeltaSeconds()));
+    }
+    for (Component* component : GetLiveList()) {
+        if (component != player) {
+            ComponentAs<CharacterCombatComponent>(component)->Update(
+                static_cast<float>(ScaledForEntity(timer, *component).DeltaSeconds()));
+        }
+    }
 }
 
 void CharacterCombatComponentManager::RemoveListeners()
@@ -102,6 +121,13 @@ void CharacterCombatComponentManager::RemoveListeners()
 
 void CharacterCombatComponentManager::Release()
 {
+    if (m_stepRegistered) {
+        const FrameDelegate* bound = FindFrameStep(FrameStep::kComponentType31ManagerStep1);
+        if (bound != nullptr && bound->Target() == this) {
+            UnregisterFrameStep(FrameStep::kComponentType31ManagerStep1);
+        }
+        m_stepRegistered = false;
+    }
     RemoveListeners();
     PooledComponentManager::Release();
 }

@@ -56,6 +56,10 @@ public:
     // The character sets acquired for a key's dependencies (empty when none).
     DependencyList GetAcquiredDependencies(const CharacterResourceKey& key) const;
 
+    // The update pass: the player's controlled character first, then every other component in
+    // list order, each with the frame time scaled by its entity's time scale.
+    void UpdatePass(DeltaTimer& timer);
+
     // Event 2012 revives the component of the entity named by the event's fourth parameter.
     void OnGameEvent(const GameEvent& event) override;
     // Just before the stage is left every damage receiver is cleared.
@@ -64,6 +68,7 @@ public:
 private:
     void RemoveListeners();
     bool m_listening = false;
+    bool m_stepRegistered = false;
     std::map<CharacterResourceKey, DependencyList> m_acquired;
     std::vector<uint32_t> m_collecting;
     bool m_depthReported = false;

@@ -12,6 +12,7 @@
 #include "entity/core/EntityCreateInfo.h"
 #include "entity/core/FadeComponent.h"
 #include "entity/core/OriginRows.h"
+#include "gameplay/CombatFollowSystem.h"
 
 namespace {
 
@@ -100,6 +101,9 @@ bool CharacterStatusComponent::Initialize(const ComponentBuildContext& context)
         if (m_handlerKind == kFollowerHandlerKind) {
             m_extraHandler = CharacterStateComponent::CreateHandler(3);
             states->AddHandler(m_extraHandler.get());
+            if (g_combatFollowSystem != nullptr) {
+                g_combatFollowSystem->SetFollowed(entity->GetId());
+            }
         }
         states->AddHandler(&m_handler);
     }
@@ -113,6 +117,11 @@ void CharacterStatusComponent::Shutdown(Entity* entity)
             states->RemoveHandler(m_extraHandler.get());
         }
         states->RemoveHandler(&m_handler);
+    }
+    // The follow system lets go of this character only: another leader may have taken over.
+    if (m_handlerKind == kFollowerHandlerKind && g_combatFollowSystem != nullptr && entity != nullptr &&
+        g_combatFollowSystem->GetFollowedId() == entity->GetId()) {
+        g_combatFollowSystem->ForgetFollowed();
     }
     m_extraHandler.reset();
     if (m_namedResource != nullptr) {

@@ -27,7 +27,7 @@ constexpr uint32_t kDependentRow = 32;    // kind 7: a dependent body (proxy), g
 constexpr uint32_t kDamagedListRow = 33;  // its mode list and its name run past the end of the table
 constexpr uint32_t kNotReadyRow = 34;     // byte 156 clear: readiness bit 6 off
 constexpr uint32_t kMagicRow = 35;        // character 510 variant 1: its resource row names a magic
-constexpr uint32_t kMagicTwinRow = 36;    // the same character: the same magic dependency
+constexpr uint32_t kMagicTwinRow = 36;    // the same character and magic; handler kind 2
 constexpr const char* kMagicName = "magic/bolt.mgc";
 constexpr uint32_t kObjectRow = 41;       // data table 37
 constexpr uint32_t kModeA = 71;           // data table 223
@@ -143,8 +143,9 @@ protected:
         characters.AddRow({kHostileRow}, CharacterRecord(2).Build());
         characters.AddRow({kDependentRow}, CharacterRecord(7).Build());
         characters.AddRow({kNotReadyRow}, CharacterRecord(2).Byte(156, 0).Word(288, 0).Build());
+        // The twin's handler kind (byte 88) is 2: the combat followers follow it.
         for (uint32_t row : {kMagicRow, kMagicTwinRow}) {
-            characters.AddRow({row}, CharacterRecord(2).Word(12, 510).Word(16, 1).Word(288, 0).Build());
+            characters.AddRow({row}, CharacterRecord(2).Word(12, 510).Word(16, 1).Word(88, row == kMagicTwinRow ? 2 : 0).Word(288, 0).Build());
         }
         // The damaged list: its first id is a listed mode, but the count runs far past the file.
         // The row is added last so that its record is the last of the file.

@@ -1,0 +1,10 @@
+#include "gameplay/CombatFollowSystem.h"
+
+CombatFollowSystem* g_combatFollowSystem = nullptr;
+
+CombatFollowSystem::~CombatFollowSystem()
+{
+    if (g_combatFollowSystem == this) {
+        g_combatFollowSystem = nullptr;
+    }
+}

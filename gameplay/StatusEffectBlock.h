@@ -1,0 +1,40 @@
+#pragma once
+// StatusEffectBlock: the status effects applied to one character, keyed by its entity id.
+// Embedded in the character's combat component, which binds the entity at set-up and unbinds it
+// at shutdown. It keeps the effects that are applied (one entry per status id, at most 16) with
+// their value and remaining duration; how each effect acts belongs to the status effects'
+// own rules. Main thread.
+#include <cstdint>
+
+class StatusEffectBlock {
+public:
+    static constexpr uint32_t kMaxEffects = 16;
+
+    struct Effect {
+        uint32_t statusId = 0;
+        float value = 0.0f;
+        float duration = 0.0f;  // seconds left; 0 or less: until removed
+        uint32_t flags = 0;
+    };
+
+    void SetEntityId(uint32_t entityId) { m_entityId = entityId; }
+    uint32_t GetEntityId() const { return m_entityId; }
+
+    // Applies the status (an applied one takes the new value, duration and flags). False
+    // without an entity or when 16 other statuses are applied.
+    bool Apply(uint32_t statusId, float value, float duration, uint32_t flags);
+    // False when the status is not applied.
+    bool Remove(uint32_t statusId);
+    // Counts the timed effects down; those that run out are removed.
+    void Step(float seconds);
+    // Every effect ends (the entity stays bound).
+    void Clear() { m_count = 0; }
+
+    const Effect* Find(uint32_t statusId) const;
+    uint32_t GetCount() const { return m_count; }
+
+private:
+    uint32_t m_entityId = 0;
+    Effect m_effects[kMaxEffects];
+    uint32_t m_count = 0;
+};
