@@ -11,37 +11,18 @@
 
 namespace {
 
-GpuTextureImpl* TextureOf(GpuResource* texture)
+GpuView* CreateView(GpuViewKind kind, GpuResource* resource, const GpuViewDesc& desc)
 {
-    if (texture == nullptr || texture->Kind() != GpuObjectKind::kTexture)
+    if (GpuDevice::Get() == nullptr || resource == nullptr)
         return nullptr;
-    return static_cast<GpuTextureImpl*>(texture->Implementation());
-}
-
-GpuView* CreateView(GpuViewKind kind, GpuResource* texture, const GpuViewDesc& desc)
-{
-    static constexpr uint8_t kBindFlag[] = {kGpuBindShaderResource, kGpuBindRenderTarget, kGpuBindUnorderedAccess};
-    GpuDevice* device = GpuDevice::Get();
-    GpuTextureImpl* implementation = TextureOf(texture);
-    if (device == nullptr || implementation == nullptr || implementation->NativeResource() == nullptr ||
-        (implementation->Desc().bindFlags & kBindFlag[static_cast<int>(kind)]) == 0)
-        return nullptr;
-    const host::gpu::DescriptorHeapType heapType =
-        kind == GpuViewKind::kRenderTarget ? host::gpu::DescriptorHeapType::kRtv : host::gpu::DescriptorHeapType::kCbvSrvUav;
-    CpuDescriptorPool* pool = device->GetDescriptorPool(heapType);
-    host::gpu::Device* native = device->GetNativeDevice();
-    if (pool == nullptr || native == nullptr)
-        return nullptr;
-    GpuView* view = NewGpuObject<GpuView>(kind, texture, desc.format);
+    GpuView* view = NewGpuObject<GpuView>(kind, resource, desc);
     if (view == nullptr)
         return nullptr;
-    const int32_t index = pool->Allocate(1);
-    if (index < 0) {
-        view->Release();  // never listed: destroyed at once, dropping its texture reference
+    if (!view->Initialize()) {
+        view->ReleaseContents();
+        view->Release();  // never listed: destroyed at once, dropping its resource reference
         return nullptr;
     }
-    view->HoldDescriptor(pool, index);
-    view->WriteDescriptor();
     GpuObject::AddToLiveList(view);
     return view;
 }
@@ -92,4 +73,25 @@ GpuView* CreateRenderTargetView(GpuResource* texture, const GpuViewDesc& desc)
 GpuView* CreateUnorderedAccessView(GpuResource* texture, const GpuViewDesc& desc)
 {
     return CreateView(GpuViewKind::kUnorderedAccess, texture, desc);
+}
+
+GpuView* CreateDepthStencilView(GpuResource* texture, const GpuViewDesc& desc)
+{
+    return CreateView(GpuViewKind::kDepthStencil, texture, desc);
+}
+
+GpuView* CreateReadOnlyDepthStencilView(GpuView* source, bool readOnlyStencil)
+{
+    if (GpuDevice::Get() == nullptr || source == nullptr)
+        return nullptr;
+    GpuView* view = NewGpuObject<GpuView>(GpuViewKind::kDepthStencil, nullptr, GpuViewDesc());
+    if (view == nullptr)
+        return nullptr;
+    if (!view->InitializeReadOnly(source, readOnlyStencil)) {
+        view->ReleaseContents();
+        view->Release();
+        return nullptr;
+    }
+    GpuObject::AddToLiveList(view);
+    return view;
 }

@@ -1,19 +1,16 @@
 #pragma once
 // The texture and view create entry points: textures (1D, 2D, 3D, cube) on the native device,
-// and the 2D shader-resource, render-target and unordered-access views of one. Each answers its object with
-// one reference, or null (no device, a refused description, a texture without the view's bind
-// flag, no descriptor). Main thread.
+// and the shader-resource, render-target, depth-stencil and unordered-access views of a texture
+// or buffer (GpuView.h gives the view descriptions). Each answers its object with one reference,
+// or null (no device, a refused description, a resource without the view's bind flag or of a
+// memory kind the view type refuses, no descriptor). Textures on the main thread; views from any
+// thread.
 #include <cstdint>
 
+#include "gpu/GpuView.h"
 #include "gpu/format/GpuResourceDesc.h"
 
 class GpuResource;
-class GpuView;
-
-// The 2D view of a texture in a format.
-struct GpuViewDesc {
-    GpuFormat format = 0;
-};
 
 // `usage` is the usage category the memory statistics count the texture under.
 GpuResource* CreateGpuTexture1D(const GpuTexture1DDesc& desc, uint8_t usage = 0);
@@ -23,3 +20,7 @@ GpuResource* CreateGpuTextureCube(const GpuTextureCubeDesc& desc, uint8_t usage 
 GpuView* CreateShaderResourceView(GpuResource* texture, const GpuViewDesc& desc);
 GpuView* CreateRenderTargetView(GpuResource* texture, const GpuViewDesc& desc);
 GpuView* CreateUnorderedAccessView(GpuResource* texture, const GpuViewDesc& desc);
+GpuView* CreateDepthStencilView(GpuResource* texture, const GpuViewDesc& desc);
+// A read-only depth view of a depth-stencil view's resource (its stencil read-only too when
+// asked, or always for depth-only formats).
+GpuView* CreateReadOnlyDepthStencilView(GpuView* source, bool readOnlyStencil);

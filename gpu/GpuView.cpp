@@ -1,72 +1,174 @@
 #include "gpu/GpuView.h"
 
+#include "gpu/GpuBufferImpl.h"
 #include "gpu/GpuDevice.h"
 #include "gpu/GpuTextureImpl.h"
+#include "gpu/object/GpuResource.h"
+#include "gpu/state/ResourceStateTracker.h"
 #include "host/gpu/DescriptorHeap.h"
 #include "host/gpu/Device.h"
-#include "gpu/heap/CpuDescriptorPool.h"
-#include "gpu/object/GpuResource.h"
 
 TORVALE_DEFINE_RUNTIME_TYPE(GpuView, GpuObject);
 
-GpuView::GpuView(GpuViewKind kind, GpuResource* texture, GpuFormat format)
-    : GpuObject(GpuObjectKind::kOther, 0), m_viewKind(kind), m_texture(texture), m_format(format)
+GpuViewDesc GpuViewDesc::Buffer(GpuFormat format, uint32_t firstElement, uint32_t elementCount, uint8_t raw)
 {
-    if (m_texture != nullptr)
-        m_texture->AddRef();
+    GpuViewDesc desc;
+    desc.format = format;
+    desc.dimension = 1;
+    desc.raw = raw;
+    desc.values[0] = static_cast<uint16_t>(firstElement);
+    desc.values[1] = static_cast<uint16_t>(firstElement >> 16);
+    desc.values[2] = static_cast<uint16_t>(elementCount);
+    desc.values[3] = static_cast<uint16_t>(elementCount >> 16);
+    return desc;
 }
 
-void GpuView::HoldDescriptor(CpuDescriptorPool* pool, int32_t index)
+GpuViewDesc GpuViewDesc::Texture(GpuFormat format, uint8_t dimension, uint16_t a, uint16_t b, uint16_t c, uint16_t d)
 {
-    m_pool = pool;
-    m_index = index;
+    GpuViewDesc desc;
+    desc.format = format;
+    desc.dimension = dimension;
+    desc.values[0] = a;
+    desc.values[1] = b;
+    desc.values[2] = c;
+    desc.values[3] = d;
+    return desc;
 }
 
-namespace {
-// The native dimension value of a 2D texture view.
-constexpr uint32_t kNativeViewTexture2D = 4;
-}  // namespace
+GpuView::GpuView(GpuViewKind kind, GpuResource* resource, const GpuViewDesc& desc)
+    : GpuObject(GpuObjectKind::kOther, 0), m_viewKind(kind), m_resource(resource), m_desc(desc)
+{
+    if (m_resource != nullptr)
+        m_resource->AddRef();
+}
 
-bool GpuView::WriteDescriptor()
+host::gpu::Resource* GpuView::NativeOf(uint32_t parity) const
+{
+    if (m_resource == nullptr || m_resource->Implementation() == nullptr)
+        return nullptr;
+    if (m_resource->Kind() == GpuObjectKind::kTexture)
+        return static_cast<GpuTextureImpl*>(m_resource->Implementation())->NativeResource(parity);
+    if (m_resource->Kind() == GpuObjectKind::kBuffer)
+        return static_cast<GpuBufferImpl*>(m_resource->Implementation())->NativeResource(parity);
+    return nullptr;
+}
+
+int32_t GpuView::CreateDescriptor(host::gpu::Resource* resource, const host::gpu::ViewDesc& desc) const
+{
+    GpuDevice* device = GpuDevice::Get();
+    if (device == nullptr)
+        return -1;
+    switch (m_viewKind) {
+    case GpuViewKind::kRenderTarget: return device->CreateRenderTargetDescriptor(resource, desc);
+    case GpuViewKind::kDepthStencil: return device->CreateDepthStencilDescriptor(resource, desc);
+    case GpuViewKind::kShaderResource: return device->CreateShaderResourceDescriptor(resource, desc);
+    case GpuViewKind::kUnorderedAccess: return device->CreateUnorderedAccessDescriptor(resource, desc);
+    }
+    return -1;
+}
+
+void GpuView::RewriteDescriptor(int32_t index, host::gpu::Resource* resource, const host::gpu::ViewDesc& desc) const
 {
     GpuDevice* device = GpuDevice::Get();
     host::gpu::Device* native = device != nullptr ? device->GetNativeDevice() : nullptr;
-    if (native == nullptr || m_pool == nullptr || m_index < 0 || m_texture == nullptr ||
-        m_texture->Kind() != GpuObjectKind::kTexture)
-        return false;
-    auto* implementation = static_cast<GpuTextureImpl*>(m_texture->Implementation());
-    if (implementation == nullptr || implementation->NativeResource() == nullptr)
-        return false;
-    host::gpu::ViewDesc desc;
-    desc.format = GpuFormatToDxgi(m_format);
-    desc.viewDimension = kNativeViewTexture2D;
-    desc.countOrMipLevels = implementation->Desc().mipCount;
-    const host::gpu::CpuDescriptorHandle handle = m_pool->GetCpuHandle(m_index);
-    host::gpu::Resource* resource = implementation->NativeResource();
+    if (native == nullptr || index < 0)
+        return;
+    const host::gpu::CpuDescriptorHandle handle = device->GetCpuDescriptorHandle(index);
     switch (m_viewKind) {
-    case GpuViewKind::kShaderResource: native->CreateShaderResourceView(resource, &desc, handle); break;
     case GpuViewKind::kRenderTarget: native->CreateRenderTargetView(resource, &desc, handle); break;
+    case GpuViewKind::kDepthStencil: native->CreateDepthStencilView(resource, &desc, handle); break;
+    case GpuViewKind::kShaderResource: native->CreateShaderResourceView(resource, &desc, handle); break;
     case GpuViewKind::kUnorderedAccess: native->CreateUnorderedAccessView(resource, nullptr, &desc, handle); break;
     }
+}
+
+bool GpuView::Initialize()
+{
+    if (!Validate())
+        return false;
+    host::gpu::ViewDesc native;
+    if (!BuildNativeDesc(&native))
+        return false;
+    host::gpu::Resource* first = NativeOf(0);
+    if (first == nullptr)
+        return false;
+    m_indices[0] = CreateDescriptor(first, native);
+    if (m_indices[0] < 0)
+        return false;
+    host::gpu::Resource* second = NativeOf(1);
+    if (second == nullptr || second == first) {
+        m_indices[1] = m_indices[0];
+        return true;
+    }
+    m_indices[1] = CreateDescriptor(second, native);
+    return m_indices[1] >= 0;
+}
+
+host::gpu::CpuDescriptorHandle GpuView::CpuHandle(uint32_t parity) const
+{
+    GpuDevice* device = GpuDevice::Get();
+    if (device == nullptr || m_indices[parity & 1] < 0)
+        return {};
+    return device->GetCpuDescriptorHandle(m_indices[parity & 1]);
+}
+
+bool GpuView::WriteDescriptor()
+{
+    host::gpu::ViewDesc native;
+    if (m_indices[0] < 0 || !BuildNativeDesc(&native) || NativeOf(0) == nullptr)
+        return false;
+    RewriteDescriptor(m_indices[0], NativeOf(0), native);
+    if (m_indices[1] != m_indices[0] && NativeOf(1) != nullptr)
+        RewriteDescriptor(m_indices[1], NativeOf(1), native);
     return true;
 }
 
-host::gpu::CpuDescriptorHandle GpuView::CpuHandle() const
+void GpuView::SetShaderResourceMipClamp(uint8_t mip)
 {
-    if (m_pool == nullptr || m_index < 0)
-        return {};
-    return m_pool->GetCpuHandle(m_index);
+    if (m_viewKind != GpuViewKind::kShaderResource)
+        return;
+    uint8_t previous = m_mipClamp.load(std::memory_order_acquire);
+    do {
+        if (previous == mip)
+            return;
+    } while (!m_mipClamp.compare_exchange_weak(previous, mip, std::memory_order_acq_rel));
+    WriteDescriptor();
+}
+
+void GpuView::ReleaseDescriptors()
+{
+    // The descriptor pools live with the device: a view outliving its device has none to give back.
+    GpuDevice* device = GpuDevice::Get();
+    if (device != nullptr) {
+        if (m_indices[0] >= 0)
+            device->FreeDescriptor(m_indices[0]);
+        if (m_indices[1] >= 0 && m_indices[1] != m_indices[0])
+            device->FreeDescriptor(m_indices[1]);
+    }
+    m_indices[0] = m_indices[1] = -1;
 }
 
 void GpuView::ReleaseContents()
 {
-    // The pools live with the device: a view outliving its device has no descriptor to give back.
-    if (m_pool != nullptr && GpuDevice::Get() != nullptr)
-        m_pool->Free(m_index);
-    m_pool = nullptr;
-    m_index = -1;
-    if (m_texture != nullptr)
-        m_texture->Release();
-    m_texture = nullptr;
+    ReleaseDescriptors();
+    if (m_source != nullptr)
+        m_source->Release();
+    m_source = nullptr;
+    if (m_resource != nullptr)
+        m_resource->Release();
+    m_resource = nullptr;
     GpuObject::ReleaseContents();
+}
+
+void GpuView::TransitionFor(BarrierBatch& batch, ResourceStateTracker* tracker) const
+{
+    if (tracker == nullptr)
+        return;
+    std::vector<GpuViewTransition> transitions;
+    ListTransitions(transitions);
+    for (const GpuViewTransition& transition : transitions)
+        tracker->Transition(batch,
+                            transition.subresource == GpuViewTransition::kAll ? ResourceStateTracker::kAllSubresources
+                                                                               : transition.subresource,
+                            transition.state);
 }

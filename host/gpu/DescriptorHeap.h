@@ -22,8 +22,9 @@ struct ViewDesc {
     uint32_t countOrMipLevels = 0;
     uint32_t structureByteStride = 0;
     uint32_t flags = 0;
-    uint32_t firstArraySlice = 0;
-    uint32_t arraySize = 0;
+    uint32_t firstArraySlice = 0;  // or first depth slice of 3D views
+    uint32_t arraySize = 0;        // or depth slice count of 3D views
+    uint32_t planeSlice = 0;
 };
 
 struct SamplerDesc {

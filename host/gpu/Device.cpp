@@ -12,6 +12,7 @@
 #include "host/gpu/Scheduler.h"
 
 #include <new>
+#include <string>
 #include <vector>
 
 namespace host::gpu {
@@ -229,16 +230,32 @@ void WriteView(DescriptorRecord* record, ViewKind kind, Resource* resource, cons
         record->view = *desc;
 }
 
+constexpr uint32_t kViewDimensionBuffer = 1;
+constexpr uint32_t kBufferViewFlagRaw = 0x1;
+
+// A raw buffer view reads 32-bit words whatever they hold: only the typeless format says so.
+bool IsBadRawView(const ViewDesc* desc)
+{
+    return desc != nullptr && desc->viewDimension == kViewDimensionBuffer && (desc->flags & kBufferViewFlagRaw) != 0 &&
+           desc->format != kFormatR32Typeless;
+}
+
 }  // namespace
 
 void Device::CreateShaderResourceView(Resource* resource, const ViewDesc* desc, CpuDescriptorHandle destination)
 {
+    if (IsBadRawView(desc))
+        m_validator.Report("raw shader-resource view in format " + std::to_string(desc->format) +
+                           " (a raw view must be R32_TYPELESS)");
     WriteView(RecordAt(destination), ViewKind::kShaderResource, resource, desc);
 }
 
 void Device::CreateUnorderedAccessView(Resource* resource, Resource* counter, const ViewDesc* desc,
                                        CpuDescriptorHandle destination)
 {
+    if (IsBadRawView(desc))
+        m_validator.Report("raw unordered-access view in format " + std::to_string(desc->format) +
+                           " (a raw view must be R32_TYPELESS)");
     WriteView(RecordAt(destination), ViewKind::kUnorderedAccess, resource, desc);
     RecordAt(destination)->counter = counter;
 }

@@ -185,19 +185,43 @@ void SwapChain::FinishPendingPresent()
 const std::vector<uint8_t>& SwapChain::LastPresentedImage()
 {
     FinishPendingPresent();
+    if (!m_lastBytes.empty())
+        MakeImage();
     return m_lastImage;
 }
 
 void SwapChain::KeepImage(Resource* buffer)
 {
+    // The bytes are taken now (the buffer is drawn into again two presents later); the picture
+    // is made from them when asked for, or at once for a window someone can see.
     const SubresourceLayout& layout = buffer->Layout(0);
+    m_lastLayout = layout;
+    m_lastBytes.assign(buffer->Bytes() + layout.offset,
+                       buffer->Bytes() + layout.offset + uint64_t{layout.rowPitch} * layout.rows);
+    m_imageCurrent = false;
+    if (!host::HasVideoWindow(m_window) || host::IsHeadlessVideoDriver(host::GetVideoDriverName()))
+        return;
+    MakeImage();
+    m_rgbRows.resize(size_t{layout.width} * layout.height * 3);
+    for (size_t texel = 0; texel < size_t{layout.width} * layout.height; ++texel)
+        std::memcpy(&m_rgbRows[texel * 3], &m_lastImage[texel * 4], 3);
+    host::PaintWindowImage(m_window, m_rgbRows.data(), static_cast<int32_t>(layout.width),
+                           static_cast<int32_t>(layout.height), static_cast<int32_t>(layout.width * 3));
+}
+
+void SwapChain::MakeImage()
+{
+    if (m_imageCurrent)
+        return;
+    m_imageCurrent = true;
+    const SubresourceLayout& layout = m_lastLayout;
     m_lastWidth = layout.width;
     m_lastHeight = layout.height;
     m_lastImage.resize(size_t{layout.width} * layout.height * 4);
     const uint32_t texelBytes = GetFormatInfo(layout.format).bytesPerElement;
     const bool plain = layout.format == kFormatR8G8B8A8Unorm || layout.format == kFormatR8G8B8A8UnormSrgb;
     for (uint32_t y = 0; y < layout.height; ++y) {
-        const uint8_t* row = buffer->Bytes() + layout.offset + uint64_t{layout.rowPitch} * y;
+        const uint8_t* row = m_lastBytes.data() + uint64_t{layout.rowPitch} * y;
         uint8_t* out = m_lastImage.data() + size_t{y} * layout.width * 4;
         if (plain) {
             std::memcpy(out, row, size_t{layout.width} * 4);
@@ -206,13 +230,6 @@ void SwapChain::KeepImage(Resource* buffer)
         for (uint32_t x = 0; x < layout.width; ++x)
             ToRgba8(layout.format, row + size_t{x} * texelBytes, out + size_t{x} * 4);
     }
-    if (!host::HasVideoWindow(m_window))
-        return;
-    m_rgbRows.resize(size_t{layout.width} * layout.height * 3);
-    for (size_t texel = 0; texel < size_t{layout.width} * layout.height; ++texel)
-        std::memcpy(&m_rgbRows[texel * 3], &m_lastImage[texel * 4], 3);
-    host::PaintWindowImage(m_window, m_rgbRows.data(), static_cast<int32_t>(layout.width),
-                           static_cast<int32_t>(layout.height), static_cast<int32_t>(layout.width * 3));
 }
 
 HResult SwapChain::ResizeBuffers(uint32_t count, uint32_t width, uint32_t height, uint32_t format, uint32_t flags)

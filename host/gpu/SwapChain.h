@@ -2,10 +2,11 @@
 // SwapChain: a flip-model chain of back buffers over a host window. The back buffers are
 // ordinary device textures. Present is queued behind the work submitted before it and paces like
 // PresentWindow; once the queue got there (checked at the next present, or when the image is
-// asked for) the buffer is copied to the window (when the window has a video surface) and kept
-// as the last presented image for tests to compare. Full-screen state and target mode, colour space and HDR metadata are kept as
-// state the layer above can read back. Made by Factory::CreateSwapChainForHwnd; reference
-// counted like every device object; main thread.
+// asked for) the buffer's bytes are kept as the last presented image for tests to compare, and
+// painted into the window when a video driver shows it on a screen (headless drivers show
+// nothing, so nothing is painted there). Full-screen state and target mode, colour space and
+// HDR metadata are kept as state the layer above can read back. Made by
+// Factory::CreateSwapChainForHwnd; reference counted like every device object; main thread.
 //
 // Test seams: SetPresentsOccluded makes presents answer kOccluded (a covered or minimised
 // window); a removed device (Device::RemoveDevice) makes them answer its reason. The validator
@@ -13,6 +14,7 @@
 #include "host/gpu/AdapterProfile.h"
 #include "host/gpu/DeviceObject.h"
 #include "host/gpu/GpuTypes.h"
+#include "host/gpu/ResourceLayout.h"
 
 #include <cstdint>
 #include <vector>
@@ -118,6 +120,7 @@ private:
     // The output whose desktop area overlaps the window most; null when none does.
     const OutputProfile* OutputUnderWindow() const;
     void KeepImage(Resource* buffer);
+    void MakeImage();
     void FinishPendingPresent();
 
     CommandQueue* m_queue;
@@ -136,6 +139,9 @@ private:
     uint32_t m_metadataType = kHdrMetadataTypeNone;
     HdrMetadataHdr10 m_metadata;
     uint64_t m_presents = 0;
+    std::vector<uint8_t> m_lastBytes;  // the last presented buffer's bytes
+    SubresourceLayout m_lastLayout;
+    bool m_imageCurrent = false;
     std::vector<uint8_t> m_lastImage;
     std::vector<uint8_t> m_rgbRows;
     uint32_t m_lastWidth = 0;

@@ -1,3 +1,4 @@
+#include "host/gpu/DescriptorHeap.h"
 #include "host/gpu/DxgiFormat.h"
 #include "host/gpu/testing/DeviceFixture.h"
 
@@ -146,6 +147,30 @@ TEST_F(ValidatorTest, AnAllocatorResetWhileItsListIsInFlightIsReported)
     // Resetting the list itself while its batch waits is allowed: the batch was taken at execute.
     EXPECT_EQ(list->Reset(allocator, nullptr), kOk);
     EXPECT_EQ(list->Close(), kOk);
+}
+
+TEST_F(ValidatorTest, ARawBufferViewMustBeTypeless)
+{
+    Resource* buffer = MakeResource(BufferDesc(1024));
+    DescriptorHeap* heap = nullptr;
+    ASSERT_EQ(device->CreateDescriptorHeap({DescriptorHeapType::kCbvSrvUav, 4, 0, 0}, &heap), kOk);
+    Keep(heap);
+    ViewDesc raw;
+    raw.viewDimension = 1;
+    raw.countOrMipLevels = 256;
+    raw.flags = 1;
+    struct Case {
+        uint32_t format;
+        bool reported;
+    };
+    for (const Case& c : {Case{kFormatR32Typeless, false}, Case{kFormatR32Uint, true}}) {
+        raw.format = c.format;
+        device->CreateUnorderedAccessView(buffer, nullptr, &raw, heap->GetCPUDescriptorHandleForHeapStart());
+        device->CreateShaderResourceView(buffer, &raw, heap->GetCPUDescriptorHandleForHeapStart());
+        const std::vector<std::string> errors = TakeErrors();
+        EXPECT_EQ(errors.size(), c.reported ? 2u : 0u) << c.format;
+        EXPECT_EQ(AnyErrorMentions(errors, "R32_TYPELESS"), c.reported);
+    }
 }
 
 }  // namespace
