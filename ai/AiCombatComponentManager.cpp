@@ -68,7 +68,7 @@ void AiCombatComponentManager::DeclareComponentTypes(ComponentMask& mask, const 
         return;
     }
     mask.Set(g_componentTypeIndex<AiCombatComponent>);
-    mask.Set(g_componentTypeIndex<ComponentType34>);
+    mask.Set(g_componentTypeIndex<ActionSourceComponent>);
     mask.Set(g_componentTypeIndex<ActionRequestComponent>);
     if (characterAi) {
         mask.Set(g_componentTypeIndex<CharacterCombatComponent>);

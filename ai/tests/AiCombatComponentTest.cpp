@@ -84,7 +84,7 @@ TEST_F(AiCombat, TheBoundManagerMakesComponentsWithTheirOwnRecord)
     ASSERT_NE(component, nullptr);
     EXPECT_EQ(component->GetRuntimeType(), &AiCombatComponent::s_runtimeType);
     EXPECT_EQ(AiCombatComponent::s_runtimeType.base, &TypedObject::s_runtimeType);
-    EXPECT_NE(&AiCombatComponent::s_runtimeType, &ComponentType34::s_runtimeType);
+    EXPECT_NE(&AiCombatComponent::s_runtimeType, &ActionSourceComponent::s_runtimeType);
     EXPECT_EQ(Ais().GetTypeInfo().capacity, 128u);
 }
 
@@ -105,7 +105,7 @@ TEST_F(AiCombat, AiCharactersAndObjectsGetTheirTypes)
         Entity* entity = Build(c.originId);
         ASSERT_NE(entity, nullptr) << c.why;
         EXPECT_EQ(entity->Get<AiCombatComponent>() != nullptr, c.ai) << c.why;
-        EXPECT_EQ(entity->Get<ComponentType34>() != nullptr, c.ai) << c.why;
+        EXPECT_EQ(entity->Get<ActionSourceComponent>() != nullptr, c.ai) << c.why;
         EXPECT_EQ(entity->Get<ActionRequestComponent>() != nullptr, c.ai) << c.why;
         EXPECT_EQ(entity->GetComponent(g_componentTypeIndex<CharacterCombatComponent>) != nullptr, c.combat) << c.why;
         EXPECT_EQ(entity->GetComponent(g_componentTypeIndex<AiGroupComponent>) != nullptr, c.combat) << c.why;

@@ -8,6 +8,7 @@
 #include "entity/core/Component.h"
 #include "gameplay/BattleActionRequest.h"
 
+class ActionSource;
 class RefCountedObject;
 struct CurrentAction;
 
@@ -37,8 +38,19 @@ public:
     bool HasPendingRequest() const { return m_hasPendingRequest; }
     bool IsPendingRequestForced() const { return m_pendingForced; }
 
+    // The source the character's actions come from now, and the one it falls back to (both
+    // owned by the entity's action-source component).
+    ActionSource* GetCurrentSource() const { return m_currentSource; }
+    void SetCurrentSource(ActionSource* source) { m_currentSource = source; }
+    ActionSource* GetFallbackSource() const { return m_fallbackSource; }
+    void SetFallbackSource(ActionSource* source) { m_fallbackSource = source; }
+    // The current source becomes the fallback one.
+    void FallBackToFallbackSource() { m_currentSource = m_fallbackSource; }
+
 private:
     RefCountedObject* m_held = nullptr;
+    ActionSource* m_currentSource = nullptr;
+    ActionSource* m_fallbackSource = nullptr;
     CurrentAction* m_currentAction = nullptr;
     BattleActionRequest m_pendingRequest;
     bool m_hasPendingRequest = false;

@@ -56,7 +56,7 @@ ComponentManagerSet::ComponentManagerSet()
               nullptr,
               &aiGroupComponent,
               nullptr,
-              &componentType34,
+              &actionSourceComponent,
               nullptr,
               nullptr,
               nullptr,
@@ -129,7 +129,7 @@ void ComponentManagerSet::AssignTypeIndex(uint32_t row, ComponentTypeIndex index
     case 30: g_componentTypeIndex<CharacterCombatComponent> = index; break;
     case 31: g_componentTypeIndex<AiGroupComponent> = index; break;
     case 32: g_componentTypeIndex<AiCombatComponent> = index; break;
-    case 33: g_componentTypeIndex<ComponentType34> = index; break;
+    case 33: g_componentTypeIndex<ActionSourceComponent> = index; break;
     case 34: g_componentTypeIndex<BehaviourModuleComponent> = index; break;
     case 35: g_componentTypeIndex<CharacterStatusComponent> = index; break;
     case 36: g_componentTypeIndex<BodyLayerSwitchComponent> = index; break;

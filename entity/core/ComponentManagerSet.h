@@ -81,7 +81,7 @@ private:
     PooledComponentManager<RenderNodeListComponent> renderNodeListComponent{kComponentTypeTable[28]};
     PooledComponentManager<RopeRenderListComponent> ropeRenderListComponent{kComponentTypeTable[29]};
     PooledComponentManager<AiGroupComponent> aiGroupComponent{kComponentTypeTable[31]};
-    PooledComponentManager<ComponentType34> componentType34{kComponentTypeTable[33]};
+    PooledComponentManager<ActionSourceComponent> actionSourceComponent{kComponentTypeTable[33]};
     PooledComponentManager<CharacterSoundComponent> characterSoundComponent{kComponentTypeTable[37]};
     PooledComponentManager<ComponentType39> componentType39{kComponentTypeTable[38]};
     PooledComponentManager<EventObjectHolderComponent> eventObjectHolderComponent{kComponentTypeTable[39]};

@@ -52,7 +52,7 @@ const ComponentTypeInfo kComponentTypeTable[kRegisteredComponentTypes] = {
     {"CharacterCombatComponent", 160, Bits({1}), kEvery},
     {"AiGroupComponent", 64, kAll, kEvery},
     {"AiCombatComponent", 128, Bits({1, 2}), kEvery},
-    {"ComponentType34", 128, kAll, kEvery},
+    {"ActionSourceComponent", 128, kAll, kEvery},
     {"BehaviourModuleComponent", 160, Bits({1}), Bits({0, 1})},
     {"CharacterStatusComponent", 160, Bits({1}), kEvery},
     {"BodyLayerSwitchComponent", 128, Bits({2}), Bits({0})},

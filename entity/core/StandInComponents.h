@@ -4,6 +4,7 @@
 // pooled manager can make, find and destroy, so that entities get their full component sets.
 // A subsystem that gives a class its payload moves it into a header of its own.
 #include "entity/core/AccessPointComponent.h"
+#include "entity/core/ActionSourceComponent.h"
 #include "entity/core/AttachedObjectComponent.h"
 #include "entity/core/Component.h"
 #include "entity/core/FadeComponent.h"
@@ -52,12 +53,6 @@ TORVALE_STAND_IN_COMPONENT(CharacterRenderObjectComponent)
 TORVALE_STAND_IN_COMPONENT(SceneRenderObjectComponent)
 
 #undef TORVALE_STAND_IN_COMPONENT
-
-// Stand-ins that already answer a run-time type record of their own.
-class ComponentType34 final : public TypedComponent<ComponentType34> {
-public:
-    TORVALE_DECLARE_RUNTIME_TYPE();
-};
 
 // The stand-in of a class that a subsystem above the entity core defines (and binds to its row,
 // ComponentClassBinding.h): answers that class's type index, so that an entity manager built

@@ -11,6 +11,9 @@
 #include "entity/character/CharacterStatusComponent.h"
 #include "entity/character/CollisionPartEntry.h"
 #include "entity/character/tests/CharacterModelFixture.h"
+#include "entity/core/ActionRequestComponent.h"
+#include "entity/core/ActionSource.h"
+#include "entity/core/ActionSourceComponent.h"
 #include "gameplay/CombatFollowSystem.h"
 #include "gameplay/PlayerController.h"
 #include "physics/AttachedCollisionObject.h"
@@ -205,6 +208,60 @@ TEST_F(CombatUpdate, AFollowedLeaderIsForgottenOnlyByItsOwnShutdown)
     manager->DestroyEntityNow(leader);
     EXPECT_EQ(follow.GetFollowedId(), 0u);
     g_combatFollowSystem = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+// Records what an action source is told.
+class RecordingSource final : public ActionSource {
+public:
+    RecordingSource(std::vector<std::string>* log, std::string name) : m_log(log), m_name(std::move(name)) {}
+    ~RecordingSource() override { m_log->push_back(m_name + " destroyed"); }
+    void OnAttached() override { m_log->push_back(m_name + " attached"); }
+    void OnReplaced() override { m_log->push_back(m_name + " replaced"); }
+    void OnDetached() override { m_log->push_back(m_name + " detached"); }
+
+private:
+    std::vector<std::string>* m_log;
+    std::string m_name;
+};
+
+TEST_F(CombatUpdate, TheActionSourceIsTheRequestsSourceUntilShutdownTakesItBack)
+{
+    Entity* entity = Build(CharacterRequest(kHostileRow));
+    ASSERT_NE(entity, nullptr);
+    auto* requests = entity->Get<ActionRequestComponent>();
+    ASSERT_NE(requests, nullptr);
+    std::vector<std::string> log;
+    ActionSourceComponent holder;
+    holder.SetEntity(entity);
+    auto* first = new RecordingSource(&log, "first");
+    holder.SetSource(first);
+    EXPECT_EQ(requests->GetCurrentSource(), first);
+    EXPECT_EQ(requests->GetFallbackSource(), first);
+    auto* second = new RecordingSource(&log, "second");
+    holder.SetSource(second);
+    EXPECT_EQ(log, (std::vector<std::string>{"first attached", "first replaced", "first destroyed", "second attached"}));
+    EXPECT_EQ(requests->GetCurrentSource(), second);
+
+    // Another source took the current place: shutdown clears the fallback and leaves the current.
+    RecordingSource other(&log, "other");
+    requests->SetCurrentSource(&other);
+    log.clear();
+    holder.Shutdown(entity);
+    EXPECT_EQ(log, (std::vector<std::string>{"second detached", "second destroyed"}));
+    EXPECT_EQ(requests->GetFallbackSource(), nullptr);
+    EXPECT_EQ(requests->GetCurrentSource(), &other);
+
+    // A source still current falls back (to nothing once the fallback is gone too).
+    auto* third = new RecordingSource(&log, "third");
+    holder.SetSource(third);
+    holder.Shutdown(entity);
+    EXPECT_EQ(requests->GetCurrentSource(), nullptr);
+    EXPECT_EQ(holder.GetSource(), nullptr);
+    log.clear();
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ TEST_F(ComponentManagerTest, TypeRecordsOfTheComponentClasses)
         ComponentTypeIndex index;
         const RuntimeType* expected;
     } cases[] = {
-        {34, &ComponentType34::s_runtimeType},
+        {34, &ActionSourceComponent::s_runtimeType},
         {3, &TypedObject::s_runtimeType},        {14, &TypedObject::s_runtimeType},
         {56, &TypedObject::s_runtimeType},
     };
@@ -49,7 +49,7 @@ TEST_F(ComponentManagerTest, TypeRecordsOfTheComponentClasses)
         EXPECT_TRUE(IsKindOf(&TypedObject::s_runtimeType, component)) << c.index;
         EXPECT_TRUE(manager->GetComponentManager(c.index)->DestroyComponent(0x02000100));
     }
-    EXPECT_EQ(ComponentType34::s_runtimeType.instanceSize, sizeof(ComponentType34));
+    EXPECT_EQ(ActionSourceComponent::s_runtimeType.instanceSize, sizeof(ActionSourceComponent));
 }
 
 struct TypeCase {
