@@ -51,6 +51,10 @@ bool BindlessDescriptorTable::Initialize(host::gpu::Device* device)
     }
     m_initialized = true;
     m_reservedSlot = AllocateSlot();
+    if (device != nullptr && !CreateBufferViews(device)) {
+        Shutdown();
+        return false;
+    }
     return true;
 }
 
@@ -127,6 +131,12 @@ void BindlessDescriptorTable::Update()
                 ReleaseSlot(slot);
         }
     }
+    // Slot 0 shows the feedback buffer.
+    if (m_device != nullptr && m_reservedSlot == 0 && m_feedbackView != nullptr && m_views[0] == nullptr) {
+        const host::gpu::CpuDescriptorHandle from = m_feedbackView->CpuHandle(FrameParity());
+        if (from.ptr != 0)
+            m_device->CopyDescriptorsSimple(1, m_heapStart, from, host::gpu::DescriptorHeapType::kCbvSrvUav);
+    }
     m_frameCounter = (m_frameCounter + 1) % kReleaseRounds;
     ++m_updates;
 }
@@ -141,6 +151,11 @@ void BindlessDescriptorTable::Shutdown()
     }
     m_views.reset();
     m_values.reset();
+    for (GpuView** view : {&m_feedbackView, &m_tableView}) {
+        if (*view != nullptr)
+            (*view)->Release();
+        *view = nullptr;
+    }
     for (uint32_t word = 0; word < kWordCount; ++word) {
         m_allocated[word] = 0;
         m_release[word].store(0);

@@ -5,7 +5,8 @@
 // copy to the start of their shader-visible heaps. Freed slots are released lazily: each update
 // handles the pending releases of one in sixteen 64-slot words, so a freed slot keeps being
 // copied (shaders of frames in flight still see a valid descriptor) and comes back within 16
-// updates. Slot 0 is reserved at start-up. Owned by the GPU device.
+// updates. Slot 0 is reserved at start-up for the view of a 2 KiB unordered-access feedback
+// buffer; a 32 KiB buffer holds the slot values shaders read. Owned by the GPU device.
 // AllocateSlot, SetSlot and Update take the table's lock; FreeSlot only sets a bit and may be
 // called from any thread.
 #include <atomic>
@@ -56,10 +57,19 @@ public:
     // texture records publish their index once they exist).
     int16_t SlotValue(uint32_t slot) const;
     host::gpu::CpuDescriptorHandle HeapStart() const { return m_heapStart; }
+    // Slot 0's unordered-access view of a 2 KiB raw buffer and the shader-resource view of the
+    // 32 KiB slot-value buffer; null without the GPU device.
+    GpuView* FeedbackView() const { return m_feedbackView; }
+    GpuView* SlotTableView() const { return m_tableView; }
     uint32_t Increment() const { return m_increment; }
 
 private:
     void ReleaseSlot(uint32_t slot);
+    // The feedback and slot-value buffers and views, when `device` is the GPU device's native
+    // device (a table over a bare device has none); false when they cannot be made.
+    bool CreateBufferViews(host::gpu::Device* device);
+    // The frame parity of the GPU device (0 without one).
+    static uint32_t FrameParity();
 
     host::CriticalSection m_lock;
     host::gpu::Device* m_device = nullptr;
@@ -75,4 +85,6 @@ private:
     std::atomic<uint64_t> m_release[kWordCount] = {};
     std::unique_ptr<GpuView*[]> m_views;
     std::unique_ptr<int16_t[]> m_values;
+    GpuView* m_feedbackView = nullptr;
+    GpuView* m_tableView = nullptr;
 };

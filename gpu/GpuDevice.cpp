@@ -294,6 +294,23 @@ uint32_t GpuDevice::RunningRenderWorkerThreads() const
     return running;
 }
 
+int32_t GpuDevice::AllocateBindlessSlot()
+{
+    return m_bindless != nullptr ? m_bindless->AllocateSlot() : -1;
+}
+
+void GpuDevice::SetBindlessSlot(int32_t slot, GpuView* view)
+{
+    if (m_bindless != nullptr)
+        m_bindless->SetSlot(slot, view);
+}
+
+void GpuDevice::FreeBindlessSlot(int32_t slot)
+{
+    if (m_bindless != nullptr)
+        m_bindless->FreeSlot(slot);
+}
+
 Result GpuDevice::CreateMainWindow(const GpuDeviceDesc& description)
 {
     GameWindow* window = CreateGameWindow(MakeGameWindowDesc(description));

@@ -24,6 +24,7 @@ class BindlessDescriptorTable;
 class CommandMemory;
 class GpuBufferPair;
 class GpuCommandList;
+class GpuView;
 class PacketMergeJob;
 class PacketSortJob;
 struct PacketEntry;
@@ -87,6 +88,11 @@ public:
     BindingLayoutCache* GetBindingLayoutCache() const { return m_bindingLayouts.get(); }
     ResourceUpdateDispatcher* GetResourceUpdateDispatcher() const { return m_dispatcher.get(); }
     BindlessDescriptorTable* GetBindlessTable() const { return m_bindless.get(); }
+    // The bindless table's slots (BindlessDescriptorTable): -1 when none is free or before
+    // start-up; a set or free of a bit-15 slot or without a table does nothing.
+    int32_t AllocateBindlessSlot();
+    void SetBindlessSlot(int32_t slot, GpuView* view);
+    void FreeBindlessSlot(int32_t slot);
     RenderWorkerContext* GetRenderWorkerContext(uint32_t worker) const
     {
         return worker < m_workerContexts.size() ? m_workerContexts[worker].get() : nullptr;

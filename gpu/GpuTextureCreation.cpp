@@ -95,3 +95,42 @@ GpuView* CreateReadOnlyDepthStencilView(GpuView* source, bool readOnlyStencil)
     GpuObject::AddToLiveList(view);
     return view;
 }
+
+namespace {
+GpuView* ViewOfNewTexture(GpuResource* texture, const GpuViewDesc& desc)
+{
+    if (texture == nullptr)
+        return nullptr;
+    GpuView* view = CreateShaderResourceView(texture, desc);
+    texture->Release();
+    return view;
+}
+}  // namespace
+
+GpuView* CreateTexture1DWithView(const GpuTexture1DDesc& desc, uint8_t usage)
+{
+    const GpuViewDesc view = desc.arraySize < 2 ? GpuViewDesc::Texture(desc.format, 2, 0, desc.mipCount)
+                                                : GpuViewDesc::Texture(desc.format, 3, 0, desc.mipCount, 0, desc.arraySize);
+    return ViewOfNewTexture(CreateGpuTexture1D(desc, usage), view);
+}
+
+GpuView* CreateTexture2DWithView(const GpuTexture2DDesc& desc, uint8_t usage)
+{
+    const GpuViewDesc view = desc.arraySize < 2 ? GpuViewDesc::Texture(desc.format, 4, 0, desc.mipCount)
+                                                : GpuViewDesc::Texture(desc.format, 5, 0, desc.mipCount, 0, desc.arraySize);
+    return ViewOfNewTexture(CreateGpuTexture(desc, usage), view);
+}
+
+GpuView* CreateTexture3DWithView(const GpuTexture3DDesc& desc, uint8_t usage)
+{
+    return ViewOfNewTexture(CreateGpuTexture3D(desc, usage), GpuViewDesc::Texture(desc.format, 8, 0, desc.mipCount));
+}
+
+GpuView* CreateTextureCubeWithView(const GpuTextureCubeDesc& desc, uint8_t usage)
+{
+    const GpuViewDesc view =
+        desc.arraySize < 2 ? GpuViewDesc::Texture(desc.format, 9, 0, desc.mipCount)
+                           : GpuViewDesc::Texture(desc.format, 10, 0, desc.mipCount, 0,
+                                                  static_cast<uint16_t>(desc.arraySize / 6));
+    return ViewOfNewTexture(CreateGpuTextureCube(desc, usage), view);
+}

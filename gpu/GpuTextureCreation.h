@@ -21,6 +21,13 @@ GpuView* CreateShaderResourceView(GpuResource* texture, const GpuViewDesc& desc)
 GpuView* CreateRenderTargetView(GpuResource* texture, const GpuViewDesc& desc);
 GpuView* CreateUnorderedAccessView(GpuResource* texture, const GpuViewDesc& desc);
 GpuView* CreateDepthStencilView(GpuResource* texture, const GpuViewDesc& desc);
+// A texture and a shader-resource view of all of it; the view is returned and holds the texture
+// (whose creation reference is dropped). Arrays of two or more slices get an array view; cube
+// textures a cube view below two faces, else a cube-array view of faces / 6 cubes.
+GpuView* CreateTexture1DWithView(const GpuTexture1DDesc& desc, uint8_t usage = 0);
+GpuView* CreateTexture2DWithView(const GpuTexture2DDesc& desc, uint8_t usage = 0);
+GpuView* CreateTexture3DWithView(const GpuTexture3DDesc& desc, uint8_t usage = 0);
+GpuView* CreateTextureCubeWithView(const GpuTextureCubeDesc& desc, uint8_t usage = 0);
 // A read-only depth view of a depth-stencil view's resource (its stencil read-only too when
 // asked, or always for depth-only formats).
 GpuView* CreateReadOnlyDepthStencilView(GpuView* source, bool readOnlyStencil);

@@ -119,3 +119,40 @@ TEST(BindlessDescriptorTableTest, SlotsHoldTheirViewsAndCopyTheirDescriptors)
     device->ReleaseNativeDevice();
     GpuDevice::Destroy();
 }
+
+TEST(BindlessDescriptorTableTest, SlotZeroShowsTheFeedbackBufferAndTheDeviceHandsOutSlots)
+{
+    GpuDevice* device = GpuDevice::Create();
+    ASSERT_GE(device->Initialize(GpuDeviceDesc()), 0);
+    BindlessDescriptorTable* table = device->GetBindlessTable();
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->ReservedSlot(), 0);
+    GpuView* feedback = table->FeedbackView();
+    GpuView* values = table->SlotTableView();
+    ASSERT_NE(feedback, nullptr);
+    ASSERT_NE(values, nullptr);
+    EXPECT_EQ(feedback->ViewKind(), GpuViewKind::kUnorderedAccess);
+    EXPECT_EQ(feedback->Desc().ElementCount(), 512u);
+    EXPECT_EQ(values->ViewKind(), GpuViewKind::kShaderResource);
+    EXPECT_EQ(values->Desc().ElementCount(), 8192u);
+
+    table->Update();
+    const host::gpu::DescriptorRecord& slotZero = TableRecord(*table, 0);
+    EXPECT_EQ(slotZero.kind, host::gpu::ViewKind::kUnorderedAccess);
+    EXPECT_EQ(slotZero.view.format, 39u);
+    EXPECT_NE(slotZero.resource, nullptr);
+
+    const int32_t slot = device->AllocateBindlessSlot();
+    EXPECT_EQ(slot, 1);
+    device->SetBindlessSlot(slot, values);
+    EXPECT_EQ(table->SlotView(1), values);
+    device->SetBindlessSlot(0x8000 | slot, feedback);
+    EXPECT_EQ(table->SlotView(1), values);
+    device->FreeBindlessSlot(slot);
+    for (uint32_t i = 0; i < BindlessDescriptorTable::kReleaseRounds; ++i)
+        table->Update();
+    EXPECT_FALSE(table->IsAllocated(1));
+    device->Shutdown();
+    device->ReleaseNativeDevice();
+    GpuDevice::Destroy();
+}

@@ -201,4 +201,44 @@ TEST_F(GpuViewTest, AReadOnlyDepthViewWithWritableStencilSplitsThePlanes)
     EXPECT_EQ(CreateReadOnlyDepthStencilView(shaderView, true), nullptr);
 }
 
+TEST_F(GpuViewTest, TexturesWithViewsGetArrayAndCubeArrayViewsOfEverything)
+{
+    GpuTexture2DDesc flat;
+    flat.width = 8;
+    flat.height = 8;
+    flat.mipCount = 2;
+    flat.format = kRgba8;
+    flat.bindFlags = kGpuBindShaderResource;
+    GpuView* single = Keep(CreateTexture2DWithView(flat));
+    ASSERT_NE(single, nullptr);
+    EXPECT_EQ(single->Desc().dimension, 4);
+    EXPECT_TRUE(single->IsWhole());
+    flat.arraySize = 6;
+    GpuView* array = Keep(CreateTexture2DWithView(flat));
+    ASSERT_NE(array, nullptr);
+    EXPECT_EQ(array->Desc().dimension, 5);
+    EXPECT_EQ(Record(array)->view.arraySize, 6u);
+    EXPECT_TRUE(array->IsWhole());
+    // The view holds the texture: it is the only reference left.
+    EXPECT_EQ(array->Resource()->ReferenceCount(), 1);
+
+    GpuTextureCubeDesc cube;
+    cube.edgeSize = 8;
+    cube.arraySize = 12;
+    cube.format = kRgba8;
+    cube.bindFlags = kGpuBindShaderResource;
+    GpuView* cubes = Keep(CreateTextureCubeWithView(cube));
+    ASSERT_NE(cubes, nullptr);
+    EXPECT_EQ(cubes->Desc().dimension, 10);
+    EXPECT_EQ(Record(cubes)->view.arraySize, 12u);
+    EXPECT_TRUE(cubes->IsWhole());
+
+    GpuTexture1DDesc refused;
+    refused.width = 8;
+    refused.format = kRgba8;
+    refused.bindFlags = kGpuBindShaderResource;
+    refused.memoryKind = 9;
+    EXPECT_EQ(CreateTexture1DWithView(refused), nullptr);
+}
+
 }  // namespace gpu_view_test
