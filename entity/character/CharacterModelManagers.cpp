@@ -298,6 +298,9 @@ void CharacterStatusComponentManager::OnBeforeActivation(EntityManager&, Entity&
 {
     if (CharacterStatusComponent* status = Find(entity.GetId())) {
         status->ApplyDefinitionRow(status->GetDefinitionRow());
+        if ((options & kOptionShowDependentBodies) != 0) {
+            status->SetDependentBodyShown(true);
+        }
     }
 }
 

@@ -11,6 +11,7 @@
 #include "entity/core/Entity.h"
 #include "entity/core/EntityCreateInfo.h"
 #include "entity/core/FadeComponent.h"
+#include "entity/core/ModelComponent.h"
 #include "entity/core/OriginRows.h"
 #include "gameplay/CombatFollowSystem.h"
 
@@ -127,6 +128,24 @@ void CharacterStatusComponent::Shutdown(Entity* entity)
     if (m_namedResource != nullptr) {
         m_namedResource->Release();
         m_namedResource = nullptr;
+    }
+}
+
+void CharacterStatusComponent::SetDependentBodyShown(bool shown)
+{
+    if (characterKind != 7 && characterKind != 8) {
+        return;
+    }
+    auto* model = GetEntity() != nullptr ? GetEntity()->Get<ModelComponent>() : nullptr;
+    if (model == nullptr) {
+        return;
+    }
+    if (shown) {
+        model->RegisterInstances();
+        model->stateBits |= ModelComponent::kStateShownInScene;
+    } else {
+        model->stateBits &= ~ModelComponent::kStateShownInScene;
+        model->WithdrawInstances();
     }
 }
 

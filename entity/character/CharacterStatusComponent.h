@@ -49,6 +49,9 @@ public:
     // The definition row's value at byte 184 (0 when it has none).
     uint32_t GetModelValue() const;
     bool IsDefinitionFlagSet() const;
+    // Dependent bodies only (character kinds 7 and 8): shown, the model's instances go back to
+    // the render scene and its state bit 12 is set; hidden, the bit clears and they are taken out.
+    void SetDependentBodyShown(bool shown);
     bool GetStoredPosition(WorldPosition* out) const;
     void SetStoredPosition(const WorldPosition& position);
     bool GetSpawnRecord(uint32_t index, CharacterSpawnRecord* out) const;

@@ -8,6 +8,7 @@
 #include "entity/core/AttachedObjectComponent.h"
 #include "entity/core/Component.h"
 #include "entity/core/FadeComponent.h"
+#include "entity/core/ModelComponent.h"
 #include "entity/core/ModelSetComponent.h"
 #include "entity/core/NavigationAgentComponent.h"
 #include "entity/core/NavigationLinkComponent.h"
@@ -17,7 +18,6 @@
 #define TORVALE_STAND_IN_COMPONENT(Name) \
     class Name final : public TypedComponent<Name> {};
 
-TORVALE_STAND_IN_COMPONENT(ModelComponent)
 TORVALE_STAND_IN_COMPONENT(AnimationComponent)
 TORVALE_STAND_IN_COMPONENT(ModelSkeletonComponent)
 TORVALE_STAND_IN_COMPONENT(EffectComponent)

@@ -14,6 +14,7 @@
 #include "entity/core/ActionRequestComponent.h"
 #include "entity/core/ActionSource.h"
 #include "entity/core/ActionSourceComponent.h"
+#include "entity/core/ModelComponent.h"
 #include "gameplay/CombatFollowSystem.h"
 #include "gameplay/PlayerController.h"
 #include "physics/AttachedCollisionObject.h"
@@ -262,6 +263,32 @@ TEST_F(CombatUpdate, TheActionSourceIsTheRequestsSourceUntilShutdownTakesItBack)
     EXPECT_EQ(requests->GetCurrentSource(), nullptr);
     EXPECT_EQ(holder.GetSource(), nullptr);
     log.clear();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CombatUpdate, OnlyDependentBodiesShowAndHideTheirModels)
+{
+    declaring.declare.push_back(3);  // the model component
+    Entity* dependent = Build(CharacterRequest(kDependentRow));
+    Entity* hostile = Build(CharacterRequest(kHostileRow));
+    ASSERT_TRUE(dependent && hostile);
+    auto* model = dependent->Get<ModelComponent>();
+    ASSERT_NE(model, nullptr);
+    auto* status = dependent->Get<CharacterStatusComponent>();
+    status->SetDependentBodyShown(false);
+    EXPECT_EQ(model->stateBits & ModelComponent::kStateShownInScene, 0u);
+    EXPECT_FALSE(model->AreInstancesRegistered());
+    status->SetDependentBodyShown(true);
+    EXPECT_NE(model->stateBits & ModelComponent::kStateShownInScene, 0u);
+    EXPECT_TRUE(model->AreInstancesRegistered());
+
+    auto* other = hostile->Get<ModelComponent>();
+    ASSERT_NE(other, nullptr);
+    hostile->Get<CharacterStatusComponent>()->SetDependentBodyShown(false);
+    EXPECT_TRUE(other->AreInstancesRegistered()) << "kind 2 is no dependent body";
 }
 
 }  // namespace
