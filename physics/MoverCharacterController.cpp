@@ -63,6 +63,10 @@ bool MoverCharacterController::CreateBody(bool addToWorld)
     body.mass = m_desc.mass;
     // Only one lane of the inertia is kept: the character never tips over.
     body.inertiaLanes = kit::Vec4(0.0f, 0.0f, 1.0f, 0.0f);
+    // The mover alone keeps the character out of other bodies: the body takes part in no
+    // collision pair of the step (the kit filters pairs by body, not by the shape's no-pairs
+    // bit), only in queries.
+    body.flags = kit::kBodyDontCollide;
     bool created = false;
     {
         PhysicsWorldWriteAccess access(m_world);

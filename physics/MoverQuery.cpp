@@ -151,6 +151,10 @@ kit::Shape* MoverQuery::GetQueryShape(const MoverStepInput& input)
         m_shape->AddReference();
         return m_shape;
     }
+    // A cylinder casts its own shape: a capsule of its radius and half height would reach a
+    // radius further down and stand the mover that much too high.
+    if (m_params.shape.kind == MoverShapeParams::kCylinder)
+        return ShapeBuilder::CreateMoverShape(m_params.shape, userData, 0.0f);
     const kit::Vec4 a(0.0f, m_params.shape.halfHeight, 0.0f);
     const kit::Vec4 b(0.0f, -m_params.shape.halfHeight, 0.0f);
     if (m_builder != nullptr)

@@ -344,12 +344,14 @@ bool PhysicsBodyInterface::IsInWorld(BodyKey key, uint8_t* out)
 
 bool PhysicsBodyInterface::RemoveBody(BodyKey key)
 {
-    if (IsControllerBody(key)) {
+    const bool controller = IsControllerBody(key);
+    if (controller) {
         // The attached bodies stay attached in the kit; only the list is emptied.
         m_attachedCount = 0;
         DestroyController();
     }
-    return m_registry.DestroyBody(key);
+    // A controller may destroy its own body when it is detached.
+    return m_registry.DestroyBody(key) || controller;
 }
 
 bool PhysicsBodyInterface::SetKeyframed(BodyKey key, bool keyframed)

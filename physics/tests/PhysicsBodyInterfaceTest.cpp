@@ -453,6 +453,10 @@ TEST_F(PhysicsBodyInterfaceTest, CreationAndShapeRebuildsWaitForTheWorldsReaders
     EXPECT_TRUE(WaitsForReaders(0, [&] { return body->SetControllerMode(kKey + 2, 0); }, &result));
     EXPECT_TRUE(result);
     EXPECT_EQ(body->Controller()->appliedMode, 0);
+    const BodyShapeDesc wider = ProxyDesc(0.35f);
+    EXPECT_TRUE(WaitsForReaders(
+        0, [&] { return body->ReconfigureController(kKey + 2, other, wider, Vector3(), Vector3()); }, &result));
+    EXPECT_TRUE(result);
 }
 
 struct HeardContact {
