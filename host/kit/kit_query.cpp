@@ -354,6 +354,7 @@ bool Reader::CastRay(const RayQuery& query, HitCollector& hits) const
 {
     if (!query.from.IsFinite3() || !query.to.IsFinite3())
         return false;
+    ++t_counters.rayCalls;
     const btVector3 from = ToNative(query.from);
     const btVector3 to = ToNative(query.to);
     const btVector3 delta = to - from;
@@ -382,6 +383,7 @@ bool Reader::CastShape(const ShapeCastQuery& query, HitCollector& hits, HitColle
     if (query.shape == nullptr || !query.shape->IsConvex() || !FiniteTransform(query.start) ||
         !query.displacement.IsFinite3())
         return false;
+    ++t_counters.castCalls;
     const auto* cast = static_cast<const btConvexShape*>(query.shape->Native().shape.get());
     const btTransform fromT = PlaceNative(query.shape->Native(), Placement(query.start));
     btTransform toT = fromT;

@@ -189,6 +189,9 @@ struct QueryCounters {
     uint64_t rays = 0;
     uint64_t sweeps = 0;
     uint64_t closest = 0;
+    // Whole queries: Reader::CastRay and Reader::CastShape calls.
+    uint64_t rayCalls = 0;
+    uint64_t castCalls = 0;
 };
 QueryCounters& ThreadQueryCounters();
 
