@@ -602,12 +602,10 @@ bool SegmentPolygonClosest(Vec4 a, Vec4 b, const Vec4* polygon, int count, Vec4*
         return false;
     // The segment and the polygon are both convex: GJK between the two hulls finds their
     // closest points.
-    const Vec4 segment[2] = {a, b};
-    btPointCollector result;
-    const bool found = PointSetsClosest(segment, 2, polygon, count, &result);
-    // Two flat hulls that cross have no useful penetration depth: the crossing point is the answer.
+    // Two flat hulls that cross have no useful penetration depth: the crossing point is the
+    // answer, found before GJK would fall into its (costly) penetration search.
     Vec4 crossing;
-    if (!(found && result.m_distance > 0.0f) && SegmentCrossesPolygon(a, b, polygon, count, &crossing)) {
+    if (SegmentCrossesPolygon(a, b, polygon, count, &crossing)) {
         if (onPolygon != nullptr)
             *onPolygon = crossing;
         if (onSegment != nullptr)
@@ -616,7 +614,9 @@ bool SegmentPolygonClosest(Vec4 a, Vec4 b, const Vec4* polygon, int count, Vec4*
             *distance = 0.0f;
         return true;
     }
-    if (!found)
+    const Vec4 segment[2] = {a, b};
+    btPointCollector result;
+    if (!PointSetsClosest(segment, 2, polygon, count, &result))
         return false;
     const float d = std::max(0.0f, result.m_distance);
     if (onPolygon != nullptr)

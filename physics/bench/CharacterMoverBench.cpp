@@ -11,6 +11,7 @@
 #include "host/kit/kit_world.h"
 #include "host/thread/HostThread.h"
 #include "physics/CharacterMover.h"
+#include "physics/MoverCharacterController.h"
 #include "physics/PhysicsBodyInterface.h"
 #include "physics/PhysicsStartup.h"
 #include "physics/PhysicsTaskRunner.h"
@@ -260,6 +261,9 @@ void BM_MoverControllersList0(benchmark::State& state)
         runner->RunList0(world0);
         if (threads > 1)
             runner->SetA().Wait();
+        // The step's contact handler empties the plane lists; no step runs here.
+        for (PhysicsBodyInterface* body : characters)
+            static_cast<MoverCharacterController*>(body->Controller())->Mover()->Planes().Clear();
     }
     state.SetItemsProcessed(state.iterations() * kControllers);
     state.counters["threads"] = threads;
