@@ -96,20 +96,22 @@ bool GpuView::Initialize()
     if (m_indices[0] < 0)
         return false;
     host::gpu::Resource* second = NativeOf(1);
-    if (second == nullptr || second == first) {
-        m_indices[1] = m_indices[0];
-        return true;
-    }
-    m_indices[1] = CreateDescriptor(second, native);
+    m_indices[1] = second == nullptr || second == first ? m_indices[0] : CreateDescriptor(second, native);
+    CacheHandles();
     return m_indices[1] >= 0;
 }
 
 host::gpu::CpuDescriptorHandle GpuView::CpuHandle(uint32_t parity) const
 {
+    return m_handles[parity & 1];
+}
+
+void GpuView::CacheHandles()
+{
     GpuDevice* device = GpuDevice::Get();
-    if (device == nullptr || m_indices[parity & 1] < 0)
-        return {};
-    return device->GetCpuDescriptorHandle(m_indices[parity & 1]);
+    for (uint32_t parity = 0; parity < 2; ++parity)
+        m_handles[parity] = device != nullptr && m_indices[parity] >= 0 ? device->GetCpuDescriptorHandle(m_indices[parity])
+                                                                         : host::gpu::CpuDescriptorHandle{};
 }
 
 bool GpuView::WriteDescriptor()
@@ -146,6 +148,7 @@ void GpuView::ReleaseDescriptors()
             device->FreeDescriptor(m_indices[1]);
     }
     m_indices[0] = m_indices[1] = -1;
+    CacheHandles();
 }
 
 void GpuView::ReleaseContents()

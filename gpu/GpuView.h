@@ -111,6 +111,8 @@ private:
     void RewriteDescriptor(int32_t index, host::gpu::Resource* resource, const host::gpu::ViewDesc& desc) const;
     // The resource's mips, slices and subresources (1, 1, 1 for buffers).
     void ResourceShape(uint32_t* mips, uint32_t* slices, uint32_t* subresources) const;
+    // Looks up the CPU handles of the held descriptor indices.
+    void CacheHandles();
 
     GpuViewKind m_viewKind;
     GpuResource* m_resource;  // one reference
@@ -123,5 +125,7 @@ private:
     uint8_t m_readOnlyStencil = 0;
     GpuView* m_source = nullptr;  // of a read-only depth view, one reference
     int32_t m_indices[2] = {-1, -1};
+    // The descriptors' CPU handles, looked up once: the bindless update reads them every frame.
+    host::gpu::CpuDescriptorHandle m_handles[2];
     std::atomic<uint8_t> m_mipClamp{0};
 };

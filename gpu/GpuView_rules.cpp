@@ -340,11 +340,10 @@ bool GpuView::InitializeReadOnly(GpuView* source, bool readOnlyStencil)
     if (m_indices[0] < 0)
         return false;
     m_indices[1] = m_indices[0];
-    if (NativeOf(1) != nullptr && NativeOf(1) != NativeOf(0)) {
+    if (NativeOf(1) != nullptr && NativeOf(1) != NativeOf(0))
         m_indices[1] = CreateDescriptor(NativeOf(1), native);
-        return m_indices[1] >= 0;
-    }
-    return true;
+    CacheHandles();
+    return m_indices[1] >= 0;
 }
 
 void GpuView::ListTransitions(std::vector<GpuViewTransition>& out) const
