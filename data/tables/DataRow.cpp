@@ -59,47 +59,50 @@ uint32_t DataRowList::WordAt(uint32_t i) const noexcept
     return word;
 }
 
+namespace {
+
+// Where a row's data record starts in the table's bytes, or -1 when there is no record or it
+// lies outside them. Positions are offsets from the start of the table's bytes, in 64-bit signed
+// arithmetic so that no sum can wrap.
+int64_t RecordOffsetInTable(const void* data, const DataTable& table) noexcept
+{
+    const uint8_t* begin = table.Bytes();
+    if (data == nullptr || begin == nullptr)
+        return -1;
+    const auto recordAddress = reinterpret_cast<uintptr_t>(data);
+    const auto beginAddress = reinterpret_cast<uintptr_t>(begin);
+    if (recordAddress < beginAddress || recordAddress - beginAddress > table.ByteSize())
+        return -1;
+    return static_cast<int64_t>(recordAddress - beginAddress);
+}
+
+}  // namespace
+
 const char* DataRow::GetText(uint32_t at, const DataTable& table) const noexcept
 {
-    const auto* record = static_cast<const uint8_t*>(GetData());
-    const uint8_t* begin = table.Bytes();
-    const uint64_t size = table.ByteSize();
-    if (record == nullptr || begin == nullptr)
-        return "";
-    const auto recordAddress = reinterpret_cast<uintptr_t>(record);
-    const auto beginAddress = reinterpret_cast<uintptr_t>(begin);
-    if (recordAddress < beginAddress || recordAddress - beginAddress > size)
-        return "";
-    const auto recordAt = static_cast<int64_t>(recordAddress - beginAddress);
+    const int64_t recordAt = RecordOffsetInTable(GetData(), table);
+    const auto size = static_cast<int64_t>(table.ByteSize());
     const int64_t wordAt = recordAt + static_cast<int64_t>(at);
-    if (wordAt + 4 > static_cast<int64_t>(size))
+    if (recordAt < 0 || wordAt + 4 > size)
         return "";
+    const uint8_t* begin = table.Bytes();
     int32_t offset;
     std::memcpy(&offset, begin + wordAt, 4);
     const int64_t textAt = recordAt + offset;
-    if (offset == 0 || textAt < 0 || textAt >= static_cast<int64_t>(size))
+    if (offset == 0 || textAt < 0 || textAt >= size)
         return "";
     const auto* text = reinterpret_cast<const char*>(begin + textAt);
-    return std::memchr(text, '\0', static_cast<size_t>(static_cast<int64_t>(size) - textAt)) != nullptr ? text : "";
+    return std::memchr(text, '\0', static_cast<size_t>(size - textAt)) != nullptr ? text : "";
 }
 
 DataRowList DataRow::GetList(uint32_t pairAt, uint32_t itemSize, const DataTable& table) const noexcept
 {
-    const auto* record = static_cast<const uint8_t*>(GetData());
-    const uint8_t* begin = table.Bytes();
-    const uint64_t size = table.ByteSize();
-    if (record == nullptr || itemSize == 0 || begin == nullptr)
-        return {};
-    const auto recordAddress = reinterpret_cast<uintptr_t>(record);
-    const auto beginAddress = reinterpret_cast<uintptr_t>(begin);
-    if (recordAddress < beginAddress || recordAddress - beginAddress > size)
-        return {};
-    // Positions as offsets from the start of the table's bytes, in 64-bit signed arithmetic so
-    // that no sum can wrap.
-    const auto recordAt = static_cast<int64_t>(recordAddress - beginAddress);
+    const int64_t recordAt = RecordOffsetInTable(GetData(), table);
+    const auto size = static_cast<int64_t>(table.ByteSize());
     const int64_t pairStart = recordAt + static_cast<int64_t>(pairAt);
-    if (pairStart + 8 > static_cast<int64_t>(size))
+    if (recordAt < 0 || itemSize == 0 || pairStart + 8 > size)
         return {};
+    const uint8_t* begin = table.Bytes();
     int32_t offset;
     uint32_t count;
     std::memcpy(&offset, begin + pairStart, 4);
@@ -108,7 +111,7 @@ DataRowList DataRow::GetList(uint32_t pairAt, uint32_t itemSize, const DataTable
         return {};
     const int64_t itemsAt = recordAt + offset;
     const int64_t length = static_cast<int64_t>(count) * itemSize;
-    if (itemsAt < 0 || itemsAt + length > static_cast<int64_t>(size))
+    if (itemsAt < 0 || itemsAt + length > size)
         return {};
     return {begin + itemsAt, count, itemSize};
 }
