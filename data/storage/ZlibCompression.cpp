@@ -2,6 +2,7 @@
 
 #include "data/path/PathMemory.h"
 #include "data/storage/StorageReport.h"
+#include "host/codec/WholeInflate.h"
 
 #include <algorithm>
 #include <cstring>
@@ -134,6 +135,25 @@ Result Decompress(void* destination, uint64_t* destinationSize, const void* sour
     return Report("Decompress", r);
 }
 
+namespace {
+
+// One container stream whose room is known: the fast whole-buffer inflate first; zlib's
+// streaming inflate for what that path does not take (a dictionary, an unusual header) and for
+// damaged streams, so that every failure keeps zlib's own result code.
+Result DecompressContainerStream(uint8_t* out, uint64_t* produced, const uint8_t* in, uint64_t inSize,
+                                 int windowBits, const void* dictionary, uint64_t dictionarySize)
+{
+    size_t written = 0;
+    if (host::InflateZlibWhole(in, static_cast<size_t>(inSize), out, static_cast<size_t>(*produced), windowBits,
+                               &written)) {
+        *produced = written;
+        return kResultOk;
+    }
+    return Decompress(out, produced, in, inSize, windowBits, dictionary, dictionarySize);
+}
+
+}  // namespace
+
 Result DecompressContainer(void* destination, uint64_t* size, const void* source, uint64_t sourceSize,
                            int windowBits, const void* dictionary, uint64_t dictionarySize)
 {
@@ -161,8 +181,8 @@ Result DecompressContainer(void* destination, uint64_t* size, const void* source
     auto* out = static_cast<uint8_t*>(destination);
     if ((flags & kZlibContainerChunked) != kZlibContainerChunked) {
         uint64_t produced = room;
-        const Result r = Decompress(out, &produced, src + headerSize, sourceSize - headerSize, windowBits,
-                                    dictionary, dictionarySize);
+        const Result r = DecompressContainerStream(out, &produced, src + headerSize, sourceSize - headerSize,
+                                                   windowBits, dictionary, dictionarySize);
         if (Failed(r)) return r;
         if (produced != uncompressed) return Report("DecompressContainer", kZlibDataError);
         *size = produced;
@@ -182,7 +202,8 @@ Result DecompressContainer(void* destination, uint64_t* size, const void* source
         if (stored > sourceSize - offset) return Report("DecompressContainer", kZlibDataError);
         const uint64_t left = uncompressed - total;
         uint64_t produced = left < kZlibContainerChunkSize ? left : kZlibContainerChunkSize;
-        const Result r = Decompress(out + total, &produced, src + offset, stored, windowBits, dictionary, dictionarySize);
+        const Result r = DecompressContainerStream(out + total, &produced, src + offset, stored, windowBits,
+                                                   dictionary, dictionarySize);
         if (Failed(r)) return r == kZlibBufferError ? Report("DecompressContainer", kZlibDataError) : r;
         offset += stored;
         total += produced;

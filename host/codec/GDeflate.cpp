@@ -1,5 +1,7 @@
 #include "host/codec/GDeflate.h"
 
+#include "host/codec/WholeInflate.h"
+
 #include <cstring>
 #include <vector>
 #include <zlib.h>
@@ -94,7 +96,7 @@ size_t CompressTile(z_stream& z, const uint8_t* in, size_t n, uint8_t* out, size
 }
 
 // Decodes one tile of `n` bytes into `out`; false on any inconsistency.
-bool DecompressTile(z_stream& z, const uint8_t* in, size_t stored, uint8_t* out, size_t n,
+bool DecompressTile(const uint8_t* in, size_t stored, uint8_t* out, size_t n,
                     std::vector<uint8_t>& lanes)
 {
     if (stored < kLaneTableSize || (stored - kLaneTableSize) % 4 != 0) return false;
@@ -120,13 +122,10 @@ bool DecompressTile(z_stream& z, const uint8_t* in, size_t stored, uint8_t* out,
     for (size_t k = 0; k < kGDeflateLanes && k * kLaneSpan < n; ++k) {
         const size_t begin = k * kLaneSpan;
         const size_t count = n - begin < kLaneSpan ? n - begin : kLaneSpan;
-        if (inflateReset(&z) != Z_OK) return false;
-        z.next_in = lanes.data() + k * kLaneBound;
-        z.avail_in = static_cast<uInt>(words[k] * 4);
-        z.next_out = out + begin;
-        z.avail_out = static_cast<uInt>(count);
-        if (inflate(&z, Z_FINISH) != Z_STREAM_END || z.avail_out != 0) return false;
-        if (z.avail_in >= 4) return false;  // only the word padding may be left
+        const size_t laneBytes = words[k] * 4;
+        size_t consumed = 0;
+        if (!InflateRawExact(lanes.data() + k * kLaneBound, laneBytes, out + begin, count, &consumed)) return false;
+        if (laneBytes - consumed >= 4) return false;  // only the word padding may be left
     }
     return true;
 }
@@ -192,8 +191,6 @@ bool GDeflateDecompress(void* out, size_t outSize, const void* in, size_t size, 
     if (!ReadHeader(src, size, &h)) return false;
     if (h.decompressedSize > outSize || (out == nullptr && h.decompressedSize != 0)) return false;
     const size_t dataSize = size - h.dataStart;
-    z_stream z{};
-    if (inflateInit2(&z, -15) != Z_OK) return false;
     std::vector<uint8_t> lanes;
     bool ok = true;
     for (uint32_t t = 0; t < h.tiles && ok; ++t) {
@@ -208,10 +205,9 @@ bool GDeflateDecompress(void* out, size_t outSize, const void* in, size_t size, 
         }
         ok = ok && begin <= end && end <= dataSize;
         const size_t n = t + 1 == h.tiles ? h.lastTileSize : kGDeflateTileSize;
-        ok = ok && DecompressTile(z, src + h.dataStart + begin, end - begin,
+        ok = ok && DecompressTile(src + h.dataStart + begin, end - begin,
                                   static_cast<uint8_t*>(out) + size_t(t) * kGDeflateTileSize, n, lanes);
     }
-    inflateEnd(&z);
     if (!ok) return false;
     if (written) *written = static_cast<size_t>(h.decompressedSize);
     return true;

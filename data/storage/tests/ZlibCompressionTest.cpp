@@ -120,4 +120,50 @@ TEST(ZlibCompressionTest, DamagedContainersAreRejected)
     EXPECT_EQ(DecompressContainer(out.data(), &size, good.data(), good.size(), 12, nullptr, 0), kZlibBufferError);
 }
 
+// Containers are written by zlib and read through the whole-buffer path where it can: every
+// level and window zlib writes must read back the same, and what zlib's inflate refuses (a
+// window above the caller's) or needs (a preset dictionary) must keep zlib's answer.
+TEST(ZlibCompressionTest, ContainersWrittenByZlibReadTheSame)
+{
+    const auto in = Text(3 * 65536 + 777);
+    for (int windowBits : {9, 12, 15}) {
+        for (int level : {0, 1, 6, 9}) {
+            for (bool chunked : {true, false}) {
+                SCOPED_TRACE(testing::Message() << "window " << windowBits << " level " << level << " chunked " << chunked);
+                std::vector<uint8_t> container;
+                ASSERT_EQ(BuildZlibContainer(&container, in.data(), in.size(), chunked, windowBits, level), kResultOk);
+                std::vector<uint8_t> out(in.size());
+                uint64_t size = out.size();
+                ASSERT_EQ(DecompressContainer(out.data(), &size, container.data(), container.size(), 15, nullptr, 0),
+                          kResultOk);
+                EXPECT_EQ(size, in.size());
+                EXPECT_EQ(out, in);
+                // A reader allowing a smaller window than the stream declares refuses it, as zlib does.
+                if (windowBits > 12) {
+                    size = out.size();
+                    EXPECT_EQ(DecompressContainer(out.data(), &size, container.data(), container.size(), 12, nullptr, 0),
+                              kZlibDataError);
+                }
+            }
+        }
+    }
+
+    // A container whose one stream was primed with the preset dictionary reads with it only.
+    std::vector<uint8_t> container(16 + in.size() + 4096);
+    uint64_t packed = container.size() - 16;
+    ASSERT_EQ(Compress(container.data() + 16, &packed, in.data(), in.size()), kResultOk);
+    container.resize(16 + packed + 8);  // padding after the stream is ignored
+    Put32(container, 0, kZlibContainerMagic);
+    Put32(container, 4, 16);
+    Put32(container, 8, static_cast<uint32_t>(in.size()));
+    Put32(container, 12, 0);
+    std::vector<uint8_t> out(in.size());
+    uint64_t size = out.size();
+    EXPECT_EQ(DecompressContainer(out.data(), &size, container.data(), container.size(), 15, nullptr, 0), kZlibDataError);
+    size = out.size();
+    ASSERT_EQ(DecompressContainer(out.data(), &size, container.data(), container.size(), 15, ZlibPresetDictionary(),
+                                  kZlibPresetDictionarySize), kResultOk);
+    EXPECT_EQ(out, in);
+}
+
 }  // namespace
