@@ -3,6 +3,7 @@
 // g_partySystem from then until the builder's destroy pass; its world-system operations do nothing
 // yet. Main thread only.
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "game/world/WorldObject.h"
@@ -49,10 +50,25 @@ public:
     }
     int32_t GetLastPlacement() const { return m_placement; }
     uint32_t& Flags() { return m_flags; }
+    // The return-location value the fall recovery writes before a restart.
+    uint32_t returnValue = 0;
+    // Party members by member id (0x01000000 | character row id): their current entity ids.
+    void AddMember(uint32_t memberId, uint32_t entityId) { m_members.push_back({memberId, entityId}); }
+    // The entity id of the member, or 0.
+    uint32_t FindMember(uint32_t memberId) const
+    {
+        for (const auto& member : m_members) {
+            if (member.first == memberId) {
+                return member.second;
+            }
+        }
+        return 0;
+    }
     uint32_t GetStoredValue() const { return m_storedValue; }
 
 private:
     std::vector<PartyChangeListener*> m_changeListeners;
+    std::vector<std::pair<uint32_t, uint32_t>> m_members;
     int32_t m_requestedSetting = 0;
     int32_t m_placement = 0;
     uint32_t m_flags = 0;

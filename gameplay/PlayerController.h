@@ -19,6 +19,30 @@ public:
     // stick readers keep it while the stick moves by a unit or less.
     int32_t storedMoveStickX = 0;
     // The entity id of the character the player controls (0: none).
+    // The riding state: set while the controlled character rides a mount (the mount's id, and
+    // the rider owning it).
+    bool riding = false;
+    uint32_t riddenMountId = 0;
+    // The controlled character's control-flag bits that keep it busy (0x100, 0x4000) and its
+    // data row id.
+    uint32_t controlFlags = 0;
+    int32_t controlledRowId = 0;
+    // The owner of an entity: the rider when it is the ridden mount, else the controlled character
+    // for itself; 0 when none.
+    uint32_t GetOwnerOf(uint32_t entityId) const
+    {
+        if (entityId != 0 && entityId == riddenMountId) {
+            return controlledEntityId;
+        }
+        return entityId != 0 && entityId == controlledEntityId ? controlledEntityId : 0;
+    }
+    // The field-action holder: the held action (3: the guide action) and its hold stage 0..3, and
+    // the guide action's level (0 available, 1 pending, 2 blocked, 3 not allowed).
+    int32_t heldFieldAction = 0;
+    int32_t holdStage = 0;
+    int32_t guideActionLevel = 0;
+    // The companion guide that answers the guide action (null: none).
+    void* guideInterface = nullptr;
     uint32_t controlledEntityId = 0;
     // Scene party marks also mark the navigation agents of the party's entities while set.
     bool markingSetting = false;

@@ -9,6 +9,7 @@
 
 #include "game/world/WorldObject.h"
 #include "story/ObjectInstanceTable.h"
+#include "story/ScriptStateRegistry.h"
 #include "story/ScriptTaskTable.h"
 
 class DeltaTimer;
@@ -100,6 +101,16 @@ public:
     ScriptTaskTable& GetTaskTable() { return m_taskTable; }
     // The script flow's instances of placed objects.
     ObjectInstanceTable& GetObjectInstances() { return m_objectInstances; }
+    // Where object scripts keep their state records.
+    ScriptStateRegistry& GetStateRegistry() { return m_stateRegistry; }
+    // The script system's id list (objects' list checks), its 64-bit block mask, the preset return
+    // location and ids, the party return value and the override flag of returns.
+    std::vector<int32_t> idList;
+    uint64_t blockMask = 0;
+    int32_t presetReturnLocation = 0;
+    int32_t presetReturnIds[2] = {};
+    uint32_t partyReturnValue = 0;
+    bool overrideFlag = false;
 
     // Set while the scripts hold displays back (deferred encounter notices wait for it).
     bool displayHold = false;
@@ -133,6 +144,7 @@ private:
     ScriptSubManager* m_sceneOptionList = nullptr;
     uint32_t m_pooledObjectCount = 0;
     ObjectInstanceTable m_objectInstances;
+    ScriptStateRegistry m_stateRegistry;
     std::vector<ScriptListener*> m_listeners;
     uint32_t m_runningState = 0;
 };

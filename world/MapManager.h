@@ -51,6 +51,7 @@ public:
     // While no map change is running: the current map, else the pending one, whose world index
     // is `worldIndex`; null otherwise.
     const LoadedMap* FindLoadedMapForLayer(uint8_t worldIndex) const;
+    const LoadedMap* GetCurrentMap() const { return m_currentMap; }
 
 private:
     int32_t m_state = 0;

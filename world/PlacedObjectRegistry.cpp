@@ -190,3 +190,13 @@ int32_t PlacedObjectRegistry::GetHandleCount(uint32_t layoutId) const
     auto it = m_handleCounts.find(layoutId);
     return it != m_handleCounts.end() ? it->second : 0;
 }
+
+uint32_t PlacedObjectRegistry::FindLayoutIdOfEntity(uint32_t entityId) const
+{
+    for (const auto& [key, spawned] : m_spawned) {
+        if (key.first == kMainLayer && spawned == entityId && entityId != 0) {
+            return key.second;
+        }
+    }
+    return 0;
+}

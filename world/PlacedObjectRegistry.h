@@ -72,6 +72,8 @@ public:
     uint32_t FindEntityId(uint32_t layer, uint32_t layoutId) const;
     // The entity recorded for the placed-object handle in the main layer; 0 for none.
     uint32_t FindEntityIdByHandle(uint64_t handle) const;
+    // The layout id of the main-layer object that spawned the entity; 0 for none.
+    uint32_t FindLayoutIdOfEntity(uint32_t entityId) const;
     // The main part of the main layer's object with the layout id; null for 0 or when absent.
     const PlacedObjectPart* FindPartChecked(uint32_t layoutId) const;
     // The layout ids of the members of a group of the first layer that is not disabled (the main
