@@ -7,6 +7,7 @@
 #include "data/tables/DataRow.h"
 #include "data/tables/DataTable.h"
 #include "data/tables/DataTableManager.h"
+#include "entity/scene/SceneRows.h"
 #include "gameplay/GameConditionManager.h"
 #include "platform/core/DeltaTimer.h"
 #include "story/EventBus.h"
@@ -25,21 +26,7 @@ constexpr uint32_t kNoticeKindTable = 946;
 constexpr uint16_t kTagEncounter = 454;
 constexpr uint16_t kTagOwnerKind = 48;
 
-DataTable* EncounterTable(uint32_t id)
-{
-    DataTableManager* manager = DataTableManager::Get();
-    return manager != nullptr ? manager->FindTable(id) : nullptr;
-}
 
-int32_t EncounterInt(const DataRow* row, uint32_t index)
-{
-    const auto* data = row != nullptr ? static_cast<const uint8_t*>(row->GetData()) : nullptr;
-    int32_t value = 0;
-    if (data != nullptr) {
-        std::memcpy(&value, data + index * 4u, sizeof(value));
-    }
-    return value;
-}
 
 // Reads `count` 32-bit words (or 8-byte condition entries) at a byte offset of the row data; the
 // list must lie inside the row's record, else it reads as empty.
@@ -74,8 +61,8 @@ ConditionEntry ConditionAt(const uint8_t* list, uint32_t i)
 bool NamesEncounter(const DataTable& table, const DataRow* row, uint32_t offsetIndex, uint32_t countIndex,
                     int32_t encounterId, int32_t ownerKind, int32_t* phase)
 {
-    const int32_t count = EncounterInt(row, countIndex);
-    const uint8_t* list = RowList(table, row, EncounterInt(row, offsetIndex), count, 8);
+    const int32_t count = SceneRowInt(row, countIndex);
+    const uint8_t* list = RowList(table, row, SceneRowInt(row, offsetIndex), count, 8);
     if (list == nullptr) {
         return false;
     }
@@ -89,7 +76,7 @@ bool NamesEncounter(const DataTable& table, const DataRow* row, uint32_t offsetI
 template <class Visit>
 void ForEachRow(uint32_t tableId, Visit&& visit)
 {
-    DataTable* table = EncounterTable(tableId);
+    DataTable* table = FindSceneTable(tableId);
     if (table == nullptr) {
         return;
     }
@@ -102,11 +89,6 @@ void ForEachRow(uint32_t tableId, Visit&& visit)
     }
 }
 
-uint8_t EncounterByte(const DataRow* row, uint32_t offset)
-{
-    const auto* data = row != nullptr ? static_cast<const uint8_t*>(row->GetData()) : nullptr;
-    return data != nullptr ? data[offset] : uint8_t(0);
-}
 
 }  // namespace
 
@@ -171,8 +153,8 @@ void EncounterNotifier::SetUpMusic(const EncounterDescription& description)
         if (!NamesEncounter(table, row, 4, 5, encounterId, description.ownerKind, &phase)) {
             return;
         }
-        const int32_t type = EncounterInt(row, 3);
-        const int32_t fanfareByte = EncounterByte(row, 32);
+        const int32_t type = SceneRowInt(row, 3);
+        const int32_t fanfareByte = SceneRowByte(row, 32);
         switch (type) {
         case 1:
             startMusic = id;
@@ -241,7 +223,7 @@ void EncounterNotifier::SetUpNotices(const EncounterDescription& description)
         if (!NamesEncounter(table, row, 2, 3, encounterId, description.ownerKind, &phase)) {
             return;
         }
-        const int32_t type = EncounterInt(row, 4);
+        const int32_t type = SceneRowInt(row, 4);
         if (type == 1) {
             startNotice = id;
             return;
@@ -269,11 +251,11 @@ void EncounterNotifier::SetUpTasks()
     // The rows of a category whose value list starts with the encounter (and, for phases, the phase).
     auto collect = [&](int32_t category, int32_t phase, EncounterTaskList& list) {
         ForEachRow(kEncounterTaskTable, [&](const DataTable& table, const DataRow* row, int32_t id) {
-            if (EncounterInt(row, 2) != category) {
+            if (SceneRowInt(row, 2) != category) {
                 return;
             }
-            const int32_t count = EncounterInt(row, 17);
-            const uint8_t* values = RowList(table, row, EncounterInt(row, 16), count, 4);
+            const int32_t count = SceneRowInt(row, 17);
+            const uint8_t* values = RowList(table, row, SceneRowInt(row, 16), count, 4);
             int32_t first = 0;
             int32_t second = -1;
             if (values == nullptr) {
@@ -284,7 +266,7 @@ void EncounterNotifier::SetUpTasks()
                 std::memcpy(&second, values + 4, 4);
             }
             if (first == encounterId && (phase < 0 || second == phase)) {
-                list.Add(id, uint32_t(EncounterInt(row, 3)), encounterId);
+                list.Add(id, uint32_t(SceneRowInt(row, 3)), encounterId);
             }
         });
     };
@@ -384,9 +366,9 @@ bool EncounterNotifier::IsNoticeReady() const
     if (!hasNotice || (waitForDelay && noticeDelay > 0.0f)) {
         return false;
     }
-    DataTable* table = EncounterTable(kNoticeTable);
+    DataTable* table = FindSceneTable(kNoticeTable);
     const DataRow* row = table != nullptr && startNotice > 0 ? table->FindRow(uint32_t(startNotice)) : nullptr;
-    return EncounterInt(row, 5) != 0;
+    return SceneRowInt(row, 5) != 0;
 }
 
 void EncounterNotifier::SetTasksActive(bool on)
@@ -528,15 +510,15 @@ bool EncounterNotifier::ArePhaseTasksIdle(uint32_t phaseIndex) const
 
 void ShowEncounterNotice(int32_t noticeRow, int32_t value)
 {
-    DataTable* notices = EncounterTable(kNoticeTable);
+    DataTable* notices = FindSceneTable(kNoticeTable);
     const DataRow* row = notices != nullptr && noticeRow > 0 ? notices->FindRow(uint32_t(noticeRow)) : nullptr;
     if (row == nullptr || g_hudNotices == nullptr) {
         return;
     }
-    const int32_t kind = EncounterInt(row, 5);
-    DataTable* kinds = EncounterTable(kNoticeKindTable);
+    const int32_t kind = SceneRowInt(row, 5);
+    DataTable* kinds = FindSceneTable(kNoticeKindTable);
     const DataRow* kindRow = kinds != nullptr && kind > 0 ? kinds->FindRow(uint32_t(kind)) : nullptr;
-    const int32_t noticeId = EncounterInt(kindRow, 1);
+    const int32_t noticeId = SceneRowInt(kindRow, 1);
     if (noticeId == 0) {
         return;
     }
@@ -548,7 +530,7 @@ void ShowEncounterNotice(int32_t noticeRow, int32_t value)
     } else if (kind == 2) {
         const int32_t number = g_stageModeSystem != nullptr ? g_stageModeSystem->currentNumber : 0;
         g_hudNotices->ShowCounterNotice(noticeId, number + 1, 0);
-    } else if (value != 0 && EncounterInt(row, 4) == 1) {
+    } else if (value != 0 && SceneRowInt(row, 4) == 1) {
         g_hudNotices->ShowNoticeWithValue(noticeId, value);
     } else {
         g_hudNotices->ShowNotice(noticeId);

@@ -8,6 +8,7 @@
 #include "data/tables/DataRow.h"
 #include "data/tables/DataTable.h"
 #include "data/tables/DataTableManager.h"
+#include "entity/scene/SceneRows.h"
 #include "entity/scene/NodeScriptMessage.h"
 #include "entity/scene/ScriptNode.h"
 #include "entity/scene/ScriptNodeWalks.h"
@@ -20,27 +21,8 @@ namespace {
 constexpr uint32_t kSettingsTable = 473;
 constexpr uint32_t kSlotTable = 379;
 
-DataTable* FindSettingsTable(uint32_t id)
-{
-    DataTableManager* manager = DataTableManager::Get();
-    return manager != nullptr ? manager->FindTable(id) : nullptr;
-}
 
-int32_t SettingInt(const DataRow* row, uint32_t index)
-{
-    const auto* data = row != nullptr ? static_cast<const uint8_t*>(row->GetData()) : nullptr;
-    int32_t value = 0;
-    if (data != nullptr) {
-        std::memcpy(&value, data + index * 4u, sizeof(value));
-    }
-    return value;
-}
 
-uint8_t SettingByte(const DataRow* row, uint32_t offset)
-{
-    const auto* data = row != nullptr ? static_cast<const uint8_t*>(row->GetData()) : nullptr;
-    return data != nullptr ? data[offset] : uint8_t(0);
-}
 
 EntityReference ObjectKey(int32_t layoutId)
 {
@@ -93,14 +75,14 @@ SettingGroup* SettingGroupList::Find(int32_t groupId)
 
 int32_t SettingSlot(int32_t modelId, int32_t slotValue)
 {
-    DataTable* table = FindSettingsTable(kSlotTable);
+    DataTable* table = FindSceneTable(kSlotTable);
     const DataRow* row = table != nullptr ? table->FindRowByPair(uint32_t(modelId), uint32_t(slotValue)) : nullptr;
-    return SettingInt(row, 3);
+    return SceneRowInt(row, 3);
 }
 
 void QuestObjectSettings::Build()
 {
-    DataTable* table = FindSettingsTable(kSettingsTable);
+    DataTable* table = FindSceneTable(kSettingsTable);
     if (owner == nullptr || table == nullptr) {
         return;
     }
@@ -114,7 +96,7 @@ void QuestObjectSettings::Build()
             continue;
         }
         const DataRowSpan rows = table->GetGroupRows(groupId);
-        const int32_t firstLayout = SettingInt(first, 1);
+        const int32_t firstLayout = SceneRowInt(first, 1);
         const bool usable = first->GetData() != nullptr && firstLayout != 0 && g_placedObjectRegistry != nullptr &&
                             g_placedObjectRegistry->FindPartChecked(uint32_t(firstLayout)) != nullptr;
         if (!usable) {
@@ -132,7 +114,7 @@ void QuestObjectSettings::Build()
         group.groupId = int32_t(groupId);
         for (uint32_t i = 0; i < rows.count; ++i) {
             const DataRow* row = &rows.first[i];
-            if (row->GetData() != nullptr && SettingInt(row, 1) != 0 && group.rowCount < SettingGroup::kMaxRows) {
+            if (row->GetData() != nullptr && SceneRowInt(row, 1) != 0 && group.rowCount < SettingGroup::kMaxRows) {
                 group.rows[group.rowCount++] = row;
             }
         }
@@ -155,9 +137,9 @@ void QuestObjectSettings::SetActive(bool on)
     }
     ObjectInstanceTable& instances = g_scriptSystem->GetObjectInstances();
     ForEachSettingRow(*owner, [&](const DataRow* row) {
-        const uint32_t layoutId = uint32_t(SettingInt(row, 1));
-        const bool keep = on && SettingByte(row, 37) == 0;
-        const bool sends = SettingByte(row, 38) != 0;
+        const uint32_t layoutId = uint32_t(SceneRowInt(row, 1));
+        const bool keep = on && SceneRowByte(row, 37) == 0;
+        const bool sends = SceneRowByte(row, 38) != 0;
         if ((flags & kHasValue) != 0 && keep) {
             instances.FindOrCreate(layoutId).held = true;
         }
@@ -179,7 +161,7 @@ void QuestObjectSettings::SetActive(bool on)
             const ObjectInstance* instance = instances.Find(layoutId);
             const bool shown = instance != nullptr && (instance->stateBits & 8u) != 0 && (instance->modelFlags & 0x20u) != 0;
             if (!shown) {
-                SendObjectFlags(int32_t(layoutId), SettingByte(row, 39) == 0, 0);
+                SendObjectFlags(int32_t(layoutId), SceneRowByte(row, 39) == 0, 0);
             }
         }
     });
@@ -200,23 +182,23 @@ void QuestObjectSettings::ApplyByProgress()
     };
     std::map<std::pair<int32_t, int32_t>, Setting> settings;
     ForEachSettingRow(*owner, [&](const DataRow* row) {
-        const int32_t questId = SettingInt(row, 7);
+        const int32_t questId = SceneRowInt(row, 7);
         if (questId == 0) {
             return;
         }
-        const int32_t step = SettingInt(row, 8);
+        const int32_t step = SceneRowInt(row, 8);
         const bool applies = g_questManager != nullptr &&
                              (g_questManager->IsCompleteOrPast(questId, step) || g_questManager->IsAtStep(questId, step));
         if (!applies) {
             return;
         }
-        const int32_t slotValue = SettingInt(row, 2);
-        const std::pair<int32_t, int32_t> key{SettingInt(row, 1), SettingSlot(SettingInt(row, 6), slotValue)};
+        const int32_t slotValue = SceneRowInt(row, 2);
+        const std::pair<int32_t, int32_t> key{SceneRowInt(row, 1), SettingSlot(SceneRowInt(row, 6), slotValue)};
         auto it = settings.find(key);
         if (it != settings.end() && !(it->second.questId == questId && step > it->second.step)) {
             return;
         }
-        settings[key] = Setting{value, questId, step, slotValue, SettingByte(row, 38), SettingByte(row, 39)};
+        settings[key] = Setting{value, questId, step, slotValue, SceneRowByte(row, 38), SceneRowByte(row, 39)};
     });
     for (const auto& [key, setting] : settings) {
         if (setting.slotValue == 0) {
@@ -240,12 +222,12 @@ bool QuestObjectSettings::ApplyGroup(int32_t groupId)
     }
     for (uint64_t r = 0; r < group->rowCount; ++r) {
         const DataRow* row = group->rows[r];
-        const int32_t slotValue = SettingInt(row, 2);
+        const int32_t slotValue = SceneRowInt(row, 2);
         if (slotValue != 0) {
-            SendSlotValue(SettingInt(row, 1), SettingSlot(SettingInt(row, 6), slotValue), slotValue, 0);
+            SendSlotValue(SceneRowInt(row, 1), SettingSlot(SceneRowInt(row, 6), slotValue), slotValue, 0);
         }
-        if (SettingByte(row, 38) != 0) {
-            SendObjectFlags(SettingInt(row, 1), SettingByte(row, 39) != 0, 0);
+        if (SceneRowByte(row, 38) != 0) {
+            SendObjectFlags(SceneRowInt(row, 1), SceneRowByte(row, 39) != 0, 0);
         }
     }
     return true;
