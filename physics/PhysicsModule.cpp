@@ -18,6 +18,8 @@ struct PhysicsModule::State {
     MallocAllocator* ownHeap = nullptr;
     kit::SystemBlockAllocator kitBlocks;
     std::unique_ptr<kit::FreeListMemorySystem> kitMemory;
+    std::atomic<uint64_t> statisticsFlags{0};
+    std::atomic<uint32_t> statisticsFlushes{0};
 };
 
 bool PhysicsModule::Start(Allocator* heap)
@@ -57,6 +59,20 @@ void PhysicsModule::Stop()
 }
 
 PhysicsModule* PhysicsModule::Get() { return g_physicsModule.load(std::memory_order_acquire); }
+
+void PhysicsModule::FlushMemoryStatistics()
+{
+    // The report goes nowhere yet: the kit memory system has no statistics writer here.
+    m_state->statisticsFlags.store(0, std::memory_order_relaxed);
+    m_state->statisticsFlushes.fetch_add(1, std::memory_order_relaxed);
+}
+
+void PhysicsModule::RequestMemoryStatistics() { m_state->statisticsFlags.fetch_or(1, std::memory_order_relaxed); }
+
+uint32_t PhysicsModule::GetStatisticsFlushCount() const
+{
+    return m_state->statisticsFlushes.load(std::memory_order_relaxed);
+}
 
 PhysicsModule::~PhysicsModule()
 {

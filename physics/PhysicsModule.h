@@ -39,6 +39,11 @@ public:
     // One incremental collection of the kit memory system, at most `blocks` blocks; answers how
     // many were freed (0 without a kit memory system).
     size_t CollectKitGarbage(size_t blocks);
+    // End of the frame's character physics: a statistics report asked for (bit 0 of the
+    // statistics flags) is made, and the flags are cleared. Counted.
+    void FlushMemoryStatistics();
+    void RequestMemoryStatistics();
+    uint32_t GetStatisticsFlushCount() const;
 
 private:
     struct State;

@@ -7,24 +7,22 @@ CharacterLoaderCache::~CharacterLoaderCache()
     g_characterLoaderCache = nullptr;
 }
 
-const CharacterResourceLoader* CharacterLoaderCache::Find(const CharacterResourceKey& key,
-                                                          bool allowFallback) const
+const CharacterFileSet* CharacterLoaderCache::Find(const CharacterResourceKey& key, bool allowFallback) const
 {
-    auto it = m_records.find(key);
-    if (it != m_records.end()) {
+    auto it = m_sets.find(key);
+    if (it != m_sets.end()) {
         return &it->second;
     }
     if (key.option != 0 && allowFallback) {
-        it = m_records.find(CharacterResourceKey{key.originId, key.variant, 0});
-        if (it != m_records.end()) {
+        it = m_sets.find(CharacterResourceKey{key.originId, key.timelineSetOverride, 0});
+        if (it != m_sets.end()) {
             return &it->second;
         }
     }
     return nullptr;
 }
 
-const CharacterResourceLoader* CharacterLoaderCache::FindOrInsert(const CharacterResourceKey& key,
-                                                                  const CharacterResourceLoader& record)
+const CharacterFileSet* CharacterLoaderCache::FindOrInsert(const CharacterResourceKey& key, const CharacterFileSet& set)
 {
-    return &m_records.try_emplace(key, record).first->second;
+    return &m_sets.try_emplace(key, set).first->second;
 }

@@ -1,12 +1,14 @@
 #pragma once
-// CharacterResourceKey: what a shared character resource set (and a character's file plan) is
-// keyed by: the origin id (kind byte included; 0 means no key), the creation's variant and its
-// option byte. Ordered by origin id, then variant, then option, all unsigned.
+// CharacterResourceKey: what a shared character resource set (and a character's file set) is
+// keyed by: the origin id (kind byte included; 0 means no key), the creation's timeline set
+// override (a row of data table 483; 0 = the variant's own) and its option byte (non-zero: the
+// character is built without animation entries and timeline packs). Ordered by origin id, then
+// override, then option, all unsigned.
 #include <cstdint>
 
 struct CharacterResourceKey {
     uint32_t originId = 0;
-    uint32_t variant = 0;
+    uint32_t timelineSetOverride = 0;
     uint8_t option = 0;
 
     bool operator==(const CharacterResourceKey& other) const = default;
@@ -15,8 +17,8 @@ struct CharacterResourceKey {
         if (originId != other.originId) {
             return originId < other.originId;
         }
-        if (variant != other.variant) {
-            return variant < other.variant;
+        if (timelineSetOverride != other.timelineSetOverride) {
+            return timelineSetOverride < other.timelineSetOverride;
         }
         return option < other.option;
     }

@@ -115,3 +115,27 @@ DataRowList DataRow::GetList(uint32_t pairAt, uint32_t itemSize, const DataTable
         return {};
     return {begin + itemsAt, count, itemSize};
 }
+
+const char* TableTextAt(const DataTable& table, const uint8_t* base, int64_t offset) noexcept
+{
+    const uint8_t* begin = table.Bytes();
+    const uint64_t size = table.ByteSize();
+    if (base == nullptr || begin == nullptr)
+        return nullptr;
+    const auto baseAddress = reinterpret_cast<uintptr_t>(base);
+    const auto beginAddress = reinterpret_cast<uintptr_t>(begin);
+    if (baseAddress < beginAddress || baseAddress - beginAddress > size)
+        return nullptr;
+    const int64_t textAt = static_cast<int64_t>(baseAddress - beginAddress) + offset;
+    if (textAt < 0 || textAt >= static_cast<int64_t>(size))
+        return nullptr;
+    const auto* text = reinterpret_cast<const char*>(begin + textAt);
+    return std::memchr(text, '\0', size - static_cast<uint64_t>(textAt)) != nullptr ? text : nullptr;
+}
+
+const char* DataRowList::TextAt(uint32_t i, const DataTable& table) const noexcept
+{
+    if (i >= count || itemSize < 4)
+        return nullptr;
+    return TableTextAt(table, items, static_cast<int32_t>(WordAt(i)));
+}

@@ -18,6 +18,9 @@ struct DataRowList
     bool IsEmpty() const noexcept { return count == 0; }
     // The 32-bit word at the start of item i (i below count; itemSize of at least 4).
     uint32_t WordAt(uint32_t i) const noexcept;
+    // The text of item i of a list of texts, whose words are offsets from the start of the list
+    // to the texts; null when i is not below count or the text does not end inside `table`.
+    const char* TextAt(uint32_t i, const DataTable& table) const noexcept;
 };
 
 struct DataRow
@@ -58,3 +61,7 @@ struct DataRow
     // zero byte) inside the bytes `table` holds.
     const char* GetText(uint32_t at, const DataTable& table) const noexcept;
 };
+
+// The zero-terminated text at `offset` (signed) from `base`, when it starts and ends inside the
+// table's bytes; null otherwise.
+const char* TableTextAt(const DataTable& table, const uint8_t* base, int64_t offset) noexcept;

@@ -225,7 +225,7 @@ bool EntityManager::IsCharacterResourceReady(const CharacterResourceKey& key)
     if (key.option != 0 && m_cache.IsLoaded(key, false)) {
         return true;
     }
-    return m_cache.IsLoaded(CharacterResourceKey{key.originId, key.variant, 0}, false);
+    return m_cache.IsLoaded(CharacterResourceKey{key.originId, key.timelineSetOverride, 0}, false);
 }
 
 bool EntityManager::IsCharacterRowResourceReady(const EntityCreateInfo& request) const

@@ -30,13 +30,6 @@ const DataRow* OriginRows::OriginRow(uint32_t kind) const
 
 namespace {
 
-const DataTable* UsableTable(uint32_t tableId)
-{
-    DataTableManager* tables = DataTableManager::Get();
-    const DataTable* table = tables != nullptr ? tables->FindTable(tableId) : nullptr;
-    return table != nullptr && table->IsUsable() ? table : nullptr;
-}
-
 constexpr uint32_t kCharacterModelTable = 503;
 
 const DataRow* Present(const DataRow* row)
@@ -44,7 +37,22 @@ const DataRow* Present(const DataRow* row)
     return row != nullptr && !row->IsEmpty() && !row->IsDisabled() ? row : nullptr;
 }
 
+const DataTable* UsableTable(uint32_t tableId) { return FindUsableTable(tableId); }
+
 }  // namespace
+
+const DataTable* FindUsableTable(uint32_t tableId)
+{
+    DataTableManager* tables = DataTableManager::Get();
+    const DataTable* table = tables != nullptr ? tables->FindTable(tableId) : nullptr;
+    return table != nullptr && table->IsUsable() ? table : nullptr;
+}
+
+const DataRow* FindTableRowByPair(uint32_t tableId, uint32_t id, uint32_t subId)
+{
+    const DataTable* table = UsableTable(tableId);
+    return table != nullptr ? Present(table->FindRowByPair(id, subId)) : nullptr;
+}
 
 const DataRow* FindTableRow(uint32_t tableId, uint32_t id)
 {

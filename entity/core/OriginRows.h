@@ -6,6 +6,7 @@
 // read without locks once loaded).
 #include <cstdint>
 
+class DataTable;
 class Entity;
 struct DataRow;
 
@@ -44,8 +45,12 @@ struct OriginRows {
     const DataRow* OriginRow(uint32_t kind) const;
 };
 
+// The table when it is loaded and usable, else null.
+const DataTable* FindUsableTable(uint32_t tableId);
 // The row of `tableId` with key `id`, or null (missing table, missing or disabled row, id 0).
 const DataRow* FindTableRow(uint32_t tableId, uint32_t id);
+// The row of `tableId` keyed by the pair, or null (missing table, missing or disabled row).
+const DataRow* FindTableRowByPair(uint32_t tableId, uint32_t id, uint32_t subId);
 // The row of data table 482 keyed by (character id, variant), or null.
 const DataRow* FindCharacterVariantRow(uint32_t characterId, uint32_t variant);
 // A character's model: its variant row (data table 482) and model row (data table 503).

@@ -1,0 +1,49 @@
+#include "physics/CharacterPhysicsManager.h"
+
+#include <new>
+
+#include "physics/CharacterPhysicsScheduler.h"
+#include "physics/PhysicsCharacter.h"
+
+CharacterPhysicsManager* g_characterPhysicsManager = nullptr;
+
+bool CharacterPhysicsManager::Create()
+{
+    if (g_characterPhysicsManager != nullptr) {
+        return false;
+    }
+    g_characterPhysicsManager = new (std::nothrow) CharacterPhysicsManager();
+    if (g_characterPhysicsManager == nullptr) {
+        return false;
+    }
+    if (g_characterPhysicsScheduler == nullptr && !CharacterPhysicsScheduler::Create()) {
+        Destroy();
+        return false;
+    }
+    return true;
+}
+
+void CharacterPhysicsManager::Destroy()
+{
+    CharacterPhysicsScheduler::Destroy();
+    delete g_characterPhysicsManager;
+    g_characterPhysicsManager = nullptr;
+}
+
+PhysicsCharacter* CharacterPhysicsManager::CreatePhysicsCharacter()
+{
+    PhysicsCharacter* character = new (std::nothrow) PhysicsCharacter();
+    if (character != nullptr) {
+        m_live.fetch_add(1, std::memory_order_relaxed);
+    }
+    return character;
+}
+
+void CharacterPhysicsManager::ReleasePhysicsCharacter(PhysicsCharacter* character)
+{
+    if (character == nullptr) {
+        return;
+    }
+    delete character;
+    m_live.fetch_sub(1, std::memory_order_relaxed);
+}
