@@ -6,6 +6,8 @@
 // character's animation component; main thread.
 #include <cstdint>
 
+class CharacterAnimationBinding;
+
 #include "story/TimelineRowRequest.h"
 #include "story/TimelineSlotPlayRequest.h"
 
@@ -114,6 +116,89 @@ public:
     uint32_t GetCurrentTimelineId() const { return m_hasCurrent ? m_currentId : 0; }
     bool CurrentTimelineAllowsTurning() const { return m_hasCurrent && m_currentTurns; }
 
+    // Playback state the animation component's frame steps drive. The tracks, layers and events
+    // come with the timelines; so far each step is counted and the clocks advanced.
+    static constexpr uint32_t kFrozenFlag = 0x40;
+    static constexpr uint32_t kBusyBit = 1u << 1;
+    // The binding the player animates (the animation component's active one).
+    CharacterAnimationBinding* binding = nullptr;
+    uint32_t playFlags = 0;
+    uint32_t busy = 0;
+    float speed = 1.0f;
+    uint8_t paused = 0;
+    // An action to start at the next advance (0: none).
+    uint32_t pendingActionId = 0;
+    // The character's start: the timeline id it begins with and whether it was built without
+    // its animations.
+    void Setup(const void* entity, uint32_t timelineId, bool option)
+    {
+        m_owner = entity;
+        m_setupTimelineId = timelineId;
+        m_setupOption = option;
+        hasTimelineSet = true;
+    }
+    uint32_t GetSetupTimelineId() const { return m_setupTimelineId; }
+    void Play(uint32_t timelineId, uint32_t start)
+    {
+        (void)start;
+        m_playedId = timelineId;
+    }
+    uint32_t GetPlayedTimelineId() const { return m_playedId; }
+    void Stop()
+    {
+        m_playedId = 0;
+        ++m_stopCount;
+    }
+    uint32_t GetStopCount() const { return m_stopCount; }
+    // The pending action starts now and is cleared.
+    void StartPendingAction()
+    {
+        if (pendingActionId != 0) {
+            PlayAction(pendingActionId);
+            pendingActionId = 0;
+        }
+    }
+    // Every track advances by `seconds` (not below 0), then the layers and the after-advance
+    // steps run.
+    void AdvanceTracks(double seconds)
+    {
+        m_trackSeconds += seconds > 0.0 ? seconds : 0.0;
+        ++m_advanceCount;
+    }
+    // The player's own clock (advanced by the component's update).
+    void AdvanceClock(double seconds) { m_clockSeconds += seconds > 0.0 ? seconds : 0.0; }
+    // Every track's finishing step, with the busy bit set meanwhile.
+    void FinishTracks()
+    {
+        busy |= kBusyBit;
+        ++m_finishCount;
+        busy &= ~kBusyBit;
+    }
+    void DispatchEvents() { ++m_eventDispatchCount; }
+    void Step(double seconds)
+    {
+        m_stepSeconds += seconds;
+        ++m_stepCount;
+    }
+    void SendToSlots(uint32_t message) { m_lastSlotMessage = message; }
+    void TellLayersTimeAdvanced(bool advanced)
+    {
+        m_layersAdvanced = advanced;
+        ++m_layerNotices;
+    }
+    void StepTracks() { ++m_trackSteps; }
+    double GetTrackSeconds() const { return m_trackSeconds; }
+    double GetClockSeconds() const { return m_clockSeconds; }
+    double GetStepSeconds() const { return m_stepSeconds; }
+    uint32_t GetAdvanceCount() const { return m_advanceCount; }
+    uint32_t GetFinishCount() const { return m_finishCount; }
+    uint32_t GetEventDispatchCount() const { return m_eventDispatchCount; }
+    uint32_t GetStepCount() const { return m_stepCount; }
+    uint32_t GetLastSlotMessage() const { return m_lastSlotMessage; }
+    bool GetLayersAdvanced() const { return m_layersAdvanced; }
+    uint32_t GetLayerNoticeCount() const { return m_layerNotices; }
+    uint32_t GetTrackStepCount() const { return m_trackSteps; }
+
 private:
     TimelineSlot m_slots[kSlotCount];
     TimelineSlot* m_started32 = nullptr;
@@ -135,4 +220,20 @@ private:
     uint32_t m_currentId = 0;
     TimelineRowRequest m_lastRowRequest;
     uint32_t m_rowRequestCount = 0;
+    const void* m_owner = nullptr;
+    uint32_t m_setupTimelineId = 0;
+    bool m_setupOption = false;
+    uint32_t m_playedId = 0;
+    uint32_t m_stopCount = 0;
+    double m_trackSeconds = 0.0;
+    double m_clockSeconds = 0.0;
+    double m_stepSeconds = 0.0;
+    uint32_t m_advanceCount = 0;
+    uint32_t m_finishCount = 0;
+    uint32_t m_eventDispatchCount = 0;
+    uint32_t m_stepCount = 0;
+    uint32_t m_lastSlotMessage = 0;
+    bool m_layersAdvanced = false;
+    uint32_t m_layerNotices = 0;
+    uint32_t m_trackSteps = 0;
 };

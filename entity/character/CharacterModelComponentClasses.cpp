@@ -4,6 +4,8 @@
 
 #include "entity/character/BehaviourModuleComponent.h"
 #include "entity/character/CharacterModelManagers.h"
+#include "entity/character/DetailLevelComponent.h"
+#include "entity/character/ModelSkeletonComponent.h"
 #include "entity/core/ComponentClassBinding.h"
 
 namespace {
@@ -19,6 +21,8 @@ ComponentManager* MakeCharacterModelManager(const ComponentTypeInfo& info)
 void RegisterCharacterModelComponentClasses()
 {
     BindComponentClass(0, &MakeCharacterModelManager<CharacterPackComponentManager>);
+    BindComponentClass(4, &MakeCharacterModelManager<ModelSkeletonComponentManager>);
+    BindComponentClass(12, &MakeCharacterModelManager<PooledComponentManager<DetailLevelComponent>>);
     BindComponentClass(30, &MakeCharacterModelManager<CharacterCombatComponentManager>);
     BindComponentClass(34, &MakeCharacterModelManager<PooledComponentManager<BehaviourModuleComponent>>);
     BindComponentClass(35, &MakeCharacterModelManager<CharacterStatusComponentManager>);

@@ -9,10 +9,14 @@ std::unique_ptr<ComponentManager> MakeStandInManager(uint32_t row)
 {
     switch (row) {
     case 0: return std::make_unique<PooledComponentManager<StandInComponent<CharacterPackComponent>>>(kComponentTypeTable[0]);
+    case 3: return std::make_unique<PooledComponentManager<StandInComponent<AnimationComponent>>>(kComponentTypeTable[3]);
+    case 4: return std::make_unique<PooledComponentManager<StandInComponent<ModelSkeletonComponent>>>(kComponentTypeTable[4]);
     case 9: return std::make_unique<PooledComponentManager<StandInComponent<CharacterBodyComponent>>>(kComponentTypeTable[9]);
+    case 12: return std::make_unique<PooledComponentManager<StandInComponent<DetailLevelComponent>>>(kComponentTypeTable[12]);
     case 13: return std::make_unique<PooledComponentManager<StandInComponent<CharacterComponent>>>(kComponentTypeTable[13]);
     case 30: return std::make_unique<PooledComponentManager<StandInComponent<CharacterCombatComponent>>>(kComponentTypeTable[30]);
     case 32: return std::make_unique<PooledComponentManager<StandInComponent<AiCombatComponent>>>(kComponentTypeTable[32]);
+    case 37: return std::make_unique<PooledComponentManager<StandInComponent<CharacterSoundComponent>>>(kComponentTypeTable[37]);
     case 34: return std::make_unique<PooledComponentManager<StandInComponent<BehaviourModuleComponent>>>(kComponentTypeTable[34]);
     case 35: return std::make_unique<PooledComponentManager<StandInComponent<CharacterStatusComponent>>>(kComponentTypeTable[35]);
     case 36: return std::make_unique<PooledComponentManager<StandInComponent<BodyLayerSwitchComponent>>>(kComponentTypeTable[36]);
@@ -26,8 +30,8 @@ ComponentManagerSet::ComponentManagerSet()
     : m_byRow{nullptr,  // bound, or a stand-in made below
               &fadeComponent,
               &modelComponent,
-              &animationComponent,
-              &modelSkeletonComponent,
+              nullptr,  // bound, or a stand-in made below
+              nullptr,  // bound, or a stand-in made below
               &effectComponent,
               &attachedObjectComponent,
               &rigidBodyComponent,
@@ -35,7 +39,7 @@ ComponentManagerSet::ComponentManagerSet()
               nullptr,  // bound, or a stand-in made below
               &actionRequestComponent,
               &characterStateComponent,
-              &detailLevelComponent,
+              nullptr,  // bound, or a stand-in made below
               nullptr,
               &attachedRenderModelComponent,
               &volumeSensorComponent,
@@ -60,7 +64,7 @@ ComponentManagerSet::ComponentManagerSet()
               nullptr,
               nullptr,
               nullptr,
-              &characterSoundComponent,
+              nullptr,  // bound, or a stand-in made below
               &componentType39,
               &eventObjectHolderComponent,
               &locatorComponent,

@@ -29,8 +29,6 @@ public:
     // The managers other systems reach by name.
     PooledComponentManager<FadeComponent>& FadeComponentManager() { return fadeComponent; }
     PooledComponentManager<ModelComponent>& ModelComponentManager() { return modelComponent; }
-    PooledComponentManager<AnimationComponent>& AnimationComponentManager() { return animationComponent; }
-    PooledComponentManager<ModelSkeletonComponent>& ModelSkeletonComponentManager() { return modelSkeletonComponent; }
     PooledComponentManager<EffectComponent>& EffectComponentManager() { return effectComponent; }
     PooledComponentManager<AttachedObjectComponent>& AttachedObjectComponentManager() { return attachedObjectComponent; }
     PooledComponentManager<RigidBodyComponent>& RigidBodyComponentManager() { return rigidBodyComponent; }
@@ -45,7 +43,6 @@ public:
     PooledComponentManager<TerrainComponent>& TerrainComponentManager() { return terrainComponent; }
     PooledComponentManager<MagicHolderComponent>& MagicHolderComponentManager() { return magicHolderComponent; }
     PooledComponentManager<AccessPromptComponent>& AccessPromptComponentManager() { return accessPromptComponent; }
-    PooledComponentManager<CharacterSoundComponent>& CharacterSoundComponentManager() { return characterSoundComponent; }
     PooledComponentManager<MagicSlotComponent>& MagicSlotComponentManager() { return magicSlotComponent; }
     PooledComponentManager<ChildEntityComponent>& ChildEntityComponentManager() { return childEntityComponent; }
     PooledComponentManager<FollowerLightComponent>& FollowerLightComponentManager() { return followerLightComponent; }
@@ -55,15 +52,12 @@ public:
 private:
     PooledComponentManager<FadeComponent> fadeComponent{kComponentTypeTable[1]};
     PooledComponentManager<ModelComponent> modelComponent{kComponentTypeTable[2]};
-    PooledComponentManager<AnimationComponent> animationComponent{kComponentTypeTable[3]};
-    PooledComponentManager<ModelSkeletonComponent> modelSkeletonComponent{kComponentTypeTable[4]};
     PooledComponentManager<EffectComponent> effectComponent{kComponentTypeTable[5]};
     PooledComponentManager<AttachedObjectComponent> attachedObjectComponent{kComponentTypeTable[6]};
     PooledComponentManager<RigidBodyComponent> rigidBodyComponent{kComponentTypeTable[7]};
     PooledComponentManager<SoundEmitterComponent> soundEmitterComponent{kComponentTypeTable[8]};
     PooledComponentManager<ActionRequestComponent> actionRequestComponent{kComponentTypeTable[10]};
     PooledComponentManager<CharacterStateComponent> characterStateComponent{kComponentTypeTable[11]};
-    PooledComponentManager<DetailLevelComponent> detailLevelComponent{kComponentTypeTable[12]};
     PooledComponentManager<AttachedRenderModelComponent> attachedRenderModelComponent{kComponentTypeTable[14]};
     PooledComponentManager<VolumeSensorComponent> volumeSensorComponent{kComponentTypeTable[15]};
     PooledComponentManager<VolumeGroupComponent> volumeGroupComponent{kComponentTypeTable[16]};
@@ -82,7 +76,6 @@ private:
     PooledComponentManager<RopeRenderListComponent> ropeRenderListComponent{kComponentTypeTable[29]};
     PooledComponentManager<AiGroupComponent> aiGroupComponent{kComponentTypeTable[31]};
     PooledComponentManager<ActionSourceComponent> actionSourceComponent{kComponentTypeTable[33]};
-    PooledComponentManager<CharacterSoundComponent> characterSoundComponent{kComponentTypeTable[37]};
     PooledComponentManager<ComponentType39> componentType39{kComponentTypeTable[38]};
     PooledComponentManager<EventObjectHolderComponent> eventObjectHolderComponent{kComponentTypeTable[39]};
     PooledComponentManager<LocatorComponent> locatorComponent{kComponentTypeTable[40]};

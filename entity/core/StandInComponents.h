@@ -18,11 +18,8 @@
 #define TORVALE_STAND_IN_COMPONENT(Name) \
     class Name final : public TypedComponent<Name> {};
 
-TORVALE_STAND_IN_COMPONENT(AnimationComponent)
-TORVALE_STAND_IN_COMPONENT(ModelSkeletonComponent)
 TORVALE_STAND_IN_COMPONENT(EffectComponent)
 TORVALE_STAND_IN_COMPONENT(SoundEmitterComponent)
-TORVALE_STAND_IN_COMPONENT(DetailLevelComponent)
 TORVALE_STAND_IN_COMPONENT(AttachedRenderModelComponent)
 TORVALE_STAND_IN_COMPONENT(VolumeSensorComponent)
 TORVALE_STAND_IN_COMPONENT(VolumeGroupComponent)
@@ -35,7 +32,6 @@ TORVALE_STAND_IN_COMPONENT(ModelRenderListComponent)
 TORVALE_STAND_IN_COMPONENT(RenderNodeListComponent)
 TORVALE_STAND_IN_COMPONENT(RopeRenderListComponent)
 TORVALE_STAND_IN_COMPONENT(AiGroupComponent)
-TORVALE_STAND_IN_COMPONENT(CharacterSoundComponent)
 TORVALE_STAND_IN_COMPONENT(ComponentType39)
 TORVALE_STAND_IN_COMPONENT(EventObjectHolderComponent)
 TORVALE_STAND_IN_COMPONENT(LocatorComponent)
@@ -64,6 +60,10 @@ public:
 };
 
 class AiCombatComponent;
+class AnimationComponent;
+class CharacterSoundComponent;
+class ModelSkeletonComponent;
+class DetailLevelComponent;
 class BehaviourModuleComponent;
 class BodyLayerSwitchComponent;
 class CharacterBodyComponent;

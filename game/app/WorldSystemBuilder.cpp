@@ -26,7 +26,9 @@
 #include "entity/core/EntityHandleRegistry.h"
 #include "entity/character/CharacterModelComponentClasses.h"
 #include "ai/AiCombatComponentManager.h"
+#include "entity/components/AnimationComponentManager.h"
 #include "entity/components/CharacterComponentManagers.h"
+#include "entity/components/CharacterSoundComponent.h"
 #include "entity/core/EntityManager.h"
 #include "entity/model/ModelExtensionSystem.h"
 #include "entity/model/ModelSetSystem.h"
@@ -361,6 +363,8 @@ bool WorldSystemBuilder::CreateWorldSystems(GameLoop& loop)
     // The entity manager's component set takes the bound classes when it is made.
     RegisterCharacterComponentClasses();
     RegisterCharacterModelComponentClasses();
+    RegisterAnimationComponentClasses();
+    RegisterCharacterSoundComponentClasses();
     RegisterAiComponentClasses();
     for (const WorldObjectRow& row : kSystemRows) {
         if (!row.create()) {

@@ -94,16 +94,19 @@ private:
 inline const std::initializer_list<int32_t> kCharacterFileTableIds = {26,  37,  28,  368, 457, 540, 482, 503, 268, 266, 267,
                                                                       103, 98,  483, 732, 831, 252, 812, 813, 486, 485};
 
-// Fills every table of the character's files into `tables` (opened with kCharacterFileTableIds
-// and any others the caller needs). `animationSet` lets a test replace the animation set row.
-inline bool FillCharacterFileTables(TestTableSet& tables, std::vector<uint8_t> animationSet = {})
+// Fills every table of the character's files through `fillTable` (a callable taking the table
+// id and its writer, answering true when the table was filled). `animationSet` lets a test
+// replace the animation set row; the variant row lists `locatorFiles` locator files
+// "chara/loc<i>.lcb".
+template <class FillTable>
+bool FillCharacterFileTables(FillTable fillTable, std::vector<uint8_t> animationSet = {}, uint32_t locatorFiles = 0)
 {
     bool ok = true;
-    auto fill = [&](uint32_t id, const TableWriter& writer) { ok = tables.Fill(id, writer) && ok; };
+    auto fill = [&](uint32_t id, const TableWriter& writer) { ok = fillTable(id, writer) && ok; };
 
     TableWriter characters(1);
-    characters.AddRow({kFilesCharacterRow}, FileRecord(64).Word(12, kFilesCharacterId).Word(16, kFilesVariant).Word(20, 61).Word(24, 62).Build());
-    characters.AddRow({12}, FileRecord(64).Word(12, kFilesCharacterId).Word(16, kFilesVariant).Word(20, 61).Word(24, 0).Build());
+    characters.AddRow({kFilesCharacterRow}, FileRecord(200).Word(12, kFilesCharacterId).Word(16, kFilesVariant).Word(20, 61).Word(24, 62).Build());
+    characters.AddRow({12}, FileRecord(200).Word(12, kFilesCharacterId).Word(16, kFilesVariant).Word(20, 61).Word(24, 0).Build());
     fill(26, characters);
     TableWriter objects(1);
     objects.AddRow({kFilesObjectRow}, FileRecord(96).Word(8, kFilesCharacterId).Word(12, kFilesVariant).Build());
@@ -116,9 +119,20 @@ inline bool FillCharacterFileTables(TestTableSet& tables, std::vector<uint8_t> a
     sources.AddRow({5}, FileRecord(16).Word(4, kFilesCharacterId).Word(8, kFilesVariant).Build());
     fill(540, sources);
 
+    std::vector<std::string> locators;
+    for (uint32_t i = 0; i < locatorFiles; ++i) {
+        locators.push_back("chara/loc" + std::to_string(i) + ".lcb");
+    }
     TableWriter variants(2);
-    variants.AddRow({kFilesCharacterId, kFilesVariant},
-                    FileRecord(192).Word(4, 70).Word(8, 1).Word(36, 90).Word(148, 91).Word(172, 3).Byte(177, 4).Build());
+    variants.AddRow({kFilesCharacterId, kFilesVariant}, FileRecord(192)
+                                                            .Word(4, 70)
+                                                            .Word(8, 1)
+                                                            .Word(36, 90)
+                                                            .Word(148, 91)
+                                                            .Word(172, 3)
+                                                            .Byte(177, 4)
+                                                            .Texts(16, locators)
+                                                            .Build());
     fill(482, variants);
     TableWriter appearances(2);
     appearances.AddRow({70, 1}, FileRecord(32).Word(4, 80).Word(8, kFilesAnimationSet).Word(12, 81).Word(16, 82).Build());
@@ -193,6 +207,13 @@ inline bool FillCharacterFileTables(TestTableSet& tables, std::vector<uint8_t> a
     }
     fill(485, rigParts);
     return ok;
+}
+
+// The same into a test table set.
+inline bool FillCharacterFileTables(TestTableSet& tables, std::vector<uint8_t> animationSet = {})
+{
+    return FillCharacterFileTables([&](uint32_t id, const TableWriter& writer) { return tables.Fill(id, writer); },
+                                   std::move(animationSet));
 }
 
 }  // namespace character_files_test

@@ -1,0 +1,180 @@
+#include "entity/character/ModelSkeletonComponent.h"
+
+#include "entity/character/DetailLevelComponent.h"
+#include "entity/character/SkeletonAnimationPlayer.h"
+#include "entity/core/ComponentPass.h"
+#include "entity/core/Entity.h"
+#include "entity/core/StandInComponents.h"
+#include "physics/CharacterPhysicsScheduler.h"
+#include "physics/PhysicsCharacter.h"
+#include "platform/core/DeltaTimer.h"
+#include "world/DetailLevelRecord.h"
+
+namespace model_skeleton {
+
+class SkeletonBindingStepCall final : public PostedCall {
+public:
+    explicit SkeletonBindingStepCall(const DeltaTimer& timer) : m_timer(timer) {}
+    void RunOne(void* const* slot) override
+    {
+        auto* component = static_cast<ModelSkeletonComponent*>(static_cast<Component*>(*slot));
+        DeltaTimer scaled = m_timer;
+        if (component->GetEntity() != nullptr) {
+            component->GetEntity()->GetTimeScale(scaled);
+        }
+        component->StepBindings(scaled);
+    }
+
+private:
+    DeltaTimer m_timer;
+};
+
+class ModelSkeletonUpdateCall final : public PostedCall {
+public:
+    void RunOne(void* const* slot) override { static_cast<ModelSkeletonComponent*>(static_cast<Component*>(*slot))->Update(); }
+};
+
+}  // namespace model_skeleton
+
+using namespace model_skeleton;
+
+ModelSkeletonComponent::~ModelSkeletonComponent()
+{
+    for (SkeletonAnimationPlayer* binding : m_bindings) {
+        delete binding;
+    }
+}
+
+bool ModelSkeletonComponent::Initialize(const ComponentBuildContext& context)
+{
+    m_detailLevel = context.entity->Get<DetailLevelComponent>();
+    m_locators = context.entity->Get<LocatorComponent>();
+    return true;
+}
+
+void ModelSkeletonComponent::Shutdown(Entity*)
+{
+    m_detailLevel = nullptr;
+    m_locators = nullptr;
+    for (SkeletonAnimationPlayer* binding : m_bindings) {
+        if (m_manager != nullptr) {
+            // A binding may still be in this frame's update job: it is destroyed once that
+            // job has joined.
+            m_manager->DeferDestruction(binding);
+        } else {
+            delete binding;
+        }
+    }
+    m_bindings.clear();
+}
+
+SkeletonAnimationPlayer* ModelSkeletonComponent::AddBinding(void* modelInstance, Resource* skeleton)
+{
+    auto* binding = new SkeletonAnimationPlayer();
+    binding->entity = GetEntity();
+    if (skeleton != nullptr && !binding->SetupSkeleton(skeleton)) {
+        delete binding;
+        return nullptr;
+    }
+    binding->modelInstance = modelInstance;
+    m_bindings.push_back(binding);
+    return binding;
+}
+
+void ModelSkeletonComponent::Update()
+{
+    bool enabled = false;
+    bool forced = false;
+    int32_t level = 0;
+    if (m_detailLevel != nullptr) {
+        if (const DetailLevelRecord* record = m_detailLevel->GetRecord()) {
+            enabled = (record->flags & DetailLevelRecord::kVisible) != 0;
+            forced = (record->flags & DetailLevelRecord::kForcedTaken) != 0;
+            level = record->currentLevel;
+        }
+    } else {
+        enabled = GetEntity() == nullptr || (GetEntity()->GetStateBits() & 1) == 0;
+    }
+    for (SkeletonAnimationPlayer* binding : m_bindings) {
+        PhysicsCharacter* physics = binding->GetPhysicsCharacter();
+        if (physics == nullptr) {
+            continue;
+        }
+        physics->SetEnabled(enabled);
+        const uint32_t flags = binding->flags;
+        const bool pinned = (flags & (SkeletonAnimationPlayer::kMarked | SkeletonAnimationPlayer::kVariantDriven)) != 0 &&
+                            (flags & SkeletonAnimationPlayer::kFrozen) == 0 && binding->currentAnimation != nullptr;
+        const int32_t bindingLevel = pinned ? 0 : level;
+        const bool bindingForced = pinned ? true : forced;
+        physics->SetLodLevel(bindingLevel, 1);
+        physics->SetLodLevel2(bindingLevel, bindingForced ? 1 : 0);
+        if ((binding->flags & SkeletonAnimationPlayer::kResetRequested) != 0) {
+            physics->ResetPose(3);
+            binding->flags &= ~SkeletonAnimationPlayer::kResetRequested;
+        }
+        if ((binding->flags & SkeletonAnimationPlayer::kFrozen) == 0) {
+            if (binding->currentAnimation != nullptr) {
+                binding->ApplyCurrent();
+                binding->flags &= ~SkeletonAnimationPlayer::kVariantDriven;
+            }
+            if (physics->IsActive() && g_characterPhysicsScheduler != nullptr) {
+                g_characterPhysicsScheduler->ScheduleCharacter(physics);
+            }
+        }
+        if ((binding->flags & SkeletonAnimationPlayer::kStopRequested) != 0) {
+            if ((binding->flags & SkeletonAnimationPlayer::kStopByName) != 0) {
+                binding->StopCurrent();
+            }
+            binding->currentAnimation = nullptr;
+            binding->flags &= ~(SkeletonAnimationPlayer::kBusy | SkeletonAnimationPlayer::kStopRequested);
+        }
+    }
+}
+
+void ModelSkeletonComponent::StepBindings(const DeltaTimer& timer)
+{
+    // The bindings follow locator 1131 of the entity once the locator component carries its
+    // points; until then they step in the frame the binding holds.
+    for (SkeletonAnimationPlayer* binding : m_bindings) {
+        binding->Step(timer);
+    }
+}
+
+ModelSkeletonComponentManager::~ModelSkeletonComponentManager()
+{
+    DestroyDeferred();
+}
+
+void ModelSkeletonComponentManager::Release()
+{
+    DestroyDeferred();
+    PooledComponentManager::Release();
+}
+
+void ModelSkeletonComponentManager::DestroyDeferred()
+{
+    while (!m_deferred.empty()) {
+        delete m_deferred.front();
+        m_deferred.pop_front();
+    }
+}
+
+void ModelSkeletonComponentManager::StepBindingsPhase(const DeltaTimer& timer)
+{
+    // The previous frame's update job has joined: nothing can reach the queued bindings now.
+    DestroyDeferred();
+    DispatchComponentPass<SkeletonBindingStepCall>(GetLiveList(), timer);
+}
+
+void ModelSkeletonComponentManager::UpdatePhase(const DeltaTimer&)
+{
+    DispatchComponentPass<ModelSkeletonUpdateCall>(GetLiveList());
+}
+
+void ModelSkeletonComponentManager::FinishPhase(const DeltaTimer&)
+{
+    if (g_characterPhysicsScheduler != nullptr) {
+        g_characterPhysicsScheduler->WaitPumps();
+        g_characterPhysicsScheduler->EndFrame();
+    }
+}

@@ -1,0 +1,75 @@
+#pragma once
+// ModelSkeletonComponent (component type 5): the skeleton bindings of an entity's model-set
+// nodes, one SkeletonAnimationPlayer per node animated by its own skeleton, each with its
+// physics character. Filled by the model-set node build, commanded by the node operations, and
+// updated once a frame in a parallel job that hands every active physics character to the
+// CharacterPhysicsScheduler. Its manager keeps the bindings of shut-down components until the
+// next frame's first skeleton step, when no job can still use them. Per-component work runs on
+// job workers, one component per item, each touching only its own bindings.
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+#include "entity/core/PooledComponentManager.h"
+
+class DeltaTimer;
+class DetailLevelComponent;
+class LocatorComponent;
+class ModelSkeletonComponentManager;
+class Resource;
+class SkeletonAnimationPlayer;
+
+class ModelSkeletonComponent final : public TypedComponent<ModelSkeletonComponent> {
+public:
+    ModelSkeletonComponent() = default;
+    ~ModelSkeletonComponent() override;
+
+    bool Initialize(const ComponentBuildContext& context) override;
+    // Clears the caches and hands every binding to the manager's deferred-destruction queue.
+    void Shutdown(Entity* entity) override;
+
+    // A new binding for the model instance and skeleton resource (either may be null); null,
+    // adding nothing, when the skeleton cannot be set up.
+    SkeletonAnimationPlayer* AddBinding(void* modelInstance, Resource* skeleton);
+    // The per-frame update: enables, levels, resets, applies and stops, and schedules the
+    // active physics characters.
+    void Update();
+    // The frame step of every binding with the entity's scaled timer.
+    void StepBindings(const DeltaTimer& timer);
+
+    const std::vector<SkeletonAnimationPlayer*>& GetBindings() const { return m_bindings; }
+    void SetDetailLevelComponent(DetailLevelComponent* component) { m_detailLevel = component; }
+    // The manager that made the component takes its bindings at Shutdown; without one they are
+    // destroyed at once.
+    void SetManager(ModelSkeletonComponentManager* manager) { m_manager = manager; }
+
+private:
+    ModelSkeletonComponentManager* m_manager = nullptr;
+    std::vector<SkeletonAnimationPlayer*> m_bindings;
+    DetailLevelComponent* m_detailLevel = nullptr;
+    LocatorComponent* m_locators = nullptr;
+};
+
+class ModelSkeletonComponentManager final : public PooledComponentManager<ModelSkeletonComponent> {
+public:
+    using PooledComponentManager::PooledComponentManager;
+    ~ModelSkeletonComponentManager() override;
+
+    void Release() override;
+    // Queues a binding of a shut-down component.
+    void DeferDestruction(SkeletonAnimationPlayer* binding) { m_deferred.push_back(binding); }
+    size_t GetDeferredCount() const { return m_deferred.size(); }
+
+    // The frame callbacks: the bindings' steps (first destroying the bindings queued since the
+    // last frame, whose update job has joined), the components' update, the scheduler's finish.
+    void StepBindingsPhase(const DeltaTimer& timer);
+    void UpdatePhase(const DeltaTimer& timer);
+    void FinishPhase(const DeltaTimer& timer);
+
+protected:
+    void OnComponentCreated(EntityId, ModelSkeletonComponent& component) override { component.SetManager(this); }
+
+private:
+    void DestroyDeferred();
+    std::deque<SkeletonAnimationPlayer*> m_deferred;
+};

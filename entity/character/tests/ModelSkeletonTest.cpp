@@ -1,0 +1,206 @@
+#include <gtest/gtest.h>
+
+#include "data/resource/Resource.h"
+#include "entity/character/DetailLevelComponent.h"
+#include "entity/character/ModelSetSkeleton.h"
+#include "entity/character/ModelSkeletonComponent.h"
+#include "entity/character/SkeletonAnimationPlayer.h"
+#include "entity/core/ComponentTypeTable.h"
+#include "entity/core/Entity.h"
+#include "entity/core/EntityCreateInfo.h"
+#include "entity/core/OriginRows.h"
+#include "physics/CharacterPhysicsManager.h"
+#include "physics/CharacterPhysicsScheduler.h"
+#include "physics/PhysicsCharacter.h"
+#include "platform/core/DeltaTimer.h"
+#include "world/StreamingLodSystem.h"
+
+namespace {
+
+TEST(ModelSetSkeletonTest, TheAnimationTimeWrapsBackIntoItsLength)
+{
+    PhysicsCharacter object;
+    const struct {
+        float time;
+        float length;
+        double advance;
+        float expected;
+        const char* why;
+    } cases[] = {
+        {2.4f, 1.0f, 0.1, 0.5f, "2.5 on a length of 1 becomes 0.5"},
+        {1.9f, 1.0f, 0.1, 1.0f, "2.0 becomes 1.0: the length is taken while the time stays above it"},
+        {0.5f, 1.0f, 0.25, 0.75f, "inside the length nothing wraps"},
+        {5.0f, 0.0f, 0.5, 5.5f, "a length of 0 never wraps (and never hangs)"},
+        {5.0f, 1e-8f, 0.5, 5.5f, "nor does a length below the float epsilon"},
+        {5.0f, -1.0f, 0.5, 5.5f, "an unknown length"},
+        {1.0e6f, 3.0f, 0.0, 1.0f, "a large time wraps in one step"},
+    };
+    for (const auto& c : cases) {
+        ModelSetSkeleton skeleton;
+        skeleton.animatedObject = &object;
+        skeleton.flags = ModelSetSkeleton::kPlaying;
+        skeleton.animationTime = c.time;
+        skeleton.animationLength = c.length;
+        skeleton.Advance(c.advance);
+        EXPECT_NEAR(skeleton.animationTime, c.expected, 1e-4f) << c.why;
+    }
+}
+
+TEST(ModelSetSkeletonTest, FadesWeightTheAdvanceAndARateOfZeroFreezesIt)
+{
+    PhysicsCharacter object;
+    ModelSetSkeleton skeleton;
+    skeleton.animatedObject = &object;
+    skeleton.flags = ModelSetSkeleton::kPlaying | ModelSetSkeleton::kFading;
+    skeleton.Advance(1.0);
+    EXPECT_EQ(skeleton.animationTime, 0.0f) << "rate 0 freezes";
+    skeleton.fadeRate = 2.0f;
+    skeleton.Advance(1.0);
+    EXPECT_FLOAT_EQ(skeleton.fadeTime, 1.0f);
+    EXPECT_FLOAT_EQ(skeleton.animationTime, 0.5f) << "halfway into the fade in";
+    skeleton.fadeRate = -2.0f;
+    skeleton.fadeTime = 0.0f;
+    skeleton.Advance(1.0);
+    EXPECT_FLOAT_EQ(skeleton.animationTime, 1.0f);
+    skeleton.flags = 0;
+    skeleton.Advance(1.0);
+    EXPECT_FLOAT_EQ(skeleton.animationTime, 1.0f) << "not playing";
+}
+
+class ModelSkeletonTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(CharacterPhysicsManager::Create());
+        ASSERT_TRUE(manager.Initialize());
+    }
+    void TearDown() override
+    {
+        manager.Release();
+        CharacterPhysicsManager::Destroy();
+    }
+    ModelSkeletonComponent* Make(Entity& entity)
+    {
+        auto* component = static_cast<ModelSkeletonComponent*>(manager.CreateComponent(entity.GetId()));
+        component->SetEntity(&entity);
+        return component;
+    }
+    static Resource* LoadedSkeleton()
+    {
+        auto* resource = new Resource();
+        resource->SetPath("chara/model/skeleton.skl");
+        const uint8_t bytes[4] = {1, 2, 3, 4};
+        EXPECT_EQ(resource->LoadFromMemoryNow(bytes, sizeof(bytes)), 0);
+        return resource;
+    }
+
+    ModelSkeletonComponentManager manager{kComponentTypeTable[4]};
+};
+
+TEST_F(ModelSkeletonTest, ABindingWhoseSkeletonHasNotLoadedIsNotAdded)
+{
+    Entity entity(1, 3, nullptr);
+    ModelSkeletonComponent* component = Make(entity);
+    auto* loading = new Resource();
+    loading->SetPath("chara/model/loading.skl");
+    EXPECT_EQ(component->AddBinding(nullptr, loading), nullptr);
+    EXPECT_TRUE(component->GetBindings().empty());
+    EXPECT_EQ(g_characterPhysicsManager->GetLiveCount(), 0u) << "its physics character went with it";
+    Resource* loaded = LoadedSkeleton();
+    ASSERT_NE(component->AddBinding(nullptr, loaded), nullptr);
+    ASSERT_NE(component->AddBinding(nullptr, nullptr), nullptr);
+    EXPECT_EQ(component->GetBindings().size(), 2u);
+    loading->Release();
+    loaded->Release();
+}
+
+TEST_F(ModelSkeletonTest, FrozenBindingsHandNothingToTheScheduler)
+{
+    Entity entity(1, 3, nullptr);
+    ModelSkeletonComponent* component = Make(entity);
+    for (int i = 0; i < 2; ++i) {
+        component->AddBinding(nullptr, nullptr)->flags |= SkeletonAnimationPlayer::kFrozen;
+    }
+    const uint32_t before = g_characterPhysicsScheduler->GetScheduledCount();
+    component->Update();
+    EXPECT_EQ(g_characterPhysicsScheduler->GetScheduledCount(), before);
+    component->GetBindings()[0]->flags = 0;
+    component->Update();
+    EXPECT_EQ(g_characterPhysicsScheduler->GetScheduledCount(), before + 1);
+}
+
+TEST_F(ModelSkeletonTest, AVariantDrivenPlayingBindingUsesTheFinestLevel)
+{
+    g_streamingLodSystem = CreateWorldObject<StreamingLodSystem>();
+    Entity entity(1, (1u << 24) | 5, nullptr);
+    DetailLevelComponent detail;
+    EntityCreateInfo request;
+    OriginRows rows;
+    ASSERT_TRUE(detail.Initialize(ComponentBuildContext{&entity, &request, &rows}));
+    detail.GetRecord()->currentLevel = 3;
+    detail.GetRecord()->flags |= DetailLevelRecord::kVisible;
+    ModelSkeletonComponent* component = Make(entity);
+    component->SetDetailLevelComponent(&detail);
+    SkeletonAnimationPlayer* driven = component->AddBinding(nullptr, nullptr);
+    driven->flags |= SkeletonAnimationPlayer::kVariantDriven;
+    driven->Play("idle", 0.0f);
+    SkeletonAnimationPlayer* plain = component->AddBinding(nullptr, nullptr);
+    plain->Play("idle", 0.0f);
+    component->Update();
+    EXPECT_EQ(driven->GetPhysicsCharacter()->GetLodLevel(), 0);
+    EXPECT_EQ(driven->GetPhysicsCharacter()->GetLodValue2(), 1) << "forced";
+    EXPECT_EQ(plain->GetPhysicsCharacter()->GetLodLevel(), 3);
+    EXPECT_EQ(plain->GetPhysicsCharacter()->GetLodValue2(), 0);
+    EXPECT_EQ(driven->flags & SkeletonAnimationPlayer::kVariantDriven, 0u) << "cleared once applied";
+    EXPECT_EQ(driven->GetAppliedCount(), 1u);
+    detail.Shutdown(&entity);
+    DestroyWorldObject(g_streamingLodSystem);
+}
+
+TEST_F(ModelSkeletonTest, WithoutADetailLevelTheCharactersFollowStateBitZero)
+{
+    Entity entity(1, 3, nullptr);
+    ModelSkeletonComponent* component = Make(entity);
+    SkeletonAnimationPlayer* binding = component->AddBinding(nullptr, nullptr);
+    component->Update();
+    EXPECT_TRUE(binding->GetPhysicsCharacter()->IsEnabled());
+    entity.SetStateFlag(0, false);
+    component->Update();
+    EXPECT_FALSE(binding->GetPhysicsCharacter()->IsEnabled());
+}
+
+TEST_F(ModelSkeletonTest, AStopRequestEndsTheAnimation)
+{
+    Entity entity(1, 3, nullptr);
+    ModelSkeletonComponent* component = Make(entity);
+    SkeletonAnimationPlayer* binding = component->AddBinding(nullptr, nullptr);
+    binding->Play("walk", 0.0f);
+    binding->flags |= SkeletonAnimationPlayer::kStopRequested | SkeletonAnimationPlayer::kStopByName |
+                      SkeletonAnimationPlayer::kResetRequested;
+    component->Update();
+    EXPECT_EQ(binding->currentAnimation, nullptr);
+    EXPECT_EQ(binding->flags & (SkeletonAnimationPlayer::kBusy | SkeletonAnimationPlayer::kStopRequested), 0u);
+    EXPECT_EQ(binding->GetStoppedCount(), 1u);
+    EXPECT_EQ(binding->GetPhysicsCharacter()->GetLastResetMask(), 3u);
+}
+
+// Bindings of a shut-down component wait only until the next frame's first skeleton step, not
+// until the game ends.
+TEST_F(ModelSkeletonTest, ShutDownBindingsAreDestroyedAtTheNextFramesFirstStep)
+{
+    Entity entity(1, 3, nullptr);
+    ModelSkeletonComponent* component = Make(entity);
+    component->AddBinding(nullptr, nullptr);
+    component->AddBinding(nullptr, nullptr);
+    component->Shutdown(&entity);
+    EXPECT_TRUE(component->GetBindings().empty());
+    EXPECT_EQ(manager.GetDeferredCount(), 2u);
+    EXPECT_EQ(g_characterPhysicsManager->GetLiveCount(), 2u) << "kept while this frame's job may run";
+    manager.DestroyComponent(entity.GetId());
+    DeltaTimer timer;
+    manager.StepBindingsPhase(timer);
+    EXPECT_EQ(manager.GetDeferredCount(), 0u);
+    EXPECT_EQ(g_characterPhysicsManager->GetLiveCount(), 0u);
+}
+
+}  // namespace

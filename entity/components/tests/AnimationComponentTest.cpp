@@ -1,0 +1,358 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "data/resource/CharacterFileSet.h"
+#include "data/resource/CharacterLoaderCache.h"
+#include "data/resource/Resource.h"
+#include "data/resource/ResourceCache.h"
+#include "data/resource/ResourceManager.h"
+#include "data/resource/ResourceRequestSet.h"
+#include "entity/character/CharacterResourceLoader.h"
+#include "entity/character/DetailLevelComponent.h"
+#include "entity/character/tests/CharacterFileTables.h"
+#include "entity/components/AnimationCalls.h"
+#include "entity/components/AnimationComponentManager.h"
+#include "entity/components/CharacterBodyComponent.h"
+#include "entity/core/ComponentClassBinding.h"
+#include "entity/core/CharacterResourceKey.h"
+#include "entity/core/ComponentManagerSet.h"
+#include "entity/core/StandInComponents.h"
+#include "entity/core/tests/EntityTestFixture.h"
+#include "game/jobs/JobTable.h"
+#include "game/loop/FrameStepRegistry.h"
+#include "physics/CharacterPhysicsManager.h"
+#include "physics/CharacterPhysicsScheduler.h"
+#include "physics/PhysicsCharacter.h"
+#include "physics/PhysicsModule.h"
+#include "story/CharacterAnimationBinding.h"
+#include "tools/content/PackWriter.h"
+
+namespace {
+
+using namespace entity_test;
+namespace files = character_files_test;
+
+constexpr uint32_t kAnimatedCharacter = (1u << 24) | files::kFilesCharacterRow;
+
+class AnimationFixture : public EntityFixture {
+protected:
+    void SetUp() override
+    {
+        RegisterAnimationComponentClasses();
+        ASSERT_TRUE(CharacterPhysicsManager::Create());
+        g_characterLoaderCache = CreateWorldObject<CharacterLoaderCache>();
+        g_resourceCache = CreateWorldObject<ResourceCache>();
+        g_parallelForContextRegistry = new ParallelForContextRegistry();
+        for (int32_t id : files::kCharacterFileTableIds) {
+            if (id != 26 && id != 37 && id != 482) {
+                extraTables.push_back(id);
+            }
+        }
+        EntityFixture::SetUp();
+        ASSERT_TRUE(files::FillCharacterFileTables([&](uint32_t id, const TableWriter& writer) {
+            Fill(id, writer);
+            return true;
+        }, {}, locatorFiles));
+    }
+    void TearDown() override
+    {
+        EntityFixture::TearDown();
+        held.clear();
+        delete g_parallelForContextRegistry;
+        g_parallelForContextRegistry = nullptr;
+        DestroyWorldObject(g_resourceCache);
+        g_resourceCache = nullptr;
+        DestroyWorldObject(g_characterLoaderCache);
+        g_characterLoaderCache = nullptr;
+        CharacterPhysicsManager::Destroy();
+        BindComponentClass(3, nullptr);
+    }
+
+    // Makes every file of the character loaded (except the paths in `notLoaded`, which stay in
+    // the cache still loading) and lists them in the resource cache.
+    void LoadCharacterFiles(const std::vector<std::string>& notLoaded = {})
+    {
+        CharacterFileSet set;
+        set.Clear();
+        ASSERT_TRUE(CharacterResourceLoader::FromOriginId(kAnimatedCharacter).RequestWeaponTimelines(61, 62, 0, true, &set));
+        std::vector<std::string> paths = {set.bodySkeletonPath, set.faceSkeletonPath, set.headSkeletonPath,
+                                          set.faceExpressionPath, set.faceAnimationPackPath};
+        for (const auto& p : set.modelPath) paths.push_back(p);
+        for (const auto& p : set.animationEntryPath) paths.push_back(p);
+        for (const auto& p : set.levelOfDetailPath) paths.push_back(p);
+        for (const auto& p : set.featurePath) paths.push_back(p);
+        for (const auto& p : set.kdibPath) paths.push_back(p);
+        for (const auto& p : set.commonTimelinePackPath) paths.push_back(p);
+        for (const auto& p : set.weaponTimelinePackPath) paths.push_back(p);
+        for (uint32_t i = 0; i < locatorFiles; ++i) {
+            paths.push_back("chara/loc" + std::to_string(i) + ".lcb");
+        }
+        auto listed = std::make_unique<ResourceRequestSet>();
+        for (const std::string& path : paths) {
+            if (path.empty()) {
+                continue;
+            }
+            bool loaded = true;
+            for (const std::string& skip : notLoaded) {
+                loaded = loaded && skip != path;
+            }
+            if (loaded) {
+                // One locator record per file: id 7, name "n_loc" inside the record.
+                std::vector<uint8_t> bytes(64, 0);
+                const uint32_t id = 7;
+                const int32_t nameAt = 40;
+                std::memcpy(bytes.data(), &id, 4);
+                std::memcpy(bytes.data() + 4, &nameAt, 4);
+                std::memcpy(bytes.data() + nameAt, "n_loc", 6);
+                if (path.size() > 4 && path.compare(path.size() - 4, 4, ".pac") == 0) {
+                    PackWriter pack;
+                    pack.AddStored("chara/timeline/t.anmb", std::vector<uint8_t>(16, 1));
+                    bytes = pack.Build();
+                }
+                // Memory for this load only: the fixture keeps the table loads waiting.
+                g_availableMemory = UINT64_MAX;
+                Resource* resource = resources->LoadFromMemory(path.c_str(), bytes.data(), bytes.size());
+                g_availableMemory = 0;
+                ASSERT_NE(resource, nullptr) << path;
+                listed->AddResource(resource);
+                resource->Release();
+            } else {
+                auto* loading = new Resource();
+                loading->SetPath(path.c_str());
+                listed->AddResource(loading);
+                loading->Release();
+            }
+        }
+        g_resourceCache->OnRequestCompleted(listed.get());
+        held.push_back(std::move(listed));
+    }
+
+    // The key's shared resources as the entity manager requests them (the file set is kept in
+    // the loader cache), then the entity.
+    Entity* BuildCharacter(uint32_t originId = kAnimatedCharacter)
+    {
+        EntityCreateInfo request;
+        request.originId = originId;
+        const CharacterResourceKey key{originId, 0, 0};
+        CharacterKeyContext context;
+        manager->ResolveKeyRows(key, &context);
+        ResourceRequestSet files;
+        EXPECT_TRUE(Animations().CollectCharacterResources(key, context, &files));
+        manager->GetCharacterResourceCache().Acquire(key);
+        return manager->CreateEntityNow(request);
+    }
+
+    AnimationComponentManager& Animations() const
+    {
+        return *static_cast<AnimationComponentManager*>(manager->GetComponentManagers().Manager(3));
+    }
+
+    void RunSteps(int64_t delta)
+    {
+        constexpr FrameStep kSteps[] = {
+            FrameStep::kAnimationComponentManagerStep1,  FrameStep::kAnimationComponentManagerStep2,
+            FrameStep::kAnimationComponentManagerStep3,  FrameStep::kAnimationComponentManagerStep4,
+            FrameStep::kAnimationComponentManagerStep5,  FrameStep::kAnimationComponentManagerStep6,
+            FrameStep::kAnimationComponentManagerStep7,  FrameStep::kAnimationComponentManagerStep8,
+            FrameStep::kAnimationComponentManagerStep9,  FrameStep::kAnimationComponentManagerStep10,
+            FrameStep::kAnimationComponentManagerStep11, FrameStep::kAnimationComponentManagerStep12,
+            FrameStep::kAnimationComponentManagerStep13, FrameStep::kAnimationComponentManagerStep14,
+        };
+        for (FrameStep step : kSteps) {
+            const FrameDelegate* delegate = FindFrameStep(step);
+            ASSERT_NE(delegate, nullptr);
+            DeltaTimer timer;
+            timer.delta = delta;
+            delegate->Invoke(timer);
+        }
+    }
+
+    uint32_t locatorFiles = 0;
+    std::vector<std::unique_ptr<ResourceRequestSet>> held;
+};
+
+TEST_F(AnimationFixture, ACharacterBindsItsLoadedFiles)
+{
+    LoadCharacterFiles();
+    Entity* entity = BuildCharacter();
+    ASSERT_NE(entity, nullptr);
+    AnimationComponent* animation = entity->Get<AnimationComponent>();
+    ASSERT_NE(animation, nullptr);
+    EXPECT_TRUE(entity->GetComponentMask().Test(g_componentTypeIndex<ModelComponent>));
+    EXPECT_TRUE(entity->GetComponentMask().Test(g_componentTypeIndex<LocatorComponent>));
+    CharacterAnimationBinding* binding = animation->GetBinding();
+    ASSERT_NE(binding, nullptr);
+    PhysicsCharacter* physics = binding->GetPhysicsCharacter();
+    ASSERT_NE(physics, nullptr);
+    EXPECT_EQ(physics->GetSkeletonCount(), 3u);
+    EXPECT_EQ(physics->GetAnimationEntryMask(), (1u << 3) | (1u << 7));
+    EXPECT_EQ(physics->GetLodDataMask(), 0x1Eu) << "levels 1 to 4";
+    // Kinds 0, 1, 3, 4, 6, 7, 8, 9, 10, 11, 12, 13 and 14; 13 has no file (feature id 40).
+    EXPECT_EQ(physics->GetFeatureMask(), 0x7FDBu);
+    EXPECT_EQ(physics->GetFinishCount(), 1u);
+    EXPECT_EQ(physics->GetResetCount(), 1u) << "the pose reset asked for by the attachment";
+    for (Resource* model : binding->models) {
+        EXPECT_NE(model, nullptr);
+    }
+    EXPECT_EQ(binding->characterNumber, files::kFilesSkeletonNumber);
+    EXPECT_NE(binding->flags & CharacterAnimationBinding::kFlagSetFlag, 0u);
+    EXPECT_EQ(animation->GetModeWord(), 3);
+    EXPECT_EQ(animation->GetTimelinePlayer().GetSetupTimelineId(), 901u);
+    EXPECT_EQ(animation->GetTimelinePlayer().GetPlayedTimelineId(), 900u);
+    EXPECT_NE(g_characterLoaderCache->Find(CharacterResourceKey{kAnimatedCharacter, 0, 0}, false), nullptr)
+        << "the file set is kept with the key's resources";
+}
+
+TEST_F(AnimationFixture, AFaceSkeletonStillLoadingFailsTheCreation)
+{
+    LoadCharacterFiles({"animation/chara/c0012/skeleton/face/f0003/face.skl"});
+    EXPECT_EQ(BuildCharacter(), nullptr);
+}
+
+TEST_F(AnimationFixture, OnlyTheFirstSixLocatorFilesAreBound)
+{
+    TearDown();
+    locatorFiles = 7;
+    SetUp();
+    LoadCharacterFiles();
+    Entity* entity = BuildCharacter();
+    ASSERT_NE(entity, nullptr);
+    EXPECT_EQ(entity->Get<AnimationComponent>()->GetBoundLocatorCount(), 6u);
+}
+
+TEST_F(AnimationFixture, OriginNineTakesItsSourcesFiles)
+{
+    LoadCharacterFiles();
+    Entity* source = BuildCharacter();
+    ASSERT_NE(source, nullptr);
+    // Origin 9 is a row of data table 40 like any other kind-0 origin.
+    TableWriter props(1);
+    props.AddRow({kPropRow}, TableWriter::Record({0, 1}));
+    props.AddRow({9}, TableWriter::Record({0, 1}));
+    Fill(40, props);
+    EntityCreateInfo copy;
+    copy.originId = 9;
+    copy.sourceEntityId = source->GetId();
+    Entity* entity = manager->CreateEntityNow(copy);
+    ASSERT_NE(entity, nullptr);
+    AnimationComponent* animation = entity->Get<AnimationComponent>();
+    ASSERT_NE(animation, nullptr) << "origin 9 gets the component without any row";
+    EXPECT_EQ(animation->GetKey().originId, kAnimatedCharacter);
+    EXPECT_EQ(animation->GetBinding()->GetPhysicsCharacter()->GetSkeletonCount(), 3u);
+
+    copy.sourceEntityId = 0x7FFFFF;
+    EXPECT_EQ(manager->CreateEntityNow(copy), nullptr) << "a source that is gone";
+}
+
+TEST_F(AnimationFixture, TeleportsAskForPoseResets)
+{
+    LoadCharacterFiles();
+    Entity* entity = BuildCharacter();
+    ASSERT_NE(entity, nullptr);
+    AnimationComponent& animation = *entity->Get<AnimationComponent>();
+    CharacterBodyComponent body;
+    struct Case {
+        int32_t hold;
+        uint32_t reason;
+        uint32_t before;
+        uint32_t after;
+    } cases[] = {
+        {0, 1, 0, AnimationComponent::kPoseResetRequested | AnimationComponent::kFullPoseReset},
+        {0, 2, AnimationComponent::kFullPoseReset, AnimationComponent::kPoseResetRequested},
+        {1, 2, 0, 0},
+        {1, 1, 0, AnimationComponent::kPoseResetRequested | AnimationComponent::kFullPoseReset},
+    };
+    for (const Case& c : cases) {
+        animation.hold = c.hold;
+        animation.flags = c.before;
+        animation.OnBodyEvent(body, c.reason);
+        EXPECT_EQ(animation.flags, c.after) << "hold " << c.hold << " reason " << c.reason;
+    }
+}
+
+TEST_F(AnimationFixture, TheStepsDriveTheSchedulerInItsOrder)
+{
+    ASSERT_TRUE(PhysicsModule::Start());
+    LoadCharacterFiles();
+    Entity* entity = BuildCharacter();
+    ASSERT_NE(entity, nullptr);
+    g_characterPhysicsScheduler->ClearRecord();
+    RunSteps(10000);
+    EXPECT_EQ(g_characterPhysicsScheduler->GetRecord(), (std::vector<uint8_t>{24, 18, 4, 23, 5, 11, 10, 6, 7, 9, 12, 22}));
+    EXPECT_EQ(PhysicsModule::Get()->GetStatisticsFlushCount(), 1u);
+    EXPECT_TRUE(Animations().WasTimeAdvanced());
+    PhysicsCharacter* physics = entity->Get<AnimationComponent>()->GetBinding()->GetPhysicsCharacter();
+    EXPECT_EQ(physics->GetScheduledCount(), 1u);
+    EXPECT_FALSE(entity->HasFlag(0x1000));
+    const CharacterTimelinePlayer& player = entity->Get<AnimationComponent>()->GetTimelinePlayer();
+    EXPECT_EQ(player.GetAdvanceCount(), 1u);
+    EXPECT_EQ(player.GetEventDispatchCount(), 1u);
+    EXPECT_EQ(player.GetStepCount(), 1u);
+    EXPECT_TRUE(player.GetLayersAdvanced());
+    PhysicsModule::Stop();
+}
+
+TEST_F(AnimationFixture, WhilePausedNoTimeAdvances)
+{
+    LoadCharacterFiles();
+    Entity* entity = BuildCharacter();
+    ASSERT_NE(entity, nullptr);
+    RunSteps(0);
+    EXPECT_FALSE(Animations().WasTimeAdvanced());
+    EXPECT_EQ(g_characterPhysicsScheduler->GetLastTimeStep(), 0.0f);
+    const CharacterTimelinePlayer& player = entity->Get<AnimationComponent>()->GetTimelinePlayer();
+    EXPECT_FALSE(player.GetLayersAdvanced());
+    EXPECT_EQ(player.GetLayerNoticeCount(), 1u);
+    EXPECT_EQ(player.GetTrackSeconds(), 0.0);
+}
+
+TEST_F(AnimationFixture, WithNoLiveComponentsNoCallIsTaken)
+{
+    RunSteps(10000);
+    EXPECT_EQ(posted_call_detail::g_poolOf<AnimationUpdateCall>.load(), nullptr);
+    EXPECT_EQ(posted_call_detail::g_poolOf<AnimationTimelineEventCall>.load(), nullptr);
+    EXPECT_EQ(posted_call_detail::g_poolOf<AnimationTimelineStepCall>.load(), nullptr);
+    EXPECT_EQ(posted_call_detail::g_poolOf<AnimationPositionSyncCall>.load(), nullptr);
+    EXPECT_EQ(g_characterPhysicsScheduler->GetRecord().size(), 12u) << "the scheduler's stages still run";
+}
+
+TEST_F(AnimationFixture, AnObjectRowBringsTheModelLocatorAndDetailLevelTypes)
+{
+    ComponentMask mask;
+    OriginRows rows;
+    const DataRow* object = FindTableRow(37, files::kFilesObjectRow);
+    ASSERT_NE(object, nullptr);
+    rows.rows[kRowTable37] = object;
+    EntityCreateInfo request;
+    request.originId = (2u << 24) | files::kFilesObjectRow;
+    Animations().DeclareComponentTypes(mask, request, rows);
+    for (ComponentTypeIndex type : {g_componentTypeIndex<AnimationComponent>, g_componentTypeIndex<ModelComponent>,
+                                    g_componentTypeIndex<LocatorComponent>, g_componentTypeIndex<DetailLevelComponent>}) {
+        EXPECT_TRUE(mask.Test(type)) << type;
+    }
+    ComponentMask none;
+    EntityCreateInfo free;
+    free.originId = 7;
+    Animations().DeclareComponentTypes(none, free, OriginRows());
+    EXPECT_FALSE(none.Test(g_componentTypeIndex<AnimationComponent>));
+    free.originId = 9;
+    Animations().DeclareComponentTypes(none, free, OriginRows());
+    EXPECT_TRUE(none.Test(g_componentTypeIndex<AnimationComponent>));
+}
+
+TEST_F(AnimationFixture, AMissingRowFailsTheRequestAndTheCreation)
+{
+    LoadCharacterFiles();
+    ResourceRequestSet request;
+    CharacterKeyContext context;
+    manager->ResolveKeyRows(CharacterResourceKey{(1u << 24) | 99, 0, 0}, &context);
+    EXPECT_FALSE(Animations().CollectCharacterResources(CharacterResourceKey{(1u << 24) | 99, 0, 0}, context, &request));
+    EXPECT_EQ(request.GetCount(), 0u);
+    EntityCreateInfo missing;
+    missing.originId = (2u << 24) | 77;
+    EXPECT_EQ(manager->CreateEntityNow(missing), nullptr);
+}
+
+}  // namespace
