@@ -2,6 +2,7 @@
 
 #include "data/tables/DataTable.h"
 #include "data/tables/DataTableManager.h"
+#include "gameplay/StatusEffectBlock.h"
 
 namespace {
 
@@ -32,4 +33,9 @@ void BattleParameters::SetLevel(int32_t value)
     const int64_t rows = table != nullptr && table->IsUsable() ? static_cast<int64_t>(table->RowCount()) : 0;
     const int64_t highest = rows > 0 ? rows - 1 : 0;
     level = static_cast<int32_t>(value < 0 ? 0 : (value > highest ? highest : value));
+}
+
+bool BattleParameters::HasStatusEffect(uint32_t statusId) const
+{
+    return m_statusEffects != nullptr && m_statusEffects->Find(statusId) != nullptr;
 }

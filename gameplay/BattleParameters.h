@@ -6,6 +6,7 @@
 #include <cstdint>
 
 struct DataRow;
+class StatusEffectBlock;
 
 class BattleParameters {
 public:
@@ -62,6 +63,13 @@ public:
     void SetLevel(int32_t value);
     int32_t GetLevel() const { return level; }
 
+    // The status-effect entries: the block of the combat component that embeds these parameters
+    // (null until it binds it).
+    void BindStatusEffects(StatusEffectBlock* block) { m_statusEffects = block; }
+    StatusEffectBlock* GetStatusEffects() const { return m_statusEffects; }
+    // While the status is applied to the character.
+    bool HasStatusEffect(uint32_t statusId) const;
+
     uint32_t GetDefinitionId() const { return m_definitionId; }
     uint32_t GetEntityId() const { return m_entityId; }
     const DataRow* GetCharacterRow() const { return m_characterRow; }
@@ -85,4 +93,5 @@ private:
     uint32_t m_definitionId = 0;
     uint32_t m_entityId = 0;
     const DataRow* m_characterRow = nullptr;
+    StatusEffectBlock* m_statusEffects = nullptr;
 };

@@ -1,20 +1,20 @@
 #include "gameplay/StatusEffectBlock.h"
 
-bool StatusEffectBlock::Apply(uint32_t statusId, float value, float duration, uint32_t flags)
+bool StatusEffectBlock::Apply(uint32_t statusId, float value, float duration, uint32_t flags, uint32_t kind)
 {
     if (m_entityId == 0) {
         return false;
     }
     for (uint32_t i = 0; i < m_count; ++i) {
         if (m_effects[i].statusId == statusId) {
-            m_effects[i] = {statusId, value, duration, flags};
+            m_effects[i] = Effect{statusId, value, duration, flags, kind, 0, 0};
             return true;
         }
     }
     if (m_count == kMaxEffects) {
         return false;
     }
-    m_effects[m_count++] = {statusId, value, duration, flags};
+    m_effects[m_count++] = Effect{statusId, value, duration, flags, kind, 0, 0};
     return true;
 }
 
@@ -52,4 +52,26 @@ const StatusEffectBlock::Effect* StatusEffectBlock::Find(uint32_t statusId) cons
         }
     }
     return nullptr;
+}
+
+void StatusEffectBlock::ResetCountersOfKind(uint32_t kind)
+{
+    for (uint32_t i = 0; i < m_count; ++i) {
+        if (m_effects[i].kind == kind) {
+            m_effects[i].counter = 0;
+            m_effects[i].flagByte = 0;
+        }
+    }
+}
+
+bool StatusEffectBlock::SetCounter(uint32_t statusId, uint32_t counter, uint8_t flagByte)
+{
+    for (uint32_t i = 0; i < m_count; ++i) {
+        if (m_effects[i].statusId == statusId) {
+            m_effects[i].counter = counter;
+            m_effects[i].flagByte = flagByte;
+            return true;
+        }
+    }
+    return false;
 }

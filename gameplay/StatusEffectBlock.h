@@ -15,20 +15,28 @@ public:
         float value = 0.0f;
         float duration = 0.0f;  // seconds left; 0 or less: until removed
         uint32_t flags = 0;
+        uint32_t kind = 0;      // the effect's kind (its status row's class)
+        uint32_t counter = 0;   // what the effect has counted so far (hits taken, for instance)
+        uint8_t flagByte = 0;   // the effect's own per-entry flags
     };
 
     void SetEntityId(uint32_t entityId) { m_entityId = entityId; }
     uint32_t GetEntityId() const { return m_entityId; }
 
-    // Applies the status (an applied one takes the new value, duration and flags). False
-    // without an entity or when 16 other statuses are applied.
-    bool Apply(uint32_t statusId, float value, float duration, uint32_t flags);
+    // Applies the status (an applied one takes the new value, duration, flags and kind, and
+    // starts counting again). False without an entity or when 16 other statuses are applied.
+    bool Apply(uint32_t statusId, float value, float duration, uint32_t flags, uint32_t kind = 0);
     // False when the status is not applied.
     bool Remove(uint32_t statusId);
     // Counts the timed effects down; those that run out are removed.
     void Step(float seconds);
     // Every effect ends (the entity stays bound).
     void Clear() { m_count = 0; }
+
+    // Every effect of `kind` starts counting again: its counter and flag byte go to 0.
+    void ResetCountersOfKind(uint32_t kind);
+    // Counter and flag byte of an applied status; false when it is not applied.
+    bool SetCounter(uint32_t statusId, uint32_t counter, uint8_t flagByte);
 
     const Effect* Find(uint32_t statusId) const;
     uint32_t GetCount() const { return m_count; }

@@ -131,6 +131,7 @@ void CharacterCombatComponent::Setup(const DataRow* row, bool isProxy, const Ent
     m_statusEffects.SetEntityId(entity != nullptr ? entity->GetId() : 0);
     ClearBattleParameters();
     m_battle = BattleParameters();
+    m_battle.BindStatusEffects(&m_statusEffects);
     battleParameters = &m_battle;
     if (definitionId != 0 && entity != nullptr) {
         m_battle.Initialize(definitionId, entity->GetId());

@@ -4,6 +4,8 @@
 #include "entity/components/CharacterComponent.h"
 #include "entity/components/CharacterRoles.h"
 #include "entity/core/OriginRows.h"
+#include "gameplay/BattleParameters.h"
+#include "gameplay/StatusEffectBlock.h"
 #include "story/PlayStatistics.h"
 
 namespace character_battle {
@@ -27,6 +29,8 @@ constexpr float kLeastHealthStart = 9999.0f;
 // Vertical-motion flag word: a hit while bit 1 holds it also sets bit 0.
 constexpr uint32_t kVerticalHeldBit = 1u << 1;
 constexpr uint32_t kVerticalHitBit = 1u << 0;
+// Kind of the status effects that count the hits taken.
+constexpr uint32_t kHitCountingEffectKind = 8;
 
 }  // namespace character_battle
 
@@ -88,6 +92,12 @@ void CharacterComponent::OnBattleLeft()
 void CharacterComponent::OnHitNotified(const HitRecord* hit, bool second)
 {
     nodeReactions.React(hit);
+    if (second && battleParameters != nullptr) {
+        // A resolved hit restarts what the hit-counting effects have counted.
+        if (StatusEffectBlock* effects = battleParameters->GetStatusEffects()) {
+            effects->ResetCountersOfKind(kHitCountingEffectKind);
+        }
+    }
     SpeedTerms& vertical = verticalMotion.speed;
     if (!second && (vertical.flags9 & kVerticalHeldBit) != 0) {
         vertical.flags9 |= kVerticalHitBit;

@@ -130,7 +130,11 @@ TEST_F(CombatUpdate, StatusChangesGoToTheBlockAndThenToEveryListener)
     combat->Update(0.2f);
     EXPECT_EQ(combat->GetStatusEffects().Find(26), nullptr) << "a timed status runs out";
     EXPECT_NE(combat->GetStatusEffects().Find(11), nullptr) << "an untimed one stays";
+    ASSERT_NE(combat->GetBattleParameters(), nullptr);
+    EXPECT_TRUE(combat->GetBattleParameters()->HasStatusEffect(11)) << "the battle parameters read the same entries";
+    EXPECT_FALSE(combat->GetBattleParameters()->HasStatusEffect(26));
     EXPECT_TRUE(combat->RemoveFromAll(11));
+    EXPECT_FALSE(combat->GetBattleParameters()->HasStatusEffect(11));
     EXPECT_FALSE(combat->RemoveFromAll(11));
     EXPECT_EQ(no.removed, (std::vector<uint32_t>{11, 11}));
 }

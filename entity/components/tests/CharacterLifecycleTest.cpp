@@ -12,6 +12,7 @@
 #include "gameplay/GameConditionManager.h"
 #include "gameplay/PartySystem.h"
 #include "gameplay/PlayerController.h"
+#include "gameplay/StatusEffectBlock.h"
 #include "story/CharacterTimelinePlayer.h"
 #include "story/EventBus.h"
 #include "story/KeyedStateTable.h"
@@ -584,6 +585,33 @@ TEST(CharacterLifecycleTest, TheScriptedStateOfTheCreationSetsFlag18ByStateKeyOr
 }  // namespace
 
 namespace {
+
+TEST(CharacterLifecycleTest, ASecondHitNotificationRestartsTheHitCountingEffects)
+{
+    CharacterComponent c;
+    CharacterCombatListener& listener = c.battleListener;
+    listener.OnHitResolved(nullptr, nullptr);  // no battle parameters: nothing to restart
+
+    StatusEffectBlock effects;
+    effects.SetEntityId(9);
+    BattleParameters parameters;
+    parameters.BindStatusEffects(&effects);
+    c.battleParameters = &parameters;
+    ASSERT_TRUE(effects.Apply(21, 1.0f, 0.0f, 0, 8));
+    ASSERT_TRUE(effects.Apply(22, 1.0f, 0.0f, 0, 4));
+    ASSERT_TRUE(effects.SetCounter(21, 3, 0x10));
+    ASSERT_TRUE(effects.SetCounter(22, 3, 0x10));
+
+    listener.OnAttackHit(nullptr, nullptr);
+    EXPECT_EQ(effects.Find(21)->counter, 3u) << "the first hit notification leaves the counters";
+
+    listener.OnHitResolved(nullptr, nullptr);
+    EXPECT_EQ(effects.Find(21)->counter, 0u);
+    EXPECT_EQ(effects.Find(21)->flagByte, 0u);
+    EXPECT_EQ(effects.Find(22)->counter, 3u) << "only kind 8 counts hits";
+    EXPECT_EQ(effects.Find(22)->flagByte, 0x10u);
+    EXPECT_EQ(c.nodeReactions.GetReactionCount(), 3u) << "every hit notification still reaches the reactions";
+}
 
 TEST(CharacterLifecycleTest, TheCombatListenerPassesHitsAndActionsToTheCharacter)
 {

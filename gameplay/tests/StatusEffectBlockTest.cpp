@@ -1,0 +1,61 @@
+#include <gtest/gtest.h>
+
+#include "gameplay/BattleParameters.h"
+#include "gameplay/StatusEffectBlock.h"
+
+namespace {
+
+TEST(StatusEffectBlockTest, ResettingAKindClearsOnlyTheCountersOfThatKind)
+{
+    StatusEffectBlock block;
+    block.SetEntityId(5);
+    ASSERT_TRUE(block.Apply(11, 1.0f, 0.0f, 0, 8));
+    ASSERT_TRUE(block.Apply(12, 1.0f, 0.0f, 0, 3));
+    ASSERT_TRUE(block.Apply(13, 1.0f, 2.0f, 0x4, 8));
+    ASSERT_TRUE(block.SetCounter(11, 4, 0x81));
+    ASSERT_TRUE(block.SetCounter(12, 6, 0x2));
+    ASSERT_TRUE(block.SetCounter(13, 1, 0x1));
+    EXPECT_FALSE(block.SetCounter(14, 1, 1)) << "not applied";
+
+    block.ResetCountersOfKind(8);
+    EXPECT_EQ(block.Find(11)->counter, 0u);
+    EXPECT_EQ(block.Find(11)->flagByte, 0u);
+    EXPECT_EQ(block.Find(13)->counter, 0u);
+    EXPECT_EQ(block.Find(13)->flagByte, 0u);
+    EXPECT_FLOAT_EQ(block.Find(13)->duration, 2.0f) << "the effect itself runs on";
+    EXPECT_EQ(block.Find(13)->flags, 0x4u);
+    EXPECT_EQ(block.Find(12)->counter, 6u) << "another kind keeps its count";
+    EXPECT_EQ(block.Find(12)->flagByte, 0x2u);
+}
+
+TEST(StatusEffectBlockTest, ReapplyingAStatusTakesTheNewKindAndCountsAgain)
+{
+    StatusEffectBlock block;
+    block.SetEntityId(5);
+    ASSERT_TRUE(block.Apply(11, 1.0f, 0.0f, 0, 8));
+    ASSERT_TRUE(block.SetCounter(11, 3, 1));
+    ASSERT_TRUE(block.Apply(11, 2.0f, 0.0f, 0, 2));
+    EXPECT_EQ(block.GetCount(), 1u);
+    EXPECT_EQ(block.Find(11)->kind, 2u);
+    EXPECT_EQ(block.Find(11)->counter, 0u);
+    EXPECT_EQ(block.Find(11)->flagByte, 0u);
+}
+
+TEST(StatusEffectBlockTest, BattleParametersAnswerForTheBoundEntries)
+{
+    BattleParameters parameters;
+    EXPECT_EQ(parameters.GetStatusEffects(), nullptr);
+    EXPECT_FALSE(parameters.HasStatusEffect(11)) << "no entries bound";
+
+    StatusEffectBlock block;
+    block.SetEntityId(5);
+    parameters.BindStatusEffects(&block);
+    EXPECT_EQ(parameters.GetStatusEffects(), &block);
+    EXPECT_FALSE(parameters.HasStatusEffect(11));
+    ASSERT_TRUE(block.Apply(11, 1.0f, 0.5f, 0));
+    EXPECT_TRUE(parameters.HasStatusEffect(11));
+    block.Step(0.5f);
+    EXPECT_FALSE(parameters.HasStatusEffect(11)) << "ran out";
+}
+
+}  // namespace
