@@ -22,7 +22,7 @@ constexpr int kApplyList = 1;
 constexpr int kReadBackList = 2;
 constexpr int kCommitList = 3;
 
-Vector3 ControllerFoot(kit::Vec4 v) { return Vector3(v.x, v.y, v.z); }
+Vector3 ControllerFoot(kit::Vec4 v) { return Vector3{v.x, v.y, v.z}; }
 
 PhysicsCallback ControllerEntry(PhysicsCallback::Function function, void* controller)
 {
