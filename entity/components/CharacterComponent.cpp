@@ -2,6 +2,7 @@
 
 #include "data/tables/DataTable.h"
 #include "data/tables/DataTableManager.h"
+#include "entity/components/AnimationComponent.h"
 #include "entity/core/ActionRequestComponent.h"
 #include "entity/core/CharacterStateComponent.h"
 #include "entity/core/Entity.h"
@@ -58,6 +59,13 @@ CharacterComponent::~CharacterComponent()
 {
     ReleaseVolumeContacts();
     ReleaseHitVolumes();
+}
+
+AnimationComponent* CharacterComponent::GetBoundAnimation() const
+{
+    // `animation` is cached as the type-4 sibling whatever its class; only the real class has
+    // the mode and flag words.
+    return animation != nullptr ? dynamic_cast<AnimationComponent*>(reinterpret_cast<Component*>(animation)) : nullptr;
 }
 
 bool CharacterComponent::Prepare(const ComponentBuildContext& context)

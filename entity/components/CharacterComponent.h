@@ -358,6 +358,10 @@ public:
     bool CanUseLedgeActions() const;
     // The timeline player of the animation component, or null.
     CharacterTimelinePlayer* GetTimelinePlayer() const { return timelinePlayer; }
+    // The sibling animation component when it is the real class; null without one and for the
+    // plain type-4 stand-in an entity manager makes when the animation classes are not bound
+    // (its payload must never be read).
+    AnimationComponent* GetBoundAnimation() const;
 
     // Actions. Action ids with a fixed meaning.
     static constexpr uint32_t kIdleAction = 10000;

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "entity/character/CharacterCombatComponent.h"
+#include "entity/components/AnimationComponent.h"
 #include "entity/components/CharacterBodyComponent.h"
 #include "entity/components/CharacterComponent.h"
 #include "entity/core/OriginRows.h"
@@ -192,8 +193,11 @@ void CharacterComponent::ApplyMoveTargetSnap()
         SetRotation(Vector3{0.0f, moveTarget.yaw, 0.0f});
         const float* rotation = facing.GetCurrentRotation();
         body->targetRotation = Vector3{rotation[0], rotation[1], rotation[2]};
-        // The arrival notice (low byte of `value`) goes to the animation component's flag word
-        // once that component carries one.
+        // The arrival notice (low byte of `value`): the animation resets its pose at the target.
+        AnimationComponent* bound = GetBoundAnimation();
+        if ((moveTarget.value & 0xFF) != 0 && bound != nullptr) {
+            bound->flags |= AnimationComponent::kPoseResetRequested;
+        }
     }
     moveTarget = MoveTarget{};
     // Done: from the next frame the body follows the character's own movement again.

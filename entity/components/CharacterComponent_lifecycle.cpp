@@ -1,5 +1,6 @@
 #include "entity/character/BehaviourModuleComponent.h"
 #include "entity/character/CharacterCombatComponent.h"
+#include "entity/components/AnimationComponent.h"
 #include "entity/components/CharacterComponent.h"
 #include "entity/components/CharacterComponentManagers.h"
 #include "entity/components/CharacterRoles.h"
@@ -176,8 +177,9 @@ void CharacterComponent::UpdateIdleVariant()
     const bool alternatePose = g_gameConditionManager != nullptr &&
                                (g_gameConditionManager->conditionWord & GameConditionManager::kAlternatePoseBit) != 0;
     player->SetPoseRequest(kAlternatePoseRequest, alternatePose);
-    // The hit volumes follow the animation component's mode once that component carries it
-    // (FollowAnimationModeForHitVolumes).
+    if (const AnimationComponent* bound = GetBoundAnimation()) {
+        FollowAnimationModeForHitVolumes(bound->GetModeWord());
+    }
 }
 
 void CharacterComponent::UpdateDeferredRequests(float frameSeconds)

@@ -6,8 +6,10 @@
 #include "platform/scene/SceneNode.h"
 #include "platform/scene/SceneNodePool.h"
 
+#include "entity/components/AnimationComponent.h"
 #include "entity/components/CharacterBodyComponent.h"
 #include "entity/components/CharacterComponent.h"
+#include "entity/core/StandInComponents.h"
 
 namespace {
 
@@ -276,6 +278,40 @@ TEST(CharacterBodyMovementTest, APendingMoveTargetPlacesTheBodyOnceAndIsCleared)
     c.motionDelta = Vector3{1.0f, 0.0f, 0.0f};
     c.ApplyBodyMovement(0.1f);
     EXPECT_FLOAT_EQ(body.targetPosition.local.x, 6.0f);
+    sector->Release();
+    SceneNodePool::Destroy();
+}
+
+TEST(CharacterBodyMovementTest, AnArrivalNoticeAsksTheBoundAnimationForAPoseReset)
+{
+    SceneNodePoolParameters parameters;
+    parameters.capacity = 16;
+    ASSERT_TRUE(SceneNodePool::Create(parameters));
+    SceneNode* sector = SceneNodePool::Get()->CreateNode(0);
+    ASSERT_NE(sector, nullptr);
+    struct Case {
+        int16_t value;
+        bool bound;
+        bool reset;
+        const char* why;
+    } cases[] = {
+        {1, true, true, "low byte set"},
+        {0x0100, true, false, "only the low byte is the notice"},
+        {0, true, false, "no notice"},
+        {1, false, false, "a stand-in is never written"},
+    };
+    for (const Case& k : cases) {
+        CharacterBodyComponent body;
+        AnimationComponent animation;
+        StandInComponent<AnimationComponent> standIn;
+        CharacterComponent c;
+        c.body = &body;
+        c.animation = k.bound ? &animation : ComponentAs<AnimationComponent>(&standIn);
+        c.SetMoveTarget(WorldPosition{sector, Vector3{1.0f, 0.0f, 2.0f}}, 0.5f, 1, k.value);
+        c.ApplyBodyMovement(0.1f);
+        EXPECT_FLOAT_EQ(body.targetPosition.local.z, 2.0f) << k.why;
+        EXPECT_EQ((animation.flags & AnimationComponent::kPoseResetRequested) != 0, k.reset) << k.why;
+    }
     sector->Release();
     SceneNodePool::Destroy();
 }

@@ -9,12 +9,14 @@
 
 #include "data/tables/DataTable.h"
 #include "entity/character/CharacterCombatComponent.h"
+#include "entity/components/AnimationComponent.h"
 #include "entity/components/CharacterComponent.h"
 #include "entity/components/CharacterComponentManagers.h"
 #include "entity/core/AttachedObjectComponent.h"
 #include "entity/core/CharacterStateComponent.h"
 #include "entity/core/ComponentClassBinding.h"
 #include "entity/core/RigidBodyComponent.h"
+#include "entity/core/StandInComponents.h"
 #include "entity/core/tests/EntityTestFixture.h"
 #include "gameplay/PartySystem.h"
 #include "host/kit/kit_world.h"
@@ -128,6 +130,42 @@ TEST(HitVolumeRegistrationTest, SpheresWithAnAlternateRadiusSwitchToItAndBack)
     c.ReleaseHitVolumes();
     switching->Release();
     plain->Release();
+}
+
+TEST(HitVolumeRegistrationTest, TheIdleStepFollowsTheBoundAnimationModeAndNeverReadsTheStandIn)
+{
+    AttachedCollisionObject* switching = MakeVolume(1);
+    HitVolumeDescription description;
+    description.hasAlternateRadius = 1;
+    description.alternateRadius = 0.7f;
+    CharacterTimelinePlayer player;
+    player.status = CharacterTimelinePlayer::kIdleVariantsTracked;
+
+    // The plain type-4 stand-in (animation classes not bound) gives no mode: the radii stay.
+    StandInComponent<AnimationComponent> standIn;
+    CharacterComponent c;
+    c.timelinePlayer = &player;
+    ASSERT_TRUE(c.RegisterHitVolume(switching, &description, "a"));
+    c.FollowAnimationModeForHitVolumes(3);
+    c.animation = ComponentAs<AnimationComponent>(&standIn);
+    EXPECT_EQ(c.GetBoundAnimation(), nullptr);
+    c.UpdateIdleVariant();
+    EXPECT_FLOAT_EQ(switching->GetShape().params.sphere.radius, 0.7f);
+    EXPECT_EQ(c.hitVolumesAlternate, 1);
+
+    // The real component in its plain mode (1): back to the normal radius, once the player tracks.
+    AnimationComponent animation;
+    c.animation = &animation;
+    EXPECT_EQ(c.GetBoundAnimation(), &animation);
+    player.status = 0;
+    c.UpdateIdleVariant();
+    EXPECT_FLOAT_EQ(switching->GetShape().params.sphere.radius, 0.7f) << "untracked: the step does not run";
+    player.status = CharacterTimelinePlayer::kIdleVariantsTracked;
+    c.UpdateIdleVariant();
+    EXPECT_FLOAT_EQ(switching->GetShape().params.sphere.radius, 0.4f);
+    EXPECT_EQ(c.hitVolumesAlternate, 0);
+    c.ReleaseHitVolumes();
+    switching->Release();
 }
 
 TEST(HitVolumeRegistrationTest, AFullListOrA49thNameIsRefusedWithNothingChanged)
