@@ -1,20 +1,22 @@
 #include "gameplay/StatusEffectBlock.h"
 
-bool StatusEffectBlock::Apply(uint32_t statusId, float value, float duration, uint32_t flags, uint32_t kind)
+#include "game/services/ServiceRows.h"
+
+bool StatusEffectBlock::Apply(uint32_t statusId, float value, float duration, uint32_t flags, uint32_t kind, const DataRow* row)
 {
     if (m_entityId == 0) {
         return false;
     }
     for (uint32_t i = 0; i < m_count; ++i) {
         if (m_effects[i].statusId == statusId) {
-            m_effects[i] = Effect{statusId, value, duration, flags, kind, 0, 0};
+            m_effects[i] = Effect{statusId, value, duration, flags, kind, 0, 0, row};
             return true;
         }
     }
     if (m_count == kMaxEffects) {
         return false;
     }
-    m_effects[m_count++] = Effect{statusId, value, duration, flags, kind, 0, 0};
+    m_effects[m_count++] = Effect{statusId, value, duration, flags, kind, 0, 0, row};
     return true;
 }
 
@@ -74,4 +76,18 @@ bool StatusEffectBlock::SetCounter(uint32_t statusId, uint32_t counter, uint8_t 
         }
     }
     return false;
+}
+
+uint32_t StatusEffectBlock::EndWhereRowByteSet(uint32_t byteOffset)
+{
+    uint32_t ended = 0;
+    for (uint32_t i = 0; i < m_count;) {
+        if (m_effects[i].row != nullptr && ServiceRowByte(m_effects[i].row, byteOffset) != 0) {
+            m_effects[i] = m_effects[--m_count];
+            ++ended;
+            continue;
+        }
+        ++i;
+    }
+    return ended;
 }

@@ -6,6 +6,8 @@
 // own rules. Main thread.
 #include <cstdint>
 
+struct DataRow;
+
 class StatusEffectBlock {
 public:
     static constexpr uint32_t kMaxEffects = 16;
@@ -18,14 +20,16 @@ public:
         uint32_t kind = 0;      // the effect's kind (its status row's class)
         uint32_t counter = 0;   // what the effect has counted so far (hits taken, for instance)
         uint8_t flagByte = 0;   // the effect's own per-entry flags
+        const DataRow* row = nullptr;  // the status's row (its rules), null when none is known
     };
 
     void SetEntityId(uint32_t entityId) { m_entityId = entityId; }
     uint32_t GetEntityId() const { return m_entityId; }
 
-    // Applies the status (an applied one takes the new value, duration, flags and kind, and
+    // Applies the status (an applied one takes the new value, duration, flags, kind and row, and
     // starts counting again). False without an entity or when 16 other statuses are applied.
-    bool Apply(uint32_t statusId, float value, float duration, uint32_t flags, uint32_t kind = 0);
+    bool Apply(uint32_t statusId, float value, float duration, uint32_t flags, uint32_t kind = 0,
+               const DataRow* row = nullptr);
     // False when the status is not applied.
     bool Remove(uint32_t statusId);
     // Counts the timed effects down; those that run out are removed.
@@ -35,6 +39,9 @@ public:
 
     // Every effect of `kind` starts counting again: its counter and flag byte go to 0.
     void ResetCountersOfKind(uint32_t kind);
+    // Ends every effect whose row has a non-zero byte at `byteOffset` (effects without a row
+    // stay); answers how many ended.
+    uint32_t EndWhereRowByteSet(uint32_t byteOffset);
     // Counter and flag byte of an applied status; false when it is not applied.
     bool SetCounter(uint32_t statusId, uint32_t counter, uint8_t flagByte);
 

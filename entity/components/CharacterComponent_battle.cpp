@@ -31,6 +31,14 @@ constexpr uint32_t kVerticalHeldBit = 1u << 1;
 constexpr uint32_t kVerticalHitBit = 1u << 0;
 // Kind of the status effects that count the hits taken.
 constexpr uint32_t kHitCountingEffectKind = 8;
+// Bytes of a status effect's row: the effect ends with a kind-18 action / when the battle is left.
+constexpr uint32_t kEndsWithActionByte = 51;
+constexpr uint32_t kEndsWithBattleByte = 39;
+
+StatusEffectBlock* StatusEffectsOf(BattleParameters* parameters)
+{
+    return parameters != nullptr ? parameters->GetStatusEffects() : nullptr;
+}
 
 }  // namespace character_battle
 
@@ -42,9 +50,12 @@ void CharacterComponent::OnBattleActionNotified(uint32_t kind, const DataRow* ac
         if (kind == kCountedActionKindA) {
             g_playStatistics->AddToCounter(kCounterActionsA, 1);
         } else if (kind == kCountedActionKindB) {
-            // The status effects that end with this action end here once the battle parameters
-            // carry status entries.
             g_playStatistics->AddToCounter(kCounterActionsB, 1);
+        }
+    }
+    if (kind == kCountedActionKindB) {
+        if (StatusEffectBlock* effects = StatusEffectsOf(battleParameters)) {
+            effects->EndWhereRowByteSet(kEndsWithActionByte);
         }
     }
     if (RowByte(actionRow, kKeepsMotionByte) == 0) {
@@ -71,6 +82,9 @@ void CharacterComponent::OnBattleEntered()
 
 void CharacterComponent::OnBattleLeft()
 {
+    if (StatusEffectBlock* effects = StatusEffectsOf(battleParameters)) {
+        effects->EndWhereRowByteSet(kEndsWithBattleByte);
+    }
     SetPushClassForBattle(false);
     PlayStatistics* statistics = g_playStatistics;
     if (statistics == nullptr || !IsControlledCharacterId(entityId)) {
@@ -92,11 +106,9 @@ void CharacterComponent::OnBattleLeft()
 void CharacterComponent::OnHitNotified(const HitRecord* hit, bool second)
 {
     nodeReactions.React(hit);
-    if (second && battleParameters != nullptr) {
+    if (StatusEffectBlock* effects = second ? StatusEffectsOf(battleParameters) : nullptr) {
         // A resolved hit restarts what the hit-counting effects have counted.
-        if (StatusEffectBlock* effects = battleParameters->GetStatusEffects()) {
-            effects->ResetCountersOfKind(kHitCountingEffectKind);
-        }
+        effects->ResetCountersOfKind(kHitCountingEffectKind);
     }
     SpeedTerms& vertical = verticalMotion.speed;
     if (!second && (vertical.flags9 & kVerticalHeldBit) != 0) {

@@ -3,6 +3,11 @@
 #include "gameplay/BattleParameters.h"
 #include "gameplay/StatusEffectBlock.h"
 
+#include <vector>
+
+#include "data/tables/DataTable.h"
+#include "tools/content/TableWriter.h"
+
 namespace {
 
 TEST(StatusEffectBlockTest, ResettingAKindClearsOnlyTheCountersOfThatKind)
@@ -56,6 +61,37 @@ TEST(StatusEffectBlockTest, BattleParametersAnswerForTheBoundEntries)
     EXPECT_TRUE(parameters.HasStatusEffect(11));
     block.Step(0.5f);
     EXPECT_FALSE(parameters.HasStatusEffect(11)) << "ran out";
+}
+
+TEST(StatusEffectBlockTest, EffectsWhoseRowHasTheByteSetEndAndTheOthersStay)
+{
+    TableWriter writer(1);
+    std::vector<uint8_t> ends(64, 0), stays(64, 0);
+    ends[51] = 1;
+    stays[39] = 1;
+    writer.AddRow({1}, ends);
+    writer.AddRow({2}, stays);
+    const std::vector<uint8_t> bytes = writer.Build();
+    DataTable table;
+    ASSERT_EQ(table.Build(bytes.data(), bytes.size()), 0);
+
+    StatusEffectBlock block;
+    block.SetEntityId(5);
+    ASSERT_TRUE(block.Apply(11, 1.0f, 0.0f, 0, 0, table.FindRow(1)));
+    ASSERT_TRUE(block.Apply(12, 1.0f, 0.0f, 0, 0, table.FindRow(2)));
+    ASSERT_TRUE(block.Apply(13, 1.0f, 0.0f, 0));  // no row: its rules are unknown, it stays
+    ASSERT_TRUE(block.Apply(14, 1.0f, 0.0f, 0, 0, table.FindRow(1)));
+
+    EXPECT_EQ(block.EndWhereRowByteSet(51), 2u);
+    EXPECT_EQ(block.GetCount(), 2u);
+    EXPECT_EQ(block.Find(11), nullptr);
+    EXPECT_EQ(block.Find(14), nullptr) << "an ended effect moved into the freed place is checked too";
+    EXPECT_NE(block.Find(12), nullptr);
+    EXPECT_NE(block.Find(13), nullptr);
+    EXPECT_EQ(block.EndWhereRowByteSet(51), 0u);
+    EXPECT_EQ(block.EndWhereRowByteSet(39), 1u);
+    EXPECT_EQ(block.Find(12), nullptr);
+    table.Release();
 }
 
 }  // namespace

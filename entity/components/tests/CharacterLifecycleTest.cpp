@@ -613,6 +613,32 @@ TEST(CharacterLifecycleTest, ASecondHitNotificationRestartsTheHitCountingEffects
     EXPECT_EQ(c.nodeReactions.GetReactionCount(), 3u) << "every hit notification still reaches the reactions";
 }
 
+TEST(CharacterLifecycleTest, StatusEffectsEndWithAKind18ActionOrWithTheBattleAsTheirRowsSay)
+{
+    CharacterComponent c;
+    CharacterCombatListener& listener = c.battleListener;
+    listener.OnActionNotified(18, nullptr);  // no battle parameters: nothing to end
+    listener.OnBattleEnded();
+
+    OneRowTable endsWithAction(OneRowTable::BytesSet(64, {51}));
+    OneRowTable endsWithBattle(OneRowTable::BytesSet(64, {39}));
+    StatusEffectBlock effects;
+    effects.SetEntityId(9);
+    BattleParameters parameters;
+    parameters.BindStatusEffects(&effects);
+    c.battleParameters = &parameters;
+    ASSERT_TRUE(effects.Apply(31, 1.0f, 0.0f, 0, 0, endsWithAction.Row()));
+    ASSERT_TRUE(effects.Apply(32, 1.0f, 0.0f, 0, 0, endsWithBattle.Row()));
+
+    listener.OnActionNotified(17, nullptr);
+    EXPECT_TRUE(parameters.HasStatusEffect(31)) << "only a kind-18 action ends them";
+    listener.OnActionNotified(18, nullptr);
+    EXPECT_FALSE(parameters.HasStatusEffect(31));
+    EXPECT_TRUE(parameters.HasStatusEffect(32));
+    listener.OnBattleEnded();
+    EXPECT_FALSE(parameters.HasStatusEffect(32));
+}
+
 TEST(CharacterLifecycleTest, TheCombatListenerPassesHitsAndActionsToTheCharacter)
 {
     CharacterComponent c;
