@@ -238,6 +238,9 @@ public:
     // Row setters the set-up uses. Movement rows stack in three levels (the highest non-zero
     // wins); 0 asks for no footstep row change.
     void SetMovementRowOverride(uint32_t rowId, uint32_t level);
+    // At creation: a movement row named by the animation's timeline set (data table 483, column
+    // 4) becomes the level-0 override and flag bit 30 keeps the variant's row from replacing it.
+    void ApplyTimelineSetMovementRow();
     void ApplyInitialMovementRow(uint32_t rowId);
     void SetFootstepEffectRow(uint32_t rowId);
     void SetStateSetRow(uint32_t rowId);

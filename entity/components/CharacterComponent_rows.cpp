@@ -1,7 +1,9 @@
 // Setting a character up from its definition rows, at creation and before activation.
 #include <cmath>
 
+#include "data/resource/CharacterLoaderCache.h"
 #include "data/tables/DataRow.h"
+#include "entity/components/AnimationComponent.h"
 #include "entity/character/CharacterStatusComponent.h"
 #include "entity/components/CharacterBodyComponent.h"
 #include "entity/components/CharacterComponent.h"
@@ -27,6 +29,9 @@ constexpr uint32_t kNoVoice = 255;
 constexpr float kRowsEpsilon = 1.1920929e-7f;
 constexpr uint64_t kFlagMovementRowFromTimelines = uint64_t(1) << 30;
 constexpr uint64_t kFlagObjectOpen = uint64_t(1) << 33;
+// Timeline sets (data table 483): column 4 names a movement row the set's characters move by.
+constexpr uint32_t kCharacterTimelineSetTable = 483;
+constexpr uint32_t kTimelineSetMovementColumn = 4;
 // Vertical-motion block reasons: kHoverBlockBit keeps a hovering character up; bit 2 (the held
 // reason) is set by other callers.
 // Timeline slot the slot requests drive.
@@ -94,6 +99,25 @@ void CharacterComponent::OnEntityCreated(Entity& entity, const EntityCreateInfo&
         voiceSlot = request.voiceByte;
     }
     (void)entity;
+    ApplyTimelineSetMovementRow();
+}
+
+void CharacterComponent::ApplyTimelineSetMovementRow()
+{
+    // The timeline set the animation plays from (its file set's set A: the creation's override or
+    // the variant's own) may carry the movement row; it then stands before the variant's.
+    const AnimationComponent* bound = GetBoundAnimation();
+    if (bound == nullptr || g_characterLoaderCache == nullptr) {
+        return;
+    }
+    const CharacterFileSet* set = g_characterLoaderCache->Find(bound->GetKey(), true);
+    const int32_t setRow = set != nullptr ? set->timelineSetRow[0] : 0;
+    const DataRow* timelineSet = setRow > 0 ? FindTableRow(kCharacterTimelineSetTable, static_cast<uint32_t>(setRow)) : nullptr;
+    const uint32_t movementRowId = RowWord(timelineSet, kTimelineSetMovementColumn);
+    if (movementRowId != 0) {
+        flags |= kFlagMovementRowFromTimelines;
+        SetMovementRowOverride(movementRowId, 0);
+    }
 }
 
 bool CharacterComponent::IsCreationStateSet(const EntityCreateInfo& request)

@@ -4,8 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "data/resource/CharacterLoaderCache.h"
 #include "data/resource/ResourceRequestSet.h"
 #include "data/tables/DataRow.h"
+#include "entity/components/AnimationComponent.h"
 #include "entity/components/CharacterComponentManagers.h"
 #include "entity/core/CharacterResourceKey.h"
 #include "entity/core/ComponentClassBinding.h"
@@ -14,6 +16,7 @@
 #include "entity/character/CharacterCombatComponent.h"
 #include "entity/character/CharacterModelComponentClasses.h"
 #include "entity/core/OriginRows.h"
+#include "entity/core/StandInComponents.h"
 #include "game/services/AddOnContentListener.h"
 #include "game/services/CharacterSkinSystem.h"
 #include "game/services/CharacterSkinWorld.h"
@@ -36,6 +39,9 @@ constexpr uint32_t kMovementRowId = 5;
 constexpr uint32_t kFootstepRowId = 9;
 constexpr uint32_t kStateSetRowId = 3;
 constexpr uint32_t kPushRuleRowId = 4;
+constexpr uint32_t kTimelineMovementRowId = 6;
+constexpr uint32_t kMovingTimelineSet = 40;  // column 4 names kTimelineMovementRowId
+constexpr uint32_t kPlainTimelineSet = 41;   // column 4 is 0
 
 // A data record of `size` bytes with words and bytes placed where asked.
 class RecordBuilder {
@@ -71,7 +77,7 @@ protected:
     {
         RegisterCharacterComponentClasses();
         RegisterCharacterModelComponentClasses();
-        extraTables = {14, 42, 45, 224, 280, 622, 999, 1000};
+        extraTables = {14, 42, 45, 224, 280, 483, 622, 999, 1000};
         EntityFixture::SetUp();
         FillTables();
     }
@@ -139,7 +145,12 @@ protected:
         TableWriter movement(1);
         movement.AddRow({1}, RecordBuilder(256).Float(14, 0.5f).Build());
         movement.AddRow({kMovementRowId}, RecordBuilder(256).Float(14, 0.75f).Float(32, 1.5f).Build());
+        movement.AddRow({kTimelineMovementRowId}, RecordBuilder(256).Float(14, 0.25f).Build());
         Fill(42, movement);
+        TableWriter timelineSets(1);
+        timelineSets.AddRow({kMovingTimelineSet}, RecordBuilder(32).Word(4, kTimelineMovementRowId).Build());
+        timelineSets.AddRow({kPlainTimelineSet}, RecordBuilder(32).Build());
+        Fill(483, timelineSets);
         TableWriter stateSets(1);
         stateSets.AddRow({1}, RecordBuilder(64).Build());
         stateSets.AddRow({kStateSetRowId}, RecordBuilder(64).Byte(16, 1).Build());
@@ -370,6 +381,51 @@ TEST_F(CharacterSetup, CreationFlagsAndTheLinkedVariation)
     c.OnBeforeActivation(0);
     EXPECT_EQ(c.weaponStance.holdDrawn, 1) << "flag bit 18 holds the weapon drawn";
     EXPECT_EQ(c.voiceSlot, 3) << "a voice given at creation is kept";
+}
+
+TEST_F(CharacterSetup, ATimelineSetWithAMovementRowOverridesTheVariantsRow)
+{
+    EntityCreateInfo request;
+    request.originId = (1u << 24) | kCharacterRow;
+    OriginRows rows;
+    ASSERT_TRUE(ResolveOriginRows(request.originId, &rows));
+    Entity* entity = Create(request.originId);
+    ASSERT_NE(entity, nullptr);
+    g_characterLoaderCache = CreateWorldObject<CharacterLoaderCache>();
+    ASSERT_NE(g_characterLoaderCache, nullptr);
+    // The default key of an animation component that was never initialised.
+    const CharacterResourceKey key{};
+    struct Case {
+        int32_t timelineSet;  // set A of the cached file set; -1: no file set cached
+        bool bound;           // a real animation component (else the plain type-4 stand-in)
+        float fallThreshold;
+        bool overridden;
+        const char* why;
+    } cases[] = {
+        {static_cast<int32_t>(kMovingTimelineSet), true, 0.25f, true, "the set's movement row stays"},
+        {static_cast<int32_t>(kPlainTimelineSet), true, 0.75f, false, "column 4 of 0: the variant's row"},
+        {999, true, 0.75f, false, "a set row that does not resolve"},
+        {-1, true, 0.75f, false, "no file set for the key"},
+        {static_cast<int32_t>(kMovingTimelineSet), false, 0.75f, false, "a stand-in is never read"},
+    };
+    for (const Case& k : cases) {
+        g_characterLoaderCache->Clear();
+        if (k.timelineSet >= 0) {
+            CharacterFileSet set{};
+            set.timelineSetRow[0] = k.timelineSet;
+            g_characterLoaderCache->FindOrInsert(key, set);
+        }
+        AnimationComponent animation;
+        StandInComponent<AnimationComponent> standIn;
+        CharacterComponent c;
+        c.animation = k.bound ? &animation : ComponentAs<AnimationComponent>(&standIn);
+        c.OnEntityCreated(*entity, request, rows);
+        EXPECT_EQ((c.flags & (uint64_t(1) << 30)) != 0, k.overridden) << k.why;
+        c.OnBeforeActivation(0);
+        EXPECT_FLOAT_EQ(c.fallThreshold, k.fallThreshold) << k.why;
+    }
+    DestroyWorldObject(g_characterLoaderCache);
+    g_characterLoaderCache = nullptr;
 }
 
 TEST_F(CharacterSetup, TheVariantFilesOfTheDefinitionRowsAreCollected)
