@@ -79,6 +79,11 @@ ComponentManager* MakeAnimationManager(const ComponentTypeInfo& info)
 
 using namespace animation_manager;
 
+std::span<const FrameStep> AnimationComponentManager::FrameSteps()
+{
+    return kAnimationSteps;
+}
+
 AnimationComponentManager::~AnimationComponentManager()
 {
     UnregisterFrameSteps();

@@ -7,11 +7,13 @@
 // character physics scheduler. Main thread, except the posted steps (one component per item on
 // the game's workers) and the two parallel jobs.
 #include <cstdint>
+#include <span>
 
 #include "entity/components/AnimationComponent.h"
 #include "entity/core/PooledComponentManager.h"
 
 class DeltaTimer;
+enum class FrameStep : uint16_t;
 class ResourceRequestSet;
 
 // A character described by its values rather than an origin row (party characters).
@@ -39,6 +41,9 @@ public:
     void OnBeforeDestruction(EntityManager& manager, Entity& entity) override;
     // The files of a described character go to the request; nothing when a row is missing.
     static void RequestDescribedCharacter(const DescribedCharacter& description, ResourceRequestSet* request);
+
+    // The fourteen frame steps the manager attaches, in frame order.
+    static std::span<const FrameStep> FrameSteps();
 
     // The frame steps, in frame order.
     void PostTimelineEvents(DeltaTimer& timer);

@@ -53,16 +53,6 @@ public:
     std::vector<std::unique_ptr<Entity>> entities;
 };
 
-constexpr FrameStep kSteps[] = {
-    FrameStep::kAnimationComponentManagerStep1,  FrameStep::kAnimationComponentManagerStep2,
-    FrameStep::kAnimationComponentManagerStep3,  FrameStep::kAnimationComponentManagerStep4,
-    FrameStep::kAnimationComponentManagerStep5,  FrameStep::kAnimationComponentManagerStep6,
-    FrameStep::kAnimationComponentManagerStep7,  FrameStep::kAnimationComponentManagerStep8,
-    FrameStep::kAnimationComponentManagerStep9,  FrameStep::kAnimationComponentManagerStep10,
-    FrameStep::kAnimationComponentManagerStep11, FrameStep::kAnimationComponentManagerStep12,
-    FrameStep::kAnimationComponentManagerStep13, FrameStep::kAnimationComponentManagerStep14,
-};
-
 void BM_FourteenAnimationSteps(benchmark::State& state)
 {
     auto* jobs = new GameJobSystem();
@@ -71,7 +61,7 @@ void BM_FourteenAnimationSteps(benchmark::State& state)
     {
         AnimatedCrowd crowd;
         std::vector<const FrameDelegate*> steps;
-        for (FrameStep step : kSteps) {
+        for (FrameStep step : AnimationComponentManager::FrameSteps()) {
             steps.push_back(FindFrameStep(step));
         }
         DeltaTimer phase;

@@ -151,16 +151,7 @@ protected:
 
     void RunSteps(int64_t delta)
     {
-        constexpr FrameStep kSteps[] = {
-            FrameStep::kAnimationComponentManagerStep1,  FrameStep::kAnimationComponentManagerStep2,
-            FrameStep::kAnimationComponentManagerStep3,  FrameStep::kAnimationComponentManagerStep4,
-            FrameStep::kAnimationComponentManagerStep5,  FrameStep::kAnimationComponentManagerStep6,
-            FrameStep::kAnimationComponentManagerStep7,  FrameStep::kAnimationComponentManagerStep8,
-            FrameStep::kAnimationComponentManagerStep9,  FrameStep::kAnimationComponentManagerStep10,
-            FrameStep::kAnimationComponentManagerStep11, FrameStep::kAnimationComponentManagerStep12,
-            FrameStep::kAnimationComponentManagerStep13, FrameStep::kAnimationComponentManagerStep14,
-        };
-        for (FrameStep step : kSteps) {
+        for (FrameStep step : AnimationComponentManager::FrameSteps()) {
             const FrameDelegate* delegate = FindFrameStep(step);
             ASSERT_NE(delegate, nullptr);
             DeltaTimer timer;
