@@ -239,12 +239,32 @@ TEST(CharacterBodyMovementTest, ASuspendedBodyOnlyLosesThePendingMotion)
 
 namespace {
 
+// A scene-node pool with one sector node, for the tests' move targets.
+struct SectorNode {
+    SectorNode()
+    {
+        SceneNodePoolParameters parameters;
+        parameters.capacity = 16;
+        if (SceneNodePool::Create(parameters)) {
+            sector = SceneNodePool::Get()->CreateNode(0);
+        }
+    }
+    ~SectorNode()
+    {
+        if (sector != nullptr) {
+            sector->Release();
+        }
+        SceneNodePool::Destroy();
+    }
+    SectorNode(const SectorNode&) = delete;
+    SectorNode& operator=(const SectorNode&) = delete;
+    SceneNode* sector = nullptr;
+};
+
 TEST(CharacterBodyMovementTest, APendingMoveTargetPlacesTheBodyOnceAndIsCleared)
 {
-    SceneNodePoolParameters parameters;
-    parameters.capacity = 16;
-    ASSERT_TRUE(SceneNodePool::Create(parameters));
-    SceneNode* sector = SceneNodePool::Get()->CreateNode(0);
+    SectorNode node;
+    SceneNode* sector = node.sector;
     ASSERT_NE(sector, nullptr);
     CharacterBodyComponent body;
     CharacterComponent c;
@@ -278,16 +298,12 @@ TEST(CharacterBodyMovementTest, APendingMoveTargetPlacesTheBodyOnceAndIsCleared)
     c.motionDelta = Vector3{1.0f, 0.0f, 0.0f};
     c.ApplyBodyMovement(0.1f);
     EXPECT_FLOAT_EQ(body.targetPosition.local.x, 6.0f);
-    sector->Release();
-    SceneNodePool::Destroy();
 }
 
 TEST(CharacterBodyMovementTest, AnArrivalNoticeAsksTheBoundAnimationForAPoseReset)
 {
-    SceneNodePoolParameters parameters;
-    parameters.capacity = 16;
-    ASSERT_TRUE(SceneNodePool::Create(parameters));
-    SceneNode* sector = SceneNodePool::Get()->CreateNode(0);
+    SectorNode node;
+    SceneNode* sector = node.sector;
     ASSERT_NE(sector, nullptr);
     struct Case {
         int16_t value;
@@ -312,8 +328,6 @@ TEST(CharacterBodyMovementTest, AnArrivalNoticeAsksTheBoundAnimationForAPoseRese
         EXPECT_FLOAT_EQ(body.targetPosition.local.z, 2.0f) << k.why;
         EXPECT_EQ((animation.flags & AnimationComponent::kPoseResetRequested) != 0, k.reset) << k.why;
     }
-    sector->Release();
-    SceneNodePool::Destroy();
 }
 
 }  // namespace
