@@ -39,3 +39,10 @@ bool BattleParameters::HasStatusEffect(uint32_t statusId) const
 {
     return m_statusEffects != nullptr && m_statusEffects->Find(statusId) != nullptr;
 }
+
+void BattleParameters::Shutdown()
+{
+    if (m_statusEffects != nullptr) {
+        m_statusEffects->Clear();
+    }
+}

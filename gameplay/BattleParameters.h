@@ -41,8 +41,8 @@ public:
 
     // Keeps the definition id, the entity and the definition's row of data table 26.
     void Initialize(uint32_t definitionId, uint32_t entityId);
-    // Ends the battle state: the status effects stop (none are kept yet).
-    void Shutdown() {}
+    // Ends the battle state: every status effect of the bound entries ends.
+    void Shutdown();
 
     // HP moves by `amount` and stays within 0 and the maximum.
     void AddHp(int32_t amount);

@@ -61,6 +61,14 @@ TEST(StatusEffectBlockTest, BattleParametersAnswerForTheBoundEntries)
     EXPECT_TRUE(parameters.HasStatusEffect(11));
     block.Step(0.5f);
     EXPECT_FALSE(parameters.HasStatusEffect(11)) << "ran out";
+
+    ASSERT_TRUE(block.Apply(12, 1.0f, 0.0f, 0));
+    ASSERT_TRUE(block.Apply(13, 1.0f, 5.0f, 0));
+    parameters.Shutdown();
+    EXPECT_EQ(block.GetCount(), 0u) << "the end of the battle state ends every status effect";
+    EXPECT_EQ(block.GetEntityId(), 5u);
+    BattleParameters unbound;
+    unbound.Shutdown();  // no entries: nothing to end
 }
 
 TEST(StatusEffectBlockTest, EffectsWhoseRowHasTheByteSetEndAndTheOthersStay)
