@@ -87,6 +87,9 @@ bool CharacterComponent::Initialize(const ComponentBuildContext& context)
     body = SiblingOf<CharacterBodyComponent>(entity);
     attachment = SiblingOf<CharacterCombatComponent>(entity);
     animation = SiblingOf<AnimationComponent>(entity);
+    if (AnimationComponent* bound = GetBoundAnimation()) {
+        timelinePlayer = &bound->GetTimelinePlayer();
+    }
     navigationAgent = SiblingOf<NavigationAgentComponent>(entity);
     attachedObjects = SiblingOf<AttachedObjectComponent>(entity);
     entityLink = SiblingOf<EntityLinkComponent>(entity);
@@ -156,6 +159,7 @@ void CharacterComponent::Shutdown(Entity*)
     slots.state = nullptr;
     slots.attachment = nullptr;
     slots.animation = nullptr;
+    timelinePlayer = nullptr;
     weaponStance.entity = nullptr;
     weaponStance.heldObject = nullptr;
 

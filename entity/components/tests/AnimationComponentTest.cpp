@@ -15,6 +15,7 @@
 #include "entity/components/AnimationCalls.h"
 #include "entity/components/AnimationComponentManager.h"
 #include "entity/components/CharacterBodyComponent.h"
+#include "entity/components/CharacterComponent.h"
 #include "entity/core/ComponentClassBinding.h"
 #include "entity/core/CharacterResourceKey.h"
 #include "entity/core/ComponentManagerSet.h"
@@ -194,6 +195,21 @@ TEST_F(AnimationFixture, ACharacterBindsItsLoadedFiles)
     EXPECT_EQ(animation->GetTimelinePlayer().GetPlayedTimelineId(), 900u);
     EXPECT_NE(g_characterLoaderCache->Find(CharacterResourceKey{kAnimatedCharacter, 0, 0}, false), nullptr)
         << "the file set is kept with the key's resources";
+}
+
+TEST_F(AnimationFixture, ACharacterComponentTakesTheBoundAnimationsTimelinePlayerUntilShutdown)
+{
+    LoadCharacterFiles();
+    Entity* entity = BuildCharacter();
+    ASSERT_NE(entity, nullptr);
+    AnimationComponent* animation = entity->Get<AnimationComponent>();
+    ASSERT_NE(animation, nullptr);
+    CharacterComponent character;
+    ASSERT_TRUE(character.Initialize(ComponentBuildContext{entity, nullptr, nullptr}));
+    EXPECT_EQ(character.GetBoundAnimation(), animation);
+    EXPECT_EQ(character.GetTimelinePlayer(), &animation->GetTimelinePlayer());
+    character.Shutdown(entity);
+    EXPECT_EQ(character.GetTimelinePlayer(), nullptr);
 }
 
 TEST_F(AnimationFixture, AFaceSkeletonStillLoadingFailsTheCreation)
