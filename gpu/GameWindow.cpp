@@ -175,11 +175,13 @@ void GameWindow::RequestBorderless(uint64_t outputId, uint32_t width, uint32_t h
     device->AddPendingEvent(this);
 }
 
-void GameWindow::RequestShow()
+bool GameWindow::RequestShow()
 {
     int32_t expected = kShowStateHidden;
-    m_showState.compare_exchange_strong(expected, kShowStateRequested, std::memory_order_acq_rel);
+    if (!m_showState.compare_exchange_strong(expected, kShowStateRequested, std::memory_order_acq_rel))
+        return false;
     Report();
+    return true;
 }
 
 uint64_t GameWindow::GetCurrentOutputId() const

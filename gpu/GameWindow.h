@@ -83,8 +83,10 @@ public:
     void RequestFullscreen(uint64_t outputId, const DisplayModeInfo& mode);
     void RequestWindowed(uint32_t width, uint32_t height, uint64_t outputId);
     void RequestBorderless(uint64_t outputId, uint32_t width, uint32_t height);
-    // Asks for the window to be shown by the next Update (the splash screen's close).
-    void RequestShow();
+    // Asks for the window to be shown by the next Update (the splash screen's close) and reports
+    // it to the device. Only a window that was never shown nor asked takes the request: false
+    // otherwise. Any thread.
+    bool RequestShow();
     // Identity of the output holding the largest part of the client area (0 when none).
     uint64_t GetCurrentOutputId() const;
     // Applies what was requested since the last frame end; called only by the device.

@@ -1,13 +1,10 @@
 #include "platform/app/SplashWindow.h"
 
+#include "gpu/GameWindow.h"
 #include "gpu/GpuDevice.h"
 #include "host/window/WindowSystem.h"
 
-#include <atomic>
-
 namespace {
-
-std::atomic<int32_t> g_showRequested{0};
 
 int64_t SplashWindowProc(host::WindowHandle window, uint32_t message, uint64_t wParam, int64_t lParam)
 {
@@ -92,16 +89,9 @@ void SplashWindow::Close()
 
 bool RequestGameWindowShow()
 {
+    // The window is shown by the device's next frame end, on the thread that owns the window's
+    // state; the window's own show state makes the request count once.
     const GpuDevice* device = GpuDevice::Get();
-    if (device == nullptr || device->GetWindowHandle() == host::kNoWindow)
-        return false;
-    int32_t expected = 0;
-    if (!g_showRequested.compare_exchange_strong(expected, 1))
-        return false;
-    return host::ShowHostWindow(device->GetWindowHandle(), true);
-}
-
-void ResetGameWindowShowRequest()
-{
-    g_showRequested.store(0);
+    GameWindow* window = device != nullptr ? device->GetMainWindow() : nullptr;
+    return window != nullptr && window->RequestShow();
 }

@@ -33,8 +33,6 @@ private:
     std::vector<uint8_t> m_bitmap;  // 24-bit RGB, kWidth x kHeight
 };
 
-// Asks the game window to appear; only the first request counts. False when there is no game
-// window yet or it was asked before.
+// Asks the game window to appear at the device's next frame end; only a window never shown nor
+// asked before takes the request. False when there is no game window or it did not take it.
 bool RequestGameWindowShow();
-// Clears the one-time request (a new run in the same process, tests).
-void ResetGameWindowShowRequest();

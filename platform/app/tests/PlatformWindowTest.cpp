@@ -2,6 +2,7 @@
 
 #include "TestGame.h"
 #include "TestGpuMachines.h"
+#include "gpu/GameWindow.h"
 #include "gpu/GpuDevice.h"
 #include "host/process/Process.h"
 #include "host/window/Cursor.h"
@@ -54,7 +55,6 @@ protected:
     {
         g_boxes.clear();
         host::SetMessageBoxHook(RecordBox);
-        ResetGameWindowShowRequest();
         ResetMainWindowState();
     }
     void TearDown() override
@@ -266,6 +266,7 @@ TEST_F(PlatformWindowTest, CursorClipFollowsTheSwitchTheFocusAndTheWindowSize)
 
 TEST_F(PlatformWindowTest, SplashOpensCentredAndItsCloseShowsTheGameWindowOnce)
 {
+    game.hiddenWindow = true;
     ASSERT_NE(Start(), nullptr);
     MainWindowHolder holder;
     ASSERT_EQ(holder.splash.Open(1, SplashWindow::kBitmapResource), kResultOk);
@@ -275,16 +276,25 @@ TEST_F(PlatformWindowTest, SplashOpensCentredAndItsCloseShowsTheGameWindowOnce)
     ASSERT_TRUE(host::GetWindowClientSize(splash, &width, &height));
     EXPECT_EQ(width, 960);
     EXPECT_EQ(height, 540);
-    const host::WindowHandle game = GpuDevice::Get()->GetWindowHandle();
-    host::ShowHostWindow(game, false);
-    // An error box closes the splash first.
+    GpuDevice* device = GpuDevice::Get();
+    const host::WindowHandle game = device->GetWindowHandle();
+    ASSERT_EQ(device->GetMainWindow()->ShowState(), GameWindow::kShowStateHidden);
+    device->UpdatePendingWindows();
+    EXPECT_FALSE(host::IsHostWindowVisible(game));
+    // An error box closes the splash first; the game window appears at the next frame end.
     ASSERT_NE(ErrorBoxHost::Get(), nullptr);
     ShowGraphicsErrorBox(1);
     EXPECT_FALSE(host::IsHostWindow(splash));
+    EXPECT_EQ(device->GetMainWindow()->ShowState(), GameWindow::kShowStateRequested);
+    EXPECT_EQ(device->PendingWindowCount(), 1u);
+    EXPECT_FALSE(host::IsHostWindowVisible(game));
+    device->UpdatePendingWindows();
     EXPECT_TRUE(host::IsHostWindowVisible(game));
     host::ShowHostWindow(game, false);
     holder.splash.Close();
-    EXPECT_FALSE(host::IsHostWindowVisible(game));  // asked once only
+    EXPECT_FALSE(RequestGameWindowShow());  // asked once only
+    device->UpdatePendingWindows();
+    EXPECT_FALSE(host::IsHostWindowVisible(game));
 }
 
 TEST_F(PlatformWindowTest, NoSplashOnTheHandheldAndNoDriverBoxThere)

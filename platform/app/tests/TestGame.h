@@ -30,8 +30,12 @@ public:
         calls.push_back("config");
         description.vsync = 0;
         description.frameRateNumerator = 0;
+        if (hiddenWindow)
+            description.windowStyle &= ~kWindowStyleVisible;
     }
     void Shutdown() override { calls.push_back("shutdown"); }
+    // The game window is created without the visible style (shown later, as after a splash).
+    bool hiddenWindow = false;
     void PreUpdate() override { ++preUpdates; }
     void Update() override
     {
