@@ -12,6 +12,8 @@
 #include <cstdint>
 
 class CommandMemory;
+class GpuResource;
+class ShaderHandle;
 struct DrawStateBlock;
 struct UploadRing;
 
@@ -44,6 +46,41 @@ public:
     // a required stage shader is missing (an absent pixel shader is allowed) or command memory
     // is exhausted. The caller then drops the packet.
     bool WriteStateBlock(DrawStateBlock* block);
+
+    // The render-target set's view data a draw or dispatch carries (16 bytes per unordered-access
+    // target; none without a bound set) and its copy into `destination`.
+    uint32_t RenderTargetViewDataBytes() const;
+    void WriteRenderTargetViewData(uint8_t* destination) const;
+    // Writes `stage`'s binding table (header, constant buffers, resources, samplers) from the
+    // current slots into `destination` (16 + StageDataSize bytes); answers the OR of the
+    // resource flag bytes.
+    uint8_t WriteBindingTable(const ShaderHandle& stage, uint8_t* destination) const;
+
+    // Typed recording (render/commands/). Each answers the pushed entry, or null when nothing was
+    // recorded: a zero count, a missing stage or object, or exhausted command memory.
+    // Type 5.
+    PacketEntry* DrawIndexed(uint32_t indexCount, uint32_t startIndex, int32_t baseVertex);
+    // Type 9: indexed, instanced, base vertex 0.
+    PacketEntry* Draw(uint32_t indexCount, uint32_t instanceCount, uint32_t startIndex);
+    // Type 6: non-indexed, instanced, start vertex 0.
+    PacketEntry* DrawInstanced(uint32_t vertexCount, uint32_t instanceCount);
+    // Type 10: an indexed draw whose arguments the GPU reads from the buffer.
+    PacketEntry* DrawIndirect(const GpuResource* argumentBuffer, uint32_t byteOffset, uint8_t reserved);
+    // Type 13; needs a compute stage.
+    PacketEntry* Dispatch(uint32_t x, uint32_t y, uint32_t z, uint8_t flag);
+    // Type 14; needs a compute stage.
+    PacketEntry* DispatchIndirect(const GpuResource* argumentBuffer, uint32_t byteOffset);
+    // Type 26. Without a box a buffer source is copied whole and a texture source's first
+    // subresource is; `box` is {left, top, front, right, bottom, back}.
+    PacketEntry* CopyTextureRegion(GpuResource* destination, uint32_t destinationSubresource, uint32_t x,
+                                   uint32_t y, GpuResource* source, uint32_t sourceSubresource,
+                                   const uint32_t* box = nullptr);
+    // Type 18 as a pair: pushes the set half now and answers its entry; EndPredication pushes the
+    // clear half under the key current then (nothing for a null entry).
+    PacketEntry* BeginPredication(const void* query, uint8_t operation);
+    PacketEntry* EndPredication(const PacketEntry* opened);
+    // Type 37: where the device may divide the stream between its render workers.
+    PacketEntry* PushSplitPoint();
 
     // Memory the GPU reads in the current frame only, from the upload ring (`alignment` a power
     // of two); null when neither the ring nor the overflow blocks can serve it. Owning thread only.

@@ -72,6 +72,29 @@ uint8_t WriteStageBlock(uint8_t* at, const ShaderHandle& handle, const RecorderS
 
 }  // namespace
 
+uint8_t GpuCommandList::WriteBindingTable(const ShaderHandle& stage, uint8_t* destination) const
+{
+    return WriteStageBlock(destination, stage, m_state);
+}
+
+uint32_t GpuCommandList::RenderTargetViewDataBytes() const
+{
+    // Targets named without a set contribute nothing: there is no set to read them through.
+    return m_state.renderTargetLayout != nullptr ? 16 * m_state.uavCount : 0;
+}
+
+void GpuCommandList::WriteRenderTargetViewData(uint8_t* destination) const
+{
+    if (m_state.renderTargetLayout == nullptr)
+        return;
+    for (uint32_t u = 0; u < m_state.uavCount; ++u, destination += 16) {
+        if (m_state.uavs[u] != nullptr)
+            std::memcpy(destination, m_state.uavs[u]->bytes, 16);
+        else
+            std::memset(destination, 0, 16);
+    }
+}
+
 bool GpuCommandList::WriteStateBlock(DrawStateBlock* block)
 {
     const RecorderState& state = m_state;
@@ -130,7 +153,7 @@ bool GpuCommandList::WriteStateBlock(DrawStateBlock* block)
     const uint32_t blendBytes = ((blendFactor ? 16 : 0) + (blendWords ? 4 * blendCount : 0) + 7) & ~7u;
     const bool scissor = (state.rasterizerWord >> 4) & 1;
     const bool shadingRate = ((state.stateFlags >> 25) & 7) != 0;
-    const uint32_t uavBytes = state.renderTargetLayout != nullptr ? 16 * state.uavCount : 0;
+    const uint32_t uavBytes = RenderTargetViewDataBytes();
     const uint32_t total = blendBytes + (scissor ? 16 : 0) + (shadingRate ? 8 : 0) + uavBytes + stagesTotal;
     if (total > kBlockBytes)
         return false;
@@ -168,12 +191,8 @@ bool GpuCommandList::WriteStateBlock(DrawStateBlock* block)
     }
     if (uavBytes != 0) {
         block->uavBlockOffset = static_cast<uint16_t>(at);
-        for (uint32_t u = 0; u < state.uavCount; ++u, at += 16) {
-            if (state.uavs[u] != nullptr)
-                std::memcpy(data + at, state.uavs[u]->bytes, 16);
-            else
-                std::memset(data + at, 0, 16);
-        }
+        WriteRenderTargetViewData(data + at);
+        at += uavBytes;
     }
     uint8_t bits = 0;
     for (uint32_t s = 0; s < 5; ++s) {

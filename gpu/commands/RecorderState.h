@@ -48,7 +48,8 @@ struct RecorderState {
     const void* renderTargetLayout = nullptr;
     uint32_t uavCount = 0;
     const GpuDescriptorData* uavs[kMaxUavs] = {};
-    const ShaderHandle* stages[5] = {};
+    // Stage slots 0 vertex, 1 pixel, 2 geometry, 3 hull, 4 domain, 5 compute.
+    const ShaderHandle* stages[6] = {};
     VertexStreamRecord streams[kMaxStreams] = {};
     const VertexStreamRecord* cachedStreams = nullptr;
     uint32_t cachedStreamCount = 0;
