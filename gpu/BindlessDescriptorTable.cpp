@@ -1,8 +1,12 @@
 #include "gpu/BindlessDescriptorTable.h"
 
+#include "gpu/GpuTextureImpl.h"
 #include "gpu/GpuView.h"
+#include "gpu/StreamedTextureRecord.h"
+#include "gpu/object/GpuResource.h"
 #include "host/gpu/DescriptorHeap.h"
 #include "host/gpu/Device.h"
+#include "gpu/UploadBufferManager.h"
 
 #include <bit>
 #include <mutex>
@@ -13,14 +17,7 @@ constexpr uint32_t kNullViewFormat = 28;     // R8G8B8A8_UNORM
 constexpr uint32_t kNullViewDimension = 4;   // 2D
 }  // namespace
 
-BindlessDescriptorTable::BindlessDescriptorTable() = default;
-
-BindlessDescriptorTable::~BindlessDescriptorTable()
-{
-    Shutdown();
-}
-
-bool BindlessDescriptorTable::Initialize(host::gpu::Device* device)
+bool BindlessDescriptorTable::Initialize(host::gpu::Device* device, JobWorkerPool* pool)
 {
     Shutdown();
     m_views.reset(new (std::nothrow) GpuView*[kSlotCount]());
@@ -51,7 +48,7 @@ bool BindlessDescriptorTable::Initialize(host::gpu::Device* device)
     }
     m_initialized = true;
     m_reservedSlot = AllocateSlot();
-    if (device != nullptr && !CreateBufferViews(device)) {
+    if ((device != nullptr && !CreateBufferViews(device)) || !CreateJobs(pool)) {
         Shutdown();
         return false;
     }
@@ -104,46 +101,88 @@ void BindlessDescriptorTable::ReleaseSlot(uint32_t slot)
     m_allocated[slot / 64] &= ~(uint64_t{1} << (slot % 64));
 }
 
-void BindlessDescriptorTable::Update()
+void BindlessDescriptorTable::RunStart()
 {
-    std::lock_guard<host::CriticalSection> lock(m_lock);
-    if (!m_initialized)
-        return;
-    const host::gpu::CpuDescriptorHandle null =
-        m_nullHeap != nullptr ? m_nullHeap->GetCPUDescriptorHandleForHeapStart() : host::gpu::CpuDescriptorHandle{};
-    for (uint32_t word = 0; word < kWordCount; ++word) {
-        uint64_t used = m_allocated[word];
-        const uint64_t released = word % kReleaseRounds == m_frameCounter ? m_release[word].exchange(0) : 0;
-        while (used != 0) {
-            const uint32_t bit = static_cast<uint32_t>(std::countr_zero(used));
-            used &= used - 1;
-            const uint32_t slot = word * 64 + bit;
-            GpuView* view = m_views[slot];
-            m_values[slot] = -1;
-            if (m_device != nullptr) {
-                host::gpu::CpuDescriptorHandle to = m_heapStart;
-                to.ptr += static_cast<uintptr_t>(slot) * m_increment;
-                const host::gpu::CpuDescriptorHandle from = view != nullptr ? view->CpuHandle() : null;
-                if (from.ptr != 0)
-                    m_device->CopyDescriptorsSimple(1, to, from, host::gpu::DescriptorHeapType::kCbvSrvUav);
-            }
-            if ((released >> bit) & 1)
-                ReleaseSlot(slot);
+    m_lock.Enter();
+    m_parity = FrameParity();
+    m_null = m_nullHeap != nullptr ? m_nullHeap->GetCPUDescriptorHandleForHeapStart() : host::gpu::CpuDescriptorHandle{};
+    for (uint32_t word = 0; word < kWordCount; ++word)
+        m_snapshot[word] = m_allocated[word];
+    m_claim.store(0, std::memory_order_release);
+}
+
+void BindlessDescriptorTable::RunWords()
+{
+    for (uint32_t word = m_claim.fetch_add(1, std::memory_order_relaxed); word < kWordCount;
+         word = m_claim.fetch_add(1, std::memory_order_relaxed))
+        ProcessWord(word);
+}
+
+void BindlessDescriptorTable::ProcessWord(uint32_t word)
+{
+    uint64_t used = m_snapshot[word];
+    const uint64_t released = word % kReleaseRounds == m_snapshotFrame ? m_release[word].exchange(0) : 0;
+    while (used != 0) {
+        const uint32_t bit = static_cast<uint32_t>(std::countr_zero(used));
+        used &= used - 1;
+        const uint32_t slot = word * 64 + bit;
+        GpuView* view = m_views[slot];
+        if (m_tableCpu != nullptr) {
+            const int16_t value = view != nullptr ? PublishView(view) : int16_t{-1};
+            m_tableCpu[slot] = value;
+            m_values[slot] = value;
         }
+        if (m_device != nullptr) {
+            host::gpu::CpuDescriptorHandle to = m_heapStart;
+            to.ptr += static_cast<uintptr_t>(slot) * m_increment;
+            const host::gpu::CpuDescriptorHandle from = view != nullptr ? view->CpuHandle(m_parity) : m_null;
+            if (from.ptr != 0)
+                m_device->CopyDescriptorsSimple(1, to, from, host::gpu::DescriptorHeapType::kCbvSrvUav);
+        }
+        if ((released >> bit) & 1)
+            ReleaseSlot(slot);
     }
+}
+
+int16_t BindlessDescriptorTable::PublishView(GpuView* view)
+{
+    GpuResource* resource = view->Resource();
+    if (resource == nullptr || resource->Kind() != GpuObjectKind::kTexture || resource->Implementation() == nullptr)
+        return -1;
+    const StreamedTextureRecord* record = static_cast<GpuTextureImpl*>(resource->Implementation())->StreamedRecord();
+    if (record == nullptr)
+        return -1;
+    view->SetShaderResourceMipClamp(record->TopMipUnusable() != 0 ? 1 : 0);
+    return static_cast<int16_t>(record->Index());
+}
+
+void BindlessDescriptorTable::RunEnd()
+{
     // Slot 0 shows the feedback buffer.
     if (m_device != nullptr && m_reservedSlot == 0 && m_feedbackView != nullptr && m_views[0] == nullptr) {
-        const host::gpu::CpuDescriptorHandle from = m_feedbackView->CpuHandle(FrameParity());
+        const host::gpu::CpuDescriptorHandle from = m_feedbackView->CpuHandle(m_parity);
         if (from.ptr != 0)
             m_device->CopyDescriptorsSimple(1, m_heapStart, from, host::gpu::DescriptorHeapType::kCbvSrvUav);
     }
-    m_frameCounter = (m_frameCounter + 1) % kReleaseRounds;
-    ++m_updates;
+    if (m_tableCpu != nullptr) {
+        host::gpu::Resource* destination = SlotTableResource(m_parity);
+        if (destination != nullptr)
+            m_uploads->CopyToResource(m_uploadId, destination, kSlotTableBytes);
+        else
+            m_uploads->Free(m_uploadId);
+        m_uploadId = ~uint64_t{0};
+        m_tableCpu = nullptr;
+        m_uploads = nullptr;
+    }
+    m_lock.Leave();
 }
 
 void BindlessDescriptorTable::Shutdown()
 {
+    WaitForUpdate();
+    DestroyJobs();
     std::lock_guard<host::CriticalSection> lock(m_lock);
+    FreeSlotTableUpload();
     if (m_views != nullptr) {
         for (uint32_t slot = 0; slot < kSlotCount; ++slot)
             if (m_views[slot] != nullptr)

@@ -108,7 +108,7 @@ Result GpuDevice::Initialize(const GpuDeviceDesc& description)
         return Refuse(window);
 
     m_bindless.reset(new (std::nothrow) BindlessDescriptorTable());
-    if (m_bindless == nullptr || !m_bindless->Initialize(GetNativeDevice()))
+    if (m_bindless == nullptr || !m_bindless->Initialize(GetNativeDevice(), m_generalPool))
         return Refuse(kResultDeviceObjectNotCreated);
     return native;
 }

@@ -32,6 +32,7 @@ class Device;
 class Resource;
 }
 struct StagingRecord;
+struct StreamedTextureRecord;
 struct GpuUploadFootprint;
 
 // Where a mapped subresource lies: null address and zero pitches when the map was refused.
@@ -114,6 +115,10 @@ public:
     const uint8_t* CpuCopy() const { return m_cpuCopy; }
     // Whether uploads widen 96-bit texels (decided at creation from the device).
     bool WidensTexels() const { return m_widen != 0; }
+    // The streaming record of a reserved texture whose top mip is streamed; null otherwise. The
+    // record belongs to the tiled streaming manager.
+    StreamedTextureRecord* StreamedRecord() const { return m_streamed; }
+    void SetStreamedRecord(StreamedTextureRecord* record) { m_streamed = record; }
 
 private:
     using SourceDesc = std::variant<GpuTexture1DDesc, GpuTexture2DDesc, GpuTexture3DDesc, GpuTextureCubeDesc>;
@@ -142,6 +147,7 @@ private:
     std::unique_ptr<SubresourceState[]> m_states;
     std::atomic<uint32_t> m_pendingWrites{0};
     StagingRecord* m_staging = nullptr;
+    StreamedTextureRecord* m_streamed = nullptr;
     host::gpu::Resource* m_readBack[2] = {nullptr, nullptr};
     // Where each mip of array slice 0 lies in a read-back buffer.
     std::vector<host::gpu::PlacedSubresourceFootprint> m_readBackFootprints;

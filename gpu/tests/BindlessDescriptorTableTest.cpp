@@ -1,13 +1,24 @@
 #include "gpu/BindlessDescriptorTable.h"
 #include "gpu/GpuDevice.h"
 #include "gpu/GpuDeviceDesc.h"
+#include "gpu/GpuBufferImpl.h"
+#include "gpu/GpuResourceCreation.h"
 #include "gpu/GpuTextureCreation.h"
+#include "gpu/GpuTextureImpl.h"
 #include "gpu/GpuView.h"
+#include "gpu/StreamedTextureRecord.h"
+#include "gpu/UploadBufferManager.h"
 #include "gpu/object/GpuResource.h"
 #include "host/gpu/DescriptorHeap.h"
 #include "host/gpu/Device.h"
+#include "host/gpu/Resource.h"
+#include "host/gpu/Scheduler.h"
+#include "host/thread/HostThread.h"
+#include "platform/jobs/JobWorkerPool.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 namespace {
 
@@ -155,4 +166,170 @@ TEST(BindlessDescriptorTableTest, SlotZeroShowsTheFeedbackBufferAndTheDeviceHand
     device->Shutdown();
     device->ReleaseNativeDevice();
     GpuDevice::Destroy();
+}
+
+TEST(BindlessDescriptorTableTest, ANewStreamedTextureRecordHasItsTopMipUnusableAndKeepsItsIndex)
+{
+    StreamedTextureRecord record(nullptr, 0x1234);
+    EXPECT_EQ(record.State(), 0u);
+    EXPECT_EQ(record.TopMipUnusable(), 1u);
+    EXPECT_EQ(record.stateWord.load() >> 56, 255u);
+    EXPECT_EQ(record.Index(), 0x1234u);
+    EXPECT_EQ(record.topMipRange, -1);
+    EXPECT_EQ(record.mappingSequence, ~uint64_t{0});
+    record.SetState(6);
+    record.SetTopMipUnusable(0);
+    EXPECT_EQ(record.State(), 6u);
+    EXPECT_EQ(record.TopMipUnusable(), 0u);
+    EXPECT_EQ(record.stateWord.load() >> 56, 255u);
+}
+
+namespace {
+
+class BindlessStreamingTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        device = GpuDevice::Create();
+        ASSERT_GE(device->Initialize(GpuDeviceDesc()), 0);
+        table = device->GetBindlessTable();
+        uploads = device->GetUploadBufferManager();
+        ASSERT_NE(uploads, nullptr);
+    }
+    void TearDown() override
+    {
+        device->Shutdown();
+        device->ReleaseNativeDevice();
+        GpuDevice::Destroy();
+    }
+    // The values the slot-value buffer of parity 0 holds once the frame's uploads ran.
+    int16_t BufferValue(uint32_t slot)
+    {
+        uploads->SubmitBeginFrame();
+        uploads->SubmitEndFrame();
+        EXPECT_TRUE(device->GetNativeDevice()->GetScheduler().WaitIdle());
+        GpuResource* buffer = table->SlotTableView()->Resource();
+        host::gpu::Resource* native = static_cast<GpuBufferImpl*>(buffer->Implementation())->NativeResource(0);
+        int16_t value = 0;
+        std::memcpy(&value, native->Bytes() + slot * sizeof(int16_t), sizeof(value));
+        return value;
+    }
+
+    GpuDevice* device = nullptr;
+    BindlessDescriptorTable* table = nullptr;
+    UploadBufferManager* uploads = nullptr;
+};
+
+}  // namespace
+
+TEST_F(BindlessStreamingTest, AStreamedTexturePublishesItsRecordIndexAndIsClampedWhileItsTopMipIsUnusable)
+{
+    GpuTexture2DDesc desc;
+    desc.width = 64;
+    desc.height = 64;
+    desc.mipCount = 3;
+    desc.format = 660560;
+    desc.bindFlags = kGpuBindShaderResource;
+    GpuResource* texture = CreateGpuTexture(desc);
+    ASSERT_NE(texture, nullptr);
+    GpuView* view = CreateShaderResourceView(texture, GpuViewDesc{desc.format});
+    GpuView* plain = CreateShaderResourceView(texture, GpuViewDesc{desc.format});
+    ASSERT_NE(view, nullptr);
+    StreamedTextureRecord record(static_cast<GpuTextureImpl*>(texture->Implementation()), 37);
+    const int32_t streamed = table->AllocateSlot();
+    const int32_t buffer = table->AllocateSlot();
+    const int32_t empty = table->AllocateSlot();
+    table->SetSlot(streamed, view);
+    table->SetSlot(buffer, table->FeedbackView());
+
+    // Without the slot-value upload nothing is published and nothing clamped.
+    table->Update();
+    EXPECT_EQ(table->SlotValue(streamed), -1);
+    EXPECT_EQ(view->MipClamp(), 0u);
+
+    static_cast<GpuTextureImpl*>(texture->Implementation())->SetStreamedRecord(&record);
+    ASSERT_TRUE(table->BeginSlotTableUpload(uploads));
+    table->Update();
+    EXPECT_EQ(table->SlotValue(streamed), 37);
+    EXPECT_EQ(table->SlotValue(buffer), -1);
+    EXPECT_EQ(table->SlotValue(empty), -1);
+    EXPECT_EQ(view->MipClamp(), 1u);
+    EXPECT_EQ(plain->MipClamp(), 0u);  // a view in no slot is left alone
+    EXPECT_EQ(BufferValue(streamed), 37);
+    EXPECT_EQ(BufferValue(empty), -1);
+
+    // Resident and wanted: mip 0 may be sampled from the next update on.
+    record.SetTopMipUnusable(0);
+    ASSERT_TRUE(table->BeginSlotTableUpload(uploads));
+    table->Update();
+    EXPECT_EQ(view->MipClamp(), 0u);
+    EXPECT_EQ(table->SlotValue(streamed), 37);
+
+    // An upload taken and not used is given back at shutdown.
+    ASSERT_TRUE(table->BeginSlotTableUpload(uploads));
+    static_cast<GpuTextureImpl*>(texture->Implementation())->SetStreamedRecord(nullptr);
+    view->Release();
+    plain->Release();
+    texture->Release();
+}
+
+TEST(BindlessDescriptorTableTest, WithAJobPoolTheUpdateRunsAsJobsAndReleasesAsTheSerialOneDoes)
+{
+    JobWorkerPool pool;
+    ASSERT_TRUE(pool.Start(host::kThreadPriorityNormal, 3, 0));
+    {
+        BindlessDescriptorTable table;
+        ASSERT_TRUE(table.Initialize(nullptr, &pool));
+        EXPECT_TRUE(table.IsParallel());
+        std::vector<int32_t> slots;
+        for (int32_t got = 0; got >= 0 && got < 4000; got = table.AllocateSlot())
+            slots.push_back(got);
+        for (int32_t slot : slots)
+            if (slot % 3 == 1)
+                table.FreeSlot(slot);
+        for (uint32_t i = 0; i < BindlessDescriptorTable::kReleaseRounds; ++i) {
+            table.Update();
+            // A slot is assigned between updates: the lock waits for a running update's end.
+            table.WaitForUpdate();
+        }
+        for (int32_t slot : slots)
+            EXPECT_EQ(table.IsAllocated(slot), slot % 3 != 1) << slot;
+        // Shutdown waits for an update still under way.
+        table.Update();
+    }
+    {
+        // The device's table copies the same descriptors with the device's general pool.
+        GpuDevice* device = GpuDevice::Create();
+        device->SetGeneralJobPool(&pool);
+        GpuDeviceDesc description;
+        description.recorderCount = 5;
+        ASSERT_GE(device->Initialize(description), 0);
+        BindlessDescriptorTable* table = device->GetBindlessTable();
+        ASSERT_TRUE(table->IsParallel());
+        GpuBufferDesc desc;
+        desc.size = 256;
+        desc.bindFlags = kGpuBindShaderResource;
+        desc.raw = 1;
+        GpuResource* buffer = CreateGpuStructuredBuffer(desc, 0);
+        ASSERT_NE(buffer, nullptr);
+        GpuView* view = CreateShaderResourceView(buffer, GpuViewDesc::Buffer(0x40150, 0, 64, 1));
+        ASSERT_NE(view, nullptr);
+        for (uint32_t i = 0; i < 300; ++i)
+            table->SetSlot(table->AllocateSlot(), view);
+        table->Update();
+        table->WaitForUpdate();
+        for (uint32_t slot = 1; slot <= 300; ++slot) {
+            const host::gpu::DescriptorRecord& copied = TableRecord(*table, slot);
+            ASSERT_EQ(copied.kind, host::gpu::ViewKind::kShaderResource) << slot;
+            ASSERT_EQ(copied.view.format, 39u) << slot;
+        }
+        EXPECT_EQ(TableRecord(*table, 0).kind, host::gpu::ViewKind::kUnorderedAccess);
+        view->Release();
+        buffer->Release();
+        device->Shutdown();
+        device->ReleaseNativeDevice();
+        device->SetGeneralJobPool(nullptr);
+        GpuDevice::Destroy();
+    }
+    pool.Stop();
 }

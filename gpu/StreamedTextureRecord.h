@@ -1,0 +1,63 @@
+#pragma once
+// StreamedTextureRecord: the streaming state of one reserved texture whose top mip is streamed in
+// and out of the tiled streaming manager's tile heap. Records live in the manager's record
+// region and are made by the texture; the state word and the stamp word pack several fields.
+// The bindless table reads the top-mip-unusable flag every frame to clamp the texture's views and
+// publishes the record's index for shaders. The words are changed atomically.
+#include <atomic>
+#include <cstdint>
+
+class GpuTextureImpl;
+
+struct StreamedTextureRecord {
+    static constexpr uint32_t kStateShift = 40;
+    static constexpr uint32_t kUnusableShift = 48;
+    static constexpr uint32_t kUsageShift = 56;
+    static constexpr uint32_t kIndexShift = 40;
+    static constexpr uint64_t kStampFrameMask = (uint64_t{1} << 40) - 1;
+
+    // A new record: state 0, top mip unusable, not wanted by the last pass, no tiles.
+    explicit StreamedTextureRecord(GpuTextureImpl* owner = nullptr, uint16_t index = 0)
+        : texture(owner),
+          stateWord(uint64_t{1} << kUnusableShift | uint64_t{255} << kUsageShift),
+          stampWord(uint64_t{index} << kIndexShift)
+    {
+    }
+
+    // Streaming state (bits 40-43 of the state word).
+    uint32_t State() const { return static_cast<uint32_t>(stateWord.load(std::memory_order_acquire) >> kStateShift) & 0xF; }
+    // 1 while mip 0 may not be sampled, 0 once it is resident and wanted.
+    uint8_t TopMipUnusable() const
+    {
+        return static_cast<uint8_t>(stateWord.load(std::memory_order_acquire) >> kUnusableShift);
+    }
+    void SetTopMipUnusable(uint8_t unusable) { SetByte(kUnusableShift, unusable); }
+    void SetState(uint32_t state)
+    {
+        uint64_t word = stateWord.load(std::memory_order_relaxed);
+        while (!stateWord.compare_exchange_weak(word, (word & ~(uint64_t{0xF} << kStateShift)) | uint64_t{state & 0xF} << kStateShift,
+                                                std::memory_order_acq_rel)) {
+        }
+    }
+    // The record's index in the record region (bits 40-55 of the stamp word).
+    uint16_t Index() const { return static_cast<uint16_t>(stampWord.load(std::memory_order_acquire) >> kIndexShift); }
+
+    GpuTextureImpl* texture;
+    std::atomic<uint64_t> stateWord;
+    std::atomic<uint64_t> stampWord;
+    std::atomic<void*> streamingSource{nullptr};
+    int32_t lowMipRange = -1;
+    uint32_t lowMipTileCount = 0;
+    int32_t topMipRange = -1;
+    uint32_t topMipTileCount = 0;
+    uint64_t mappingSequence = ~uint64_t{0};
+
+private:
+    void SetByte(uint32_t shift, uint8_t value)
+    {
+        uint64_t word = stateWord.load(std::memory_order_relaxed);
+        while (!stateWord.compare_exchange_weak(word, (word & ~(uint64_t{0xFF} << shift)) | uint64_t{value} << shift,
+                                                std::memory_order_acq_rel)) {
+        }
+    }
+};
