@@ -1,5 +1,6 @@
 #include "game/app/WorldSystemBuilder.h"
 
+#include <cstring>
 #include <new>
 
 #include "data/resource/Resource.h"
@@ -31,6 +32,7 @@
 #include "entity/components/CharacterSoundComponent.h"
 #include "entity/core/EntityManager.h"
 #include "entity/model/ModelExtensionSystem.h"
+#include "entity/model/ModelSetResource.h"
 #include "entity/model/ModelSetSystem.h"
 #include "entity/scene/ScriptServices.h"
 #include "entity/scene/SequenceCommands.h"
@@ -317,8 +319,11 @@ void WorldSystemBuilder::RegisterResourceKinds()
         return;
     }
     for (const char* extension : kResourceKinds) {
-        const ResourceFactory mapData = MapDataKindFactory(extension);
-        (void)manager->RegisterKind(mapData.IsEmpty() ? ResourceFactory::Make(&CreateWorldFileResource) : mapData,
+        ResourceFactory factory = MapDataKindFactory(extension);
+        if (std::strcmp(extension, "ssb") == 0) {
+            factory = ResourceFactory::Make(&CreateSsbResource);
+        }
+        (void)manager->RegisterKind(factory.IsEmpty() ? ResourceFactory::Make(&CreateWorldFileResource) : factory,
                                     extension);
     }
 }

@@ -1,4 +1,6 @@
 #include "game/app/WorldSystemBuilder.h"
+#include "entity/model/ModelSetResource.h"
+#include "tools/content/ModelSetWriter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -333,6 +335,12 @@ TEST_F(WorldSystemBuilderTest, ResourceKindsRegisterOnceInOrder)
         const char* extension = WorldSystemBuilder::ResourceKindExtensions()[i];
         EXPECT_EQ(manager->RegisterKind(ResourceFactory{}, extension), kResultResourceKindExists) << extension;
     }
+    // Model-set files become model-set resources.
+    const std::vector<uint8_t> modelSet = ModelSetWriter().Build();
+    Resource* loaded = manager->LoadFromMemory("chara/c0001/empty.ssb", modelSet.data(), modelSet.size());
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_TRUE(IsKindOf(&ModelSetResource::s_runtimeType, loaded));
+    loaded->Release();
     manager->Shutdown();
     ResourceManager::Destroy();
 }
