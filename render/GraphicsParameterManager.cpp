@@ -5,12 +5,78 @@
 #include "data/tables/DataRow.h"
 #include "data/tables/DataTable.h"
 #include "data/tables/DataTableManager.h"
+#include "platform/core/Result.h"
 
 GraphicsParameterManager* g_graphicsParameterManager = nullptr;
 
 GraphicsParameterManager::~GraphicsParameterManager()
 {
-    g_graphicsParameterManager = nullptr;
+    if (g_graphicsParameterManager == this) {
+        g_graphicsParameterManager = nullptr;
+    }
+}
+
+RenderModelComponent* GraphicsParameterManager::CreateModel(uint8_t subKind, const ModelResource* resource,
+                                                            bool attachToSkeleton, SceneNode* parent)
+{
+    (void)attachToSkeleton;
+    RenderModelComponent* model = m_modelPool.AllocateModel();
+    if (model == nullptr) {
+        return nullptr;
+    }
+    if (!model->SetUp(subKind, resource, parent)) {
+        model->Release();
+        return nullptr;
+    }
+    return model;
+}
+
+GraphicsParameterManager::HolderPool* GraphicsParameterManager::FindHolderPool(uint32_t size)
+{
+    for (HolderPool& pool : m_holders) {
+        if (pool.size == size) {
+            return &pool;
+        }
+    }
+    return nullptr;
+}
+
+void* GraphicsParameterManager::TakeRenderObjectHolder(uint32_t size)
+{
+    HolderPool* pool = FindHolderPool(size);
+    if (pool == nullptr || pool->taken >= pool->capacity) {
+        ReportResult("", nullptr, kResultSystemObjectExists, kLevelError);
+        return nullptr;
+    }
+    ++pool->taken;
+    return ::operator new(size);
+}
+
+void GraphicsParameterManager::GiveBackRenderObjectHolder(uint32_t size, void* holder)
+{
+    HolderPool* pool = FindHolderPool(size);
+    if (pool == nullptr || holder == nullptr) {
+        return;
+    }
+    --pool->taken;
+    ::operator delete(holder);
+}
+
+uint32_t GraphicsParameterManager::GetHolderCount(uint32_t size) const
+{
+    for (const HolderPool& pool : m_holders) {
+        if (pool.size == size) {
+            return pool.taken;
+        }
+    }
+    return 0;
+}
+
+void GraphicsParameterManager::SetHolderCapacity(uint32_t size, uint32_t capacity)
+{
+    if (HolderPool* pool = FindHolderPool(size)) {
+        pool->capacity = capacity;
+    }
 }
 
 void GraphicsParameterManager::SetOverride(uint32_t option, bool present, int32_t value)

@@ -6,6 +6,10 @@
 
 #include "game/world/WorldObject.h"
 #include "render/GraphicsParameterBlender.h"
+#include "render/RenderModelComponent.h"
+
+class ModelResource;
+class SceneNode;
 
 class GraphicsParameterManager : public WorldObject<GraphicsParameterManager> {
 public:
@@ -58,6 +62,23 @@ public:
     GraphicsParameterBlender& GetBlender() { return m_blender; }
     void SetFrameDeltaLimit(uint32_t framesPerSecond) { m_frameDeltaLimit = framesPerSecond; }
 
+    // Model pool: a model of the resource for the entity sub-kind under the parent node (one
+    // reference for the caller); null when the pool is exhausted (0x96020000 reported) or the
+    // set-up fails (a missing or unloaded resource, no render object).
+    RenderModelComponent* CreateModel(uint8_t subKind, const ModelResource* resource, bool attachToSkeleton,
+                                      SceneNode* parent);
+    RenderModelPool& GetModelPool() { return m_modelPool; }
+    // Attached-model pool (the models of attached render model components).
+    AttachedRenderModel* AllocateAttachedModel() { return m_attachedModelPool.AllocateAttachedModel(); }
+    RenderModelPool& GetAttachedModelPool() { return m_attachedModelPool; }
+
+    // Render-object holders of 120, 96 and 32 bytes: taken (null and 0x96020000 reported when
+    // the size has none left or is not one of the three) and given back.
+    void* TakeRenderObjectHolder(uint32_t size);
+    void GiveBackRenderObjectHolder(uint32_t size, void* holder);
+    uint32_t GetHolderCount(uint32_t size) const;
+    void SetHolderCapacity(uint32_t size, uint32_t capacity);
+
 private:
     struct FrameRateOverride {
         bool present = false;
@@ -73,6 +94,15 @@ private:
     uint32_t m_cardClass = 7;
     uint32_t m_frameDeltaLimit = 15;
     GraphicsParameterBlender m_blender;
+    RenderModelPool m_modelPool{4096};
+    RenderModelPool m_attachedModelPool{1024};
+    struct HolderPool {
+        uint32_t size;
+        uint32_t capacity;
+        uint32_t taken;
+    };
+    HolderPool m_holders[3] = {{120, 2048, 0}, {96, 2048, 0}, {32, 4096, 0}};
+    HolderPool* FindHolderPool(uint32_t size);
 };
 
 // The frame-rate pair of a row of the frame-rate table (1212): words 2 and 3; 0, 0 for a missing

@@ -1,5 +1,7 @@
 #include "render/ModelResource.h"
 
+#include <algorithm>
+
 TORVALE_DEFINE_RUNTIME_TYPE(ModelResource, Resource);
 
 ModelResource::~ModelResource()
@@ -54,4 +56,38 @@ bool ModelResource::HasExtendedSection() const
 {
     const ModelResource* root = GetRootModel();
     return root->m_description.version > kExtendedSectionVersion && root->m_description.optionalSectionEntries > 0;
+}
+
+uint16_t ModelResource::GetRootValue(const ModelResource* resource)
+{
+    return resource != nullptr ? resource->GetRootModel()->headerValue : 0;
+}
+
+float ModelResource::GetLevelValue(uint32_t level, float sizeValue) const
+{
+    const ModelResource* root = GetRootModel();
+    const uint32_t count = std::min(root->levelCount, kLevelCount);
+    if (count == 0) {
+        return 0.0f;
+    }
+    const float value = root->levelValues[std::min(level, count - 1)];
+    if ((root->GetModelFlags() & kFlagSizedLevels) == 0) {
+        return value;
+    }
+    const float t = std::clamp(sizeValue / 4000.0f, 0.0f, 1.0f);
+    return value * static_cast<float>(static_cast<int32_t>(32.0f - 28.0f * t));
+}
+
+int32_t ModelResource::FindNodeIndex(const char* name) const
+{
+    if (name == nullptr) {
+        return -1;
+    }
+    const ModelResource* root = GetRootModel();
+    for (size_t i = 0; i < root->nodeNames.size(); ++i) {
+        if (root->nodeNames[i] == name) {
+            return static_cast<int32_t>(i);
+        }
+    }
+    return -1;
 }

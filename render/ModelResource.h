@@ -7,6 +7,7 @@
 // read steps end and tell through IsExtensionReady when what they made of it has loaded.
 // Written by the load steps on the loading thread; read-only once the model has loaded.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "data/resource/Resource.h"
@@ -75,6 +76,33 @@ public:
         return resource != nullptr && resource->GetLoadState() == kLoadFinished &&
                resource->GetResultState() == kResultLoaded;
     }
+
+    // What the entity components read of the model (filled by the read steps, or by a test):
+    // the header value at offset 6, the per-level values, the mesh node and bone names and the
+    // material textures with their load states.
+    static constexpr uint32_t kLevelCount = 8;
+    // Model flag: per-level values scale by the model's size.
+    static constexpr uint32_t kFlagSizedLevels = 0x20;
+    struct Texture {
+        std::string path;
+        bool loaded = false;
+    };
+    // The 16-bit header value at offset 6 of the root model; 0 for null.
+    static uint16_t GetRootValue(const ModelResource* resource);
+    // The value of level min(level, level count - 1) of the root model, times
+    // int(32 - 28 x clamp(sizeValue / 4000, 0, 1)) when the root has kFlagSizedLevels; 0 without
+    // levels.
+    float GetLevelValue(uint32_t level, float sizeValue) const;
+    // The index of the mesh node of that name in the root's node list (exact match, first
+    // wins); -1 when absent.
+    int32_t FindNodeIndex(const char* name) const;
+
+    uint16_t headerValue = 0;
+    float levelValues[kLevelCount] = {};
+    uint32_t levelCount = 0;
+    std::vector<std::string> nodeNames;
+    std::vector<std::string> boneNames;
+    std::vector<Texture> textures;
 
 private:
     Description m_description;

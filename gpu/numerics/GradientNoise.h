@@ -17,3 +17,9 @@ void Noise3WithDerivatives(float out[4], const Vector3& point, float frequency);
 uint8_t NoisePermutation(uint32_t index);
 // The gradient of a hash's low four bits (twelve edge directions and four repeats).
 void NoiseGradient(uint32_t hash, float gradient[3]);
+
+// The one-dimensional gradient noise under the name the render-side components use (period 256).
+inline float GradientNoise1D(float x)
+{
+    return Noise1(x);
+}

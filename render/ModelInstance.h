@@ -1,0 +1,65 @@
+#pragma once
+// ModelInstance: one placed copy of a model resource in the render scene: its mesh-node
+// visibility mask, its material slots with the material assigned to each, the posed bone
+// transforms locators read and its level-of-detail thresholds. Headless: the model renderer's
+// state without the drawing. Owned by its render model object; main thread, except bone reads
+// by the locator evaluation.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/core/Matrix44.h"
+#include "render/LocatorSkeletonSource.h"
+
+class ModelResource;
+
+class ModelInstance : public LocatorSkeletonSource {
+public:
+    static constexpr uint8_t kNoNodeMask = 255;
+
+    explicit ModelInstance(const ModelResource* resource = nullptr) : m_resource(resource) {}
+
+    const ModelResource* GetResource() const { return m_resource; }
+    // The kind of the instance's root model resource (its header value).
+    uint32_t GetRootKind() const;
+
+    // The index of the named mesh node of the root resource; false when absent.
+    bool FindNodeIndexByName(const char* name, uint32_t* index) const;
+    // Byte offset of the node mask in the instance (kNoNodeMask: the instance has none).
+    uint8_t nodeMaskOffset = 0;
+    uint32_t nodeVisibility = 0xffffffffu;
+
+    // Material slots by name (-1 when absent) and the material assigned to a slot; an
+    // assignment that changes the slot marks the instance dirty.
+    int32_t FindMaterialSlot(const char* name) const;
+    bool AssignMaterial(int32_t slot, uint32_t material);
+    uint32_t GetMaterial(int32_t slot) const;
+    void AddMaterialSlot(const char* name, uint32_t material = 0) { m_materials.push_back({name, material}); }
+    bool IsDirty() const { return m_dirty; }
+    void ClearDirty() { m_dirty = false; }
+
+    // Threshold of level 0 to 7 (0 outside).
+    float GetLodThreshold(uint32_t index) const { return index < 8 ? lodThresholds[index] : 0.0f; }
+    float lodThresholds[8] = {};
+
+    // Bones: names come from the resource's bone list; transforms are set by the pose.
+    int32_t FindBoneIndex(const char* name) const override;
+    bool GetBoneTransformA(int32_t bone, Matrix44* out) const override;
+    bool GetBoneTransformB(int32_t bone, Matrix44* out) const override;
+    float GetHeight() const override { return height; }
+    // Sets the posed (A) and bind (B) transforms of bone `bone`, growing the tables.
+    void SetBoneTransforms(int32_t bone, const Matrix44& a, const Matrix44& b);
+    float height = 0.0f;
+
+private:
+    struct MaterialSlot {
+        std::string name;
+        uint32_t material;
+    };
+
+    const ModelResource* m_resource;
+    std::vector<MaterialSlot> m_materials;
+    std::vector<Matrix44> m_boneA;
+    std::vector<Matrix44> m_boneB;
+    bool m_dirty = false;
+};
