@@ -6,19 +6,6 @@
 
 #include <vector>
 
-namespace {
-
-// The static-sampler border colour closest to an unpacked one: opaque white, opaque black, or
-// transparent black.
-uint32_t StaticBorderColor(const float (&color)[4])
-{
-    if (color[3] == 0.0f)
-        return 0;
-    return color[0] == 0.0f && color[1] == 0.0f && color[2] == 0.0f ? 1 : 2;
-}
-
-}  // namespace
-
 const BuiltInRootSignatureDesc kBuiltInRootSignatures[kBuiltInRootSignatureCount] = {
     {host::gpu::ShaderVisibility::kPixel, 4, 0, 0x3AA},
     {host::gpu::ShaderVisibility::kAll, 8, 1, 0x26A},
@@ -56,20 +43,8 @@ bool CreateBuiltInRootSignature(RootSignatureRecord* record, host::gpu::Device* 
 
     StaticSamplerDesc sampler;
     const bool hasSampler = ((desc.samplerWord >> 6) & 0xF) != kBuiltInNoSamplerCode;
-    if (hasSampler) {
-        const SamplerDesc unpacked = UnpackSamplerWord(desc.samplerWord);
-        sampler.filter = unpacked.filter;
-        sampler.addressU = unpacked.addressU;
-        sampler.addressV = unpacked.addressV;
-        sampler.addressW = unpacked.addressW;
-        sampler.mipLodBias = unpacked.mipLodBias;
-        sampler.maxAnisotropy = unpacked.maxAnisotropy;
-        sampler.comparisonFunc = unpacked.comparisonFunc;
-        sampler.borderColor = StaticBorderColor(unpacked.borderColor);
-        sampler.minLod = unpacked.minLod;
-        sampler.maxLod = unpacked.maxLod;
-        sampler.visibility = desc.visibility;
-    }
+    if (hasSampler)
+        MakeStaticSamplerDesc(&sampler, desc.samplerWord, desc.visibility);
     const RootSignatureDesc rootDesc{count, parameters, hasSampler ? 1u : 0u, hasSampler ? &sampler : nullptr,
                                      kBuiltInRootSignatureFlags};
     std::vector<uint8_t> blob;

@@ -1,6 +1,8 @@
 #include "gpu/DescriptorTableStaging.h"
 
+#include "gpu/GpuView.h"
 #include "gpu/ShaderVisibleDescriptorAllocator.h"
+#include "host/gpu/Device.h"
 
 #include <algorithm>
 
@@ -49,4 +51,31 @@ uint32_t DescriptorTableStaging::AddSamplerTable(uint32_t stage, uint8_t rootPar
         ++m_stagedCount;
     }
     return index;
+}
+
+void DescriptorTableStaging::SetChunk(host::gpu::CpuDescriptorHandle cpu, host::gpu::GpuDescriptorHandle gpu, uint32_t used)
+{
+    m_chunkCpu = cpu;
+    m_chunkGpu = gpu;
+    m_chunkUsed = used;
+}
+
+void DescriptorTableStaging::SetStageTable(uint32_t first, int8_t viewOffset)
+{
+    m_stageTableStart = first;
+    m_stageViewOffset = viewOffset;
+}
+
+void DescriptorTableStaging::CopyViewDescriptor(uint32_t slot, const GpuView* view, uint32_t parity)
+{
+    host::gpu::Device* device = m_allocator->NativeDevice();
+    if (view == nullptr || device == nullptr || m_chunkCpu.ptr == 0)
+        return;
+    const host::gpu::CpuDescriptorHandle from = view->CpuHandle(parity);
+    if (from.ptr == 0)
+        return;
+    const int64_t index = int64_t{m_stageTableStart} + m_stageViewOffset + slot;
+    host::gpu::CpuDescriptorHandle to = m_chunkCpu;
+    to.ptr += static_cast<uintptr_t>(index) * m_resourceIncrement;
+    device->CopyDescriptorsSimple(1, to, from, host::gpu::DescriptorHeapType::kCbvSrvUav);
 }

@@ -8,6 +8,7 @@
 
 #include "host/gpu/GpuTypes.h"
 
+class GpuView;
 class ShaderVisibleDescriptorAllocator;
 
 class DescriptorTableStaging {
@@ -23,6 +24,18 @@ public:
     // Stages the sampler table of `stage` (root parameter `rootParameter`) holding `count`
     // samplers `words`; answers the table's index in the frame's sampler table.
     uint32_t AddSamplerTable(uint32_t stage, uint8_t rootParameter, const uint32_t* words, uint32_t count);
+    // The chunk of the shader-visible resource heap the worker copies view descriptors into
+    // (from the allocator's AcquireChunk) and the descriptors of it used so far.
+    void SetChunk(host::gpu::CpuDescriptorHandle cpu, host::gpu::GpuDescriptorHandle gpu, uint32_t used = 0);
+    // The current stage's table starts at descriptor `first` of the chunk; its views start
+    // `viewOffset` descriptors into the table.
+    void SetStageTable(uint32_t first, int8_t viewOffset);
+    // Copies `view`'s descriptor of frame parity `parity` into slot `slot` of the current
+    // stage's table. Nothing for a null view, a view without a descriptor or without a chunk.
+    void CopyViewDescriptor(uint32_t slot, const GpuView* view, uint32_t parity);
+    host::gpu::CpuDescriptorHandle ChunkCpu() const { return m_chunkCpu; }
+    host::gpu::GpuDescriptorHandle ChunkGpu() const { return m_chunkGpu; }
+    uint32_t ChunkUsed() const { return m_chunkUsed; }
     // Forgets the staged root tables (after the draw took them).
     void ClearStagedTables() { m_stagedCount = 0; }
 
@@ -39,6 +52,11 @@ private:
     ShaderVisibleDescriptorAllocator* m_allocator;
     uint32_t m_resourceIncrement;
     uint32_t m_samplerIncrement;
+    host::gpu::CpuDescriptorHandle m_chunkCpu;
+    host::gpu::GpuDescriptorHandle m_chunkGpu;
+    uint32_t m_chunkUsed = 0;
+    uint32_t m_stageTableStart = 0;
+    int8_t m_stageViewOffset = 0;
     uint32_t m_stagedCount = 0;
     uint8_t m_stagedParameters[kMaxStagedTables] = {};
     host::gpu::GpuDescriptorHandle m_stagedHandles[kMaxStagedTables] = {};

@@ -36,3 +36,21 @@ uint32_t ApplySamplerQuality(uint32_t word, uint32_t defaultWord)
         return word;
     return (word & kSamplerQualityKeepMask) | defaultWord;
 }
+
+void MakeStaticSamplerDesc(host::gpu::StaticSamplerDesc* out, uint32_t word, host::gpu::ShaderVisibility visibility)
+{
+    const host::gpu::SamplerDesc unpacked = UnpackSamplerWord(word);
+    *out = host::gpu::StaticSamplerDesc{};
+    out->filter = unpacked.filter;
+    out->addressU = unpacked.addressU;
+    out->addressV = unpacked.addressV;
+    out->addressW = unpacked.addressW;
+    out->mipLodBias = unpacked.mipLodBias;
+    out->maxAnisotropy = unpacked.maxAnisotropy;
+    out->comparisonFunc = unpacked.comparisonFunc;
+    out->borderColor = 0;  // transparent black
+    out->minLod = unpacked.minLod;
+    out->maxLod = unpacked.maxLod;
+    out->shaderRegister = 0;
+    out->visibility = visibility;
+}

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "host/gpu/DescriptorHeap.h"
+#include "host/gpu/RootSignature.h"
 
 constexpr uint32_t kSamplerFilterCodeMask = 0x3C0;
 // Filter code 7: linear minification with linear mipmapping, the code the quality setting replaces.
@@ -18,3 +19,6 @@ constexpr uint32_t kSamplerDefaultWord = 0x020F83C0;
 host::gpu::SamplerDesc UnpackSamplerWord(uint32_t word);
 // A filter-7 word takes its filter, LOD bias and anisotropy from `defaultWord`; others stay.
 uint32_t ApplySamplerQuality(uint32_t word, uint32_t defaultWord);
+// The static sampler of a root signature for `word`: the same unpacking (no default-quality
+// substitution), a transparent black border, shader register 0 and the given visibility.
+void MakeStaticSamplerDesc(host::gpu::StaticSamplerDesc* out, uint32_t word, host::gpu::ShaderVisibility visibility);

@@ -93,6 +93,7 @@ public:
     // Creates `count` sampler descriptors at consecutive handles from `cpu`.
     void CreateSamplers(host::gpu::CpuDescriptorHandle cpu, const uint32_t* words, uint32_t count);
 
+    host::gpu::Device* NativeDevice() const { return m_device; }
     uint32_t WorkerCount() const { return static_cast<uint32_t>(m_staging.size()); }
     DescriptorTableStaging* Staging(uint32_t worker) const { return m_staging[worker].get(); }
     uint32_t ResourceDescriptorCount() const { return m_resources.DescriptorCount(); }

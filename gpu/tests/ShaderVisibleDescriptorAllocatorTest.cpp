@@ -1,6 +1,11 @@
 #include "gpu/DescriptorTableStaging.h"
+#include "gpu/GpuDevice.h"
+#include "gpu/GpuResourceCreation.h"
+#include "gpu/GpuTextureCreation.h"
+#include "gpu/GpuView.h"
 #include "gpu/SamplerWord.h"
 #include "gpu/ShaderVisibleDescriptorAllocator.h"
+#include "gpu/object/GpuResource.h"
 #include "host/gpu/DescriptorHeap.h"
 #include "host/gpu/FaultInjection.h"
 #include "host/gpu/testing/DeviceFixture.h"
@@ -70,6 +75,68 @@ TEST(SamplerWordTest, Unpacking)
     EXPECT_EQ(ApplySamplerQuality(0x1C0 | 0x15 | (3u << 20), kSamplerDefaultWord),
               (0x15u | (3u << 20)) | kSamplerDefaultWord);
     EXPECT_EQ(ApplySamplerQuality(0x3C0 | 0x15, kSamplerDefaultWord), 0x3C0u | 0x15u);
+}
+
+TEST(SamplerWordTest, StaticSamplersUnpackTheWordAsGivenWithATransparentBlackBorder)
+{
+    host::gpu::StaticSamplerDesc desc;
+    desc.shaderRegister = 7;
+    desc.borderColor = 2;
+    // Filter code 7 keeps its own filter: the default quality is for the sampler table only.
+    MakeStaticSamplerDesc(&desc, 0x1C0 | 0x2 | 0x30 | (2u << 20), host::gpu::ShaderVisibility::kPixel);
+    EXPECT_EQ(desc.filter, 0x11u);
+    EXPECT_EQ(desc.addressU, 3u);
+    EXPECT_EQ(desc.addressW, 4u);
+    EXPECT_EQ(desc.minLod, 2.0f);
+    EXPECT_EQ(desc.maxLod, 3.4028235e38f);
+    EXPECT_EQ(desc.borderColor, 0u);
+    EXPECT_EQ(desc.shaderRegister, 0u);
+    EXPECT_EQ(desc.visibility, host::gpu::ShaderVisibility::kPixel);
+    MakeStaticSamplerDesc(&desc, (15u << 6) | (1u << 27) | (4u << 28), host::gpu::ShaderVisibility::kAll);
+    EXPECT_EQ(desc.filter, 0xD5u);
+    EXPECT_EQ(desc.comparisonFunc, 5u);
+    EXPECT_EQ(desc.visibility, host::gpu::ShaderVisibility::kAll);
+}
+
+TEST(DescriptorTableStagingTest, AViewDescriptorIsCopiedToItsSlotOfTheStagesTableInTheChunk)
+{
+    GpuDevice* device = GpuDevice::Create();
+    ASSERT_GE(device->Initialize(GpuDeviceDesc()), 0);
+    ShaderVisibleDescriptorAllocator* allocator = device->GetShaderVisibleDescriptors();
+    ASSERT_NE(allocator, nullptr);
+    allocator->BeginFrame(0, kSamplerDefaultWord);
+    CpuDescriptorHandle cpu;
+    GpuDescriptorHandle gpu;
+    ASSERT_NE(allocator->AcquireChunk(&cpu, &gpu), nullptr);
+    DescriptorTableStaging* staging = allocator->Staging(0);
+
+    GpuBufferDesc bufferDesc;
+    bufferDesc.size = 256;
+    bufferDesc.bindFlags = kGpuBindShaderResource;
+    bufferDesc.raw = 1;
+    GpuResource* buffer = CreateGpuStructuredBuffer(bufferDesc, 0);
+    ASSERT_NE(buffer, nullptr);
+    GpuView* view = CreateShaderResourceView(buffer, GpuViewDesc::Buffer(0x40150, 0, 64, 1));
+    ASSERT_NE(view, nullptr);
+
+    // Without a chunk nothing is written.
+    staging->CopyViewDescriptor(0, view, 0);
+    staging->SetChunk(cpu, gpu);
+    staging->SetStageTable(10, 2);
+    staging->CopyViewDescriptor(3, view, 0);
+    staging->CopyViewDescriptor(4, nullptr, 0);
+    EXPECT_EQ(RecordAt(cpu, 15).kind, host::gpu::ViewKind::kShaderResource);
+    EXPECT_EQ(RecordAt(cpu, 15).resource, RecordAt(view->CpuHandle(0), 0).resource);
+    EXPECT_NE(RecordAt(cpu, 15).resource, nullptr);
+    EXPECT_EQ(RecordAt(cpu, 15).view.format, 39u);
+    EXPECT_EQ(RecordAt(cpu, 16).kind, host::gpu::ViewKind::kNone);
+    EXPECT_EQ(RecordAt(cpu, 12).kind, host::gpu::ViewKind::kNone);
+
+    view->Release();
+    buffer->Release();
+    device->Shutdown();
+    device->ReleaseNativeDevice();
+    GpuDevice::Destroy();
 }
 
 TEST_F(ShaderVisibleDescriptorAllocatorTest, HeapSizesAndChunks)
