@@ -96,7 +96,9 @@ public:
     // elsewhere (tests).
     void AttachHandle(host::WindowHandle handle) { m_handle = handle; }
     // Presents the current back buffer, waiting for `syncInterval` vertical blanks (0: at once,
-    // with tearing where the window allows it). The native result.
+    // with tearing where the window allows it). The native result; a device lost under the
+    // present (removed, hung, reset or a driver fault) is not a failure: the window marks itself
+    // lost and reports itself, so that its Update asks the device to recreate its objects.
     int32_t Present(uint32_t syncInterval);
     // Whether presents without a sync interval may tear (never in exclusive full screen).
     void SetTearingSupported(bool supported) { m_tearingSupported = supported ? 1 : 0; }
@@ -234,6 +236,9 @@ private:
 // Milliseconds an occluded present sleeps instead of presenting: about one refresh per sync
 // interval (0 for intervals outside 1-4); a rate with a zero numerator counts as 60 Hz.
 uint32_t OccludedPresentSleep(uint32_t syncInterval, RefreshRate rate);
+// Whether a present's result means the device was lost beneath it (removed, hung, reset or an
+// internal driver error).
+bool IsDeviceLostResult(int32_t result);
 
 // Makes, creates and lists the window; null when memory is short or the creation fails (the
 // creation's reference is then released and the window never listed).

@@ -45,6 +45,12 @@ host::gpu::HdrMetadataHdr10 MakeHdr10Metadata(float maximum, float minimum, floa
 
 }  // namespace
 
+bool IsDeviceLostResult(int32_t result)
+{
+    return result == host::gpu::kDeviceRemoved || result == host::gpu::kDeviceHung ||
+           result == host::gpu::kDeviceReset || result == host::gpu::kDriverInternalError;
+}
+
 uint32_t OccludedPresentSleep(uint32_t syncInterval, RefreshRate rate)
 {
     const uint64_t interval = syncInterval >= 1 && syncInterval <= 4 ? syncInterval : 0;
@@ -250,6 +256,13 @@ int32_t GameWindow::Present(uint32_t syncInterval)
                                ? host::gpu::kPresentAllowTearing
                                : 0;
     const host::gpu::HResult result = m_swapChain->Present(syncInterval, flags);
+    if (IsDeviceLostResult(result)) {
+        // Recovered at the frame end rather than ending the process: the device's objects, the
+        // swap chain among them, are released and made again.
+        SetDeviceLost();
+        Report();
+        return host::gpu::kOk;
+    }
     if (host::gpu::Failed(result))
         return result;
     if (result == host::gpu::kOccluded) {

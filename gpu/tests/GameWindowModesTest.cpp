@@ -368,3 +368,40 @@ TEST_F(GameWindowModesTest, AShowRequestIsAppliedByTheNextUpdate)
 }
 
 }  // namespace
+
+namespace {
+std::vector<int32_t> g_presentFatalCodes;
+}  // namespace
+
+TEST_F(GameWindowModesTest, APresentOnALostDeviceMarksTheWindowAndTheFrameEndRecreatesTheSwapChain)
+{
+    g_presentFatalCodes.clear();
+    GpuDevice::SetFatalReport([](int32_t code) { g_presentFatalCodes.push_back(code); });
+    GameWindow* window = Start();
+    ASSERT_NE(window, nullptr);
+    for (const int32_t lost : {host::gpu::kDeviceRemoved, host::gpu::kDeviceHung, host::gpu::kDeviceReset,
+                               host::gpu::kDriverInternalError}) {
+        SCOPED_TRACE(lost);
+        ASSERT_NE(window->SwapChain(), nullptr);
+        for (uint32_t i = 0; i < 3; ++i)
+            ASSERT_EQ(window->Present(0), host::gpu::kOk);
+        ASSERT_GE(window->SwapChain()->PresentCount(), 3u);
+        device->GetNativeDevice()->RemoveDevice(lost);
+        EXPECT_EQ(window->Present(1), host::gpu::kOk);
+        EXPECT_TRUE(window->IsDeviceLost());
+        EXPECT_GE(device->PendingWindowCount(), 1u);
+        // The device works again (a driver reset); the frame end updates the window, which asks
+        // for the reset, and the reset makes the swap chain again.
+        device->GetNativeDevice()->RemoveDevice(host::gpu::kOk);
+        device->EndFrame();
+        EXPECT_FALSE(window->IsDeviceLost());
+        EXPECT_FALSE(device->IsResetRequested());
+        ASSERT_NE(window->SwapChain(), nullptr);
+        EXPECT_EQ(window->SwapChain()->PresentCount(), 0u);  // a new one
+        EXPECT_EQ(window->Present(1), host::gpu::kOk);
+    }
+    // Any other failure is still the error report's.
+    EXPECT_FALSE(IsDeviceLostResult(host::gpu::kInvalidCall));
+    EXPECT_TRUE(g_presentFatalCodes.empty());
+    GpuDevice::SetFatalReport(nullptr);
+}
