@@ -2,6 +2,7 @@
 #include "gpu/GpuDevice.h"
 #include "gpu/GpuResourceCreation.h"
 #include "gpu/heap/CpuDescriptorPool.h"
+#include "gpu/heap/GpuQuerySlot.h"
 #include "gpu/heap/QueryManager.h"
 #include "gpu/input/InputLayoutCache.h"
 #include "gpu/object/GpuLiveList.h"
@@ -106,6 +107,29 @@ TEST(GpuDeviceTest, StartUpMakesTheTablesCachesAndPools)
     device->ReleaseNativeDevice();
     GpuDevice::Destroy();
     EXPECT_EQ(GpuLiveList::Tail(), nullptr);
+}
+
+TEST(GpuResourceCreationTest, OnlyBinaryOcclusionQueriesAreMadeEachWithItsOwnSlotOfPoolTwo)
+{
+    EXPECT_EQ(CreateGpuQuery(GpuQueryDesc{GpuQueryDesc::kBinaryOcclusion}), nullptr);  // no device
+    GpuDevice* device = GpuDevice::Create();
+    ASSERT_GE(device->Initialize(GpuDeviceDesc()), 0);
+    for (uint32_t kind : {0u, 1u, 2u, 3u, 5u})
+        EXPECT_EQ(CreateGpuQuery(GpuQueryDesc{kind}), nullptr) << kind;
+    GpuObject* query = CreateGpuQuery(GpuQueryDesc{GpuQueryDesc::kBinaryOcclusion});
+    ASSERT_NE(query, nullptr);
+    ASSERT_TRUE(IsKindOf(&GpuQuerySlot::s_runtimeType, query));
+    const int32_t index = static_cast<GpuQuerySlot*>(query)->Index();
+    EXPECT_EQ(static_cast<uint32_t>(index) >> 28, 2u);
+    EXPECT_EQ(GpuLiveList::Tail(), query);
+    GpuObject* second = CreateGpuQuery(GpuQueryDesc{GpuQueryDesc::kBinaryOcclusion});
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(static_cast<GpuQuerySlot*>(second)->Index(), index);
+    second->Release();
+    query->Release();
+    device->Shutdown();
+    device->ReleaseNativeDevice();
+    GpuDevice::Destroy();
 }
 
 }  // namespace
