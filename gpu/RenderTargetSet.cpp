@@ -162,18 +162,25 @@ bool RenderTargetSet::SetViewports(const GpuViewport* viewports, uint32_t count,
 {
     if (count == 0)
         return true;
-    if (m_layout == nullptr || m_layout->slots == nullptr || count > m_layout->viewportCount)
+    return m_layout != nullptr && WriteTargetViewports(m_layout, viewports, count, colorCount);
+}
+
+bool WriteTargetViewports(TargetLayout* layout, const GpuViewport* viewports, uint32_t count, uint32_t colorCount)
+{
+    if (count == 0)
+        return true;
+    if (layout->slots == nullptr || count > layout->viewportCount)
         return false;
-    GpuViewport* out = m_layout->Viewports();
+    GpuViewport* out = layout->Viewports();
     if (viewports != nullptr) {
         std::memcpy(out, viewports, sizeof(GpuViewport) * count);
         return true;
     }
     GpuResource* texture = nullptr;
-    if (colorCount != 0 && m_layout->firstColor != TargetLayout::kAbsent)
-        texture = TargetTextureOf(static_cast<GpuView*>(m_layout->Object(m_layout->firstColor)));
-    else
-        texture = TargetTextureOf(GetDepthView());
+    if (colorCount != 0 && layout->firstColor != TargetLayout::kAbsent)
+        texture = TargetTextureOf(static_cast<GpuView*>(layout->Object(layout->firstColor)));
+    else if (layout->depth != TargetLayout::kAbsent)
+        texture = TargetTextureOf(static_cast<GpuView*>(layout->Object(layout->depth)));
     GpuViewport whole;
     if (texture != nullptr) {
         whole.width = static_cast<float>(GpuTexture::GetWidth(texture));

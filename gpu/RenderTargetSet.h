@@ -54,6 +54,10 @@ struct TargetLayout {
 bool BuildTargetLayout(TargetLayout* layout, const RenderTargetSetDesc& desc);
 // Zeroes `slots` (SlotCount entries) and stores it in the layout.
 void ClearTargetSlots(TargetLayout* layout, uint64_t* slots);
+// Copies `count` viewports into the layout, or with none given writes (0, 0, width, height, 0, 1)
+// from the texture behind the first colour view (when `colorCount` is not 0), else the depth
+// view; (0, 0) without a texture. False when `count` is above the layout's or without slots.
+bool WriteTargetViewports(TargetLayout* layout, const GpuViewport* viewports, uint32_t count, uint32_t colorCount);
 
 class RenderTargetSet : public GpuObject {
 public:
@@ -96,3 +100,22 @@ RenderTargetSet* CreateRenderTargetSet(const GpuViewport* viewports, GpuView* co
                                        const RenderTargetSetDesc& desc);
 RenderTargetSet* CreateRenderTargetSetWithUavs(const GpuViewport* viewports, GpuView* const* colors, GpuView* depth,
                                                GpuObject* const* uavs, const RenderTargetSetDesc& desc);
+
+// A frame-only render-target set: the set's kind and its layout, both in the creating thread's
+// per-frame upload memory. It holds no references and is never released: it lives until that
+// memory is reused.
+struct TransientRenderTargetSet {
+    uint32_t type = 0;
+    TargetLayout* layout = nullptr;
+};
+
+// Kind 1 with the colour views and `depth` (may be null) put in the layout as they are. Null for
+// another kind, a missing colour view, a refused description or without the thread's upload
+// memory (what was taken stays taken until the memory is reused).
+TransientRenderTargetSet* CreateTransientRenderTargetSet(const GpuViewport* viewports, GpuView* const* colors, void* depth,
+                                                         const RenderTargetSetDesc& desc);
+// Kind 2: `views` holds the colour views and then the depth view (may be null); `uavs` the
+// unordered-access resources (not all null when there are any).
+TransientRenderTargetSet* CreateTransientRenderTargetSetWithUavs(const GpuViewport* viewports,
+                                                                 const RenderTargetSetDesc& desc, GpuView* const* views,
+                                                                 GpuObject* const* uavs);

@@ -3,6 +3,7 @@
 #include "gpu/GpuTextureCreation.h"
 #include "gpu/GpuView.h"
 #include "gpu/RenderTargetSet.h"
+#include "gpu/commands/GpuCommandList.h"
 #include "gpu/object/GpuLiveList.h"
 #include "gpu/object/GpuResource.h"
 #include "host/gpu/Device.h"
@@ -187,4 +188,51 @@ TEST_F(RenderTargetSetDeviceTest, UavSetsAndRefusals)
         EXPECT_EQ(GpuLiveList::Tail(), m_liveTail);
     }
     EXPECT_EQ(m_device->GetNativeDevice()->GetValidator().ErrorCount(), 0u);
+}
+
+TEST_F(RenderTargetSetDeviceTest, TransientSetsLiveInTheFramesUploadMemoryAndHoldNothing)
+{
+    ASSERT_NE(GpuCommandList::OfCurrentThread(), nullptr);
+    GpuView* colors[] = {m_color, m_other};
+    const RenderTargetSetDesc desc{1, 1, 2, 0, 0};
+    int depthData = 0;
+    TransientRenderTargetSet* set = CreateTransientRenderTargetSet(nullptr, colors, &depthData, desc);
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(set->type, 1u);
+    ASSERT_NE(set->layout, nullptr);
+    const TargetLayout& layout = *set->layout;
+    EXPECT_EQ(layout.Object(layout.firstColor), m_color);
+    EXPECT_EQ(layout.Object(layout.firstColor + 1), m_other);
+    EXPECT_EQ(layout.slots[layout.depth], reinterpret_cast<uintptr_t>(&depthData));
+    // Default viewport from the first colour view's texture; no reference taken, nothing listed.
+    EXPECT_EQ(layout.Viewports()[0].width, 64.0f);
+    EXPECT_EQ(layout.Viewports()[0].height, 32.0f);
+    EXPECT_EQ(m_color->ReferenceCount(), 1);
+    EXPECT_EQ(GpuLiveList::Tail(), m_liveTail);
+
+    // Refusals: a missing colour view, another kind, a refused description.
+    GpuView* missing[] = {m_color, nullptr};
+    EXPECT_EQ(CreateTransientRenderTargetSet(nullptr, missing, nullptr, desc), nullptr);
+    EXPECT_EQ(CreateTransientRenderTargetSet(nullptr, colors, nullptr, RenderTargetSetDesc{2, 1, 2, 2, 1}), nullptr);
+    EXPECT_EQ(CreateTransientRenderTargetSet(nullptr, colors, nullptr, RenderTargetSetDesc{1, 9, 2, 0, 0}), nullptr);
+
+    // Kind 2: colours, then the depth view, then the UAV resources.
+    GpuView* views[] = {m_color, nullptr};
+    GpuObject* uavs[] = {nullptr, m_texture};
+    const GpuViewport given[] = {{1.0f, 2.0f, 3.0f, 4.0f, 0.0f, 1.0f}};
+    TransientRenderTargetSet* withUavs = CreateTransientRenderTargetSetWithUavs(given, RenderTargetSetDesc{2, 1, 1, 1, 2}, views, uavs);
+    ASSERT_NE(withUavs, nullptr);
+    EXPECT_EQ(withUavs->type, 2u);
+    EXPECT_EQ(withUavs->layout->Object(withUavs->layout->firstUav + 1), m_texture);
+    EXPECT_EQ(withUavs->layout->Viewports()[0].width, 3.0f);
+    GpuObject* noUavs[] = {nullptr, nullptr};
+    EXPECT_EQ(CreateTransientRenderTargetSetWithUavs(given, RenderTargetSetDesc{2, 1, 1, 1, 2}, views, noUavs), nullptr);
+    EXPECT_EQ(CreateTransientRenderTargetSetWithUavs(given, RenderTargetSetDesc{2, 1, 3, 2, 1}, views, uavs), nullptr);
+    EXPECT_EQ(m_texture->ReferenceCount(), 3);  // the texture's own and its two views'
+}
+
+TEST(RenderTargetSetTest, ATransientSetNeedsTheThreadsUploadMemory)
+{
+    ASSERT_EQ(GpuCommandList::OfCurrentThread(), nullptr);
+    EXPECT_EQ(CreateTransientRenderTargetSet(nullptr, nullptr, nullptr, RenderTargetSetDesc{1, 0, 0, 0, 0}), nullptr);
 }
