@@ -7,7 +7,9 @@
 // update touches only its own component.
 #include <cstdint>
 
+#include "ai/AiTask.h"
 #include "entity/character/CharacterModeListener.h"
+#include "entity/character/TaskSlotPool.h"
 #include "entity/core/Component.h"
 
 class DeltaTimer;
@@ -40,6 +42,22 @@ public:
 
     // The combat decision the AI holds (0: none); a reset makes it decide anew.
     void ResetDecision() { decision = 0; }
+    // The first running task of the kind, or null.
+    AiTask* FindRunningTask(uint32_t kind) const
+    {
+        for (uint64_t i = 0; i < taskSlots.GetActiveCount(); ++i) {
+            if (taskSlots.GetActive(i)->kind == kind) {
+                return taskSlots.GetActive(i);
+            }
+        }
+        return nullptr;
+    }
+    // Starts a task of data table 49 against the target entity in a free task slot (null when
+    // all are taken).
+    AiTask* StartTask(uint32_t taskRow, uint32_t targetEntityId) { return taskSlots.Acquire(taskRow, targetEntityId, 0u); }
+
+    // The slots the running tasks are built in.
+    TaskSlotPool<AiTask> taskSlots;
 
     uint32_t decision = 0;
     // Set while it holds an AI order; the kind of its current AI state (none: no state).

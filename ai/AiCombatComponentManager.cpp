@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "ai/AiCharacterSide.h"
 #include "data/tables/DataRow.h"
 #include "entity/character/CharacterCombatComponent.h"
 #include "entity/core/ActionRequestComponent.h"
@@ -135,4 +136,5 @@ void AiCombatUpdateCall::RunOne(void* const* slot)
 void RegisterAiComponentClasses()
 {
     BindComponentClass(kAiCombatRow, &MakeAiCombatManager);
+    SetCharacterAiSide(&AiCharacterSide::Get());
 }

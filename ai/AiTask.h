@@ -19,6 +19,11 @@ public:
     uint32_t GetTargetEntityId() const { return m_targetEntityId; }
     uint32_t GetParameter() const { return m_parameter; }
 
+    // The task's kind (3: the task that says farewell when its character leaves battle) and the
+    // farewell value the character's battle end writes into it.
+    uint32_t kind = 0;
+    uint32_t farewellValue = 0;
+
 private:
     uint32_t m_taskRow = 0;
     uint32_t m_targetEntityId = 0;

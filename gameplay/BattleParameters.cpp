@@ -35,6 +35,13 @@ void BattleParameters::SetLevel(int32_t value)
     level = static_cast<int32_t>(value < 0 ? 0 : (value > highest ? highest : value));
 }
 
+const DataRow* BattleParameters::GetLevelRow() const
+{
+    DataTableManager* tables = DataTableManager::Get();
+    const DataTable* table = tables != nullptr ? tables->FindTable(kLevelTable) : nullptr;
+    return table != nullptr && table->IsUsable() ? table->GetRowAt(static_cast<uint64_t>(level < 0 ? 0 : level)) : nullptr;
+}
+
 bool BattleParameters::HasStatusEffect(uint32_t statusId) const
 {
     return m_statusEffects != nullptr && m_statusEffects->Find(statusId) != nullptr;

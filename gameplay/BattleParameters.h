@@ -73,6 +73,8 @@ public:
     uint32_t GetDefinitionId() const { return m_definitionId; }
     uint32_t GetEntityId() const { return m_entityId; }
     const DataRow* GetCharacterRow() const { return m_characterRow; }
+    // The row of data table 45 for the battle level (null without the table).
+    const DataRow* GetLevelRow() const;
 
     int32_t hp = 0;
     int32_t maxHp = 0;

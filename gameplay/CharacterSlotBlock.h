@@ -30,6 +30,26 @@ struct CharacterSlotBlock {
     float partialMaskTimer = 0.0f;
     bool partialMaskOff = false;
 
+    // The slot points at the object (slot 10: the point the character looks at). The block does
+    // not own it: whoever assigns it assigns again every frame while it holds. Slots past 15
+    // change nothing.
+    void AssignSlot(uint32_t slot, void* object)
+    {
+        if (slot < kSlotCount) {
+            slots[slot].first = object;
+        }
+    }
+    // Clears the slot's references: 1 the first, 2 both.
+    void ClearSlot(uint32_t slot, uint32_t which)
+    {
+        if (slot < kSlotCount) {
+            slots[slot].first = nullptr;
+            if (which >= 2) {
+                slots[slot].second = nullptr;
+            }
+        }
+    }
+
     // Switches the layer's partial mask off (or on) with the blend time and option (layers of 8
     // or more change nothing).
     void SetPartialMask(bool off, uint32_t layer, float blendTime, uint32_t option)

@@ -5,3 +5,5 @@
 
 uint32_t GetDifficultyLevel();
 void SetDifficultyLevel(uint32_t level);
+// The tier byte (byte 56) of the difficulty's row in data table 577; 0 without the row.
+uint8_t GetDifficultyTier(uint32_t level);

@@ -9,3 +9,8 @@ bool IsItemEquipped(uint32_t itemId);
 // range). The mode selects fixed sets of special characters; every mode reads the saved slots
 // so far.
 uint32_t GetEquippedItemId(uint32_t slot, uint32_t mode);
+
+// Column 18 summed over the equipped items whose equipment row (data table 370) has column 10
+// equal to the bonus type. Only the sum over every item of the type (parameter 0) is kept so
+// far.
+uint32_t SumEquipmentBonus(uint32_t bonusType);

@@ -50,6 +50,10 @@ public:
     }
     int32_t GetLastPlacement() const { return m_placement; }
     uint32_t& Flags() { return m_flags; }
+    // Flag 0x80: the party's automatic recovery uses the leader's action group, not items.
+    static constexpr uint32_t kFlagGroupRecovery = 0x80;
+    // The entity that speaks for the party (0: none).
+    uint32_t currentSpeakerId = 0;
     // The return-location value the fall recovery writes before a restart.
     uint32_t returnValue = 0;
     // Party members by member id (0x01000000 | character row id): their current entity ids.

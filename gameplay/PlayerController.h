@@ -57,6 +57,11 @@ public:
     bool lastReturnInstantSheathe = false;
     // Raises the height over the last support at which a fall counts as high (6.0 to 15.0).
     bool alternateFlag = false;
+    // While set, characters of the player's side other than the controlled one may not enter
+    // battle.
+    uint8_t holdParty = 0;
+    // The entity that may not enter battle: the first id, or the second while the first is 0.
+    uint32_t exemptEntityIds[2] = {};
     // The event runner's hold counter: raised while something needs the runner held.
     std::atomic<int32_t> eventRunnerHoldCount{0};
 

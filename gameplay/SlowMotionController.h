@@ -8,6 +8,11 @@ class SlowMotionController : public WorldObject<SlowMotionController> {
 public:
     SlowMotionController() = default;
     ~SlowMotionController() override;
+
+    // Set while the battle voice of slow motion is due; entering battle clears it.
+    bool battleVoice = false;
+    // Set while character voices are kept quiet.
+    bool voiceSuppressed = false;
 };
 
 extern SlowMotionController* g_slowMotionController;

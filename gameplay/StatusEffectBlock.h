@@ -47,6 +47,8 @@ public:
 
     const Effect* Find(uint32_t statusId) const;
     uint32_t GetCount() const { return m_count; }
+    // Applied effect i (i below GetCount).
+    const Effect& GetEffect(uint32_t i) const { return m_effects[i]; }
 
 private:
     uint32_t m_entityId = 0;

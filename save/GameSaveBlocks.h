@@ -82,6 +82,8 @@ struct GameSaveBlocks {
     static constexpr uint32_t kFollowsAlternateSet = 900000;
 
     uint32_t flags = 0;
+    // The player's money (0 to 999,999,999).
+    uint32_t money = 0;
     DlcItemListData dlcItems;
     // Slot 0 weapon, 1 and 2 armour, 3 to 5 accessories; the second set is used while the
     // party composition asks for it; the follow words are filled by a new game.

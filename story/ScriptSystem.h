@@ -61,6 +61,12 @@ public:
     void Shutdown() override;
     bool IsReady() override;
 
+    // The script system holds a battle while its battle holder is active or its battle-hold
+    // byte is set: party characters stay in battle although their group is not engaged.
+    bool IsHoldingBattle() const { return battleHolderActive || battleHold != 0; }
+    bool battleHolderActive = false;
+    uint8_t battleHold = 0;
+
     // The frame updates of the script runtime: the main one and the late one.
     void Update(DeltaTimer& timer);
     void UpdateLate(DeltaTimer& timer);

@@ -75,6 +75,7 @@ EntryAction ChooseEntryAction(int32_t selector, uint32_t requestAction, const Da
 
 CharacterCombatComponent::~CharacterCombatComponent()
 {
+    ReleaseCounted(m_targetSnapshot);
     ReleaseCounted(m_targetSlot);
     ReleaseCounted(m_magicDependency);
     m_listenerCount = 0;
@@ -129,6 +130,7 @@ void CharacterCombatComponent::Setup(const DataRow* row, bool isProxy, const Ent
 
     Entity* entity = GetEntity();
     m_statusEffects.SetEntityId(entity != nullptr ? entity->GetId() : 0);
+    gauge.character = entity != nullptr ? entity->GetCharacterComponent() : nullptr;
     ClearBattleParameters();
     m_battle = BattleParameters();
     m_battle.BindStatusEffects(&m_statusEffects);
@@ -182,6 +184,7 @@ void CharacterCombatComponent::Shutdown(Entity* entity)
     }
     m_damageReceiver.Clear();
     m_statusEffects.SetEntityId(0);
+    gauge.character = nullptr;
     m_attacks.ReleaseAll();
     ReleaseTargetPoints();
 }
@@ -281,30 +284,6 @@ void CharacterCombatComponent::SetStateBit1(const EntityStateChange& change)
     flags = value ? (flags | kFlagStateBit1Clear) : (flags & ~kFlagStateBit1Clear);
 }
 
-void CharacterCombatComponent::Update(float seconds)
-{
-    Entity* entity = GetEntity();
-    if (entity == nullptr || entity->IsStateBitSet(0) || !entity->HasFlag(kEntityActive)) {
-        return;
-    }
-    m_statusEffects.Step(seconds);
-    if (entity->GetCharacterComponent() != nullptr && battleParameters != nullptr && !HasFlag(kFlagDefeatHandled) &&
-        battleParameters->IsDefeated()) {
-        Defeat(false);
-    }
-    if (HasFlag(kFlagHitPause) && !m_damageReceiver.IsReactionBusy() && battleParameters != nullptr &&
-        battleParameters->pauseValue == 0.0f) {
-        flags &= ~kFlagHitPause;
-    }
-    for (uint32_t i = 0; i < m_listenerCount; ++i) {
-        m_listeners[i]->Update(seconds);
-    }
-    const uint32_t latched = (HasFlag(kFlagMark) ? kFlagLatchedMark : 0) | (HasFlag(kFlagFlaggedHit) ? kFlagLatchedFlaggedHit : 0) |
-                             (HasFlag(kFlagActionEnd) ? kFlagLatchedActionEnd : 0);
-    flags = (flags & ~(kFlagLatchedMark | kFlagLatchedFlaggedHit | kFlagLatchedActionEnd | kFlagMark | kFlagFlaggedHit | kFlagActionEnd)) |
-            latched;
-}
-
 bool CharacterCombatComponent::ApplyToAll(uint32_t statusId, float value, float duration, uint32_t statusFlags)
 {
     bool result = m_statusEffects.Apply(statusId, value, duration, statusFlags);
@@ -326,23 +305,6 @@ bool CharacterCombatComponent::RemoveFromAll(uint32_t statusId)
 bool CharacterCombatComponent::IsDefeated() const
 {
     return battleParameters != nullptr && battleParameters->IsDefeated();
-}
-
-void CharacterCombatComponent::Defeat(bool quiet)
-{
-    flags |= kFlagDefeatHandled;
-    if (quiet && battleParameters != nullptr) {
-        battleParameters->SetDefeated();
-    }
-    battleMode = 0;
-    SetTargetPointFlags(kPointFlagDefeated, false);
-    for (uint32_t i = 0; i < m_listenerCount; ++i) {
-        if (quiet) {
-            m_listeners[i]->OnDefeatedQuietly();
-        } else {
-            m_listeners[i]->OnDefeated();
-        }
-    }
 }
 
 void CharacterCombatComponent::Revive()
@@ -399,29 +361,6 @@ void CharacterCombatComponent::SetBattleStateFlag(bool on)
     }
 }
 
-TargetPoint* CharacterCombatComponent::GetTarget() const
-{
-    if (HasFlag(kFlagProxy) && GetEntity() != nullptr && g_entityManager != nullptr) {
-        if (Entity* owner = g_entityManager->FindEntity(GetEntity()->ownerId)) {
-            if (auto* combat = owner->Get<CharacterCombatComponent>(); combat != nullptr && combat != this) {
-                return combat->GetTarget();
-            }
-        }
-    }
-    return m_targetSlot;
-}
-
-TargetPoint* CharacterCombatComponent::GetActiveTarget() const
-{
-    TargetPoint* target = GetTarget();
-    return target != nullptr && target->IsUsable() ? target : nullptr;
-}
-
-void CharacterCombatComponent::SetTarget(TargetPoint* point)
-{
-    AssignCounted(m_targetSlot, point);
-}
-
 bool CharacterCombatComponent::AddListener(CharacterCombatListener* listener)
 {
     if (listener == nullptr || m_listenerCount == kMaxListeners) {
@@ -473,10 +412,4 @@ CharacterCombatComponent* CharacterCombatComponent::FindCharacterCombatComponent
     ComponentManager* manager =
         g_entityManager != nullptr ? g_entityManager->GetComponentManager(g_componentTypeIndex<CharacterCombatComponent>) : nullptr;
     return manager != nullptr ? ComponentAs<CharacterCombatComponent>(manager->FindComponent(entityId)) : nullptr;
-}
-
-void CharacterCombatComponent::NotifyContact(uint32_t otherEntityId)
-{
-    ++m_contactCount;
-    m_lastContactId = otherEntityId;
 }

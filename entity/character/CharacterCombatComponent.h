@@ -13,6 +13,7 @@
 #include "entity/core/Component.h"
 #include "gameplay/BattleParameters.h"
 #include "gameplay/DamageReceiver.h"
+#include "gameplay/GaugeBlock.h"
 #include "gameplay/HitReceiver.h"
 #include "gameplay/StatusEffectBlock.h"
 
@@ -97,11 +98,26 @@ public:
     void SetShown(bool shown);
     void SetStateBit1(const EntityStateChange& change);
 
-    // The frame's update (the manager runs the player's character first): nothing while the
-    // entity's state bit 0 is set or it is not active; otherwise the status effects step, an
-    // undetected defeat is handled, the hit pause ends once nothing holds it, the listeners
-    // update and the one-frame latches move on.
-    void Update(float seconds);
+    // The frame's update (the manager runs the player's character first; `unscaledSeconds` is
+    // the frame's global time): nothing while the entity's state bit 0 is set or it is not
+    // active; otherwise the receivers, gauge and status effects step, a deferred entry action
+    // is issued, the target is presented, an undetected defeat is handled, the hit pause ends
+    // once nothing holds it, engagement and the group's battle move the battle mode, threat
+    // decays, the timers run, the listeners update and the one-frame latches move on.
+    void Update(float seconds, float unscaledSeconds);
+    void Update(float seconds) { Update(seconds, seconds); }
+
+    // Battle mode: 0 stowed, 1 alerted (entry refused; retried while in an AI group), 2 drawing
+    // (a random delay below a second, then 3), 3 drawn. Entering battle (0 or 1 to 2 or 3) needs
+    // CanEnterBattle, chooses the entry action, fires event 2006 and OnBattleStarted; leaving
+    // from 2 or 3 to 0 fires event 2007 and OnBattleEnded. `defer` issues the entry action at
+    // the next update.
+    void SetBattleMode(uint8_t mode, bool defer = false);
+    bool CanEnterBattle() const;
+    // The hostile proximity test: the player close, in view, in sight and reachable.
+    bool ShouldEngage() const;
+    // Asks the character's action requests for the entry action, aimed at the active target.
+    void IssueEntryAction();
 
     // Applies the status change to the component's own status effects, then passes it to every
     // listener; the last answer (the block's when there is no listener).
@@ -111,8 +127,13 @@ public:
     StatusEffectBlock& GetStatusEffects() { return m_statusEffects; }
 
     bool IsDefeated() const;
-    // The character is defeated (the loud path tells the listeners; the quiet one does not).
+    // The character is defeated: out of battle, its points unusable; the loud path pays the
+    // rewards, tells the character and the listeners (OnDefeated) and fires event 2004, the
+    // quiet one (spawned defeated) pays nothing and fires 2005.
     void Defeat(bool quiet);
+    // The money a defeated hostile pays (before the game data's clamp): 0 for other sides and
+    // kinds, and when the table values give nothing.
+    uint32_t ComputeMoneyAward() const;
     // Back on its feet: state slot 1, the character's presentation reset, full HP.
     void Revive();
     bool IsStateControllerBusy() const { return m_damageReceiver.IsReactionBusy(); }
@@ -120,12 +141,49 @@ public:
     bool IsBattleStateFlagSet(bool ignoreWhenDefeated) const;
     void SetBattleStateFlag(bool on);
 
-    // The target this character aims at; a proxy answers its owner's while the owner lives.
-    TargetPoint* GetTarget() const;
-    // The target when it is usable.
-    TargetPoint* GetActiveTarget() const;
-    // Takes a reference to the point (null empties the slot).
+    // The target this character aims at (null when `requireReady` and it is not usable); a
+    // proxy answers its owner's while the owner lives.
+    TargetPoint* GetTarget(bool requireReady = false) const;
+    // The current battle action's own target when it has one, else GetTarget.
+    TargetPoint* GetActiveTarget(bool requireReady = true) const;
+    // Takes a reference to the point (null empties the slot). Aiming at an ally that aims at
+    // someone else makes the ally let go of that someone.
     void SetTarget(TargetPoint* point);
+    // The first set, usable point of the entity becomes the target.
+    void TakeTargetFrom(uint32_t entityId);
+    // The entity's first point becomes the target, usable or not; false when it has none.
+    bool AimAtFirstPoint(uint32_t entityId);
+    // A fixed copy of the usable target (place, radius, direction) replaces the snapshot.
+    void MakeTargetSnapshot();
+    TargetPoint* GetTargetSnapshot() const { return m_targetSnapshot; }
+    // The owner's set, usable point nearest to `from` horizontally (radii subtracted; the first
+    // wins ties); null when none.
+    static TargetPoint* FindNearestTargetPoint(const CharacterCombatComponent& owner, const TargetPoint& from);
+    bool HasUsableTargetPoint() const;
+    // The entity id of the nearest hostile in battle that aims at the player's character (0
+    // when none); `excluded`'s component is skipped.
+    static uint32_t FindNearestPlayerAttacker(uint32_t excludedEntityId, bool requireRowFlag);
+
+    // Threat: up to 64 attackers with a value and a decay timer. Adding caps a known attacker
+    // at 100 (120 for the player's character) and restarts its five quiet seconds; a new leader
+    // in threat takes the target slot unless a switch happened in the last five seconds.
+    struct ThreatEntry {
+        uint32_t entityId = 0;
+        uint32_t value = 0;
+        float timer = 0.0f;
+    };
+    static constexpr uint32_t kMaxThreat = 64;
+    void AddThreat(uint32_t entityId, uint32_t amount);
+    void RemoveThreat(uint32_t entityId);
+    void ClearThreat() { m_threatCount = 0; }
+    uint32_t GetThreatCount() const { return static_cast<uint32_t>(m_threatCount); }
+    const ThreatEntry& GetThreat(uint32_t i) const { return m_threat[i]; }
+    // One frame of decay: the switch cooldown runs down; an entry quiet for five seconds loses 5
+    // each further second, and goes when its attacker is gone, defeated or (for the player's
+    // side) dropped by its AI.
+    void UpdateThreat(float seconds);
+    // Points the character's look slot (slot 10) at its target while it is drawn.
+    void UpdateTargetPresentation();
 
     // Registers a listener while fewer than 64 are; false when the list is full.
     bool AddListener(CharacterCombatListener* listener);
@@ -182,6 +240,21 @@ public:
     float rowValue172 = 0.0f;
     uint8_t engageImmediately = 0;
     uint8_t battlePoseWanted = 0;
+    uint8_t holdingBattlePose = 0;
+    uint8_t entryActionInProgress = 0;
+    uint8_t battleActionIssued = 0;
+    uint8_t consecutiveHits = 0;    // saturates at 255
+    uint8_t guardBreakCounter = 0;  // 0 to 10
+    uint32_t entryActionId = 0;
+    float engageDelay = 0.0f;
+    float hitStreakTimer = 0.0f;
+    float hitByPlayerTimer = 0.0f;
+    float guardBreakRecoveryTimer = 0.0f;
+    float targetSwitchCooldown = 0.0f;
+    // The presentation state (1 or 2; 0 before the first refresh) and the value that forces it.
+    uint32_t presentationState = 0;
+    uint32_t presentationForced = 0;
+    GaugeBlock gauge;
 
     // The collision part lists (filled by the attached-object builder; never by this component).
     CollisionPartList<64> primaryParts;
@@ -195,6 +268,11 @@ public:
     static constexpr uint32_t kEntryAlternate = 2;
 
 private:
+    void ChooseEntryActionOnEntry();
+    void PlayBattleEndVoice();
+    void ScheduleAiFarewell();
+    void BroadcastBattleEvent(uint32_t eventId);
+    void PayDefeatRewards();
     void ReleaseTargetPoints();
     void ClearBattleParameters();
     void SetTargetPointFlags(uint32_t bit, bool clear);
@@ -218,6 +296,9 @@ private:
     uint32_t m_listenerCount = 0;
     Resource* m_magicDependency = nullptr;
     TargetPoint* m_targetSlot = nullptr;
+    TargetPoint* m_targetSnapshot = nullptr;
+    ThreatEntry m_threat[kMaxThreat];
+    uint64_t m_threatCount = 0;
     EntryAction m_entryActions[3];
     uint32_t m_contactCount = 0;
     uint32_t m_lastContactId = 0;

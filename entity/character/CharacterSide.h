@@ -7,6 +7,7 @@
 #include <cstdint>
 
 class BattleParameters;
+struct CharacterSlotBlock;
 class Entity;
 
 class CharacterSide {
@@ -25,6 +26,62 @@ public:
     virtual void SetControlFlag(Entity& entity, uint32_t bit, bool on) const = 0;
     // How many ground contacts the character body has (0 without a body).
     virtual uint32_t GetGroundContactCount(Entity& entity) const = 0;
+
+    // What battle mode, engagement, hits and presentation ask of the character. The defaults
+    // answer as a character that allows everything and shows nothing.
+    // Whether the character and its mirrors allow restriction kind `kind`.
+    virtual bool CanPerformInChain(Entity& entity, uint32_t kind) const
+    {
+        (void)entity, (void)kind;
+        return true;
+    }
+    virtual bool IsFalling(Entity& entity) const
+    {
+        (void)entity;
+        return false;
+    }
+    // The character has a control-mode row (a mount, a turret, ...).
+    virtual bool HasControlModeRow(Entity& entity) const
+    {
+        (void)entity;
+        return false;
+    }
+    // The in-battle movement flag (battle modes 2 and 3).
+    virtual void SetInBattle(Entity& entity, bool on) const { (void)entity, (void)on; }
+    // Battle left: the timeline players of the chain take mode 3.
+    virtual void OnBattleLeft(Entity& entity) const { (void)entity; }
+    // Battle drawn (mode 3): the battle timeline request {4, 3} on the chain, the collision hold
+    // of flag 0x8000 undone and the pending turn dropped.
+    virtual void OnBattleDrawn(Entity& entity) const { (void)entity; }
+    virtual void OnDefeated(Entity& entity, bool quiet) const { (void)entity, (void)quiet; }
+    // Plays a row of the character's sound table.
+    virtual void PlayCharacterSound(Entity& entity, uint32_t soundRow) const { (void)entity, (void)soundRow; }
+    // The character's voice variant: 0 none, 1 the first variant byte set, 2 the second.
+    virtual uint32_t GetVoiceVariant(Entity& entity) const
+    {
+        (void)entity;
+        return 0;
+    }
+    // The stance value of the player's character (1 and 2 let conditional hostiles engage).
+    virtual uint32_t GetStanceValue(Entity& entity) const
+    {
+        (void)entity;
+        return 0;
+    }
+    // The character's action slots (null without a character component).
+    virtual CharacterSlotBlock* GetSlotBlock(Entity& entity) const
+    {
+        (void)entity;
+        return nullptr;
+    }
+    // Whether the character shows on screen.
+    virtual bool IsOnScreen(Entity& entity) const
+    {
+        (void)entity;
+        return false;
+    }
+    // The character's presentation switch (true: the battle presentation).
+    virtual void SetPresentation(Entity& entity, bool battle) const { (void)entity, (void)battle; }
 };
 
 // Installs the implementation (null removes it); the caller keeps it alive while installed.

@@ -3,11 +3,19 @@
 #include "entity/components/CharacterBodyComponent.h"
 #include "entity/components/CharacterComponent.h"
 #include "entity/core/Entity.h"
+#include "story/TimelineRowRequest.h"
 
 namespace {
 
 // The character's control flags that a revival clears: bits 32, 38, 39 and 40.
 constexpr uint64_t kRevivalClearedFlags = 0x1C100000000ull;
+// Control flag 0x8000 holds the character's collision off (reason 4) until battle is drawn.
+constexpr uint64_t kCollisionHeldFlag = 0x8000;
+constexpr uint32_t kCollisionHeldReason = 4;
+// Timeline mode of the chain on leaving battle, and the battle timeline request.
+constexpr int32_t kBattleLeftTimelineMode = 3;
+constexpr uint32_t kBattleTimelineRow = 4;
+constexpr int32_t kBattleTimelineMode = 3;
 
 }  // namespace
 
@@ -57,6 +65,58 @@ uint32_t CharacterComponentSide::GetGroundContactCount(Entity& entity) const
 {
     const CharacterComponent* character = entity.GetCharacterComponent();
     return character != nullptr ? static_cast<uint32_t>(character->footContactCount) : 0;
+}
+
+bool CharacterComponentSide::CanPerformInChain(Entity& entity, uint32_t kind) const
+{
+    const CharacterComponent* character = entity.GetCharacterComponent();
+    return character == nullptr || character->CanPerformInChain(kind);
+}
+
+bool CharacterComponentSide::IsFalling(Entity& entity) const
+{
+    const CharacterComponent* character = entity.GetCharacterComponent();
+    return character != nullptr && character->IsFalling(false);
+}
+
+bool CharacterComponentSide::HasControlModeRow(Entity& entity) const
+{
+    const CharacterComponent* character = entity.GetCharacterComponent();
+    return character != nullptr && character->controlModeRow != nullptr;
+}
+
+void CharacterComponentSide::SetInBattle(Entity& entity, bool on) const
+{
+    if (CharacterComponent* character = entity.GetCharacterComponent()) {
+        uint32_t& flags = character->movement.flags;
+        flags = on ? (flags | MovementParameters::kAlternateAcceleration) : (flags & ~MovementParameters::kAlternateAcceleration);
+    }
+}
+
+void CharacterComponentSide::OnBattleLeft(Entity& entity) const
+{
+    if (CharacterComponent* character = entity.GetCharacterComponent()) {
+        character->SetTimelineModeOnChain(kBattleLeftTimelineMode);
+    }
+}
+
+void CharacterComponentSide::OnBattleDrawn(Entity& entity) const
+{
+    CharacterComponent* character = entity.GetCharacterComponent();
+    if (character == nullptr) {
+        return;
+    }
+    (void)character->ApplyTimelineRowOnChain(TimelineRowRequest{kBattleTimelineRow, kBattleTimelineMode});
+    if ((character->flags & kCollisionHeldFlag) != 0) {
+        character->flags &= ~kCollisionHeldFlag;
+        character->collisionDisableReasons &= ~(1u << kCollisionHeldReason);
+    }
+}
+
+CharacterSlotBlock* CharacterComponentSide::GetSlotBlock(Entity& entity) const
+{
+    CharacterComponent* character = entity.GetCharacterComponent();
+    return character != nullptr ? &character->slots : nullptr;
 }
 
 const CharacterComponentSide& CharacterComponentSide::Get()

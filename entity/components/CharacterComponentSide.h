@@ -12,6 +12,13 @@ public:
     void SetModeValue(Entity& entity, int32_t value, bool quiet) const override;
     void SetControlFlag(Entity& entity, uint32_t bit, bool on) const override;
     uint32_t GetGroundContactCount(Entity& entity) const override;
+    bool CanPerformInChain(Entity& entity, uint32_t kind) const override;
+    bool IsFalling(Entity& entity) const override;
+    bool HasControlModeRow(Entity& entity) const override;
+    void SetInBattle(Entity& entity, bool on) const override;
+    void OnBattleLeft(Entity& entity) const override;
+    void OnBattleDrawn(Entity& entity) const override;
+    CharacterSlotBlock* GetSlotBlock(Entity& entity) const override;
 
     // The one instance the registration installs.
     static const CharacterComponentSide& Get();

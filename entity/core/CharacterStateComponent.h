@@ -11,6 +11,7 @@
 #include "game/services/ActionMotionSlot.h"
 
 struct DataRow;
+class TargetPoint;
 
 // A battle action the controller runs: its row of data table 16 (null: none).
 struct BattleAction {
@@ -23,6 +24,9 @@ public:
     virtual ~BattleActionController() = default;
     // The battle action running now, or null.
     virtual const BattleAction* GetActiveAction() const { return nullptr; }
+    // Whether the current battle action aims at a target of its own, and that target.
+    virtual bool OverridesTarget() const { return false; }
+    virtual TargetPoint* GetActionTarget() const { return nullptr; }
 };
 
 // A handler that takes part in a character's states; listed by priority, higher first. The

@@ -20,6 +20,10 @@ class ModelSetComponent final : public TypedComponent<ModelSetComponent> {
 public:
     static constexpr uint32_t kMaxListeners = 8;
     static constexpr uint32_t kSpecialKind = 25;
+    // Flag of the root model instance that follows the character's battle state.
+    static constexpr uint32_t kRootFlagInBattle = 0x200;
+    // The flag word of the model set's root model instance.
+    uint32_t rootModelFlags = 0;
 
     // The variant index of a value; -1 when no variant has it.
     int32_t FindVariantIndex(int32_t value) const

@@ -94,6 +94,7 @@ protected:
         g_eventBus = CreateWorldObject<EventBus>();
         g_targetPointManager = CreateWorldObject<TargetPointManager>();
         extraTables = {223, 345, 503, 103};
+        extraTables.insert(extraTables.end(), moreTables.begin(), moreTables.end());
         EntityFixture::SetUp();
         FillTables();
         // The sibling types the character components reach: fade, action requests, character
@@ -205,6 +206,8 @@ protected:
     Entity* Build(const EntityCreateInfo& request) { return manager->CreateEntityNow(request); }
 
     RecordingCharacterSide side;
+    // Further tables a derived fixture fills (set before SetUp).
+    std::vector<int32_t> moreTables;
 };
 
 }  // namespace character_model_test
