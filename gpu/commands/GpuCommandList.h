@@ -15,6 +15,7 @@ class CommandMemory;
 class GpuResource;
 class ShaderHandle;
 struct DrawStateBlock;
+struct EffectData;
 struct UploadRing;
 
 class GpuCommandList {
@@ -81,6 +82,9 @@ public:
     PacketEntry* EndPredication(const PacketEntry* opened);
     // Type 37: where the device may divide the stream between its render workers.
     PacketEntry* PushSplitPoint();
+    // Binds pass 0 of option variant 0 of an effect's pipeline, without a binder (nothing for a
+    // pipeline index past the effect's).
+    void BindEffectPipeline(const EffectData& effect, uint32_t pipelineIndex);
 
     // Memory the GPU reads in the current frame only, from the upload ring (`alignment` a power
     // of two); null when neither the ring nor the overflow blocks can serve it. Owning thread only.
