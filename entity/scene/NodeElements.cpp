@@ -387,7 +387,8 @@ void RespawnElement::Init(const NodeActionRow& row)
     while (schedule.Next(&delay, &entry)) {
         targets.push_back({uint32_t(entry.input), 0, 0.0f, delay, 0});
     }
-    spawnPoints.assign(providerCount, SpawnPoint{});
+    spawnPoints.Clear();
+    spawnPoints.Resize(providerCount);
     machine.Start(this, &Lookup);
 }
 
@@ -549,12 +550,12 @@ void RespawnElement::SpawnPass()
             continue;
         }
         uint32_t best = 0;
-        for (uint32_t i = 1; i < spawnPoints.size(); ++i) {
+        for (uint32_t i = 1; i < spawnPoints.Size(); ++i) {
             if (spawnPoints[i].sinceUse > spawnPoints[best].sinceUse) {
                 best = i;
             }
         }
-        if (best < spawnPoints.size()) {
+        if (best < spawnPoints.Size()) {
             spawnPoints[best].sinceUse = 0.0f;
         }
         WorldPosition position;

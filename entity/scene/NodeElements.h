@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "entity/core/EntityReference.h"
+#include "entity/scene/AllocatorVector.h"
 #include "entity/scene/SpawnSchedule.h"
 #include "entity/util/StateMachine.h"
+#include "game/world/WorldObject.h"
 #include "platform/scene/WorldPosition.h"
 
 class DeltaTimer;
@@ -182,8 +184,13 @@ public:
         float baseDelay = 0.0f;
         uint32_t flags = 0;
     };
+    // One per spawn point provider: scratch score and validity of a pick, seconds since the
+    // point was last used (capped at kNeverUsed).
     struct SpawnPoint {
+        float score = 0.0f;
+        int32_t valid = 0;
         float sinceUse = 10000.0f;
+        int32_t spare = 0;
     };
     static constexpr float kNeverUsed = 10000.0f;
 
@@ -198,7 +205,7 @@ public:
     SpawnPointProvider* const* providers = nullptr;
     uint32_t providerCount = 0;
     std::vector<Target> targets;
-    std::vector<SpawnPoint> spawnPoints;
+    AllocatorVector<SpawnPoint> spawnPoints{GetWorldObjectAllocator()};
     // Whether the entity of an entry still exists (the script runtime's answer; default: no).
     bool (*entityExists)(const NodeEntry& entry) = nullptr;
 

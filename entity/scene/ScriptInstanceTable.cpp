@@ -2,17 +2,26 @@
 
 void ScriptInstanceTable::SetInstance(const EntityReference& reference, bool active, uint32_t stateFlags)
 {
-    m_instances[KeyOf(reference)] = Instance{active, stateFlags};
+    m_instances.Set(KeyOf(reference), Instance{active, stateFlags});
 }
 
 void ScriptInstanceTable::RemoveInstance(const EntityReference& reference)
 {
-    m_instances.erase(KeyOf(reference));
+    m_instances.Erase(KeyOf(reference));
 }
 
 bool ScriptInstanceTable::IsReferenceFinished(const EntityReference& reference) const
 {
-    auto found = m_instances.find(KeyOf(reference));
-    return found != m_instances.end() && found->second.active &&
-           (found->second.stateFlags & kFinishedFlags) == kFinishedFlags;
+    const Instance* found = m_instances.Find(KeyOf(reference));
+    return found != nullptr && found->active && (found->stateFlags & kFinishedFlags) == kFinishedFlags;
+}
+
+bool ScriptInstanceTable::FindInstance(const EntityReference& reference, uint32_t* stateFlags) const
+{
+    const Instance* found = m_instances.Find(KeyOf(reference));
+    if (found == nullptr) {
+        return false;
+    }
+    *stateFlags = found->stateFlags;
+    return true;
 }

@@ -70,6 +70,10 @@ void ScriptNode::ReleasePayloads()
     tagList.clear();
     keyedEntries.clear();
     entityReferences.clear();
+    handlerEntries.clear();
+    for (std::vector<EntityReference>& list : timedLists) {
+        list.clear();
+    }
     objectRequests.reset();
     if (settingGroups != nullptr) {
         settingGroups->Clear();

@@ -49,6 +49,13 @@ struct NodeKeyedEntry {
     uint8_t b = 0;
 };
 
+// An entry that a node hands to the handler of its kind: an object, a value and the kind.
+struct NodeHandlerEntry {
+    EntityReference object;
+    int32_t value = 0;
+    int32_t kind = 0;
+};
+
 // A condition record built from a script's settings: its id, up to 8 item ids and its own list.
 struct NodeConditionRecord {
     static constexpr uint32_t kMaxItems = 8;
@@ -108,6 +115,12 @@ public:
 
     std::vector<NodePlacedObject> placedObjects;
     std::vector<EntityReference> layoutReferences;  // the layout-id list, as references
+    std::vector<NodeHandlerEntry> handlerEntries;
+    // The four reference lists of a timed node, visited one list at a time.
+    static constexpr uint32_t kTimedListCount = 4;
+    std::vector<EntityReference> timedLists[kTimedListCount];
+    // The override byte of a step node's own runtime object (-1: the node has none).
+    int32_t stepFlag = -1;
 
     // What an encounter phase reads and writes of its step nodes: the node is marked inactive or
     // hidden by its script; the option byte chooses state 3 for group modes 3 and 5; the value
