@@ -5,6 +5,7 @@
 // base ones do nothing. Owned by the script runtime; main thread only.
 #include <cstdint>
 
+class ScriptNode;
 struct RequestHolder;
 
 class SceneScript {
@@ -34,4 +35,6 @@ public:
     // The script's request key: its holder record of the script request flags (null while it
     // takes no part in requests).
     RequestHolder* requestKey = nullptr;
+    // The root of the script's node tree (null for scripts without one); owned by the script.
+    ScriptNode* rootNode = nullptr;
 };

@@ -97,6 +97,9 @@ public:
     void UnregisterScript(int32_t kind, int32_t id);
     // The live script with that id, whatever its kind (the lowest kind first), or null.
     SceneScript* FindScriptById(int32_t id) const;
+    // The script kind (0 to 14) that a data row's 16-bit script kind stands for; -1 for none.
+    static int32_t MapRowScriptKind(int32_t rowKind) { return rowKind >= 0 && rowKind < kScriptKindCount ? rowKind : -1; }
+    static constexpr int32_t kScriptKindCount = 15;
 
     // Offers the message to the handler chain in order; true when a handler accepted it.
     bool SendMessage(const ScriptMessage& message, uint32_t value);

@@ -8,6 +8,7 @@
 #include "entity/scene/ScriptNode.h"
 #include "entity/scene/ScriptNodeLevels.h"
 #include "entity/scene/ScriptNodeWalks.h"
+#include "entity/scene/ScriptTarget.h"
 #include "world/PlacedObjectRegistry.h"
 
 namespace {
@@ -73,6 +74,9 @@ uint32_t NodeBuildQuery::BuildNode(const NodeBuildDesc& desc)
     }
     if (!desc.tableIds.empty() && node.flagList.empty()) {
         node.flagList.push_back(desc.tableIds.front());
+        const int32_t scriptIds[2] = {m_owner != nullptr ? m_owner->key.ids[0] : 0,
+                                      m_owner != nullptr ? m_owner->key.ids[1] : 0};
+        ApplyTableGroups(node, scriptIds, desc.tableIds.front());
     }
     return 0;
 }

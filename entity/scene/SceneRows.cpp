@@ -27,3 +27,13 @@ uint8_t SceneRowByte(const DataRow* row, uint32_t offset)
     const auto* data = row != nullptr ? static_cast<const uint8_t*>(row->GetData()) : nullptr;
     return data != nullptr ? data[offset] : uint8_t(0);
 }
+
+int16_t SceneRowShort(const DataRow* row, uint32_t offset)
+{
+    const auto* data = row != nullptr ? static_cast<const uint8_t*>(row->GetData()) : nullptr;
+    int16_t value = 0;
+    if (data != nullptr) {
+        std::memcpy(&value, data + offset, sizeof(value));
+    }
+    return value;
+}

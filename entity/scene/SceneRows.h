@@ -9,3 +9,5 @@ class DataTable;
 DataTable* FindSceneTable(uint32_t id);
 int32_t SceneRowInt(const DataRow* row, uint32_t index);
 uint8_t SceneRowByte(const DataRow* row, uint32_t offset);
+// The signed 16-bit value at byte `offset`.
+int16_t SceneRowShort(const DataRow* row, uint32_t offset);
