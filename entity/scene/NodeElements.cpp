@@ -290,13 +290,17 @@ void WaveElement::Wave(void* owner, int32_t event, void* argument)
             return;
         }
         if (self.listener != nullptr) self.listener->OnElementStarted(false);
+        self.AssignTargets(true);
         self.DriverStart(2);
         self.SpawnPass();
     } else if (event == StateMachine::kEventUpdate) {
         self.CountDown(FrameSeconds(argument));
         switch (self.step) {
         case 0:
-            if (self.DriverCheck()) self.step = 1;
+            if (self.DriverCheck()) {
+                self.AssignTargets(false);
+                self.step = 1;
+            }
             break;
         case 1:
             for (const NodeEntry& entry : self.entries) {
@@ -326,6 +330,7 @@ void WaveElement::Wave(void* owner, int32_t event, void* argument)
     } else if (event == StateMachine::kEventLeave) {
         if (self.step != -1 && self.listener != nullptr) self.listener->OnElementStopped();
         self.step = 0;
+        self.AssignTargets(false);
         if (self.DriverState() == 2) self.DriverStart(4);
     }
 }

@@ -38,10 +38,22 @@ struct NodeActionRow {
     float maxDelay = 0.0f;
 };
 
+class Entity;
+
+// A candidate that a wave's sub-element offers for its targets: kind 3 names a placed object by
+// its layout reference.
+struct WaveCandidate {
+    static constexpr int32_t kKindLayoutReference = 3;
+    int32_t kind = 0;
+    EntityReference reference;
+};
+
 // The sub-element a wave drives (a script runtime object).
 class WaveDriver {
 public:
     virtual ~WaveDriver() = default;
+    // The candidates for the wave's targets; null when it has none.
+    virtual const std::vector<WaveCandidate>* GetCandidates() const { return nullptr; }
     // Its initial sub-state.
     virtual int32_t Init() = 0;
     virtual void Start(int32_t argument) = 0;
@@ -147,13 +159,22 @@ public:
         float delay = 0.0f;
         bool finished = false;
         uint32_t spawnedId = 0;
+        uint32_t assignedId = 0;  // the candidate entity given to the target
     };
+    // The state value of a character entity (the character subsystem installs it); candidates
+    // are taken only in states 15 and 16, and none without a query.
+    using CharacterStateQuery = int32_t (*)(Entity& character);
+    static void SetCharacterStateQuery(CharacterStateQuery query);
+
     void Init(const NodeActionRow& row) override;
     void Command(int32_t command) override;
     void Update(DeltaTimer& timer) override;
     bool IsFinished() const override { return Flag(1); }
     void CountDown(float seconds);
     bool AllReady() const;
+    // On: gives each target in turn the nearest candidate character of the sub-element (assign
+    // message); the first target without one ends the pass. Off: withdraws every assignment.
+    void AssignTargets(bool on);
 
     WaveDriver* driver = nullptr;
     std::vector<Target> scheduled;
