@@ -176,6 +176,9 @@ protected:
     // Leaves full screen, releases the back buffers, the swap chain, the host window and the
     // scene views.
     void ReleaseContents() override;
+    // The window (its host window and swap chain) is destroyed on the main thread, four queue
+    // steps after its last release; at once without the queue.
+    bool ReleasesOnMainThread() const override { return true; }
 
 private:
     void Report();

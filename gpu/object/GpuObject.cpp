@@ -61,6 +61,10 @@ void GpuObject::Destroy()
         return;
     }
     RemoveFromLiveList(this);
+    if (ReleasesOnMainThread()) {
+        DeferredReleaseQueue::ReleaseOnMainThread(this);
+        return;
+    }
     // Read before the push: without a queue the push destroys the object.
     const bool queued = DeferredReleaseQueue::Get() != nullptr;
     DeferredReleaseQueue::Enqueue(this, NeedsPreparation());

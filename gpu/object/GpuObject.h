@@ -69,6 +69,8 @@ protected:
     virtual bool NeedsPreparation() const { return false; }
     // Called once the queue has kept the object (not when it was destroyed at once).
     virtual void OnQueuedForRelease() {}
+    // Whether the queue destroys the object on the main thread (objects owning windows).
+    virtual bool ReleasesOnMainThread() const { return false; }
 
 private:
     template <class T, class... Args>

@@ -1,7 +1,10 @@
 #include "gpu/GameWindow.h"
 #include "gpu/GpuWorkerThread.h"
 #include "gpu/object/GpuLiveList.h"
+#include "host/thread/HostThread.h"
 #include "host/window/WindowSystem.h"
+#include "platform/jobs/DeferredReleaseQueue.h"
+#include "platform/jobs/JobWorkerPool.h"
 
 #include <gtest/gtest.h>
 
@@ -48,6 +51,32 @@ TEST(GameWindowTest, CreationCopiesTheDescriptionAndListsTheWindow)
     EXPECT_NE(window->Handle(), host::kNoWindow);
     window->Release();
     EXPECT_EQ(GpuLiveList::Count(), listed);
+}
+
+TEST(GameWindowTest, AReleasedWindowKeepsItsHostWindowUntilTheQueueDestroysItOnTheMainThread)
+{
+    JobWorkerPool releasePool;
+    ASSERT_TRUE(releasePool.Start(host::kThreadPriorityLowest, 1, 0));
+    ASSERT_TRUE(DeferredReleaseQueue::Create(&releasePool));
+    DeferredReleaseQueue* queue = DeferredReleaseQueue::Get();
+    GameWindowDesc description;
+    description.width = 320;
+    description.height = 180;
+    GameWindow* window = CreateGameWindow(description);
+    ASSERT_NE(window, nullptr);
+    const host::WindowHandle handle = window->Handle();
+    ASSERT_TRUE(host::IsHostWindow(handle));
+    window->Release();
+    for (int tick = 0; tick < 3; ++tick) {
+        queue->Tick();
+        releasePool.WaitIdle();
+        EXPECT_TRUE(host::IsHostWindow(handle)) << tick;
+    }
+    queue->Tick();
+    EXPECT_FALSE(host::IsHostWindow(handle));
+    queue->Flush();
+    DeferredReleaseQueue::Destroy();
+    releasePool.Stop();
 }
 
 TEST(GameWindowTest, AFailedCreationIsReleasedAndNeverListed)

@@ -134,6 +134,51 @@ TEST_F(GpuObjectTest, HandlesAreDestroyedOnTheReleasePool)
     DeferredReleaseQueue::Destroy();
 }
 
+TEST_F(GpuObjectTest, MainThreadObjectsDieOnTheMainThreadAtTheFourthTick)
+{
+    JobWorkerPool releasePool;
+    ASSERT_TRUE(releasePool.Start(host::kThreadPriorityLowest, 1, 0));
+    ASSERT_TRUE(DeferredReleaseQueue::Create(&releasePool));
+    DeferredReleaseQueue* queue = DeferredReleaseQueue::Get();
+    std::atomic<int> destroyed{0};
+    std::thread::id destroyer;
+    class MainThreadObject : public GpuObject {
+    public:
+        MainThreadObject(std::atomic<int>* counter, std::thread::id* thread)
+            : GpuObject(GpuObjectKind::kOther, 0), m_counter(counter), m_thread(thread)
+        {
+        }
+        ~MainThreadObject() override
+        {
+            *m_thread = std::this_thread::get_id();
+            m_counter->fetch_add(1);
+        }
+        bool ReleasesOnMainThread() const override { return true; }
+        std::atomic<int>* m_counter;
+        std::thread::id* m_thread;
+    };
+    auto* object = NewGpuObject<MainThreadObject>(&destroyed, &destroyer);
+    GpuObject::AddToLiveList(object);
+    object->Release();
+    EXPECT_EQ(GpuLiveList::Tail(), nullptr);
+    for (int tick = 0; tick < 3; ++tick) {
+        queue->Tick();
+        releasePool.WaitIdle();
+        EXPECT_EQ(destroyed.load(), 0) << tick;
+    }
+    queue->Tick();
+    EXPECT_EQ(destroyed.load(), 1);  // no wait for the pool: the tick itself destroyed it
+    EXPECT_EQ(destroyer, std::this_thread::get_id());
+    queue->Flush();
+    DeferredReleaseQueue::Destroy();
+
+    // Without the queue it goes at once.
+    object = NewGpuObject<MainThreadObject>(&destroyed, &destroyer);
+    GpuObject::AddToLiveList(object);
+    object->Release();
+    EXPECT_EQ(destroyed.load(), 2);
+}
+
 TEST_F(GpuObjectTest, AfterTheQueueIsGoneReleasesDestroyAtOnce)
 {
     ASSERT_TRUE(DeferredReleaseQueue::Create(nullptr));
