@@ -3,6 +3,7 @@
 #include "gpu/GpuBufferImpl.h"
 #include "gpu/GpuTextureImpl.h"
 #include "gpu/GpuView.h"
+#include "gpu/format/GpuSizeRules.h"
 #include "gpu/object/GpuResource.h"
 #include "host/gpu/DescriptorHeap.h"
 #include "host/gpu/DxgiFormat.h"
@@ -298,6 +299,10 @@ bool GpuView::BuildNativeDesc(host::gpu::ViewDesc* out) const
         desc.countOrMipLevels = end - mostDetailed;
         if (shape == Shape::k2D && desc.format == host::gpu::kFormatX32TypelessG8X24Uint)
             desc.planeSlice = 1;
+        // A 96-bit texture made in the 128-bit format of its type is read in that format.
+        const auto* texture = static_cast<const GpuTextureImpl*>(m_resource->Implementation());
+        if (texture != nullptr && texture->WidensTexels())
+            desc.format = GpuFormatToDxgi(SubstituteGpuFormat(m_desc.format, false));
     }
     desc.firstArraySlice = shape == Shape::k3D ? range.firstDepth : range.firstSlice;
     desc.arraySize = shape == Shape::k3D ? range.depthCount : range.sliceCount;

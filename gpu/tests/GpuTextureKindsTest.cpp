@@ -2,12 +2,14 @@
 #include "gpu/GpuDeviceBase.h"
 #include "gpu/GpuTextureCreation.h"
 #include "gpu/GpuTextureImpl.h"
+#include "gpu/GpuView.h"
 #include "gpu/MappingLock.h"
 #include "gpu/StagingRecord.h"
 #include "gpu/format/GpuFormat.h"
 #include "gpu/UploadBufferManager.h"
 #include "gpu/object/GpuObject.h"
 #include "gpu/object/GpuResource.h"
+#include "host/gpu/DescriptorHeap.h"
 #include "host/gpu/Device.h"
 #include "host/gpu/Resource.h"
 #include "host/gpu/Scheduler.h"
@@ -414,3 +416,27 @@ TEST_F(GpuTextureKindsTest, AWrappedExternalTextureNeverMapsAndTakesItsFlagsFrom
 }
 
 }  // namespace
+
+TEST_F(GpuTextureKindsTest, ShaderResourceViewsOfAWidenedTextureReadTheWiderFormat)
+{
+    for (const bool holds : {false, true}) {
+        SCOPED_TRACE(holds);
+        Start(holds);
+        GpuTexture2DDesc desc;
+        desc.width = 4;
+        desc.height = 4;
+        desc.format = kRgb32Float;
+        desc.bindFlags = kGpuBindShaderResource;
+        GpuResource* texture = CreateGpuTexture(desc);
+        ASSERT_NE(texture, nullptr);
+        GpuView* view = CreateShaderResourceView(texture, GpuViewDesc{kRgb32Float});
+        ASSERT_NE(view, nullptr);
+        const auto* record = reinterpret_cast<const host::gpu::DescriptorRecord*>(view->CpuHandle(0).ptr);
+        // R32G32B32A32_FLOAT (2) where the 96-bit format cannot be used, else R32G32B32_FLOAT (6).
+        EXPECT_EQ(record->view.format, holds ? 6u : 2u);
+        view->Release();
+        texture->Release();
+        TearDown();
+        device = nullptr;
+    }
+}
