@@ -1,13 +1,19 @@
 // Job pool throughput side by side with oneTBB's task_group on the same machine and run:
 // a fan-out of 10,000 tiny independent jobs and a chain of 1,000 dependent jobs, 8 workers each.
+// Every benchmark runs idle and under load: the load mode (last argument 1) starts busy threads,
+// one fewer than the logical processors, for the length of the benchmark, for ours and for
+// oneTBB alike, so that workers outnumber the free processors the way they do when the game's
+// pools and other programs share the machine.
 #include <benchmark/benchmark.h>
 #include <tbb/global_control.h>
 #include <tbb/task_arena.h>
 #include <tbb/task_group.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "host/thread/HostThread.h"
@@ -33,6 +39,42 @@ struct Slots {
     std::vector<uint32_t> values;
     explicit Slots(int count) : values(static_cast<size_t>(count) * 16, 1) {}  // one cache line each
     uint32_t* At(int i) { return &values[static_cast<size_t>(i) * 16]; }
+};
+
+// Busy threads that compete with the workers for the processors while a benchmark runs; none
+// when `enabled` is false.
+class BusyLoad {
+public:
+    explicit BusyLoad(bool enabled) {
+        if (!enabled) {
+            return;
+        }
+        const unsigned processors = std::max(2u, std::thread::hardware_concurrency());
+        for (unsigned i = 0; i + 1 < processors; ++i) {
+            m_threads.emplace_back([this] {
+                uint32_t x = 1;
+                while (!m_stop.load(std::memory_order_relaxed)) {
+                    for (int n = 0; n < 1024; ++n) {
+                        x = x * 1664525u + 1013904223u;
+                    }
+                    m_sink.store(x, std::memory_order_relaxed);
+                }
+            });
+        }
+    }
+    ~BusyLoad() {
+        m_stop.store(true);
+        for (std::thread& thread : m_threads) {
+            thread.join();
+        }
+    }
+    BusyLoad(const BusyLoad&) = delete;
+    BusyLoad& operator=(const BusyLoad&) = delete;
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::atomic<uint32_t> m_sink{0};
+    std::vector<std::thread> m_threads;
 };
 
 // One pool for the whole program, like the game's general pool.
@@ -76,10 +118,11 @@ struct DoneScan {
     }
 };
 
-// Arg 0 pushes the jobs one by one; arg 1 hands them out in one batch push.
+// Arg 0 pushes the jobs one by one; arg 1 hands them out in one batch push. Second arg: load.
 void BM_FanOut_JobWorkerPool(benchmark::State& state) {
     JobWorkerPool& pool = Pool();
     const bool batch = state.range(0) == 1;
+    const BusyLoad load(state.range(1) == 1);
     Slots slots(kFanOut);
     std::vector<std::unique_ptr<CallbackJob>> jobs;
     std::vector<Job*> list;
@@ -113,7 +156,9 @@ void BM_FanOut_JobWorkerPool(benchmark::State& state) {
     state.counters["push_ns"] = PerJobNanoseconds(pushSeconds, state.iterations(), kFanOut);
 }
 
+// Arg: load.
 void BM_FanOut_TbbTaskGroup(benchmark::State& state) {
+    const BusyLoad load(state.range(0) == 1);
     Slots slots(kFanOut);
     for (auto _ : state) {
         Arena().execute([&] {
@@ -132,12 +177,13 @@ void BM_FanOut_TbbTaskGroup(benchmark::State& state) {
 // arg 1 keeps the whole chain on one worker, arg 2 spreads it with one batch push, arg 3 queues
 // the links last to first on one worker (all but the first wait) and only then the first, so
 // that the chain runs after the pushes, by hand-overs alone (run_ns: time per link after the
-// last push).
+// last push). Second arg: load.
 void BM_Chain_JobWorkerPool(benchmark::State& state) {
     JobWorkerPool& pool = Pool();
     const bool oneWorker = state.range(0) == 1;
     const bool batch = state.range(0) == 2;
     const bool reversed = state.range(0) == 3;
+    const BusyLoad load(state.range(1) == 1);
     Slots slots(kChain);
     std::vector<std::unique_ptr<CallbackJob>> jobs;
     std::vector<Job*> list;
@@ -196,7 +242,9 @@ struct TbbChain {
     }
 };
 
+// Arg: load.
 void BM_Chain_TbbTaskGroup(benchmark::State& state) {
+    const BusyLoad load(state.range(0) == 1);
     Slots slots(kChain);
     for (auto _ : state) {
         Arena().execute([&] {
@@ -209,9 +257,9 @@ void BM_Chain_TbbTaskGroup(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kChain);
 }
 
-BENCHMARK(BM_FanOut_JobWorkerPool)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_FanOut_TbbTaskGroup)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_Chain_JobWorkerPool)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_Chain_TbbTaskGroup)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_FanOut_JobWorkerPool)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_FanOut_TbbTaskGroup)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_Chain_JobWorkerPool)->ArgsProduct({{0, 1, 2, 3}, {0, 1}})->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_Chain_TbbTaskGroup)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
