@@ -184,9 +184,9 @@ bool GameWindow::CreateSwapChainAndTarget()
     }
     if (texture != nullptr) {
         const GpuViewDesc view{m_description.format};
-        m_sceneViews[0] = CreateRenderTargetView(texture, view);
-        m_sceneViews[1] = CreateShaderResourceView(texture, view);
-        m_sceneViews[2] = CreateUnorderedAccessView(texture, view);
+        m_sceneViews[0] = CreateRenderTargetView(texture, view, Usage());
+        m_sceneViews[1] = CreateShaderResourceView(texture, view, Usage());
+        m_sceneViews[2] = CreateUnorderedAccessView(texture, view, Usage());
         texture->Release();
     }
     if (m_sceneViews[0] == nullptr || m_sceneViews[1] == nullptr || m_sceneViews[2] == nullptr) {

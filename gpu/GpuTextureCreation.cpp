@@ -11,11 +11,11 @@
 
 namespace {
 
-GpuView* CreateView(GpuViewKind kind, GpuResource* resource, const GpuViewDesc& desc)
+GpuView* CreateView(GpuViewKind kind, GpuResource* resource, const GpuViewDesc& desc, uint8_t usage)
 {
     if (GpuDevice::Get() == nullptr || resource == nullptr)
         return nullptr;
-    GpuView* view = NewGpuObject<GpuView>(kind, resource, desc);
+    GpuView* view = NewGpuObject<GpuView>(kind, resource, desc, usage);
     if (view == nullptr)
         return nullptr;
     if (!view->Initialize()) {
@@ -60,31 +60,31 @@ GpuResource* CreateGpuTextureCube(const GpuTextureCubeDesc& desc, uint8_t usage)
     return CreateTextureOf(desc, usage);
 }
 
-GpuView* CreateShaderResourceView(GpuResource* texture, const GpuViewDesc& desc)
+GpuView* CreateShaderResourceView(GpuResource* texture, const GpuViewDesc& desc, uint8_t usage)
 {
-    return CreateView(GpuViewKind::kShaderResource, texture, desc);
+    return CreateView(GpuViewKind::kShaderResource, texture, desc, usage);
 }
 
-GpuView* CreateRenderTargetView(GpuResource* texture, const GpuViewDesc& desc)
+GpuView* CreateRenderTargetView(GpuResource* texture, const GpuViewDesc& desc, uint8_t usage)
 {
-    return CreateView(GpuViewKind::kRenderTarget, texture, desc);
+    return CreateView(GpuViewKind::kRenderTarget, texture, desc, usage);
 }
 
-GpuView* CreateUnorderedAccessView(GpuResource* texture, const GpuViewDesc& desc)
+GpuView* CreateUnorderedAccessView(GpuResource* texture, const GpuViewDesc& desc, uint8_t usage)
 {
-    return CreateView(GpuViewKind::kUnorderedAccess, texture, desc);
+    return CreateView(GpuViewKind::kUnorderedAccess, texture, desc, usage);
 }
 
-GpuView* CreateDepthStencilView(GpuResource* texture, const GpuViewDesc& desc)
+GpuView* CreateDepthStencilView(GpuResource* texture, const GpuViewDesc& desc, uint8_t usage)
 {
-    return CreateView(GpuViewKind::kDepthStencil, texture, desc);
+    return CreateView(GpuViewKind::kDepthStencil, texture, desc, usage);
 }
 
 GpuView* CreateReadOnlyDepthStencilView(GpuView* source, bool readOnlyStencil)
 {
     if (GpuDevice::Get() == nullptr || source == nullptr)
         return nullptr;
-    GpuView* view = NewGpuObject<GpuView>(GpuViewKind::kDepthStencil, nullptr, GpuViewDesc());
+    GpuView* view = NewGpuObject<GpuView>(GpuViewKind::kDepthStencil, nullptr, GpuViewDesc(), source->Usage());
     if (view == nullptr)
         return nullptr;
     if (!view->InitializeReadOnly(source, readOnlyStencil)) {
@@ -101,7 +101,7 @@ GpuView* ViewOfNewTexture(GpuResource* texture, const GpuViewDesc& desc)
 {
     if (texture == nullptr)
         return nullptr;
-    GpuView* view = CreateShaderResourceView(texture, desc);
+    GpuView* view = CreateShaderResourceView(texture, desc, texture->Usage());
     texture->Release();
     return view;
 }

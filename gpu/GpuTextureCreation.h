@@ -17,10 +17,11 @@ GpuResource* CreateGpuTexture1D(const GpuTexture1DDesc& desc, uint8_t usage = 0)
 GpuResource* CreateGpuTexture(const GpuTexture2DDesc& desc, uint8_t usage = 0);
 GpuResource* CreateGpuTexture3D(const GpuTexture3DDesc& desc, uint8_t usage = 0);
 GpuResource* CreateGpuTextureCube(const GpuTextureCubeDesc& desc, uint8_t usage = 0);
-GpuView* CreateShaderResourceView(GpuResource* texture, const GpuViewDesc& desc);
-GpuView* CreateRenderTargetView(GpuResource* texture, const GpuViewDesc& desc);
-GpuView* CreateUnorderedAccessView(GpuResource* texture, const GpuViewDesc& desc);
-GpuView* CreateDepthStencilView(GpuResource* texture, const GpuViewDesc& desc);
+// Views carry the caller's usage category like the resources do.
+GpuView* CreateShaderResourceView(GpuResource* texture, const GpuViewDesc& desc, uint8_t usage = 0);
+GpuView* CreateRenderTargetView(GpuResource* texture, const GpuViewDesc& desc, uint8_t usage = 0);
+GpuView* CreateUnorderedAccessView(GpuResource* texture, const GpuViewDesc& desc, uint8_t usage = 0);
+GpuView* CreateDepthStencilView(GpuResource* texture, const GpuViewDesc& desc, uint8_t usage = 0);
 // A texture and a shader-resource view of all of it; the view is returned and holds the texture
 // (whose creation reference is dropped). Arrays of two or more slices get an array view; cube
 // textures a cube view below two faces, else a cube-array view of faces / 6 cubes.

@@ -35,8 +35,8 @@ GpuViewDesc GpuViewDesc::Texture(GpuFormat format, uint8_t dimension, uint16_t a
     return desc;
 }
 
-GpuView::GpuView(GpuViewKind kind, GpuResource* resource, const GpuViewDesc& desc)
-    : GpuObject(GpuObjectKind::kOther, 0), m_viewKind(kind), m_resource(resource), m_desc(desc)
+GpuView::GpuView(GpuViewKind kind, GpuResource* resource, const GpuViewDesc& desc, uint8_t usage)
+    : GpuObject(GpuObjectKind::kOther, usage), m_viewKind(kind), m_resource(resource), m_desc(desc)
 {
     if (m_resource != nullptr)
         m_resource->AddRef();

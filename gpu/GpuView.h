@@ -60,7 +60,7 @@ class GpuView : public GpuObject {
 public:
     TORVALE_DECLARE_RUNTIME_TYPE();
 
-    GpuView(GpuViewKind kind, GpuResource* resource, const GpuViewDesc& desc);
+    GpuView(GpuViewKind kind, GpuResource* resource, const GpuViewDesc& desc, uint8_t usage = 0);
 
     // Validates the description against the resource and creates the descriptors; false refuses
     // the view (its creator releases it).

@@ -247,18 +247,19 @@ RenderTargetSet* FinishTargetSet(RenderTargetSet* set, bool initialised)
 }  // namespace
 
 RenderTargetSet* CreateRenderTargetSet(const GpuViewport* viewports, GpuView* const* colors, GpuView* depth,
-                                       const RenderTargetSetDesc& desc)
+                                       const RenderTargetSetDesc& desc, uint8_t usage)
 {
-    RenderTargetSet* set = NewGpuObject<RenderTargetSet>();
+    RenderTargetSet* set = NewGpuObject<RenderTargetSet>(usage);
     if (set == nullptr)
         return nullptr;
     return FinishTargetSet(set, set->InitColor(viewports, colors, depth, desc));
 }
 
 RenderTargetSet* CreateRenderTargetSetWithUavs(const GpuViewport* viewports, GpuView* const* colors, GpuView* depth,
-                                               GpuObject* const* uavs, const RenderTargetSetDesc& desc)
+                                               GpuObject* const* uavs, const RenderTargetSetDesc& desc,
+                                               uint8_t usage)
 {
-    RenderTargetSet* set = NewGpuObject<RenderTargetSet>();
+    RenderTargetSet* set = NewGpuObject<RenderTargetSet>(usage);
     if (set == nullptr)
         return nullptr;
     return FinishTargetSet(set, desc.kind == 2 && set->InitWithUavs(viewports, colors, depth, uavs, desc));

@@ -63,7 +63,7 @@ class RenderTargetSet : public GpuObject {
 public:
     TORVALE_DECLARE_RUNTIME_TYPE();
 
-    RenderTargetSet() : GpuObject(GpuObjectKind::kOther, 0) {}
+    explicit RenderTargetSet(uint8_t usage = 0) : GpuObject(GpuObjectKind::kOther, usage) {}
 
     // Kind 1. `viewports` may be null (defaults from the first colour or the depth texture);
     // every colour view must be given, the depth view may be null.
@@ -95,11 +95,12 @@ private:
 };
 
 // The create entry points: the set with one reference, listed; null when refused (nothing is
-// left in the live list).
+// left in the live list). `usage` is the set's usage category.
 RenderTargetSet* CreateRenderTargetSet(const GpuViewport* viewports, GpuView* const* colors, GpuView* depth,
-                                       const RenderTargetSetDesc& desc);
+                                       const RenderTargetSetDesc& desc, uint8_t usage = 0);
 RenderTargetSet* CreateRenderTargetSetWithUavs(const GpuViewport* viewports, GpuView* const* colors, GpuView* depth,
-                                               GpuObject* const* uavs, const RenderTargetSetDesc& desc);
+                                               GpuObject* const* uavs, const RenderTargetSetDesc& desc,
+                                               uint8_t usage = 0);
 
 // A frame-only render-target set: the set's kind and its layout, both in the creating thread's
 // per-frame upload memory. It holds no references and is never released: it lives until that

@@ -213,14 +213,21 @@ TEST_F(GpuViewTest, TexturesWithViewsGetArrayAndCubeArrayViewsOfEverything)
     ASSERT_NE(single, nullptr);
     EXPECT_EQ(single->Desc().dimension, 4);
     EXPECT_TRUE(single->IsWhole());
+    EXPECT_EQ(single->Usage(), 0u);
     flat.arraySize = 6;
-    GpuView* array = Keep(CreateTexture2DWithView(flat));
+    GpuView* array = Keep(CreateTexture2DWithView(flat, 9));
     ASSERT_NE(array, nullptr);
+    // The view is counted under the texture's usage category.
+    EXPECT_EQ(array->Usage(), 9u);
+    EXPECT_EQ(array->Resource()->Usage(), 9u);
+    GpuView* plain = Keep(CreateShaderResourceView(array->Resource(), GpuViewDesc{kRgba8}, 3));
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->Usage(), 3u);
     EXPECT_EQ(array->Desc().dimension, 5);
     EXPECT_EQ(Record(array)->view.arraySize, 6u);
     EXPECT_TRUE(array->IsWhole());
-    // The view holds the texture: it is the only reference left.
-    EXPECT_EQ(array->Resource()->ReferenceCount(), 1);
+    // The views hold the texture: their references are the only ones left.
+    EXPECT_EQ(array->Resource()->ReferenceCount(), 2);
 
     GpuTextureCubeDesc cube;
     cube.edgeSize = 8;
