@@ -4,11 +4,34 @@
 // operations do nothing yet. Main thread only.
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 #include "game/world/WorldObject.h"
 #include "gameplay/AimSelector.h"
 #include "gameplay/AttackReactionWindow.h"
 #include "game/services/CooldownList.h"
+
+class Entity;
+struct InputActionState;
+struct MovementCommand;
+
+// Sees the controlled character's input after its behaviour modules (while enabled).
+class AuxiliaryInputHandler {
+public:
+    virtual void HandleInput(const InputActionState* input, Entity* entity, MovementCommand* command) = 0;
+
+protected:
+    ~AuxiliaryInputHandler() = default;
+};
+
+// Told when the controlled character's pending-result countdown runs out.
+class PendingResultHandler {
+public:
+    virtual void OnPendingResult(uint8_t resultByte) = 0;
+
+protected:
+    ~PendingResultHandler() = default;
+};
 
 class PlayerController : public WorldObject<PlayerController> {
 public:
@@ -62,6 +85,35 @@ public:
     uint8_t holdParty = 0;
     // The entity that may not enter battle: the first id, or the second while the first is 0.
     uint32_t exemptEntityIds[2] = {};
+    // The behaviour-module bookkeeping of the controlled character: entries {module id, stored
+    // value}, one of which may be selected.
+    struct ModuleEntry {
+        uint32_t moduleId = 0;
+        uint32_t storedValue = 0;
+    };
+    std::vector<ModuleEntry> moduleEntries;
+    uint32_t selectedEntry = 0;
+    bool selectedEntryValid = false;
+    // The controlled character's current action set.
+    uint32_t currentActionSetId = 0;
+    // The override pair (a percentage, 100 when restored, and its flag).
+    uint32_t overridePercentage = 100;
+    bool overrideFlag = false;
+    // Flag word: bit 4 skips one frame of T1's countdown; bit 8 holds T2 counting up to 0.1 s.
+    static constexpr uint32_t kFlagSkipTimer1 = 1u << 4;
+    static constexpr uint32_t kFlagTimer2 = 1u << 8;
+    uint32_t flagWord = 0;
+    float timer1 = 0.0f;
+    float timer2 = 0.0f;
+    AuxiliaryInputHandler* auxiliaryInput = nullptr;
+    bool auxiliaryInputEnabled = false;
+    PendingResultHandler* pendingResult = nullptr;
+    // Restores the override pair.
+    void RestoreOverride()
+    {
+        overridePercentage = 100;
+        overrideFlag = false;
+    }
     // The event runner's hold counter: raised while something needs the runner held.
     std::atomic<int32_t> eventRunnerHoldCount{0};
 

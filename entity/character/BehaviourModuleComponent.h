@@ -1,29 +1,118 @@
 #pragma once
-// BehaviourModuleComponent (component type 35): the behaviour modules a character runs, in the
-// order they were pushed (the last is the top one), each an id with its flags. Characters ask
-// whether a module is present or active; a return to idle drops the modules that ask for it.
-// Made with the entity; main thread.
+// BehaviourModuleComponent (component type 35): the behaviour modules of a character of kind 1
+// or 9, in one list ordered by their rows' priority (the highest first; among equal priorities
+// a newer module comes later); the last module is the top one, which drives the character. Game
+// code changes the list at once (AddModule, RemoveModule) or through the request block that
+// ApplyRequests works off at the start of the character's frame steps. It also embeds the
+// character's lock-on targeting state and runs the player controller's three frame steps for
+// the controlled character. Made by its manager's pool; main thread.
 #include <cstdint>
+#include <vector>
 
 #include "entity/core/Component.h"
+#include "gameplay/TargetingState.h"
+
+class BehaviourModule;
+class DeltaTimer;
+struct DataRow;
+struct InputActionState;
+struct MovementCommand;
 
 class BehaviourModuleComponent final : public TypedComponent<BehaviourModuleComponent> {
 public:
-    static constexpr uint32_t kMaxModules = 8;
-    // Module flag bits.
-    static constexpr uint32_t kDropOnIdle = 1u << 0;
-    static constexpr uint32_t kTopStep = 1u << 1;
+    static constexpr uint32_t kRemovalSlots = 4;
+    static constexpr uint32_t kParameterWords = 6;
+    static constexpr uint32_t kGaugeModule = 49;
+    static constexpr uint32_t kModeModule = 72;
+    static constexpr uint32_t kCommandModule = 76;
+    static constexpr uint32_t kModuleEvent = 4003;
 
-    // False when the list is full.
-    bool PushModule(uint32_t id, uint32_t moduleFlags);
-    bool HasModule(uint32_t id) const;
-    bool HasActiveModule() const { return m_count != 0; }
-    // The top module's id; 0 without modules.
-    uint32_t GetTopModuleId() const { return m_count != 0 ? m_ids[m_count - 1] : 0; }
-    bool GetTopModuleStepFlag() const { return m_count != 0 && (m_flags[m_count - 1] & kTopStep) != 0; }
-    // Drops the modules that ask to end with a return to idle, keeping the order of the others.
-    void OnReturnToIdle(bool instant);
-    uint32_t GetModuleCount() const { return m_count; }
+    BehaviourModuleComponent() = default;
+    ~BehaviourModuleComponent() override;
+    BehaviourModuleComponent(const BehaviourModuleComponent&) = delete;
+    BehaviourModuleComponent& operator=(const BehaviourModuleComponent&) = delete;
+
+    // Keeps the owner in the targeting state and the controlled-character record and caches
+    // row 0 of data table 327.
+    bool Initialize(const ComponentBuildContext& context) override;
+    // Shuts the targeting down, restores the player controller's override pair and removes
+    // every module.
+    void Shutdown(Entity* entity) override;
+    // Before activation: the owner's combat component goes to the targeting state, and its body
+    // point seeds the state's seven targets.
+    void BindTargeting();
+
+    // The module list.
+    // Makes and inserts the module of the id (nothing for 0, an id already listed, or an id
+    // the factory makes nothing for); the top change is announced to the old and new top.
+    void AddModule(uint32_t id, const uint64_t* parameters);
+    // Removes the first module of the id; in every case the pending removals of the id clear.
+    void RemoveModule(uint32_t id, uint8_t reason);
+    void RemoveAllModules();
+    // A return to idle: every module resets, those whose row byte 137 is set go.
+    void ResetModules(uint8_t reason);
+    // Drops the modules whose row byte 135 is set (an interruption).
+    void DropInterruptibleModules(uint8_t reason);
+    // Snaps the special gauge down to the next of 25200, 16800, 8400 and 0 below it (unless
+    // `keepGauge`, the game-wide hold or the parameters' flag 0x400), then removes module 49.
+    void EndGaugeModule(bool keepGauge);
+
+    // Requests.
+    void RequestAddModule(uint32_t id) { m_pendingAdd = id; }
+    void RequestReplaceModules(uint32_t id) { m_pendingReplace = id; }
+    // Answers the slot index the scan stopped at (4 when all were full and slot 0 was replaced).
+    uint32_t RequestRemoveModule(uint32_t id);
+    uint64_t* GetCreationParameters() { return m_parameters; }
+    uint32_t GetPendingAdd() const { return m_pendingAdd; }
+    uint32_t GetPendingRemoval(uint32_t slot) const { return slot < kRemovalSlots ? m_removals[slot] : 0; }
+    void ApplyRequests();
+
+    // Queries (from the top module down unless said otherwise).
+    BehaviourModule* GetTopModule(bool activeOnly) const;
+    uint32_t GetTopModuleId() const;
+    BehaviourModule* FindModule(uint32_t id) const;
+    bool HasModule(uint32_t id) const { return FindModule(id) != nullptr; }
+    // Whether some module is active.
+    bool HasActiveModule() const { return GetTopModule(true) != nullptr; }
+    // Every module's id from the first to the last.
+    void CollectModuleIds(std::vector<uint32_t>* ids) const;
+    uint32_t GetModuleCount() const { return static_cast<uint32_t>(m_modules.size()); }
+    bool IsTopModuleSpecial() const;
+    bool GetTopModuleStepFlag() const;
+    uint32_t GetTopModuleMovementRowId() const;
+    uint32_t GetActionRowId() const;
+    bool AllModulesFlag145() const;
+    bool AnyModuleFlag158() const;
+    uint32_t GetSetId() const;
+
+    // The notifications, passed to every module from the top down.
+    void NotifyA(uint64_t value);
+    void NotifyB(uint64_t value);
+    void NotifyC(uint64_t a, uint64_t b);
+    void NotifyD(uint64_t value);
+
+    // The player controller's frame steps for the controlled character.
+    void UpdateStep(const DeltaTimer& frame);
+    void InputStep(const DeltaTimer& frame, const InputActionState* input, Entity* entity, MovementCommand* command);
+    void LateStep(const DeltaTimer& frame);
+
+    // Broadcasts event 4003 for the entity (nothing for 0).
+    static void AnnounceModuleEvent(uint32_t entityId);
+
+    TargetingState targeting;
+
+    // The controlled-character record.
+    struct ControlledRecord {
+        Entity* owner = nullptr;
+        float countdownA = 0.0f;  // scaled seconds
+        float countdownB = 0.0f;  // unscaled seconds
+        uint8_t replacing = 1;
+        uint8_t inputFlag = 0;
+        uint8_t resetFlag = 0;
+        uint32_t inputValue = 0;
+        uint8_t pendingResult = 0;
+    };
+    ControlledRecord controlled;
 
     // The lock-on state: override rows by slot (0: none), the target it is forced onto and its
     // flag word (bit 3: a forced target is set).
@@ -40,7 +129,16 @@ public:
     uint32_t flags = 0;
 
 private:
-    uint32_t m_ids[kMaxModules] = {};
-    uint32_t m_flags[kMaxModules] = {};
-    uint32_t m_count = 0;
+    bool IsOwnerControlled() const;
+    void RecordAddedForPlayer(uint32_t id, const uint64_t* parameters);
+    // Unlinks, tells and destroys the module at `index`.
+    void DropAt(size_t index, uint8_t reason);
+    void DropFlagged(uint32_t rowByte, uint8_t reason, bool reset);
+
+    // First module first; the last is the top module.
+    std::vector<BehaviourModule*> m_modules;
+    uint64_t m_parameters[kParameterWords] = {};
+    uint32_t m_pendingAdd = 0;
+    uint32_t m_removals[kRemovalSlots] = {};
+    uint32_t m_pendingReplace = 0;
 };

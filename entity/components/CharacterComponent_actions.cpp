@@ -109,7 +109,7 @@ void CharacterComponent::ReturnToIdle(const ReturnToIdleRequest& request)
         Entity* entity = selfEntity != nullptr ? selfEntity : GetEntity();
         if (entity != nullptr) {
             if (auto* modules = entity->Get<BehaviourModuleComponent>()) {
-                modules->OnReturnToIdle(request.instantSheathe != 0);
+                modules->ResetModules(0);
             }
         }
     }

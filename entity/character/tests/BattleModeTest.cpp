@@ -296,7 +296,7 @@ TEST_F(BattleMode, TheMoneyAwardOfLargeTableValuesIsTakenIn64BitsAndClamped)
 
 TEST_F(BattleMode, TheModelSetFlagFollowsTheBattle)
 {
-    declaring.declare.push_back(56);
+    declaring.declare.push_back(g_componentTypeIndex<ModelSetComponent>);
     CharacterCombatComponent* combat = Combatant(kHostileRow);
     ASSERT_NE(combat, nullptr);
     auto* modelSet = combat->GetEntity()->Get<ModelSetComponent>();

@@ -41,17 +41,8 @@ TEST(BodyLayerSwitchComponentTest, Layer13FollowsTheSwitchOnEveryBody)
     EXPECT_FALSE(b.IsLayerEnabled(13));
 }
 
-TEST(BehaviourModuleComponentTest, ModulesAndReturnToIdle)
+TEST(CharacterStatusComponentTest, KindsSevenAndEightAreLeaving)
 {
-    BehaviourModuleComponent modules;
-    EXPECT_FALSE(modules.HasActiveModule());
-    modules.PushModule(11, BehaviourModuleComponent::kDropOnIdle);
-    modules.PushModule(12, BehaviourModuleComponent::kTopStep);
-    EXPECT_TRUE(modules.HasModule(11));
-    EXPECT_TRUE(modules.GetTopModuleStepFlag());
-    modules.OnReturnToIdle(false);
-    EXPECT_FALSE(modules.HasModule(11));
-    EXPECT_TRUE(modules.HasModule(12));
     CharacterStatusComponent status;
     status.characterKind = 8;
     EXPECT_TRUE(status.IsLeaving());
