@@ -1,6 +1,7 @@
 #include "host/gpu/BatchExecutor.h"
 
 #include "host/gpu/Device.h"
+#include "host/gpu/DrawExecution.h"
 #include "host/gpu/DxgiFormat.h"
 #include "host/gpu/QueryHeap.h"
 #include "host/gpu/Resource.h"
@@ -60,6 +61,21 @@ public:
                 break;
             case CommandKind::kSetPredication:
                 SetPredication(command);
+                break;
+            case CommandKind::kDraw:
+                if (m_skip) {
+                    m_device.Trace().CountPredicated();
+                } else {
+                    ResolvedDraw resolved;
+                    if (ResolveDraw(m_device, batch, batch.draws[command.first], batch.name, &resolved))
+                        ExecuteDraw(m_device, resolved);
+                }
+                break;
+            case CommandKind::kClear:
+                if (m_skip)
+                    m_device.Trace().CountPredicated();
+                else
+                    ExecuteClear(m_device, batch.clears[command.first]);
                 break;
             }
         }

@@ -1,8 +1,8 @@
 #pragma once
 // Runs one recorded batch on the GPU timeline: the copy engine (buffer and texture copies through
 // placed footprints, whole-resource copies, discards), barriers, queries and predication, with
-// the validator's state checks on every use. Draws and dispatches will run behind one function
-// taking a fully resolved draw record, beside these.
+// the validator's state checks on every use, clears, draws and dispatches (DrawExecution.h).
+// Predicated clears, draws and dispatches are skipped and counted in the device's trace.
 #include "host/gpu/GpuTypes.h"
 #include "host/gpu/RecordedCommand.h"
 

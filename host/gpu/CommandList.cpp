@@ -42,6 +42,10 @@ HResult CommandList::Reset(CommandAllocator* allocator, void*)
     m_closed = false;
     m_batch = RecordedBatch();
     m_predication = PredicationState();
+    m_state = BoundState();
+    m_stateChanged = true;
+    m_shadingRate = 0;
+    m_shadingRateImage = nullptr;
     return kOk;
 }
 

@@ -1,7 +1,9 @@
 #include "host/gpu/Device.h"
 
+#include "host/gpu/BuiltInKernels.h"
 #include "host/gpu/CommandAllocator.h"
 #include "host/gpu/CommandList.h"
+#include "host/gpu/CommandSignature.h"
 #include "host/gpu/CommandQueue.h"
 #include "host/gpu/DescriptorHeap.h"
 #include "host/gpu/DxgiFormat.h"
@@ -44,6 +46,7 @@ Device* Device::Create(const AdapterProfile& profile)
         pending.Clear();
         return nullptr;
     }
+    RegisterBuiltInKernels();
     Device* device = new (std::nothrow) Device(profile);
     if (device != nullptr)
         device->m_faults.TakeRules(pending);
@@ -211,6 +214,25 @@ HResult Device::CreateQueryHeap(const QueryHeapDesc& desc, QueryHeap** heap)
     if (desc.count == 0)
         return kInvalidArg;
     return Hand(new (std::nothrow) QueryHeap(this, desc), heap);
+}
+
+HResult Device::CreateCommandSignature(const CommandSignatureDesc& desc, RootSignature* rootSignature,
+                                      CommandSignature** signature)
+{
+    if (signature == nullptr)
+        return kInvalidArg;
+    *signature = nullptr;
+    if (const HResult fault = m_faults.Check(CreateCall::kCommandSignature); Failed(fault))
+        return fault;
+    const uint32_t minimum = desc.argument == IndirectArgumentType::kDispatch      ? 12u
+                             : desc.argument == IndirectArgumentType::kDrawIndexed ? 20u
+                                                                                   : 16u;
+    if (rootSignature != nullptr || desc.byteStride < minimum || desc.byteStride % 4 != 0 ||
+        static_cast<uint32_t>(desc.argument) > 2) {
+        m_validator.Report("CreateCommandSignature: a stride below its argument's size, or root arguments");
+        return kInvalidArg;
+    }
+    return Hand(new (std::nothrow) CommandSignature(this, desc), signature);
 }
 
 uint32_t Device::GetDescriptorHandleIncrementSize(DescriptorHeapType) const

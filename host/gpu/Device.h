@@ -5,6 +5,7 @@
 // object with one reference. Thread-safe like the platform device: creates and descriptor writes
 // from any thread.
 #include "host/gpu/AdapterProfile.h"
+#include "host/gpu/DrawTrace.h"
 #include "host/gpu/FaultInjection.h"
 #include "host/gpu/GpuTypes.h"
 #include "host/gpu/Validator.h"
@@ -19,6 +20,7 @@ namespace host::gpu {
 class CommandAllocator;
 class CommandList;
 class CommandQueue;
+class CommandSignature;
 class DescriptorHeap;
 class Fence;
 class Heap;
@@ -53,6 +55,9 @@ public:
     HResult CreateFence(uint64_t initialValue, uint32_t flags, Fence** fence);
     HResult CreateDescriptorHeap(const DescriptorHeapDesc& desc, DescriptorHeap** heap);
     HResult CreateQueryHeap(const QueryHeapDesc& desc, QueryHeap** heap);
+    // The root signature must be null: signatures here change no root arguments.
+    HResult CreateCommandSignature(const CommandSignatureDesc& desc, RootSignature* rootSignature,
+                                   CommandSignature** signature);
 
     // Root signatures and pipelines (Device_pipelines.cpp). A blob or description that fails its
     // checks is reported to the validator and answered with kInvalidArg.
@@ -89,6 +94,8 @@ public:
     const AdapterProfile& Profile() const { return m_profile; }
     AdapterProfile& EditProfile() { return m_profile; }
     Validator& GetValidator() { return m_validator; }
+    // What the queues' draws and dispatches did (DrawTrace.h).
+    DrawTrace& Trace() { return m_trace; }
     FaultInjection& Faults() { return m_faults; }
     Scheduler& GetScheduler() { return *m_scheduler; }
     // Device objects alive now (resources, queues, lists, fences, heaps ...).
@@ -116,6 +123,7 @@ private:
     std::atomic<HResult> m_removedReason{kOk};
     AdapterProfile m_profile;
     Validator m_validator;
+    DrawTrace m_trace;
     FaultInjection m_faults;
     std::unique_ptr<Scheduler> m_scheduler;
 };

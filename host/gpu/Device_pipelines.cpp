@@ -37,6 +37,19 @@ HResult Device::CreateRootSignature(uint32_t nodeMask, const void* blob, size_t 
 
 namespace {
 
+void RememberTargets(PipelineState* pipeline, const GraphicsPipelineDesc& desc)
+{
+    PipelineState::Targets targets;
+    targets.count = desc.renderTargetCount;
+    for (uint32_t i = 0; i < 8; ++i)
+        targets.formats[i] = desc.renderTargetFormats[i];
+    targets.depthFormat = desc.depthStencilFormat;
+    targets.depthWrite = desc.depthStencil.depthEnable && desc.depthStencil.depthWriteMask != 0;
+    pipeline->SetTargets(targets);
+}
+
+void RememberTargets(PipelineState*, const ComputePipelineDesc&) {}
+
 // Checks a description, reporting a refusal to the validator, and makes its pipeline.
 template <class Desc>
 HResult MakeCheckedPipeline(Device* device, const Desc& desc, bool compute, const char* call,
@@ -54,6 +67,7 @@ HResult MakeCheckedPipeline(Device* device, const Desc& desc, bool compute, cons
         return kOutOfMemory;
     for (uint32_t s = 0; s < kShaderStageCount; ++s)
         created->SetKernel(static_cast<ShaderStage>(s), kernels[s]);
+    RememberTargets(created, desc);
     *pipeline = created;
     return kOk;
 }

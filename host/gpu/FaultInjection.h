@@ -27,6 +27,7 @@ enum class CreateCall : uint32_t {
     kPipelineState,
     kPipelineLibrary,
     kSwapChain,
+    kCommandSignature,
 };
 
 class FaultInjection {

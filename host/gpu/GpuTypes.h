@@ -193,4 +193,47 @@ struct InputElementDesc {
 
 enum class PredicationOp : uint32_t { kEqualZero = 0, kNotEqualZero = 1 };
 
+struct Viewport {
+    float x = 0.0f, y = 0.0f, width = 0.0f, height = 0.0f, minDepth = 0.0f, maxDepth = 1.0f;
+};
+
+// Left, top, right, bottom.
+struct Rect {
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+};
+
+struct VertexBufferView {
+    uint64_t gpuAddress = 0;
+    uint32_t size = 0;
+    uint32_t stride = 0;
+};
+
+struct IndexBufferView {
+    uint64_t gpuAddress = 0;
+    uint32_t size = 0;
+    uint32_t format = 0;
+};
+
+// Primitive topologies (the platform's numbering; patch lists are 33 to 64).
+constexpr uint32_t kTopologyPointList = 1;
+constexpr uint32_t kTopologyLineList = 2;
+constexpr uint32_t kTopologyLineStrip = 3;
+constexpr uint32_t kTopologyTriangleList = 4;
+constexpr uint32_t kTopologyTriangleStrip = 5;
+
+// Depth-stencil clear flags.
+constexpr uint32_t kClearFlagDepth = 0x1;
+constexpr uint32_t kClearFlagStencil = 0x2;
+
+// The argument an indirect command reads: a draw (16 bytes: vertex count, instance count, start
+// vertex, start instance), an indexed draw (20 bytes: index count, instance count, start index,
+// base vertex, start instance) or a dispatch (12 bytes: three group counts).
+enum class IndirectArgumentType : uint32_t { kDraw = 0, kDrawIndexed = 1, kDispatch = 2 };
+
+struct CommandSignatureDesc {
+    uint32_t byteStride = 0;
+    IndirectArgumentType argument = IndirectArgumentType::kDraw;
+    uint32_t nodeMask = 0;
+};
+
 }  // namespace host::gpu

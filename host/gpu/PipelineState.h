@@ -108,11 +108,23 @@ public:
     const ShaderKernel* Kernel(ShaderStage stage) const { return m_kernels[static_cast<uint32_t>(stage)]; }
     void SetKernel(ShaderStage stage, const ShaderKernel* kernel) { m_kernels[static_cast<uint32_t>(stage)] = kernel; }
 
+    // What a graphics pipeline draws into: its target formats, depth format and whether it
+    // writes depth (draws are checked against these).
+    struct Targets {
+        uint32_t count = 0;
+        uint32_t formats[8] = {};
+        uint32_t depthFormat = 0;
+        bool depthWrite = false;
+    };
+    const Targets& GetTargets() const { return m_targets; }
+    void SetTargets(const Targets& targets) { m_targets = targets; }
+
 private:
     RootSignature* m_rootSignature;
     bool m_compute;
     uint64_t m_digest;
     const ShaderKernel* m_kernels[kShaderStageCount] = {};
+    Targets m_targets;
 };
 
 // The digests of descriptions: equal descriptions give equal digests (pointers are followed:

@@ -1,6 +1,7 @@
 #pragma once
 // The commands a list records, as the executing queue reads them. One flat record per command;
 // barriers of one ResourceBarrier call sit in the batch's barrier array.
+#include "host/gpu/DrawRecord.h"
 #include "host/gpu/GpuTypes.h"
 
 #include <cstdint>
@@ -22,6 +23,8 @@ enum class CommandKind : uint8_t {
     kEndQuery,
     kResolveQueryData,
     kSetPredication,
+    kDraw,   // first: the batch's draw record
+    kClear,  // first: the batch's clear record
 };
 
 struct RecordedCommand {
@@ -49,6 +52,10 @@ struct RecordedBatch {
     std::vector<RecordedCommand> commands;
     std::vector<ResourceBarrier> barriers;
     std::vector<Resource*> resources;  // every resource the commands touch, once
+    std::vector<BoundState> states;     // draws and dispatches name theirs by index
+    std::vector<DrawRecord> draws;
+    std::vector<ClearRecord> clears;
+    std::vector<uint32_t> constants;    // root constants of the states
     CommandAllocator* allocator = nullptr;
     std::string name;
 };

@@ -10,11 +10,17 @@
 
 namespace host::gpu {
 
-// What a kernel runs over; filled by whatever executes it (draw and dispatch execution comes
-// later); the kernel reads its bound data through `bindings`.
+class Device;
+struct ResolvedDraw;
+
+// What a kernel runs over: the resolved draw or dispatch (its views, targets, root constants,
+// viewport and arguments) on the device that runs it. A pixel-stage kernel runs once per draw
+// and covers the draw's viewport within its scissor itself; a compute kernel runs once per
+// dispatch over `groups`.
 struct ShaderKernelInvocation {
-    const void* bindings = nullptr;
-    uint32_t groupOrVertex[3] = {};
+    Device* device = nullptr;
+    const ResolvedDraw* draw = nullptr;
+    uint32_t groups[3] = {};
 };
 
 using ShaderKernelFunction = void (*)(const ShaderKernelInvocation& invocation);
