@@ -1,6 +1,7 @@
 #include "gpu/UploadBufferManager.h"
 
 #include "gpu/StagingRecord.h"
+#include "gpu/UploadBufferManagerPage.h"
 #include "host/gpu/Allocator.h"
 #include "host/gpu/CommandAllocator.h"
 #include "host/gpu/CommandList.h"
@@ -13,16 +14,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
-
-struct UploadBufferManager::Page {
-    host::gpu::Allocation* allocation = nullptr;
-    host::gpu::Resource* resource = nullptr;
-    uint8_t* mapped = nullptr;
-    uint8_t* shadow = nullptr;
-    uint64_t retireFrame = ~uint64_t{0};
-    std::atomic<int32_t> references{0};
-    uint32_t size = 0;
-};
 
 namespace {
 constexpr uint32_t kShadowAlignment = 65536;

@@ -4,6 +4,7 @@
 
 #include "gpu/GpuDeviceBase.h"
 #include "gpu/StagingRecord.h"
+#include "gpu/UploadBufferManagerPage.h"
 #include "gpu/format/GpuSizeRules.h"
 #include "host/gpu/Allocator.h"
 #include "host/gpu/CommandAllocator.h"

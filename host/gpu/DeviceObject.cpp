@@ -4,7 +4,12 @@
 
 namespace host::gpu {
 
-DeviceObject::DeviceObject(Device* device) : m_device(device)
+namespace {
+std::atomic<uint64_t> g_nextSerial{1};
+}  // namespace
+
+DeviceObject::DeviceObject(Device* device)
+    : m_device(device), m_serial(g_nextSerial.fetch_add(1, std::memory_order_relaxed))
 {
     m_device->AddRef();
     m_device->OnObjectCreated();

@@ -22,6 +22,9 @@ public:
     void SetName(const char* name) { m_name = name != nullptr ? name : ""; }
     const std::string& Name() const { return m_name; }
     Device* GetDevice() const { return m_device; }
+    // A number no other object of the process was created with (an object made later at the
+    // address of a destroyed one still has a serial of its own).
+    uint64_t CreationSerial() const { return m_serial; }
 
 protected:
     explicit DeviceObject(Device* device);
@@ -32,6 +35,7 @@ protected:
 private:
     std::atomic<uint32_t> m_references{1};
     Device* m_device;
+    uint64_t m_serial;
     std::string m_name;
 };
 

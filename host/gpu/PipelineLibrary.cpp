@@ -67,7 +67,7 @@ size_t PipelineLibrary::GetSerializedSize() const
     size_t size = 12;
     for (const auto& [name, stored] : m_pipelines)
         size += 4 + 4 * name.size() + 4 + 8;
-    return size;
+    return size < kPipelineLibraryMinimumBytes ? kPipelineLibraryMinimumBytes : size;
 }
 
 HResult PipelineLibrary::Serialize(void* data, size_t size) const
@@ -76,6 +76,7 @@ HResult PipelineLibrary::Serialize(void* data, size_t size) const
         return kInvalidArg;
     std::lock_guard lock(m_mutex);
     auto* out = static_cast<uint8_t*>(data);
+    std::memset(out, 0, size);
     PutLibraryWord(out, kPipelineLibraryMagic);
     PutLibraryWord(out, kPipelineLibraryVersion);
     PutLibraryWord(out, static_cast<uint32_t>(m_pipelines.size()));
@@ -125,8 +126,12 @@ HResult PipelineLibrary::Deserialize(const void* data, size_t size)
         if (!parsed.emplace(std::move(name), stored).second)
             return kInvalidArg;
     }
-    if (at != size)
+    // The entries are followed by zeros up to the minimum size, and nothing else.
+    if (size != (at < kPipelineLibraryMinimumBytes ? kPipelineLibraryMinimumBytes : at))
         return kInvalidArg;
+    for (size_t rest = at; rest < size; ++rest)
+        if (bytes[rest] != 0)
+            return kInvalidArg;
     std::lock_guard lock(m_mutex);
     m_pipelines = std::move(parsed);
     return kOk;

@@ -8,7 +8,7 @@
 //
 // Serialised layout, little-endian: magic "TPLB", version 1, entry count; per entry: name length
 // in characters, the characters (32-bit each), kind (0 graphics, 1 compute), 64-bit description
-// digest.
+// digest; then zeros up to 1024 bytes (the serialised form is never smaller).
 #include "host/gpu/DeviceObject.h"
 #include "host/gpu/GpuTypes.h"
 
@@ -26,6 +26,7 @@ class PipelineState;
 
 constexpr uint32_t kPipelineLibraryMagic = 0x424C5054;  // "TPLB"
 constexpr uint32_t kPipelineLibraryVersion = 1;
+constexpr size_t kPipelineLibraryMinimumBytes = 1024;
 
 class PipelineLibrary : public DeviceObject {
 public:
