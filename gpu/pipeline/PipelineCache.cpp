@@ -78,12 +78,16 @@ PipelineCache& PipelineCache::Instance()
     return cache;
 }
 
-bool PipelineCache::Initialize(uint8_t flag, host::gpu::Device* device, DeviceErrorReport report)
+bool PipelineCache::Initialize(uint8_t flag, host::gpu::Device* device, DeviceErrorReport report,
+                               const PipelineLibraryLocation* location)
 {
     m_flag = flag;
     m_device = device;
     m_report = report;
-    if (device != nullptr) {
+    if (device != nullptr && location != nullptr && !location->folder.empty()) {
+        if (!OpenLibrary(*location))
+            return false;
+    } else if (device != nullptr) {
         // The library starts empty; its file (and the precompiled pipelines) come with their loader.
         const host::gpu::HResult result = device->CreatePipelineLibrary(nullptr, 0, &m_library);
         if (host::gpu::Failed(result)) {
@@ -99,9 +103,11 @@ bool PipelineCache::Initialize(uint8_t flag, host::gpu::Device* device, DeviceEr
 void PipelineCache::Shutdown()
 {
     ClearBuckets();
+    WriteLibraryAtShutdown();
     if (m_library != nullptr)
         m_library->Release();
     m_library = nullptr;
+    m_file.Unmap(false);
     m_device = nullptr;
     m_report = {};
     m_initialized = false;
@@ -150,6 +156,7 @@ host::gpu::PipelineState* PipelineCache::CreateGraphics(uint64_t key, const Root
         desc.renderTargetFormats[i] = GpuFormatToDxgi(block.renderTargetFormats[i]);
     desc.depthStencilFormat = block.depthFormat != 0 ? GpuFormatToDxgi(block.depthFormat) : 0;
 
+    std::shared_lock library(m_libraryLock);
     return LoadOrCompilePipeline(*m_library, *m_device, m_report, key, desc,
                                  &host::gpu::PipelineLibrary::LoadGraphicsPipeline,
                                  &host::gpu::Device::CreateGraphicsPipelineState);
@@ -163,6 +170,7 @@ host::gpu::PipelineState* PipelineCache::CreateCompute(uint64_t key, const RootS
     host::gpu::ComputePipelineDesc desc;
     desc.rootSignature = rootSignature.rootSignature;
     desc.cs = BytecodeOf(&shader);
+    std::shared_lock library(m_libraryLock);
     return LoadOrCompilePipeline(*m_library, *m_device, m_report, key, desc,
                                  &host::gpu::PipelineLibrary::LoadComputePipeline,
                                  &host::gpu::Device::CreateComputePipelineState);
@@ -256,6 +264,7 @@ void PipelineCache::StoreInLibrary(uint64_t key, host::gpu::PipelineState* pipel
         return;
     wchar_t name[17];
     FormatPipelineName(key, name);
+    std::shared_lock library(m_libraryLock);
     m_library->StorePipeline(name, pipeline);
 }
 

@@ -6,11 +6,15 @@
 // shader's own map under one of 16 program locks; the shared buckets are split 32 ways
 // (graphics) and 8 (compute) by the low key bits. Lock order: program lock, then bucket lock.
 // Used by every render worker and compile thread at once. Made on first use; Initialize gives
-// it the native device and its library.
+// it the native device and its library, kept in a file between runs (PipelineLibraryFile.h).
+// The library is replaced (SaveLibrary) only under the library lock that every library load and
+// store holds shared, so no load ever sees a library whose bytes are gone.
+#include "gpu/pipeline/PipelineLibraryFile.h"
 #include "gpu/pipeline/RootSignatureRecord.h"
 
 #include <cstdint>
 #include <mutex>
+#include <shared_mutex>
 #include <unordered_map>
 
 namespace host::gpu {
@@ -37,14 +41,23 @@ public:
     static PipelineCache& Instance();
 
     // Sets the cache up; the flag asks for the precompiled pipelines to be loaded. With a native
-    // device the cache makes its (empty) pipeline library; false when that fails.
-    bool Initialize(uint8_t flag, host::gpu::Device* device = nullptr, DeviceErrorReport report = {});
-    // Releases every pipeline once and the library.
+    // device the cache makes its pipeline library: from the file at `location` when it holds a
+    // valid one (else the file is deleted and made afresh, with an empty library), or empty
+    // without a location. False when no library can be made, or when the device refuses
+    // libraries over valid stored data (kUnsupported; the file is then left as it was).
+    bool Initialize(uint8_t flag, host::gpu::Device* device = nullptr, DeviceErrorReport report = {},
+                    const PipelineLibraryLocation* location = nullptr);
+    // Writes the library into its file and continues with a library made over the new bytes.
+    // The new file is written and its library made before the old one is replaced; when any
+    // step fails the old library and its file stay as they were. False when nothing was written.
+    bool SaveLibrary();
+    // Releases every pipeline once, writes the library into its file and releases it.
     void Shutdown();
 
     bool IsInitialized() const { return m_initialized; }
     uint8_t Flag() const { return m_flag; }
     host::gpu::PipelineLibrary* Library() const { return m_library; }
+    const PipelineLibraryFile& LibraryFile() const { return m_file; }
 
     // The pipeline for the block through the vertex shader's map; null when it cannot be had
     // (a library out of memory, or a failed compile, which is reported).
@@ -76,11 +89,15 @@ private:
     host::gpu::PipelineState* CreateCompute(uint64_t key, const RootSignatureRecord& rootSignature,
                                             const GpuShader& shader);
     void ClearBuckets();
+    bool OpenLibrary(const PipelineLibraryLocation& location);
+    void WriteLibraryAtShutdown();
 
     bool m_initialized = false;
     uint8_t m_flag = 0;
     host::gpu::Device* m_device = nullptr;
     host::gpu::PipelineLibrary* m_library = nullptr;
+    mutable std::shared_mutex m_libraryLock;
+    PipelineLibraryFile m_file;
     DeviceErrorReport m_report;
     std::mutex m_programLocks[kProgramLocks];
     mutable std::mutex m_bucketLocks[kGraphicsBuckets + kComputeBuckets];

@@ -15,7 +15,18 @@
 #include "host/gpu/PipelineState.h"
 #include "host/gpu/ShaderKernels.h"
 
+#include "gpu/pipeline/PipelineLibraryFile.h"
+#include "host/file/File.h"
+
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include <thread>
 #include <vector>
@@ -258,6 +269,189 @@ TEST(PackedStateWordsTest, DepthBiasScalesByTheDepthClassAndTwoSidedFirstPassHas
     EXPECT_EQ(UnpackRasterizerDesc(twoSided).depthBias, 0);
     EXPECT_EQ(UnpackRasterizerDesc(twoSided).cullMode, 3u);
     EXPECT_EQ(UnpackRasterizerDesc(twoSided | (1ull << 9)).cullMode, 2u);
+}
+
+class PipelineLibraryFileTest : public PipelineCacheTest {
+protected:
+    PipelineLibraryFileTest()
+    {
+        char pattern[] = "/tmp/torvale_psol_XXXXXX";
+        root = mkdtemp(pattern);
+        location.folder = root + "/Vantorg/Title/";
+        location.executableName = "torvale";
+        location.vendorId = 0x10DE;
+        path = PipelineLibraryPath(location);
+        cache.Shutdown();
+    }
+    ~PipelineLibraryFileTest() override { std::filesystem::remove_all(root); }
+
+    bool Start() { return cache.Initialize(0, device, {&CountReport, &reports}, &location); }
+
+    // One draw's pipeline through a shader object of its own (the fixture's keeps its map across runs).
+    bool LookUp(uint32_t variant = 0)
+    {
+        ShaderHandle* own = CreateShaderHandle(kShaderStageVertex, vertexBytes.data(), vertexBytes.size(), layout);
+        PipelineStateBlock block = Block();
+        block.shaders[0] = own->Implementation();
+        block.rasterizerWord |= uint64_t{variant} << 16;  // a depth bias of its own per variant
+        const bool found = cache.GetGraphicsPipeline(*own->Implementation()->PipelineMap(), rootSignature, block) != nullptr;
+        own->Release();
+        return found;
+    }
+
+    // A first run that compiled one pipeline and wrote its library at shutdown.
+    void FirstRun()
+    {
+        ASSERT_TRUE(Start());
+        ASSERT_TRUE(LookUp());
+        cache.Shutdown();
+    }
+
+    std::vector<uint8_t> FileBytes() const
+    {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    void WriteFile(const std::vector<uint8_t>& bytes) const
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+
+    std::string root;
+    std::string path;
+    PipelineLibraryLocation location;
+};
+
+TEST_F(PipelineLibraryFileTest, TheFileIsNamedAfterTheExecutableAndTheVendorHash)
+{
+    uint32_t hash = 0x811C9DC5u;
+    for (uint32_t b : {0xDEu, 0x10u, 0u, 0u})
+        hash = (hash * 16777619u) ^ b;
+    char expected[32];
+    std::snprintf(expected, sizeof(expected), "torvale_%08x.psol", hash);
+    EXPECT_EQ(path, location.folder + expected);
+}
+
+TEST_F(PipelineLibraryFileTest, ASecondRunOverTheSameFileCompilesNothing)
+{
+    FirstRun();
+    EXPECT_EQ(device->PipelineCompileCount(), 1u);
+    const std::vector<uint8_t> bytes = FileBytes();
+    ASSERT_GE(bytes.size(), 32u + 1024u);
+    EXPECT_EQ(std::memcmp(bytes.data(), "PSOL", 4), 0);
+    uint64_t size = 0;
+    std::memcpy(&size, bytes.data() + 16, 8);
+    EXPECT_EQ(StoredPipelineLibrarySize(bytes.data(), bytes.size(), false, 0), size);
+
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(cache.Library()->StoredCount(), 1u);
+    EXPECT_TRUE(LookUp());
+    EXPECT_EQ(device->PipelineCompileCount(), 1u);
+}
+
+TEST_F(PipelineLibraryFileTest, AFileThatDoesNotHoldAValidLibraryIsDeletedAndStartedAfresh)
+{
+    struct Case {
+        const char* name;
+        uint32_t offset;  // field to change; 0xFFFF cuts the file short instead
+        uint64_t value;
+        bool fixCheck;
+    };
+    const Case cases[] = {
+        {"size below 1024", 16, 512, true},
+        {"wrong version", 4, 0x03000001, false},
+        {"wrong check value", 8, 12345, false},
+        {"short file", 0xFFFF, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FirstRun();
+        std::vector<uint8_t> bytes = FileBytes();
+        if (c.offset == 0xFFFF) {
+            bytes.resize(bytes.size() - 1);
+        } else {
+            std::memcpy(bytes.data() + c.offset, &c.value, c.offset == 4 ? 4 : 8);
+            if (c.fixCheck) {
+                const uint64_t check = PipelineLibraryCheckValue(c.value);
+                std::memcpy(bytes.data() + 8, &check, 8);
+            }
+        }
+        WriteFile(bytes);
+        ASSERT_TRUE(Start());
+        EXPECT_EQ(cache.Library()->StoredCount(), 0u);
+        EXPECT_EQ(FileBytes(), std::vector<uint8_t>(32, 0)) << "a fresh file of one empty header";
+        cache.Shutdown();
+    }
+    EXPECT_EQ(reports, 0);
+}
+
+TEST_F(PipelineLibraryFileTest, ADeviceWithoutLibrariesEndsStartUpAndLeavesTheFileAlone)
+{
+    FirstRun();
+    const std::vector<uint8_t> before = FileBytes();
+    device->Faults().FailCreate(CreateCall::kPipelineLibrary, kUnsupported);
+    EXPECT_FALSE(Start());
+    EXPECT_EQ(FileBytes(), before);
+    EXPECT_EQ(reports, 1);
+    reports = 0;
+}
+
+TEST_F(PipelineLibraryFileTest, AFileHeldOpenElsewhereGivesAnEmptyLibraryThatIsNeverWritten)
+{
+    FirstRun();
+    const std::vector<uint8_t> before = FileBytes();
+    host::FileHandle held = host::OpenFile(path.c_str(), host::kAccessRead, host::kShareNone,
+                                           host::FileCreation::OpenExisting, 0);
+    ASSERT_NE(held, host::kInvalidFile);
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(cache.Library()->StoredCount(), 0u);
+    EXPECT_TRUE(LookUp());
+    EXPECT_FALSE(cache.SaveLibrary());
+    cache.Shutdown();
+    host::CloseFile(held);
+    EXPECT_EQ(FileBytes(), before);
+}
+
+TEST_F(PipelineLibraryFileTest, ASaveInstallsTheNewLibraryOnlyOnceItsFileIsWritten)
+{
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(LookUp());
+    host::gpu::PipelineLibrary* old = cache.Library();
+    // The new file cannot be made: the old library stays in use, its file untouched.
+    std::filesystem::create_directory(path + ".new");
+    const std::vector<uint8_t> before = FileBytes();
+    EXPECT_FALSE(cache.SaveLibrary());
+    EXPECT_EQ(cache.Library(), old);
+    EXPECT_EQ(FileBytes(), before);
+    std::filesystem::remove(path + ".new");
+
+    ASSERT_TRUE(cache.SaveLibrary());
+    EXPECT_NE(cache.Library(), old);
+    EXPECT_EQ(cache.Library()->StoredCount(), 1u);
+    const std::vector<uint8_t> saved = FileBytes();
+    EXPECT_NE(StoredPipelineLibrarySize(saved.data(), saved.size(), false, 0), 0u);
+    EXPECT_TRUE(LookUp());
+    EXPECT_EQ(device->PipelineCompileCount(), 1u);
+}
+
+TEST_F(PipelineLibraryFileTest, LookupsGoOnWhileTheLibraryIsSaved)
+{
+    ASSERT_TRUE(Start());
+    std::atomic<bool> failed{false};
+    std::vector<std::thread> threads;
+    for (uint32_t t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            for (uint32_t i = 0; i < 16; ++i)
+                if (!LookUp(1 + t * 16 + i))
+                    failed = true;
+        });
+    for (int save = 0; save < 8; ++save)
+        cache.SaveLibrary();
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_FALSE(failed);
+    EXPECT_EQ(cache.Library()->StoredCount(), 64u);
 }
 
 }  // namespace pipeline_cache_test
