@@ -262,6 +262,12 @@ Result GpuDevice::CreateRenderWorkers(const GpuDeviceDesc& description)
         // Each worker translates into native command lists; without a native device it has none.
         if (m_graphicsApi != kGraphicsApiNative || !m_workerContexts.back()->CreateNativeContext())
             return kResultDeviceObjectNotCreated;
+        const DeviceErrorReport report{[](void* device, int32_t result) {
+                                           static_cast<GpuDevice*>(device)->ReportDeviceError(result);
+                                       },
+                                       this};
+        if (!m_workerContexts.back()->NativeContext()->Attach(m_native, m_commandLists[worker + 1], report))
+            return kResultDeviceObjectNotCreated;
     }
     m_workerStackSize = description.workerStackSize;
     for (uint32_t worker = 0; worker < m_renderWorkerCount; ++worker) {

@@ -10,6 +10,7 @@
 #include "gpu/PacketSortJobs.h"
 #include "gpu/TranslationShare.h"
 #include "gpu/commands/GpuCommandList.h"
+#include "gpu/NativeCommandContext.h"
 #include "gpu/RenderWorkerContext.h"
 #include "gpu/RenderWorkerThread.h"
 #include "gpu/ResourceUpdateDispatcher.h"
@@ -186,13 +187,18 @@ void GpuDevice::ExecuteCommandLists(uint32_t worker)
     if (m_deviceState != GpuDeviceState::kRunning || worker >= m_workerContexts.size())
         return;
     RenderWorkerContext& context = *m_workerContexts[worker];
-    uint32_t start = 0;
-    uint32_t end = 0;
-    ChooseTranslationShare(m_frameEntries, m_frameEntryCount, worker, m_renderWorkerCount, &start, &end);
-    for (uint32_t i = start; i < end; ++i)
-        if (m_frameEntries[i].packet != nullptr)
-            context.CountPacket();
-    if (m_graphicsApi == kGraphicsApiNative) {
+    NativeCommandContext* native = context.NativeContext();
+    if (m_graphicsApi != kGraphicsApiNative || native == nullptr || native->List() == nullptr) {
+        uint32_t start = 0;
+        uint32_t end = 0;
+        ChooseTranslationShare(m_frameEntries, m_frameEntryCount, worker, m_renderWorkerCount, &start, &end);
+        for (uint32_t i = start; i < end; ++i)
+            if (m_frameEntries[i].packet != nullptr)
+                context.CountPacket();
+        context.CountTranslation();
+        return;
+    }
+    {
         const uint32_t last = m_renderWorkerCount - 1;
         // List 0 opens the frame on the GPU with its first timestamp.
         if (worker == 0) {
@@ -202,6 +208,14 @@ void GpuDevice::ExecuteCommandLists(uint32_t worker)
             ReportDeviceError(m_commandLists[0]->Close());
         }
         ResetCommandList(worker + 1);
+        TranslationFrame frame;
+        frame.entries = m_frameEntries;
+        frame.count = m_frameEntryCount;
+        frame.uploadStart = m_uploadParityStart[m_uploadParity ^ 1];
+        frame.uploadEnd = m_uploadParityStart[m_uploadParity];
+        frame.commandOverflow = m_frameOverflow;
+        frame.samplerSetting = m_samplerSetting & kSamplerWordMask;
+        context.Translate(*native, frame, m_renderWorkerCount);
         // The last worker's list ends the frame's GPU work; the submission resolves its
         // timestamps and closes it.
         if (worker == last) {
@@ -213,7 +227,6 @@ void GpuDevice::ExecuteCommandLists(uint32_t worker)
         if (host::Event* reached = GetWorkerEvent(worker))
             reached->Set();
     }
-    context.CountTranslation();
 }
 
 void GpuDevice::SubmitAndPresent()

@@ -1,5 +1,65 @@
 #include "gpu/NativeCommandContext.h"
 
+#include "gpu/GpuBufferImpl.h"
+#include "gpu/GpuView.h"
+#include "gpu/NativeGpuDevice.h"
+#include "gpu/RenderTargetSet.h"
+#include "gpu/commands/DrawStateBlock.h"
+#include "gpu/commands/GpuPackets.h"
+#include "gpu/format/GpuFormat.h"
+#include "gpu/pipeline/GpuShader.h"
+#include "gpu/pipeline/PipelineCache.h"
+#include "host/gpu/CommandList.h"
+#include "host/gpu/CommandSignature.h"
+#include "host/gpu/Device.h"
+#include "host/gpu/PipelineState.h"
+#include "host/gpu/Resource.h"
+#include "platform/core/Result.h"
+
+#include <bit>
+#include <cstring>
+
+namespace {
+
+// The native topology of a block topology kind (0 for an unknown kind).
+uint32_t NativeTopology(uint32_t kind)
+{
+    switch (kind) {
+    case 1: return host::gpu::kTopologyPointList;
+    case 2: return host::gpu::kTopologyLineList;
+    case 4: return host::gpu::kTopologyLineStrip;
+    case 5: return host::gpu::kTopologyTriangleList;
+    case 6: return host::gpu::kTopologyTriangleStrip;
+    default: return 0;
+    }
+}
+
+const GpuShader* StageShader(const uint8_t* stageBlock)
+{
+    if (stageBlock == nullptr)
+        return nullptr;
+    StageBlockHeader header;
+    std::memcpy(&header, stageBlock, sizeof(header));
+    return static_cast<const GpuShader*>(header.shader);
+}
+
+}  // namespace
+
+bool MakeVertexStreamView(uint64_t address, uint64_t size, uint32_t offset, uint32_t stride,
+                          host::gpu::VertexBufferView* view)
+{
+    // A stream that starts at or past its buffer's end has no bytes: its size would wrap.
+    if (offset >= size)
+        return false;
+    *view = {address + offset, static_cast<uint32_t>(size - offset), stride};
+    return true;
+}
+
+NativeCommandContext::~NativeCommandContext()
+{
+    Shutdown();
+}
+
 bool NativeCommandContext::Initialize(uint32_t workerIndex, uint8_t* uploadMemory, uint32_t uploadSize)
 {
     if (uploadMemory == nullptr || uploadSize == 0)
@@ -7,5 +67,484 @@ bool NativeCommandContext::Initialize(uint32_t workerIndex, uint8_t* uploadMemor
     m_workerIndex = workerIndex;
     m_uploadMemory = uploadMemory;
     m_uploadSize = uploadSize;
+    m_builder.Begin();
     return true;
+}
+
+bool NativeCommandContext::Attach(host::gpu::Device* device, host::gpu::CommandList* list, DeviceErrorReport report)
+{
+    Shutdown();
+    m_device = device;
+    m_list = list;
+    m_report = report;
+    if (device == nullptr)
+        return true;
+    m_rootSignatures = std::make_unique<RootSignatureCache>(device, report);
+    const host::gpu::CommandSignatureDesc descs[3] = {{16, host::gpu::IndirectArgumentType::kDraw, 0},
+                                                      {20, host::gpu::IndirectArgumentType::kDrawIndexed, 0},
+                                                      {12, host::gpu::IndirectArgumentType::kDispatch, 0}};
+    for (uint32_t i = 0; i < 3; ++i) {
+        const host::gpu::HResult result = device->CreateCommandSignature(descs[i], nullptr, &m_signatures[i]);
+        if (host::gpu::Failed(result)) {
+            m_report(result);
+            return false;
+        }
+    }
+    return true;
+}
+
+void NativeCommandContext::Shutdown()
+{
+    for (host::gpu::CommandSignature*& signature : m_signatures) {
+        if (signature != nullptr)
+            signature->Release();
+        signature = nullptr;
+    }
+    if (m_rootSignatures != nullptr)
+        m_rootSignatures->Clear();
+    m_rootSignatures.reset();
+    m_viewCache.Clear();
+    m_device = nullptr;
+    m_list = nullptr;
+}
+
+void NativeCommandContext::ReportMissingPipeline()
+{
+    ++m_skippedForPipeline;
+    if (m_missingPipelineReported)
+        return;
+    m_missingPipelineReported = true;
+    ReportResult("NativeCommandContext::ApplyGraphicsState", nullptr, kResultDeviceObjectNotCreated, kLevelError);
+}
+
+void NativeCommandContext::ResetState()
+{
+    m_forceSet = true;
+    m_pipelineDirty = true;
+    m_graphicsRoot = nullptr;
+    m_computeRoot = nullptr;
+    m_pipeline = nullptr;
+    m_computeShader = nullptr;
+    for (host::gpu::VertexBufferView& view : m_streams)
+        view = {};
+    m_indexBuffer = {};
+    m_scissor[0] = m_scissor[1] = 0;
+    m_scissor[2] = m_scissor[3] = 0x7FFFFFFF;
+    m_boundSet = nullptr;
+    m_block.renderTargetCount = 0;
+    m_topologySent = 0;
+    m_changed = 0;
+    m_unchangedPresent = 0;
+    m_presentAtLastSend = 0xFF;
+}
+
+void NativeCommandContext::SetVertexBuffers(uint32_t streamMask, const VertexStreamRecord* streams, uint32_t count)
+{
+    m_changed = 0;
+    for (uint32_t i = 0; i < count && i < kMaxStreams; ++i) {
+        if (((streamMask >> i) & 1) == 0)
+            continue;
+        const auto* buffer = static_cast<const GpuBufferImpl*>(streams[i].buffer);
+        host::gpu::Resource* resource = buffer != nullptr ? buffer->NativeResource() : nullptr;
+        host::gpu::VertexBufferView view;
+        if (resource == nullptr || !MakeVertexStreamView(resource->GetGPUVirtualAddress(), resource->ByteSize(),
+                                                         streams[i].offset, streams[i].stride, &view))
+            continue;
+        if (std::memcmp(&view, &m_streams[i], sizeof(view)) == 0) {
+            m_unchangedPresent |= 1u << i;
+        } else {
+            m_streams[i] = view;
+            m_changed |= 1u << i;
+        }
+    }
+    const uint32_t mask = m_changed | (m_unchangedPresent ^ m_presentAtLastSend);
+    if (mask == 0 || m_list == nullptr)
+        return;
+    const uint32_t low = static_cast<uint32_t>(std::countr_zero(mask));
+    const uint32_t high = 31u - static_cast<uint32_t>(std::countl_zero(mask));
+    const uint32_t top = high < kMaxStreams ? high : kMaxStreams - 1;
+    m_list->IASetVertexBuffers(low, top - low + 1, m_streams + low);
+    m_presentAtLastSend = m_changed | m_unchangedPresent;
+    m_changed = 0;
+    m_unchangedPresent = 0;
+}
+
+void NativeCommandContext::SetRenderTargets(const void* set)
+{
+    m_boundSet = set;
+    const auto* layout = static_cast<const TargetLayout*>(set);
+    m_block.depthFormat = TargetSetDepthFormat(set);
+    m_block.renderTargetCount = 0;
+    for (uint32_t& format : m_block.renderTargetFormats)
+        format = 0;
+    if (layout != nullptr && layout->firstColor != TargetLayout::kAbsent) {
+        const uint32_t count = layout->colorCount & 0xFF;
+        m_block.renderTargetCount = static_cast<uint8_t>(count > 8 ? 8 : count);
+        for (uint32_t i = 0; i < m_block.renderTargetCount; ++i) {
+            const auto* view = static_cast<const GpuView*>(layout->Object(layout->firstColor + i));
+            m_block.renderTargetFormats[i] = view != nullptr ? view->Format() : 0;
+        }
+    }
+    m_block.UpdateFormatHash();
+    m_pipelineDirty = true;
+}
+
+void NativeCommandContext::SetRenderTargetsAndUavs(const void* set, const uint8_t*)
+{
+    SetRenderTargets(set);
+}
+
+void NativeCommandContext::ClearTargetFormats(const void* set)
+{
+    m_boundSet = set;
+    m_block.renderTargetCount = 0;
+    m_block.depthFormat = 0;
+    for (uint32_t& format : m_block.renderTargetFormats)
+        format = 0;
+    m_block.UpdateFormatHash();
+    m_pipelineDirty = true;
+}
+
+void NativeCommandContext::SetUnorderedAccessTargets(const void* set, const uint8_t*)
+{
+    ClearTargetFormats(set);
+}
+
+void NativeCommandContext::SetBlendStates(const uint32_t* words, uint32_t count, uint32_t control, const float* factor)
+{
+    count = count == 0 ? 1 : (count > 8 ? 8 : count);
+    for (uint32_t i = 0; i < count; ++i)
+        m_block.blendWords[i] = words[i] & 0x7FFFFFFFu;
+    m_block.blendWordCount = static_cast<uint8_t>(count);
+    m_block.independentBlend = 1;
+    m_block.blendParameter = control;
+    if (factor != nullptr && m_list != nullptr) {
+        std::memcpy(m_blendFactor, factor, sizeof(m_blendFactor));
+        m_list->OMSetBlendFactor(m_blendFactor);
+    }
+    m_pipelineDirty = true;
+}
+
+void NativeCommandContext::SetBlendState(uint32_t word, const float* factor)
+{
+    m_block.blendWords[0] = word & 0x7FFFFFFFu;
+    m_block.blendWordCount = 1;
+    m_block.independentBlend = 0;
+    m_block.blendParameter = 0;
+    if (factor != nullptr)
+        std::memcpy(m_blendFactor, factor, sizeof(m_blendFactor));
+    m_pipelineDirty = true;
+}
+
+void NativeCommandContext::SetDepthStencilState(uint64_t word)
+{
+    m_block.depthStencilWord = word & ~(0x1FE0ull | (1ull << 32));
+    if (m_list != nullptr)
+        m_list->OMSetStencilRef(static_cast<uint32_t>((word >> 40) & 0xFF));
+    m_pipelineDirty = true;
+}
+
+void NativeCommandContext::SetRasterizerState(uint64_t word)
+{
+    const bool scissorWas = ((m_block.rasterizerWord >> 4) & 1) != 0;
+    m_block.rasterizerWord = word & ~0xE000ull;
+    const bool scissorIs = ((word >> 4) & 1) != 0;
+    if (scissorWas != scissorIs && m_list != nullptr) {
+        const host::gpu::Rect full{0, 0, 0x7FFFFFFF, 0x7FFFFFFF};
+        const host::gpu::Rect kept{m_scissor[0], m_scissor[1], m_scissor[2], m_scissor[3]};
+        m_list->RSSetScissorRects(1, scissorIs ? &kept : &full);
+    }
+    m_pipelineDirty = true;
+}
+
+void NativeCommandContext::SetScissorRect(const int32_t rect[4])
+{
+    std::memcpy(m_scissor, rect, sizeof(m_scissor));
+    if (((m_block.rasterizerWord >> 4) & 1) != 0 && m_list != nullptr) {
+        const host::gpu::Rect kept{rect[0], rect[1], rect[2], rect[3]};
+        m_list->RSSetScissorRects(1, &kept);
+    }
+}
+
+void NativeCommandContext::SetIndexBuffer(const void* buffer)
+{
+    const auto* index = static_cast<const GpuBufferImpl*>(buffer);
+    host::gpu::Resource* resource = index != nullptr ? index->NativeResource() : nullptr;
+    if (resource == nullptr) {
+        m_indexBuffer = {0, 0, 57};  // R16_UINT, nothing sent
+        return;
+    }
+    m_indexBuffer = {resource->GetGPUVirtualAddress(), static_cast<uint32_t>(resource->ByteSize()), 57};
+    if (m_list != nullptr)
+        m_list->IASetIndexBuffer(&m_indexBuffer);
+}
+
+void NativeCommandContext::SetPrimitiveTopology(uint32_t kind)
+{
+    m_block.topology = kind;
+    m_topology = NativeTopology(kind);
+    m_pipelineDirty = true;
+}
+
+void NativeCommandContext::SetShadingRate(uint32_t word, uint64_t)
+{
+    if (m_list != nullptr)
+        m_list->RSSetShadingRate((word >> 6) & 0xF, nullptr);
+}
+
+void NativeCommandContext::SetShaderStageMask(uint32_t mask)
+{
+    if (mask == 3)
+        m_block.shaders[2] = m_block.shaders[3] = m_block.shaders[4] = nullptr;
+    else if (mask == 7)
+        m_block.shaders[3] = m_block.shaders[4] = nullptr;
+    else if (mask == 27)
+        m_block.shaders[2] = nullptr;
+    if (((mask ^ m_block.stageMask) & 32) != 0)
+        m_forceSet = true;
+    m_block.stageMask = mask & 0x3F;
+    m_pipelineDirty = true;
+}
+
+void NativeCommandContext::SetGraphicsShaders(const DrawStateBlock& state, uint32_t, uint32_t)
+{
+    m_builder.Begin();
+    for (uint32_t s = 0; s < 5; ++s) {
+        const int16_t offset = state.stageOffsets[s];
+        const GpuShader* shader = offset != -1 && state.stateData != nullptr ? StageShader(state.stateData + offset) : nullptr;
+        if (shader == nullptr) {
+            // An absent pixel stage clears its shader; the others keep theirs.
+            if (s == kShaderStagePixel && m_block.shaders[s] != nullptr) {
+                m_block.shaders[s] = nullptr;
+                m_pipelineDirty = true;
+            }
+            continue;
+        }
+        if (m_block.shaders[s] != shader) {
+            m_block.shaders[s] = shader;
+            m_pipelineDirty = true;
+        }
+        if (s == kShaderStageHull)
+            m_patchTopology = 33;
+        m_builder.AddStageParameters(s, *shader);
+        if (s == kShaderStageVertex)
+            SetVertexBuffers((1u << state.vertexStreamCount) - 1, state.vertexStreams, state.vertexStreamCount);
+    }
+}
+
+void NativeCommandContext::SetComputeShader(const uint8_t* stageBinding)
+{
+    const GpuShader* shader = StageShader(stageBinding);
+    m_builder.Begin();
+    if (shader != nullptr)
+        m_builder.AddStageParameters(kShaderStageCompute, *shader);
+    if (shader != m_computeShader) {
+        m_computeShader = shader;
+        m_pipelineDirty = true;
+    }
+}
+
+uint32_t NativeCommandContext::TargetSetKind(const void* set) const
+{
+    const auto* layout = static_cast<const TargetLayout*>(set);
+    return layout != nullptr ? layout->kind : 1u;
+}
+
+uint32_t NativeCommandContext::TargetSetUavCount(const void* set) const
+{
+    const auto* layout = static_cast<const TargetLayout*>(set);
+    return layout != nullptr ? static_cast<uint32_t>(layout->uavCount) : 0u;
+}
+
+uint32_t NativeCommandContext::TargetSetDepthFormat(const void* set) const
+{
+    const auto* layout = static_cast<const TargetLayout*>(set);
+    if (layout == nullptr || layout->depth == TargetLayout::kAbsent || layout->kind == 3)
+        return 0;
+    const auto* view = static_cast<const GpuView*>(layout->Object(layout->depth));
+    return view != nullptr ? view->Format() : 0u;
+}
+
+bool NativeCommandContext::ApplyGraphicsState()
+{
+    if (m_list == nullptr || m_rootSignatures == nullptr)
+        return false;
+    // The stages' root arguments are not sent yet: a draw that needs any is not issued, so
+    // that the native list never runs with unset arguments.
+    if (m_builder.ParameterCount() != 0) {
+        ++m_skippedForBindings;
+        return false;
+    }
+    RootSignatureRecord record;
+    if (m_rootSignatures->Get(&record, m_builder) && record.rootSignature != nullptr) {
+        if (record.rootSignature != m_graphicsRoot || m_forceSet) {
+            m_list->SetGraphicsRootSignature(record.rootSignature);
+            m_graphicsRoot = record.rootSignature;
+            m_pipelineDirty = true;
+        }
+    }
+    if (m_pipelineDirty || m_forceSet) {
+        const GpuShader* vertex = m_block.shaders[kShaderStageVertex];
+        host::gpu::PipelineState* pipeline = nullptr;
+        if (vertex != nullptr && vertex->PipelineMap() != nullptr && record.rootSignature != nullptr)
+            pipeline = PipelineCache::Instance().GetGraphicsPipeline(*vertex->PipelineMap(), record, m_block);
+        if (pipeline == nullptr) {
+            // Never hand the native list a null pipeline: this draw is skipped.
+            ReportMissingPipeline();
+            return false;
+        }
+        if (pipeline != m_pipeline || m_forceSet)
+            m_list->SetPipelineState(pipeline);
+        m_pipeline = pipeline;
+        m_pipelineDirty = false;
+        m_forceSet = false;
+    }
+    return true;
+}
+
+bool NativeCommandContext::ApplyComputeState()
+{
+    if (m_list == nullptr || m_rootSignatures == nullptr)
+        return false;
+    // The stages' root arguments are not sent yet: a draw that needs any is not issued, so
+    // that the native list never runs with unset arguments.
+    if (m_builder.ParameterCount() != 0) {
+        ++m_skippedForBindings;
+        return false;
+    }
+    RootSignatureRecord record;
+    if (m_rootSignatures->Get(&record, m_builder) && record.rootSignature != nullptr) {
+        if (record.rootSignature != m_computeRoot || m_forceSet) {
+            m_list->SetComputeRootSignature(record.rootSignature);
+            m_computeRoot = record.rootSignature;
+            m_pipelineDirty = true;
+        }
+    }
+    host::gpu::PipelineState* pipeline = nullptr;
+    if (m_computeShader != nullptr && record.rootSignature != nullptr)
+        pipeline = const_cast<GpuShader*>(m_computeShader)->GetComputePipeline(record);
+    if (pipeline == nullptr) {
+        ReportMissingPipeline();
+        return false;
+    }
+    if (pipeline != m_pipeline || m_forceSet)
+        m_list->SetPipelineState(pipeline);
+    m_pipeline = pipeline;
+    m_pipelineDirty = false;
+    m_forceSet = false;
+    return true;
+}
+
+bool NativeCommandContext::PrepareDraw()
+{
+    if (m_list == nullptr)
+        return false;
+    const uint32_t topology = m_block.shaders[kShaderStageHull] != nullptr ? m_patchTopology : m_topology;
+    if (topology != m_topologySent) {
+        m_list->IASetPrimitiveTopology(topology);
+        m_topologySent = topology;
+    }
+    return ApplyGraphicsState();
+}
+
+void NativeCommandContext::Draw(const DrawPacket& packet)
+{
+    if (PrepareDraw())
+        m_list->DrawInstanced(packet.vertexCount, 1, packet.startVertex, 0);
+}
+
+void NativeCommandContext::DrawIndexed(const DrawIndexedPacket& packet)
+{
+    if (PrepareDraw())
+        m_list->DrawIndexedInstanced(packet.indexCount, 1, packet.startIndex, packet.baseVertex, 0);
+}
+
+void NativeCommandContext::DrawInstanced(const DrawInstancedPacket& packet)
+{
+    if (PrepareDraw())
+        m_list->DrawInstanced(packet.vertexCount, packet.instanceCount, packet.startVertex, 0);
+}
+
+void NativeCommandContext::DrawIndexedInstanced(const DrawIndexedInstancedPacket& packet)
+{
+    if (PrepareDraw())
+        m_list->DrawIndexedInstanced(packet.indexCount, packet.instanceCount, packet.startIndex, 0, 0);
+}
+
+void NativeCommandContext::IssueIndirect(const host::gpu::CommandSignature* signature, const void* buffer,
+                                         uint32_t offset)
+{
+    const auto* arguments = static_cast<const GpuBufferImpl*>(buffer);
+    host::gpu::Resource* resource = arguments != nullptr ? arguments->NativeResource() : nullptr;
+    if (resource != nullptr && signature != nullptr)
+        m_list->ExecuteIndirect(signature, 1, resource, offset, nullptr, 0);
+}
+
+void NativeCommandContext::DrawIndirect(const DrawIndirectPacket& packet)
+{
+    if (PrepareDraw())
+        IssueIndirect(m_signatures[0], packet.argumentBuffer, packet.argumentOffset);
+}
+
+void NativeCommandContext::DrawIndexedIndirect(const DrawIndirectPacket& packet)
+{
+    if (PrepareDraw())
+        IssueIndirect(m_signatures[1], packet.argumentBuffer, packet.argumentOffset);
+}
+
+void NativeCommandContext::Dispatch(const DispatchPacket& packet)
+{
+    if (ApplyComputeState())
+        m_list->Dispatch(packet.x, packet.y, packet.z);
+}
+
+void NativeCommandContext::DispatchIndirect(const DispatchIndirectPacket& packet)
+{
+    if (ApplyComputeState())
+        IssueIndirect(m_signatures[2], packet.argumentBuffer, packet.argumentOffset);
+}
+
+void NativeCommandContext::ClearRenderTarget(const ClearRenderTargetPacket& packet)
+{
+    const auto* view = static_cast<const GpuView*>(packet.view);
+    if (view != nullptr && m_list != nullptr)
+        m_list->ClearRenderTargetView(view->CpuHandle(0), packet.color, 0, nullptr);
+}
+
+void NativeCommandContext::ClearDepthStencil(const ClearDepthStencilPacket& packet)
+{
+    const auto* view = static_cast<const GpuView*>(packet.view);
+    if (view == nullptr || m_list == nullptr)
+        return;
+    // Reversed-depth views clear to the mirrored value.
+    const float depth = ((view->Format() >> 12) & 0xF) == 0xA ? 1.0f - packet.depth : packet.depth;
+    m_list->ClearDepthStencilView(view->CpuHandle(0), packet.clearFlags, depth, packet.stencil, 0, nullptr);
+}
+
+void NativeCommandContext::ClearUnorderedAccessFloat(const ClearUavFloatPacket&) {}
+
+void NativeCommandContext::ClearUnorderedAccessUint(const ClearUavUintPacket&) {}
+
+bool NativeCommandContext::BeginCommandList(const TranslationFrame&)
+{
+    if (m_list == nullptr || m_list->IsClosed())
+        return false;
+    const host::gpu::Rect full{0, 0, 0x7FFFFFFF, 0x7FFFFFFF};
+    m_list->RSSetScissorRects(1, &full);
+    m_blendFactor[0] = m_blendFactor[1] = m_blendFactor[2] = m_blendFactor[3] = 1.0f;
+    m_topology = host::gpu::kTopologyTriangleList;
+    m_patchTopology = 33;
+    m_boundSet = nullptr;
+    return true;
+}
+
+int32_t NativeCommandContext::EndCommandList()
+{
+    m_viewCache.Age();
+    return 0;
+}
+
+CallbackRecord NativeCommandContext::GetNativeInfo()
+{
+    return {nullptr, m_workerIndex, 2, m_list};
 }

@@ -1,21 +1,145 @@
 #pragma once
-// NativeCommandContext: one render worker's translator of command packets into native command
-// list calls, with its caches and its share of the frame's upload memory. Owned by the GPU
-// device, one per render worker, made at start-up. For now it keeps only its worker index and
-// upload memory; packets are not translated yet. Used by its own worker only.
-#include <cstdint>
+// NativeCommandContext: one render worker's CommandContext over the native device. It keeps the
+// state the packets set in a pipeline state block (fixed-function words, target formats, stage
+// shaders, vertex and index buffers), sends native state only when it changed, and at each draw
+// or dispatch finds the root signature (from the stages' root parameters) and the pipeline
+// (pipeline cache), then records the native call on the worker's command list. A draw or
+// dispatch for which no pipeline can be had is skipped (a native list never gets a null
+// pipeline) and reported once per context. Owned by the GPU device, one per render worker, made
+// at start-up. Used by its own worker only.
+#include "gpu/CommandContext.h"
+#include "gpu/DescriptorViewCache.h"
+#include "gpu/pipeline/PipelineStateBlock.h"
+#include "gpu/pipeline/RootLayoutBuilder.h"
+#include "gpu/pipeline/RootSignatureCache.h"
+#include "host/gpu/GpuTypes.h"
 
-class NativeCommandContext {
+#include <cstdint>
+#include <memory>
+
+class GpuShader;
+struct VertexStreamRecord;
+
+namespace host::gpu {
+class CommandList;
+class CommandSignature;
+class Device;
+class PipelineState;
+class RootSignature;
+}  // namespace host::gpu
+
+// The view of a vertex stream `offset` bytes into a buffer at `address` of `size` bytes; false
+// (no view) when the offset lies at or past the buffer's end.
+bool MakeVertexStreamView(uint64_t address, uint64_t size, uint32_t offset, uint32_t stride,
+                          host::gpu::VertexBufferView* view);
+
+class NativeCommandContext final : public CommandContext {
 public:
+    static constexpr uint32_t kMaxStreams = 8;
+
+    NativeCommandContext() = default;
+    ~NativeCommandContext() override;
+    NativeCommandContext(const NativeCommandContext&) = delete;
+    NativeCommandContext& operator=(const NativeCommandContext&) = delete;
+
     // Takes the worker's index and its frame upload memory; false without that memory.
     bool Initialize(uint32_t workerIndex, uint8_t* uploadMemory, uint32_t uploadSize);
+    // The native device and this worker's command list (reset and closed by the device around
+    // the translation) and where failures go. Makes the three command signatures; false when one
+    // cannot be made.
+    bool Attach(host::gpu::Device* device, host::gpu::CommandList* list, DeviceErrorReport report);
+    void Shutdown();
 
     uint32_t WorkerIndex() const { return m_workerIndex; }
     uint8_t* UploadMemory() const { return m_uploadMemory; }
     uint32_t UploadSize() const { return m_uploadSize; }
+    host::gpu::CommandList* List() const { return m_list; }
+    const PipelineStateBlock& Block() const { return m_block; }
+    // Draws and dispatches skipped because no pipeline could be had.
+    uint32_t SkippedForPipeline() const { return m_skippedForPipeline; }
+    // Draws and dispatches skipped because their stages need root arguments (not sent yet).
+    uint32_t SkippedForBindings() const { return m_skippedForBindings; }
+    DescriptorViewCache& ViewCache() { return m_viewCache; }
+
+    // Binds the vertex streams the input layout uses (`streamMask`): a stream whose offset lies
+    // at or past its buffer's end is left out; one native call covers the changed slot range.
+    void SetVertexBuffers(uint32_t streamMask, const VertexStreamRecord* streams, uint32_t count);
+    // The root signature and pipeline for the next draw (or dispatch); false when the draw must
+    // be skipped.
+    bool ApplyGraphicsState();
+    bool ApplyComputeState();
+
+    // CommandContext.
+    void ClearRenderTarget(const ClearRenderTargetPacket& packet) override;
+    void ClearDepthStencil(const ClearDepthStencilPacket& packet) override;
+    void ClearUnorderedAccessFloat(const ClearUavFloatPacket& packet) override;
+    void ClearUnorderedAccessUint(const ClearUavUintPacket& packet) override;
+    void Draw(const DrawPacket& packet) override;
+    void DrawIndexed(const DrawIndexedPacket& packet) override;
+    void DrawInstanced(const DrawInstancedPacket& packet) override;
+    void DrawIndirect(const DrawIndirectPacket& packet) override;
+    void DrawIndexedInstanced(const DrawIndexedInstancedPacket& packet) override;
+    void DrawIndexedIndirect(const DrawIndirectPacket& packet) override;
+    void Dispatch(const DispatchPacket& packet) override;
+    void DispatchIndirect(const DispatchIndirectPacket& packet) override;
+    void ResetState() override;
+    void SetRenderTargets(const void* set) override;
+    void SetRenderTargetsAndUavs(const void* set, const uint8_t* uavData) override;
+    void ClearTargetFormats(const void* set) override;
+    void SetUnorderedAccessTargets(const void* set, const uint8_t* uavData) override;
+    void SetBlendStates(const uint32_t* words, uint32_t count, uint32_t control, const float* factor) override;
+    void SetBlendState(uint32_t word, const float* factor) override;
+    void SetDepthStencilState(uint64_t word) override;
+    void SetRasterizerState(uint64_t word) override;
+    void SetScissorRect(const int32_t rect[4]) override;
+    void SetIndexBuffer(const void* buffer) override;
+    void SetPrimitiveTopology(uint32_t kind) override;
+    void SetShadingRate(uint32_t word, uint64_t image) override;
+    void SetShaderStageMask(uint32_t mask) override;
+    void SetGraphicsShaders(const DrawStateBlock& state, uint32_t firstIndex, uint32_t indexCount) override;
+    void SetComputeShader(const uint8_t* stageBinding) override;
+    uint32_t TargetSetKind(const void* set) const override;
+    uint32_t TargetSetUavCount(const void* set) const override;
+    uint32_t TargetSetDepthFormat(const void* set) const override;
+    bool BeginCommandList(const TranslationFrame& frame) override;
+    int32_t EndCommandList() override;
+    CallbackRecord GetNativeInfo() override;
 
 private:
+    // Topology, root signature and pipeline before a draw; false: skip it.
+    bool PrepareDraw();
+    void ReportMissingPipeline();
+    void IssueIndirect(const host::gpu::CommandSignature* signature, const void* buffer, uint32_t offset);
+
     uint32_t m_workerIndex = 0;
     uint8_t* m_uploadMemory = nullptr;
     uint32_t m_uploadSize = 0;
+    host::gpu::Device* m_device = nullptr;
+    host::gpu::CommandList* m_list = nullptr;
+    DeviceErrorReport m_report;
+    DescriptorViewCache m_viewCache{nullptr};
+    PipelineStateBlock m_block;
+    RootLayoutBuilder m_builder;
+    std::unique_ptr<RootSignatureCache> m_rootSignatures;
+    host::gpu::RootSignature* m_graphicsRoot = nullptr;  // the forcing value: see kForceSet
+    host::gpu::RootSignature* m_computeRoot = nullptr;
+    host::gpu::PipelineState* m_pipeline = nullptr;
+    const GpuShader* m_computeShader = nullptr;
+    bool m_pipelineDirty = true;
+    bool m_forceSet = true;  // the next draw or dispatch sets root signature and pipeline again
+    bool m_missingPipelineReported = false;
+    uint32_t m_skippedForPipeline = 0;
+    uint32_t m_skippedForBindings = 0;
+    host::gpu::CommandSignature* m_signatures[3] = {};
+    host::gpu::VertexBufferView m_streams[kMaxStreams];
+    uint32_t m_unchangedPresent = 0;
+    uint32_t m_changed = 0;
+    uint32_t m_presentAtLastSend = 0xFF;
+    host::gpu::IndexBufferView m_indexBuffer;
+    uint32_t m_topology = 4;       // native triangle list
+    uint32_t m_patchTopology = 33;
+    uint32_t m_topologySent = 0;
+    int32_t m_scissor[4] = {0, 0, 0x7FFFFFFF, 0x7FFFFFFF};
+    float m_blendFactor[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    const void* m_boundSet = nullptr;
 };

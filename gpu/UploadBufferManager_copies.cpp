@@ -1,5 +1,6 @@
 // Recording of upload copies and read-backs into the slot lists of the recording parity.
 #include "gpu/UploadBufferManager.h"
+#include "gpu/UploadBufferManagerPage.h"
 
 #include "host/gpu/CommandList.h"
 #include "host/gpu/Resource.h"
