@@ -5,11 +5,19 @@
 #include <cstdint>
 #include <map>
 
+#include "platform/scene/WorldPosition.h"
+
 struct ObjectInstance {
     bool held = false;
     bool operations[5] = {};
     uint32_t stateBits = 0;
     uint32_t modelFlags = 0;
+    // The script that placed the instance (kind 8: a spawn script with placed points).
+    int32_t scriptKind = 0;
+    int32_t scriptId = 0;
+    // The position the instance answers for itself, when it has one.
+    bool hasPosition = false;
+    WorldPosition position;
 };
 
 class ObjectInstanceTable {

@@ -4,6 +4,7 @@
 // script's hold counter. The runtime's script classes override the operations they answer; the
 // base ones do nothing. Owned by the script runtime; main thread only.
 #include <cstdint>
+#include <vector>
 
 class ScriptNode;
 struct RequestHolder;
@@ -37,4 +38,6 @@ public:
     RequestHolder* requestKey = nullptr;
     // The root of the script's node tree (null for scripts without one); owned by the script.
     ScriptNode* rootNode = nullptr;
+    // The layout ids of the placed points a spawn script puts its objects at, in search order.
+    std::vector<uint32_t> placedPoints;
 };

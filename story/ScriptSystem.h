@@ -121,6 +121,15 @@ public:
     uint32_t partyReturnValue = 0;
     bool overrideFlag = false;
 
+    // The current stage script: its kind and location pair (the pair names a map row); absent
+    // while no stage script runs.
+    struct StageScript {
+        bool present = false;
+        int32_t kind = 0;
+        uint32_t location[2] = {};
+    };
+    StageScript stageScript;
+
     // Set while the scripts hold displays back (deferred encounter notices wait for it).
     bool displayHold = false;
 

@@ -1,7 +1,11 @@
 #include "entity/scene/FallRecovery.h"
 
 #include "entity/core/Entity.h"
+#include "entity/core/EntityHandle.h"
 #include "entity/core/EntityManager.h"
+#include "entity/core/EntityReference.h"
+#include "entity/components/CharacterComponent.h"
+#include "entity/scene/ControlledCharacter.h"
 #include "data/tables/DataRow.h"
 #include <cstring>
 #include "gameplay/PartySystem.h"
@@ -9,9 +13,12 @@
 #include "game/services/MapTransitionRequest.h"
 #include "nav/AiMovementSystem.h"
 #include "platform/scene/WorldPosition.h"
+#include "story/ObjectInstanceTable.h"
 #include "story/QuestManager.h"
+#include "story/SceneScript.h"
 #include "story/ScriptSystem.h"
 #include "world/LoadedMap.h"
+#include "world/LocationRows.h"
 #include "world/MapManager.h"
 #include "world/PlacedObjectRegistry.h"
 
@@ -21,6 +28,7 @@ constexpr float kRayLift = 1.5f;
 constexpr float kRayDepth = 3.0f;
 constexpr uint32_t kRayMask = 1;
 constexpr int32_t kWarpRequest = 3;
+constexpr int32_t kSpawnScriptKind = 8;
 
 // The member's index in the party's list (the leader first), or -1.
 int32_t PartyIndex(uint32_t entityId)
@@ -143,14 +151,7 @@ void FallRecovery::RelocateToSpawn(Entity& entity)
         return;
     }
     WorldPosition position;
-    bool found = false;
-    const uint32_t layoutId =
-        g_placedObjectRegistry != nullptr ? g_placedObjectRegistry->FindLayoutIdOfEntity(entity.GetId()) : 0;
-    if (const PlacedObjectPart* part = g_placedObjectRegistry != nullptr ? g_placedObjectRegistry->FindPartChecked(layoutId) : nullptr) {
-        position = part->position;
-        found = true;
-    }
-    if (!found) {
+    if (!FindSpawnPosition(entity, &position)) {
         return;
     }
     WorldPosition raised = position;
@@ -161,6 +162,41 @@ void FallRecovery::RelocateToSpawn(Entity& entity)
     }
     const float rotation[3] = {};
     entity.SetWorldTransform(position, rotation, 0);
+    if (CharacterComponent* character = entity.GetCharacterComponent()) {
+        character->RequestReturnToIdle(true, false, 0.0f, false, false);
+    }
+}
+
+bool FallRecovery::FindSpawnPosition(const Entity& entity, WorldPosition* out)
+{
+    EntityReference reference;
+    EntityReference::FromEntity(&reference, entity);
+    const ObjectInstance* instance =
+        g_scriptSystem != nullptr && reference.kind == EntityReference::kKindLayoutId
+            ? g_scriptSystem->GetObjectInstances().Find(uint32_t(reference.id))
+            : nullptr;
+    // The spawn script that placed the object: the first of its placed points still placed.
+    if (instance != nullptr && instance->scriptKind == kSpawnScriptKind && g_placedObjectRegistry != nullptr) {
+        if (const SceneScript* script = g_scriptSystem->FindScript(instance->scriptKind, instance->scriptId)) {
+            for (uint32_t point : script->placedPoints) {
+                if (const PlacedObjectPart* part = g_placedObjectRegistry->FindPartChecked(point)) {
+                    *out = part->position;
+                    return true;
+                }
+            }
+        }
+    }
+    if (instance != nullptr && instance->hasPosition) {
+        *out = instance->position;
+        return true;
+    }
+    const uint32_t layoutId =
+        g_placedObjectRegistry != nullptr ? g_placedObjectRegistry->FindLayoutIdOfEntity(entity.GetId()) : 0;
+    if (const PlacedObjectPart* part = g_placedObjectRegistry != nullptr ? g_placedObjectRegistry->FindPartChecked(layoutId) : nullptr) {
+        *out = part->position;
+        return true;
+    }
+    return false;
 }
 
 void ReturnLocation::Compute(ReturnRequest* out, const int32_t ids[2], bool useScript, ReturnLocationProvider* provider) const
@@ -214,9 +250,17 @@ void ReturnLocation::Compute(ReturnRequest* out, const int32_t ids[2], bool useS
 int32_t ReturnLocation::NearestReturnPoint() const
 {
     int32_t quest = 0;
-    if (g_questManager != nullptr && g_questManager->FindQuestOverride(&quest) && quest != 0) {
+    const bool overridden = (g_questManager != nullptr && g_questManager->FindQuestOverride(&quest)) ||
+                            (g_scriptSystem != nullptr && g_scriptSystem->overrideFlag);
+    if (overridden && quest != 0) {
         return quest;
     }
-    // The nearest row of the return-point table is chosen once the stage data offers it.
-    return 0;
+    EntityHandleRef player = AcquireControlledCharacter();
+    const Entity* character = player.Get() != nullptr ? player.Get()->GetEntity() : nullptr;
+    if (character == nullptr) {
+        return 0;
+    }
+    WorldPosition position;
+    character->GetWorldPosition(&position);
+    return NearestLocationRow(position.GetAbsolutePosition(), g_mapManager != nullptr ? g_mapManager->GetCurrentMapId() : 0);
 }

@@ -11,6 +11,7 @@
 #include "story/GameEvent.h"
 
 class Entity;
+struct WorldPosition;
 struct LoadedMap;
 
 // What ReturnLocation fills.
@@ -55,7 +56,8 @@ public:
     void Reset();
     void OnGameEvent(const GameEvent& event) override;
     void WarpToLeader(uint32_t entityId);
-    // Moves a character or object entity to a safe spot of its spawn source.
+    // Moves a character or object entity to a safe spot of its spawn source and returns its
+    // character to idle.
     void RelocateToSpawn(Entity& entity);
 
     bool IsRestarting() const { return (m_flags & 1u) != 0; }
@@ -67,6 +69,9 @@ private:
     static void Restarting(void* owner, int32_t event, void* argument);
     static SimpleStateMachine::Handler Lookup(int32_t state);
     void Restart();
+    // Where a relocated entity goes: the first placed point of the spawn script that placed it,
+    // its instance's own position, or its placed object's stored position; false when none.
+    static bool FindSpawnPosition(const Entity& entity, WorldPosition* out);
 
     SimpleStateMachine m_machine;
     uint32_t m_flags = 0;
