@@ -76,9 +76,12 @@ void ObjectAccessGate::Setup(const ObjectAccessGateDesc& desc)
         m_conditionSetId = desc.conditionSetId;
         m_conditionsLive = true;
     }
-    // Streaming interest points are asked of the streaming system once it offers them; until then
-    // a gate that wants one holds none and its streaming input stays open.
-    (void)desc.holdStreaming;
+    ReleaseInterestPoint();
+    if (desc.holdStreaming && desc.position.sector != nullptr) {
+        m_interestPoint = CreateStreamingInterestPoint(desc.position, this);
+        m_streamingLevel = 1;
+        m_hasInterestPoint = m_interestPoint != 0;
+    }
     m_slot.Setup(desc.slot);
     m_accessMode.script = desc.machineOwner;
     m_accessMode.flags = (desc.accessFlagBytes[0] != 0 ? kAccessAllowed : 0u) | (desc.accessFlagBytes[1] != 0 ? kSecondMode : 0u);
@@ -94,9 +97,20 @@ void ObjectAccessGate::Reset()
     std::fill(m_inputs, m_inputs + 5, 0);
     m_combined = 0;
     m_running = false;
+    ReleaseInterestPoint();
+    m_slot.Release();
+}
+
+ObjectAccessGate::~ObjectAccessGate() { ReleaseInterestPoint(); }
+
+void ObjectAccessGate::ReleaseInterestPoint()
+{
+    if (m_interestPoint != 0) {
+        ReleaseStreamingInterestPoint(m_interestPoint);
+        m_interestPoint = 0;
+    }
     m_hasInterestPoint = false;
     m_streamingLevel = 0;
-    m_slot.Release();
 }
 
 void ObjectAccessGate::Start()
@@ -269,6 +283,19 @@ void ObjectAccessGate::OnStreamingComplete()
         return;
     }
     OnStreamingLevel(4);
+}
+
+bool ObjectAccessGate::MayReleaseStreaming()
+{
+    if (m_combined != 3 && m_combined != 4) {
+        return true;
+    }
+    return m_owner == nullptr || m_owner->CompletionQuery(m_combined, 0);
+}
+
+bool ObjectAccessGate::AnswerStreamingQuery(int32_t value)
+{
+    return m_owner == nullptr || m_owner->CompletionQuery(m_combined, value);
 }
 
 void ObjectAccessGate::Evaluate(uint32_t mask, bool notify)

@@ -10,6 +10,7 @@
 #include "entity/scene/AccessModeStates.h"
 #include "entity/scene/ObjectStateSlot.h"
 #include "platform/scene/WorldPosition.h"
+#include "world/StreamingInterestPoint.h"
 
 class DeltaTimer;
 class SceneScript;
@@ -46,7 +47,7 @@ struct ObjectAccessGateDesc {
     uint8_t reportBytes[2] = {};  // report enabled, second report flag
 };
 
-class ObjectAccessGate {
+class ObjectAccessGate final : public StreamingInterestCallbacks {
 public:
     static constexpr int32_t kNoRequest = 14;
     static constexpr uint32_t kAccessAllowed = 1u << 0;
@@ -60,6 +61,12 @@ public:
     static constexpr uint32_t kSwitch = 3;
     static constexpr uint32_t kList = 4;
 
+    ObjectAccessGate() = default;
+    ~ObjectAccessGate() override;
+    ObjectAccessGate(const ObjectAccessGate&) = delete;
+    ObjectAccessGate& operator=(const ObjectAccessGate&) = delete;
+
+    // With hold-streaming and a position, asks for a streaming interest point there.
     void Setup(const ObjectAccessGateDesc& desc);
     void Reset();
     void Start();
@@ -75,9 +82,13 @@ public:
     bool IsPlayerFree() const;
     void SetAccessMode(bool on);
     void SetReported(bool on);
-    // Streaming callbacks for the gate's interest point.
-    void OnStreamingLevel(int32_t level);
-    void OnStreamingComplete();
+    // Streaming callbacks for the gate's interest point: a level (1 or 2), completion (level 4,
+    // unless the owner refuses it at level 2), whether the point may be let go (the owner decides
+    // while the gate is at level 3 or 4) and the owner's answer to a query.
+    void OnStreamingLevel(int32_t level) override;
+    void OnStreamingComplete() override;
+    bool MayReleaseStreaming() override;
+    bool AnswerStreamingQuery(int32_t value) override;
 
     // Evaluates the inputs of the mask (bit n = input n) and, with notify, tells the owner.
     void Evaluate(uint32_t mask, bool notify);
@@ -94,8 +105,11 @@ public:
         m_hasInterestPoint = held;
         m_streamingLevel = level;
     }
+    uint64_t GetInterestPoint() const { return m_interestPoint; }
 
 private:
+    void ReleaseInterestPoint();
+
     ObjectAccessOwner* m_owner = nullptr;
     int32_t m_baseLevel = 0;
     bool m_locked = false;
@@ -105,6 +119,7 @@ private:
     bool m_conditionsLive = true;
     int32_t m_streamingLevel = 0;
     bool m_hasInterestPoint = false;
+    uint64_t m_interestPoint = 0;
     uint8_t m_switch[8] = {};
     int32_t m_listKind = 0;
     int32_t m_listId = 0;

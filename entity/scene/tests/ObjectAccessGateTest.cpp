@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "entity/scene/tests/ScriptNodeFixture.h"
+#include "platform/scene/SceneNode.h"
+#include "world/StreamingInterestPoint.h"
 
 namespace {
 
@@ -10,6 +12,13 @@ using namespace script_node_test;
 
 class RecordingOwner final : public ObjectAccessOwner {
 public:
+    bool CompletionQuery(int32_t level, int32_t) override
+    {
+        queries.push_back(level);
+        return complete;
+    }
+    std::vector<int32_t> queries;
+    bool complete = true;
     void OnAccess(const ObjectStateRecord&, int32_t request, DeltaTimer*) override { requests.push_back(request); }
     void OnAccessLevel(int32_t level, bool, bool) override { levels.push_back(level); }
     std::vector<int32_t> requests;
@@ -42,6 +51,57 @@ TEST_F(ObjectAccessGateTest, TheBaseInputOfALockedGateClimbsFromOneToFour)
     gate.Open();
     EXPECT_EQ(gate.GetInput(ObjectAccessGate::kBase), 4);
     EXPECT_EQ(owner.levels, (std::vector<int32_t>{2, 3, 4}));
+}
+
+TEST_F(ObjectAccessGateTest, AGateHoldingStreamingWaitsForItsInterestPoint)
+{
+    SceneNode sector;
+    ObjectAccessGateDesc desc = Desc(false);
+    desc.holdStreaming = true;
+    desc.position.sector = &sector;
+    desc.position.local = Vector3{1.0f, 2.0f, 3.0f};
+    const uint32_t before = CountStreamingInterestPoints();
+    uint64_t point = 0;
+    {
+        ObjectAccessGate gate;
+        gate.Setup(desc);
+        point = gate.GetInterestPoint();
+        ASSERT_NE(point, 0u);
+        EXPECT_EQ(FindStreamingInterestCallbacks(point), &gate);
+        WorldPosition at;
+        ASSERT_TRUE(GetStreamingInterestPosition(point, &at));
+        EXPECT_EQ(at.local.z, 3.0f);
+        gate.Start();
+        EXPECT_EQ(gate.GetInput(ObjectAccessGate::kStreaming), 1);
+        EXPECT_EQ(gate.GetLevel(), 1);
+        FindStreamingInterestCallbacks(point)->OnStreamingLevel(2);
+        EXPECT_EQ(gate.GetLevel(), 2);
+        owner.complete = false;
+        FindStreamingInterestCallbacks(point)->OnStreamingComplete();
+        EXPECT_EQ(gate.GetLevel(), 2) << "the owner refused the completion at level 2";
+        owner.complete = true;
+        FindStreamingInterestCallbacks(point)->OnStreamingComplete();
+        EXPECT_EQ(gate.GetLevel(), 4);
+        owner.queries.clear();
+        owner.complete = false;
+        EXPECT_FALSE(gate.MayReleaseStreaming()) << "at level 4 the owner decides";
+        EXPECT_EQ(owner.queries, (std::vector<int32_t>{4}));
+        gate.Reset();
+        EXPECT_EQ(FindStreamingInterestCallbacks(point), nullptr) << "a reset gate lets its point go";
+        EXPECT_TRUE(gate.MayReleaseStreaming());
+        gate.Setup(desc);
+        point = gate.GetInterestPoint();
+        EXPECT_EQ(CountStreamingInterestPoints(), before + 1);
+    }
+    EXPECT_EQ(FindStreamingInterestCallbacks(point), nullptr) << "a destroyed gate lets its point go";
+    EXPECT_EQ(CountStreamingInterestPoints(), before);
+
+    ObjectAccessGate withoutPosition;
+    desc.position.sector = nullptr;
+    withoutPosition.Setup(desc);
+    EXPECT_EQ(withoutPosition.GetInterestPoint(), 0u);
+    withoutPosition.Start();
+    EXPECT_EQ(withoutPosition.GetInput(ObjectAccessGate::kStreaming), 4) << "no point: the streaming input is open";
 }
 
 TEST_F(ObjectAccessGateTest, OffersKeepTheRequestOfHigherOrEqualPriority)
