@@ -90,11 +90,12 @@ bool NativeCommandContext::Attach(host::gpu::Device* device, host::gpu::CommandL
             return false;
         }
     }
-    return true;
+    return CreateBuiltIns();
 }
 
 void NativeCommandContext::Shutdown()
 {
+    ReleaseBuiltIns();
     for (host::gpu::CommandSignature*& signature : m_signatures) {
         if (signature != nullptr)
             signature->Release();

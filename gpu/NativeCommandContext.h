@@ -23,8 +23,10 @@ struct VertexStreamRecord;
 namespace host::gpu {
 class CommandList;
 class CommandSignature;
+class DescriptorHeap;
 class Device;
 class PipelineState;
+class Resource;
 class RootSignature;
 }  // namespace host::gpu
 
@@ -32,6 +34,12 @@ class RootSignature;
 // (no view) when the offset lies at or past the buffer's end.
 bool MakeVertexStreamView(uint64_t address, uint64_t size, uint32_t offset, uint32_t stride,
                           host::gpu::VertexBufferView* view);
+
+// How many mips each pass of a mip-chain build writes: the mips to build are the fewest of the
+// requested count, the mips `available` after the source and log2 of the source's smaller side;
+// the first pass builds the remainder modulo four (when not 0), every later one four. Returns
+// the pass count.
+uint32_t PlanMipPasses(uint32_t requested, uint32_t available, uint32_t width, uint32_t height, uint32_t* passes);
 
 class NativeCommandContext final : public CommandContext {
 public:
@@ -68,6 +76,13 @@ public:
     // be skipped.
     bool ApplyGraphicsState();
     bool ApplyComputeState();
+
+    // Builds `mipCount` mips of `texture` below `firstMip` (every slice up to `slices`) in passes
+    // of up to four; `formatCode` (the device's own code of the source view) picks the pipeline
+    // that averages in linear light for sRGB data. The texture's subresources are in COMMON
+    // before and after.
+    void GenerateMips(host::gpu::Resource* texture, uint32_t formatCode, uint32_t firstMip, uint32_t mipCount,
+                      uint32_t slices);
 
     // CommandContext.
     void ClearRenderTarget(const ClearRenderTargetPacket& packet) override;
@@ -108,6 +123,10 @@ public:
 private:
     // Topology, root signature and pipeline before a draw; false: skip it.
     bool PrepareDraw();
+    bool CreateBuiltIns();
+    void ReleaseBuiltIns();
+    // The first of `count` descriptors of this worker's shader-visible staging ring.
+    uint32_t StageDescriptors(uint32_t count);
     void ReportMissingPipeline();
     void IssueIndirect(const host::gpu::CommandSignature* signature, const void* buffer, uint32_t offset);
 
@@ -142,4 +161,8 @@ private:
     int32_t m_scissor[4] = {0, 0, 0x7FFFFFFF, 0x7FFFFFFF};
     float m_blendFactor[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     const void* m_boundSet = nullptr;
+    RootSignatureRecord m_mipRoot;
+    host::gpu::PipelineState* m_mipPipelines[2] = {};
+    host::gpu::DescriptorHeap* m_staging = nullptr;
+    uint32_t m_stagingUsed = 0;
 };

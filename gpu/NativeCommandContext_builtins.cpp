@@ -1,0 +1,170 @@
+// The native command context's built-in passes: the shaders, root signatures and pipelines it
+// makes for itself, and mip-chain generation.
+#include "gpu/NativeCommandContext.h"
+
+#include "gpu/BuiltInRootSignatures.h"
+#include "host/gpu/BuiltInKernels.h"
+#include "host/gpu/CommandList.h"
+#include "host/gpu/DescriptorHeap.h"
+#include "host/gpu/Device.h"
+#include "host/gpu/PipelineState.h"
+#include "host/gpu/Resource.h"
+#include "host/gpu/RootSignature.h"
+#include "host/gpu/ShaderBlobWriter.h"
+
+#include <algorithm>
+#include <bit>
+
+namespace {
+
+constexpr uint32_t kComputeFourTargets = 4;
+constexpr uint32_t kStagingDescriptors = 1024;
+constexpr uint32_t kMipViewDimension = 4;  // 2D array views
+
+std::vector<uint8_t> MipBlob(const char* kernel)
+{
+    host::gpu::ShaderBlobContent content;
+    content.stage = host::gpu::ShaderStage::kCompute;
+    content.kernel = kernel;
+    content.bindings = {{host::gpu::ShaderBindingKind::kConstantBuffer, 0},
+                        {host::gpu::ShaderBindingKind::kShaderResource, 0},
+                        {host::gpu::ShaderBindingKind::kUnorderedAccess, 0},
+                        {host::gpu::ShaderBindingKind::kUnorderedAccess, 1},
+                        {host::gpu::ShaderBindingKind::kUnorderedAccess, 2},
+                        {host::gpu::ShaderBindingKind::kUnorderedAccess, 3}};
+    return host::gpu::WriteShaderBlob(content);
+}
+
+}  // namespace
+
+uint32_t PlanMipPasses(uint32_t requested, uint32_t available, uint32_t width, uint32_t height, uint32_t* passes)
+{
+    const uint32_t smaller = std::min(width, height);
+    const uint32_t halvings = smaller != 0 ? static_cast<uint32_t>(std::bit_width(smaller)) - 1 : 0;
+    uint32_t mips = std::min({requested, available, halvings});
+    uint32_t count = 0;
+    // The odd part first, then passes of four.
+    if (mips % 4 != 0) {
+        passes[count++] = mips % 4;
+        mips -= mips % 4;
+    }
+    for (; mips != 0; mips -= 4)
+        passes[count++] = 4;
+    return count;
+}
+
+bool NativeCommandContext::CreateBuiltIns()
+{
+    if (!CreateBuiltInRootSignature(&m_mipRoot, m_device, m_report, kBuiltInRootSignatures[kComputeFourTargets]))
+        return false;
+    const char* kernels[2] = {host::gpu::kKernelMipGenerationA, host::gpu::kKernelMipGenerationB};
+    for (uint32_t i = 0; i < 2; ++i) {
+        const std::vector<uint8_t> blob = MipBlob(kernels[i]);
+        host::gpu::ComputePipelineDesc desc;
+        desc.rootSignature = m_mipRoot.rootSignature;
+        desc.cs = {blob.data(), blob.size()};
+        const host::gpu::HResult result = m_device->CreateComputePipelineState(desc, &m_mipPipelines[i]);
+        if (host::gpu::Failed(result)) {
+            m_report(result);
+            return false;
+        }
+    }
+    const host::gpu::DescriptorHeapDesc heap{host::gpu::DescriptorHeapType::kCbvSrvUav, kStagingDescriptors,
+                                             host::gpu::kDescriptorHeapFlagShaderVisible, 0};
+    const host::gpu::HResult result = m_device->CreateDescriptorHeap(heap, &m_staging);
+    if (host::gpu::Failed(result)) {
+        m_report(result);
+        return false;
+    }
+    return true;
+}
+
+void NativeCommandContext::ReleaseBuiltIns()
+{
+    for (host::gpu::PipelineState*& pipeline : m_mipPipelines) {
+        if (pipeline != nullptr)
+            pipeline->Release();
+        pipeline = nullptr;
+    }
+    if (m_mipRoot.rootSignature != nullptr)
+        m_mipRoot.rootSignature->Release();
+    m_mipRoot = {};
+    if (m_staging != nullptr)
+        m_staging->Release();
+    m_staging = nullptr;
+}
+
+uint32_t NativeCommandContext::StageDescriptors(uint32_t count)
+{
+    if (m_stagingUsed + count > kStagingDescriptors)
+        m_stagingUsed = 0;  // the ring wraps: a frame never needs this many
+    const uint32_t first = m_stagingUsed;
+    m_stagingUsed += count;
+    return first;
+}
+
+void NativeCommandContext::GenerateMips(host::gpu::Resource* texture, uint32_t formatCode, uint32_t firstMip,
+                                        uint32_t mipCount, uint32_t slices)
+{
+    if (m_list == nullptr || m_staging == nullptr || texture == nullptr || texture->IsBuffer())
+        return;
+    const host::gpu::ResourceDesc& desc = texture->GetDesc();
+    if (firstMip >= desc.mipLevels)
+        return;
+    uint32_t width = static_cast<uint32_t>(desc.width >> firstMip);
+    uint32_t height = desc.height >> firstMip;
+    uint32_t passes[8] = {};
+    const uint32_t passCount = PlanMipPasses(mipCount, desc.mipLevels - firstMip - 1, width, height, passes);
+    const uint32_t codeClass = (formatCode >> 12) & 0xF;
+    host::gpu::PipelineState* pipeline = m_mipPipelines[codeClass == 1 || codeClass == 2 ? 1 : 0];
+    const uint32_t increment = m_device->GetDescriptorHandleIncrementSize(host::gpu::DescriptorHeapType::kCbvSrvUav);
+    const uint32_t layers = std::max(1u, std::min<uint32_t>(slices, desc.depthOrArraySize));
+    uint32_t source = firstMip;
+    m_list->SetComputeRootSignature(m_mipRoot.rootSignature);
+    m_list->SetPipelineState(pipeline);
+    for (uint32_t p = 0; p < passCount; ++p) {
+        const uint32_t mips = passes[p];
+        const uint32_t first = StageDescriptors(5);
+        auto cpu = [&](uint32_t slot) {
+            return host::gpu::CpuDescriptorHandle{m_staging->GetCPUDescriptorHandleForHeapStart().ptr +
+                                                  uintptr_t{first + slot} * increment};
+        };
+        host::gpu::ViewDesc view;
+        view.format = desc.format;
+        view.viewDimension = kMipViewDimension;
+        view.firstElementOrMip = source;
+        view.countOrMipLevels = 1;
+        view.arraySize = layers;
+        m_device->CreateShaderResourceView(texture, &view, cpu(0));
+        for (uint32_t u = 0; u < 4; ++u) {
+            // Entries beyond the pass repeat its first mip.
+            view.firstElementOrMip = source + 1 + (u < mips ? u : 0);
+            m_device->CreateUnorderedAccessView(texture, nullptr, &view, cpu(1 + u));
+        }
+        std::vector<host::gpu::ResourceBarrier> barriers;
+        for (uint32_t s = 0; s < layers; ++s)
+            for (uint32_t m = 0; m <= mips; ++m) {
+                host::gpu::ResourceBarrier barrier;
+                barrier.resource = texture;
+                barrier.subresource = source + m + s * desc.mipLevels;
+                barrier.stateBefore = host::gpu::kStateCommon;
+                barrier.stateAfter = m == 0 ? host::gpu::kStateNonPixelShaderResource : host::gpu::kStateUnorderedAccess;
+                barriers.push_back(barrier);
+            }
+        m_list->ResourceBarrier(static_cast<uint32_t>(barriers.size()), barriers.data());
+        const uint32_t constants[4] = {width, height, source, mips};
+        m_list->SetComputeRoot32BitConstants(0, 4, constants, 0);
+        const uint64_t gpuStart = m_staging->GetGPUDescriptorHandleForHeapStart().ptr;
+        m_list->SetComputeRootDescriptorTable(1, {gpuStart + uint64_t{first} * increment});
+        m_list->SetComputeRootDescriptorTable(2, {gpuStart + uint64_t{first + 1} * increment});
+        m_list->Dispatch((width + 15) / 16, (height + 15) / 16, layers);
+        for (host::gpu::ResourceBarrier& barrier : barriers)
+            std::swap(barrier.stateBefore, barrier.stateAfter);
+        m_list->ResourceBarrier(static_cast<uint32_t>(barriers.size()), barriers.data());
+        width >>= mips;
+        height >>= mips;
+        source += mips;
+    }
+    // The list's root signature and pipeline are this pass's now.
+    m_forceSet = true;
+}
