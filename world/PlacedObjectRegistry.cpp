@@ -1,5 +1,7 @@
 #include "world/PlacedObjectRegistry.h"
 
+#include <algorithm>
+
 #include <cstring>
 
 PlacedObjectRegistry* g_placedObjectRegistry = nullptr;
@@ -199,4 +201,53 @@ uint32_t PlacedObjectRegistry::FindLayoutIdOfEntity(uint32_t entityId) const
         }
     }
     return 0;
+}
+
+uint32_t PlacedObjectRegistry::TakeListenerKind()
+{
+    if (m_listenerKindCounter >= kMaxListenerKind) {
+        return 0;
+    }
+    return ++m_listenerKindCounter;
+}
+
+bool PlacedObjectRegistry::AddKindListener(uint32_t kind, PlacedObjectEventListener* listener)
+{
+    if (kind == 0 || kind > kMaxListenerKind || listener == nullptr) {
+        return false;
+    }
+    std::vector<PlacedObjectEventListener*>& listeners = m_kindListeners[kind];
+    if (listeners.size() >= kMaxListenersPerKind) {
+        return false;
+    }
+    listeners.push_back(listener);
+    return true;
+}
+
+void PlacedObjectRegistry::RemoveKindListener(uint32_t kind, PlacedObjectEventListener* listener)
+{
+    auto it = m_kindListeners.find(kind);
+    if (it != m_kindListeners.end()) {
+        auto& listeners = it->second;
+        listeners.erase(std::remove(listeners.begin(), listeners.end(), listener), listeners.end());
+    }
+}
+
+void PlacedObjectRegistry::NotifyKindListeners(uint32_t kind, uint32_t type, const PlacedObjectNotice& notice)
+{
+    auto it = m_kindListeners.find(kind);
+    if (it == m_kindListeners.end()) {
+        return;
+    }
+    // A listener may remove itself while it is told.
+    const std::vector<PlacedObjectEventListener*> listeners = it->second;
+    for (PlacedObjectEventListener* listener : listeners) {
+        listener->OnPlacedObjectNotice(type, notice);
+    }
+}
+
+uint32_t PlacedObjectRegistry::CountKindListeners(uint32_t kind) const
+{
+    auto it = m_kindListeners.find(kind);
+    return it != m_kindListeners.end() ? uint32_t(it->second.size()) : 0u;
 }

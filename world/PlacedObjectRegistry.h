@@ -64,6 +64,8 @@ protected:
 class PlacedObjectRegistry : public WorldObject<PlacedObjectRegistry> {
 public:
     static constexpr uint32_t kMainLayer = 0;
+    static constexpr uint32_t kMaxListenerKind = 255;
+    static constexpr uint32_t kMaxListenersPerKind = 32;
 
     PlacedObjectRegistry() = default;
     ~PlacedObjectRegistry() override;
@@ -104,7 +106,18 @@ public:
     void SetGroupEnabled(uint32_t layer, uint32_t groupId, uint32_t reason, bool enabled);
     uint32_t GetGroupDisableReasons(uint32_t layer, uint32_t groupId) const;
 
+    // Listener kinds: small ids handed out once each (1..255; 0 when none is left), and per kind
+    // at most 32 listeners that hear of the objects of that kind being added (types 0, 2) or
+    // removed (type 1), in registration order.
+    uint32_t TakeListenerKind();
+    bool AddKindListener(uint32_t kind, PlacedObjectEventListener* listener);
+    void RemoveKindListener(uint32_t kind, PlacedObjectEventListener* listener);
+    void NotifyKindListeners(uint32_t kind, uint32_t type, const PlacedObjectNotice& notice);
+    uint32_t CountKindListeners(uint32_t kind) const;
+
 private:
+    uint32_t m_listenerKindCounter = 0;
+    std::map<uint32_t, std::vector<PlacedObjectEventListener*>> m_kindListeners;
     std::map<std::pair<uint32_t, uint32_t>, uint32_t> m_spawned;
     std::unordered_map<uint64_t, uint32_t> m_byHandle;
     std::unordered_map<uint32_t, PlacedObjectPart> m_mainParts;

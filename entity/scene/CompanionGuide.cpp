@@ -1,5 +1,7 @@
 #include "entity/scene/CompanionGuide.h"
 
+#include "world/PlacedObjectRegistry.h"
+
 #include <algorithm>
 
 #include "gameplay/FeatureRestrictions.h"
@@ -51,7 +53,30 @@ void CompanionGuide::Initialize()
     if (g_playerController != nullptr) {
         g_playerController->guideInterface = this;
     }
+    const uint32_t kind = GetListenerKind();
+    m_listening = kind != 0 && g_placedObjectRegistry != nullptr && g_placedObjectRegistry->AddKindListener(kind, this);
     m_initialized = true;
+}
+
+uint32_t CompanionGuide::GetListenerKind()
+{
+    // Taken from the registry once for the whole run; 0 while none could be taken.
+    static uint32_t kind = 0;
+    if (kind == 0 && g_placedObjectRegistry != nullptr) {
+        kind = g_placedObjectRegistry->TakeListenerKind();
+    }
+    return kind;
+}
+
+void CompanionGuide::OnPlacedObjectNotice(uint32_t type, const PlacedObjectNotice& notice)
+{
+    const uint32_t layoutId = notice.part != nullptr && notice.part->GetLayoutId() != 0 ? notice.part->GetLayoutId()
+                                                                                        : GuideSettings::kInvalidId;
+    if (type == 1) {
+        OnGuideExitRemoved(layoutId);
+    } else {
+        OnGuideExitAdded(layoutId);
+    }
 }
 
 void CompanionGuide::Shutdown()
@@ -63,6 +88,10 @@ void CompanionGuide::Shutdown()
     if (g_playerController != nullptr && g_playerController->guideInterface == this) {
         g_playerController->guideInterface = nullptr;
     }
+    if (m_listening && g_placedObjectRegistry != nullptr) {
+        g_placedObjectRegistry->RemoveKindListener(GetListenerKind(), this);
+    }
+    m_listening = false;
     m_initialized = false;
 }
 

@@ -10,6 +10,8 @@
 // 2 guide, 3 preview) and the look (0 idle, 1 watch, 2 look).
 #include <cstdint>
 #include <list>
+
+#include "world/PlacedObjectRegistry.h"
 #include <vector>
 
 #include "entity/util/StateMachine.h"
@@ -39,7 +41,7 @@ struct GuideRecord {
     float arrivalRadius = 0.0f;
 };
 
-class CompanionGuide {
+class CompanionGuide final : public PlacedObjectEventListener {
 public:
     static constexpr uint32_t kGuideCondition = 992014;
     static constexpr uint32_t kStartFeature = 36;
@@ -65,6 +67,11 @@ public:
     bool CanStartGuide() const;
     bool GuideMustEnd() const;
     bool TargetValid() const;
+    // The guide hears of guide-exit objects through the registry's listener kind it takes once.
+    void OnPlacedObjectNotice(uint32_t type, const PlacedObjectNotice& notice) override;
+    static uint32_t GetListenerKind();
+    bool IsListening() const { return m_listening; }
+    const std::list<uint32_t>& GetExits() const { return m_exits; }
     void OnGuideExitAdded(uint32_t layoutId) { m_exits.push_back(layoutId); }
     void OnGuideExitRemoved(uint32_t layoutId) { m_exits.remove(layoutId); }
     void MarkGuidePoint(uint32_t guidePointId, bool add);
@@ -97,6 +104,7 @@ private:
     GuideSettings m_settings;
     GuideRecord m_record;
     std::list<uint32_t> m_exits;
+    bool m_listening = false;
     struct GuidePoint {
         uint32_t id = 0;
         uint32_t count = 0;

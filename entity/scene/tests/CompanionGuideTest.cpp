@@ -97,3 +97,53 @@ TEST_F(CompanionGuideTest, StageNoticesMoveTheMainMachine)
 }
 
 }  // namespace
+
+namespace {
+
+using namespace script_node_test;
+
+TEST_F(CompanionGuideTest, GuideExitsArriveThroughTheRegistrysListenerKind)
+{
+    ASSERT_TRUE(guide.IsListening());
+    const uint32_t kind = CompanionGuide::GetListenerKind();
+    ASSERT_NE(kind, 0u);
+    EXPECT_EQ(g_placedObjectRegistry->CountKindListeners(kind), 1u);
+    const PlacedObjectPart* exit = Place(2004, 61, 0);
+    PlacedObjectNotice notice;
+    notice.part = exit;
+    g_placedObjectRegistry->NotifyKindListeners(kind, 0, notice);
+    g_placedObjectRegistry->NotifyKindListeners(kind + 1, 0, notice);  // another kind: not heard
+    PlacedObjectNotice withoutPart;
+    g_placedObjectRegistry->NotifyKindListeners(kind, 2, withoutPart);
+    EXPECT_EQ(guide.GetExits(), (std::list<uint32_t>{61, GuideSettings::kInvalidId}));
+    g_placedObjectRegistry->NotifyKindListeners(kind, 1, notice);
+    EXPECT_EQ(guide.GetExits(), (std::list<uint32_t>{GuideSettings::kInvalidId}));
+    guide.Shutdown();
+    EXPECT_EQ(g_placedObjectRegistry->CountKindListeners(kind), 0u);
+    guide.Initialize();
+}
+
+TEST(PlacedObjectListenerKindTest, KindsRunOutAtTwoHundredFiftyFiveAndListsAtThirtyTwo)
+{
+    PlacedObjectRegistry registry;
+    class Listener final : public PlacedObjectEventListener {
+    public:
+        void OnPlacedObjectNotice(uint32_t, const PlacedObjectNotice&) override {}
+    } listener;
+    uint32_t last = 0;
+    for (uint32_t i = 0; i < PlacedObjectRegistry::kMaxListenerKind; ++i) {
+        last = registry.TakeListenerKind();
+    }
+    EXPECT_EQ(last, 255u);
+    EXPECT_EQ(registry.TakeListenerKind(), 0u);
+    for (uint32_t i = 0; i < PlacedObjectRegistry::kMaxListenersPerKind; ++i) {
+        EXPECT_TRUE(registry.AddKindListener(7, &listener));
+    }
+    EXPECT_FALSE(registry.AddKindListener(7, &listener)) << "a 33rd listener is not registered";
+    EXPECT_FALSE(registry.AddKindListener(256, &listener));
+    EXPECT_FALSE(registry.AddKindListener(0, &listener));
+    registry.RemoveKindListener(7, &listener);
+    EXPECT_EQ(registry.CountKindListeners(7), 0u);
+}
+
+}  // namespace
