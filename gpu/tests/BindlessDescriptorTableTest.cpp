@@ -27,6 +27,20 @@ const host::gpu::DescriptorRecord& TableRecord(const BindlessDescriptorTable& ta
     return reinterpret_cast<const host::gpu::DescriptorRecord*>(table.HeapStart().ptr)[slot];
 }
 
+constexpr GpuFormat kSampledFormat = 660560;
+
+// A square RGBA8 texture shaders may sample.
+GpuResource* MakeSampledTexture(uint16_t size, uint16_t mips)
+{
+    GpuTexture2DDesc desc;
+    desc.width = size;
+    desc.height = size;
+    desc.mipCount = mips;
+    desc.format = kSampledFormat;
+    desc.bindFlags = kGpuBindShaderResource;
+    return CreateGpuTexture(desc);
+}
+
 }  // namespace
 
 TEST(BindlessDescriptorTableTest, SlotsAreHandedOutLowestFirstAndReleasedWithinSixteenUpdates)
@@ -71,15 +85,10 @@ TEST(BindlessDescriptorTableTest, SlotsHoldTheirViewsAndCopyTheirDescriptors)
     ASSERT_NE(table, nullptr);
     ASSERT_NE(table->HeapStart().ptr, 0u);
 
-    GpuTexture2DDesc desc;
-    desc.width = 16;
-    desc.height = 16;
-    desc.format = 660560;
-    desc.bindFlags = kGpuBindShaderResource;
-    GpuResource* texture = CreateGpuTexture(desc);
+    GpuResource* texture = MakeSampledTexture(16, 1);
     ASSERT_NE(texture, nullptr);
-    GpuView* first = CreateShaderResourceView(texture, GpuViewDesc{desc.format});
-    GpuView* second = CreateShaderResourceView(texture, GpuViewDesc{desc.format});
+    GpuView* first = CreateShaderResourceView(texture, GpuViewDesc{kSampledFormat});
+    GpuView* second = CreateShaderResourceView(texture, GpuViewDesc{kSampledFormat});
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
 
@@ -224,16 +233,10 @@ protected:
 
 TEST_F(BindlessStreamingTest, AStreamedTexturePublishesItsRecordIndexAndIsClampedWhileItsTopMipIsUnusable)
 {
-    GpuTexture2DDesc desc;
-    desc.width = 64;
-    desc.height = 64;
-    desc.mipCount = 3;
-    desc.format = 660560;
-    desc.bindFlags = kGpuBindShaderResource;
-    GpuResource* texture = CreateGpuTexture(desc);
+    GpuResource* texture = MakeSampledTexture(64, 3);
     ASSERT_NE(texture, nullptr);
-    GpuView* view = CreateShaderResourceView(texture, GpuViewDesc{desc.format});
-    GpuView* plain = CreateShaderResourceView(texture, GpuViewDesc{desc.format});
+    GpuView* view = CreateShaderResourceView(texture, GpuViewDesc{kSampledFormat});
+    GpuView* plain = CreateShaderResourceView(texture, GpuViewDesc{kSampledFormat});
     ASSERT_NE(view, nullptr);
     StreamedTextureRecord record(static_cast<GpuTextureImpl*>(texture->Implementation()), 37);
     const int32_t streamed = table->AllocateSlot();
