@@ -73,7 +73,7 @@ void UploadBufferManager::SubmitEndFrame()
     const uint64_t n = m_frameCount;
     host::gpu::CommandQueue* copy = m_context.copyQueue;
     host::gpu::CommandQueue* direct = m_context.directQueue;
-    auto* const(*lists)[kListKinds] = m_lists[m_executingParity];
+    host::gpu::CommandList* const(*lists)[kListKinds] = m_lists[m_executingParity];
 
     Report(copy->Wait(m_fences[1], n));
     host::gpu::CommandList* copies[kSlotCount];
