@@ -11,22 +11,6 @@ constexpr size_t kMaxCollectedPositions = 64;
 constexpr int32_t kStateCodeFlagSet = 10;
 constexpr int32_t kStateCodeFlagClear = 11;
 
-// The targets of the node's element set (none while its targets are not valid).
-template <class Visit>
-bool ForEachNodeTarget(ScriptNode& node, Visit&& visit)
-{
-    if (node.elements == nullptr) {
-        return true;
-    }
-    const uint32_t count = node.elements->GetTargetCount();
-    for (uint32_t i = 0; i < count; ++i) {
-        if (!visit(node.elements->targets[i].reference)) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // Record kinds whose kind-3 objects the marked-object walk takes.
 bool IsMarkableRecordKind(uint32_t kind) { return kind == 2004 || kind == 2017; }
 
@@ -136,26 +120,24 @@ bool PropagateFlagState(ScriptNode& root, bool flag)
 
 void RegisterReferences(ScriptNode& root, std::vector<EntityReference>* table)
 {
-    WalkSubtree(root, [&](ScriptNode& node) {
-        return ForEachNodeTarget(node, [&](const EntityReference& reference) {
-            table->push_back(EntityReference{reference.id, EntityReference::kKindLayoutId, 0});
-            return true;
-        });
+    ForEachTargetReference(root, [&](const EntityReference& reference) {
+        table->push_back(EntityReference{reference.id, EntityReference::kKindLayoutId, 0});
+        return true;
     });
 }
 
 InstanceCounts CountInstances(ScriptNode& root, const ScriptInstanceTable& instances)
 {
     InstanceCounts counts;
+    ForEachTargetReference(root, [&](const EntityReference& reference) {
+        uint32_t stateFlags = 0;
+        if (instances.FindInstance(reference, &stateFlags)) {
+            counts.withFlags += stateFlags != 0 ? 1u : 0u;
+            counts.unfinished += instances.IsReferenceFinished(reference) ? 0u : 1u;
+        }
+        return true;
+    });
     WalkSubtree(root, [&](ScriptNode& node) {
-        ForEachNodeTarget(node, [&](const EntityReference& reference) {
-            uint32_t stateFlags = 0;
-            if (instances.FindInstance(reference, &stateFlags)) {
-                counts.withFlags += stateFlags != 0 ? 1u : 0u;
-                counts.unfinished += instances.IsReferenceFinished(reference) ? 0u : 1u;
-            }
-            return true;
-        });
         if (node.elements != nullptr && node.elements->GetTargetCount() != 0) {
             for (const auto& action : node.elements->actions) {
                 counts.anyActionFinished = counts.anyActionFinished || action->IsFinished();
@@ -168,9 +150,7 @@ InstanceCounts CountInstances(ScriptNode& root, const ScriptInstanceTable& insta
 
 bool CheckAllReferences(ScriptNode& root, TargetCheck check, void* context)
 {
-    return WalkSubtree(root, [&](ScriptNode& node) {
-        return ForEachNodeTarget(node, [&](const EntityReference& reference) { return check(context, reference); });
-    });
+    return ForEachTargetReference(root, check, context);
 }
 
 bool AllReferencesFinished(ScriptNode& root, const ScriptInstanceTable& instances)
@@ -202,23 +182,21 @@ uint64_t AcquireFirstLayout(ScriptNode& root)
 
 void CollectReferencePositions(ScriptNode& root, ReferenceFilter accept, std::vector<WorldPosition>* positions)
 {
-    WalkSubtree(root, [&](ScriptNode& node) {
-        return ForEachNodeTarget(node, [&](const EntityReference& reference) {
-            if (positions->size() >= kMaxCollectedPositions || (accept != nullptr && !accept(reference))) {
-                return true;
-            }
-            WorldPosition position;
-            if (Entity* entity = EntityReference::ResolveEntity(reference)) {
-                entity->GetWorldPosition(&position);
-            } else if (reference.kind == EntityReference::kKindLayoutId && g_placedObjectRegistry != nullptr) {
-                if (const PlacedObjectPart* part = g_placedObjectRegistry->FindPartChecked(uint32_t(reference.id))) {
-                    position = part->position;
-                }
-            }
-            if (position.sector != nullptr) {
-                positions->push_back(position);
-            }
+    ForEachTargetReference(root, [&](const EntityReference& reference) {
+        if (positions->size() >= kMaxCollectedPositions || (accept != nullptr && !accept(reference))) {
             return true;
-        });
+        }
+        WorldPosition position;
+        if (Entity* entity = EntityReference::ResolveEntity(reference)) {
+            entity->GetWorldPosition(&position);
+        } else if (reference.kind == EntityReference::kKindLayoutId && g_placedObjectRegistry != nullptr) {
+            if (const PlacedObjectPart* part = g_placedObjectRegistry->FindPartChecked(uint32_t(reference.id))) {
+                position = part->position;
+            }
+        }
+        if (position.sector != nullptr) {
+            positions->push_back(position);
+        }
+        return true;
     });
 }

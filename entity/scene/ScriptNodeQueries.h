@@ -56,14 +56,12 @@ struct InstanceCounts {
 InstanceCounts CountInstances(ScriptNode& root, const ScriptInstanceTable& instances);
 
 // True when `check` holds for every target of the tree; stops at the first failure.
-using TargetCheck = bool (*)(void* context, const EntityReference& reference);
+using TargetCheck = TargetVisit;
 bool CheckAllReferences(ScriptNode& root, TargetCheck check, void* context);
 template <class Check>
 bool CheckAllReferences(ScriptNode& root, Check&& check)
 {
-    return CheckAllReferences(
-        root, [](void* context, const EntityReference& reference) { return (*static_cast<Check*>(context))(reference); },
-        &check);
+    return ForEachTargetReference(root, check);
 }
 // True when every target's instance is finished.
 bool AllReferencesFinished(ScriptNode& root, const ScriptInstanceTable& instances);

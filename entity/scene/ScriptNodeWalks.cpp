@@ -12,9 +12,9 @@ constexpr size_t kMaxIds = 512;
 constexpr size_t kMaxParts = 128;
 constexpr size_t kMaxKeys = 64;
 
-// Calls `visit` for every target of every element set of the tree while it answers true.
-template <class Visit>
-bool ForEachTarget(ScriptNode& root, Visit&& visit)
+}  // namespace
+
+bool ForEachTargetReference(ScriptNode& root, TargetVisit visit, void* context)
 {
     return WalkSubtree(root, [&](ScriptNode& node) {
         if (node.elements == nullptr) {
@@ -22,15 +22,13 @@ bool ForEachTarget(ScriptNode& root, Visit&& visit)
         }
         const uint32_t count = node.elements->GetTargetCount();
         for (uint32_t i = 0; i < count; ++i) {
-            if (!visit(node.elements->targets[i].reference)) {
+            if (!visit(context, node.elements->targets[i].reference)) {
                 return false;
             }
         }
         return true;
     });
 }
-
-}  // namespace
 
 ScriptNode* FindNodeByKey(ScriptNode& root, const ScriptNodeKey& key, int32_t occurrence)
 {
@@ -126,7 +124,7 @@ void CollectIds(ScriptNode& root, std::vector<int32_t>* ids)
 
 void SendForEachReference(ScriptNode& root, uint32_t type, const std::vector<int32_t>& values)
 {
-    ForEachTarget(root, [&](const EntityReference& reference) {
+    ForEachTargetReference(root, [&](const EntityReference& reference) {
         NodeScriptMessage message(type, reference);
         for (int32_t value : values) {
             message.Add(value);
@@ -167,7 +165,7 @@ bool RunPendingActions(ScriptNode& root, DeltaTimer& timer)
 
 void SumReferencePositions(ScriptNode& root, Vector3* sum, uint32_t* count, std::vector<const PlacedObjectPart*>* parts)
 {
-    ForEachTarget(root, [&](const EntityReference& reference) {
+    ForEachTargetReference(root, [&](const EntityReference& reference) {
         const PlacedObjectPart* part = g_placedObjectRegistry != nullptr && reference.kind == EntityReference::kKindLayoutId
                                            ? g_placedObjectRegistry->FindPartChecked(uint32_t(reference.id))
                                            : nullptr;
@@ -186,7 +184,7 @@ void SumReferencePositions(ScriptNode& root, Vector3* sum, uint32_t* count, std:
 
 void CollectReferenceKeys(ScriptNode& root, std::vector<EntityReference>* keys)
 {
-    ForEachTarget(root, [&](const EntityReference& reference) {
+    ForEachTargetReference(root, [&](const EntityReference& reference) {
         if (keys->size() < kMaxKeys) {
             keys->push_back(reference);
         }
@@ -196,7 +194,7 @@ void CollectReferenceKeys(ScriptNode& root, std::vector<EntityReference>* keys)
 
 bool FindReference(ScriptNode& root, const EntityReference& wanted)
 {
-    return !ForEachTarget(root, [&](const EntityReference& reference) {
+    return !ForEachTargetReference(root, [&](const EntityReference& reference) {
         return !(reference.id == wanted.id && reference.kind == wanted.kind && reference.handle == wanted.handle);
     });
 }
@@ -239,7 +237,7 @@ void ActivateAndSend(ScriptNode& root, uint32_t type, bool activate)
 
 bool ApplyReferenceCheck(ScriptNode& root, ReferenceCheck& check)
 {
-    return ForEachTarget(root, [&](const EntityReference& reference) {
+    return ForEachTargetReference(root, [&](const EntityReference& reference) {
         ReferenceCheckResult result;
         check.Check(&result, reference);
         return result.goOn;

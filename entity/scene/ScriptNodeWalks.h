@@ -3,6 +3,7 @@
 // child in list order) instantiated once per question or action, with its visitor compiled in.
 // A visitor that answers false stops the walk, and the walk then answers false. Main thread only.
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #include "entity/core/EntityReference.h"
@@ -26,6 +27,19 @@ bool WalkSubtree(ScriptNode& node, Visit&& visit)
         }
     }
     return true;
+}
+
+// Gives each target reference of the tree's element sets (of the sets whose targets are valid) to
+// `visit` until it answers false; false when it stopped.
+using TargetVisit = bool (*)(void* context, const EntityReference& reference);
+bool ForEachTargetReference(ScriptNode& root, TargetVisit visit, void* context);
+template <class Visit>
+bool ForEachTargetReference(ScriptNode& root, Visit&& visit)
+{
+    using VisitType = std::remove_reference_t<Visit>;
+    return ForEachTargetReference(
+        root, [](void* context, const EntityReference& reference) { return (*static_cast<VisitType*>(context))(reference); },
+        &visit);
 }
 
 // The node with the key; with an occurrence (>= 0), the occurrence-th kind-3 node whose first

@@ -6,7 +6,6 @@
 #include "data/tables/DataTable.h"
 #include "entity/core/EntityHandle.h"
 #include "entity/scene/ControlledCharacter.h"
-#include "entity/scene/NodeElementSet.h"
 #include "entity/scene/SceneRows.h"
 #include "entity/scene/ScriptNode.h"
 #include "entity/scene/ScriptNodeQueries.h"
@@ -44,13 +43,8 @@ public:
 
 void VisitNodeTargets(ScriptNode& node, TargetVisitor& visitor)
 {
-    WalkSubtree(node, [&](ScriptNode& visited) {
-        if (visited.elements != nullptr) {
-            const uint32_t count = visited.elements->GetTargetCount();
-            for (uint32_t i = 0; i < count; ++i) {
-                visitor.VisitReference(visited.elements->targets[i].reference);
-            }
-        }
+    ForEachTargetReference(node, [&](const EntityReference& reference) {
+        visitor.VisitReference(reference);
         return true;
     });
 }

@@ -42,6 +42,22 @@ protected:
         event.Add(GameEvent::kKindFirstParam + 3, entityId);
         recovery.OnGameEvent(event);
     }
+    // A character entity spawned by the placed object with the layout id.
+    Entity* MakeCharacter(uint32_t layoutId)
+    {
+        const uint32_t originId = (1u << 24) | entity_test::kCharacterRow;
+        EntityCreateInfo request;
+        request.originId = originId;
+        request.voiceByte = 0xFF;
+        request.variationId = 6;
+        manager->GetCharacterResourceCache().Acquire(CharacterResourceKey{originId, 0, 0});
+        Entity* character = manager->CreateEntityNow(request);
+        if (character != nullptr) {
+            character->layoutId = layoutId;
+            g_placedObjectRegistry->SetSpawnedEntity(PlacedObjectRegistry::kMainLayer, layoutId, character->GetId());
+        }
+        return character;
+    }
     FallRecovery recovery;
 };
 
@@ -72,16 +88,9 @@ TEST_F(FallRecoveryTest, AMemberOtherThanTheLeaderWarpsUnlessTheLeaderRides)
 
 TEST_F(FallRecoveryTest, ARayThatHitsNothingKeepsTheSpawnPosition)
 {
-    const uint32_t originId = (1u << 24) | entity_test::kCharacterRow;
-    EntityCreateInfo request;
-    request.originId = originId;
-    request.voiceByte = 0xFF;
-    request.variationId = 6;
-    manager->GetCharacterResourceCache().Acquire(CharacterResourceKey{originId, 0, 0});
-    Entity* character = manager->CreateEntityNow(request);
+    Entity* character = MakeCharacter(77);
     ASSERT_NE(character, nullptr);
     Place(2004, 77, 105, 4.0f, -6.0f);
-    g_placedObjectRegistry->SetSpawnedEntity(PlacedObjectRegistry::kMainLayer, 77, character->GetId());
     recovery.RelocateToSpawn(*character);
     WorldPosition position;
     character->GetWorldPosition(&position);
@@ -106,20 +115,6 @@ protected:
         DestroyWorldObject(g_entityHandleRegistry);
         FallRecoveryTest::TearDown();
     }
-    Entity* MakeCharacter(uint32_t layoutId)
-    {
-        const uint32_t originId = (1u << 24) | entity_test::kCharacterRow;
-        EntityCreateInfo request;
-        request.originId = originId;
-        request.voiceByte = 0xFF;
-        request.variationId = 6;
-        manager->GetCharacterResourceCache().Acquire(CharacterResourceKey{originId, 0, 0});
-        Entity* character = manager->CreateEntityNow(request);
-        EXPECT_NE(character, nullptr);
-        character->layoutId = layoutId;
-        g_placedObjectRegistry->SetSpawnedEntity(PlacedObjectRegistry::kMainLayer, layoutId, character->GetId());
-        return character;
-    }
     static float X(const Entity& entity)
     {
         WorldPosition position;
@@ -131,6 +126,7 @@ protected:
 TEST_F(SpawnSearchTest, SpawnScriptPointsComeBeforeTheInstanceAndTheSpawnObject)
 {
     Entity* character = MakeCharacter(77);
+    ASSERT_NE(character, nullptr);
     Place(2004, 77, 105, 4.0f, -6.0f);  // its spawn object
     SceneScript spawner;
     spawner.placedPoints = {90, 91};  // 90 is not placed
@@ -174,6 +170,7 @@ TEST_F(SpawnSearchTest, NearestReturnPointIsTheNearestArrivalOfTheCurrentMap)
     Place(2003, 303, 0, 1.0f, 0.0f);
     EXPECT_EQ(recovery.returnLocation.NearestReturnPoint(), 0) << "no controlled character";
     Entity* character = MakeCharacter(78);
+    ASSERT_NE(character, nullptr);
     g_playerController->controlledEntityId = character->GetId();
     g_mapManager->SetCurrentMapId(9);
     EXPECT_EQ(recovery.returnLocation.NearestReturnPoint(), 6);
