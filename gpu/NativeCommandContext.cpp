@@ -366,65 +366,33 @@ uint32_t NativeCommandContext::TargetSetDepthFormat(const void* set) const
     return view != nullptr ? view->Format() : 0u;
 }
 
-bool NativeCommandContext::ApplyGraphicsState()
+bool NativeCommandContext::BindRootSignature(bool compute, RootSignatureRecord* record)
 {
     if (m_list == nullptr || m_rootSignatures == nullptr)
         return false;
-    // The stages' root arguments are not sent yet: a draw that needs any is not issued, so
-    // that the native list never runs with unset arguments.
+    // The stages' root arguments are not sent yet: a draw or dispatch that needs any is not
+    // issued, so that the native list never runs with unset arguments.
     if (m_builder.ParameterCount() != 0) {
         ++m_skippedForBindings;
         return false;
     }
-    RootSignatureRecord record;
-    if (m_rootSignatures->Get(&record, m_builder) && record.rootSignature != nullptr) {
-        if (record.rootSignature != m_graphicsRoot || m_forceSet) {
-            m_list->SetGraphicsRootSignature(record.rootSignature);
-            m_graphicsRoot = record.rootSignature;
-            m_pipelineDirty = true;
-        }
-    }
-    if (m_pipelineDirty || m_forceSet) {
-        const GpuShader* vertex = m_block.shaders[kShaderStageVertex];
-        host::gpu::PipelineState* pipeline = nullptr;
-        if (vertex != nullptr && vertex->PipelineMap() != nullptr && record.rootSignature != nullptr)
-            pipeline = PipelineCache::Instance().GetGraphicsPipeline(*vertex->PipelineMap(), record, m_block);
-        if (pipeline == nullptr) {
-            // Never hand the native list a null pipeline: this draw is skipped.
-            ReportMissingPipeline();
-            return false;
-        }
-        if (pipeline != m_pipeline || m_forceSet)
-            m_list->SetPipelineState(pipeline);
-        m_pipeline = pipeline;
-        m_pipelineDirty = false;
-        m_forceSet = false;
+    host::gpu::RootSignature*& current = compute ? m_computeRoot : m_graphicsRoot;
+    if (m_rootSignatures->Get(record, m_builder) && record->rootSignature != nullptr &&
+        (record->rootSignature != current || m_forceSet)) {
+        if (compute)
+            m_list->SetComputeRootSignature(record->rootSignature);
+        else
+            m_list->SetGraphicsRootSignature(record->rootSignature);
+        current = record->rootSignature;
+        m_pipelineDirty = true;
     }
     return true;
 }
 
-bool NativeCommandContext::ApplyComputeState()
+bool NativeCommandContext::BindPipeline(host::gpu::PipelineState* pipeline)
 {
-    if (m_list == nullptr || m_rootSignatures == nullptr)
-        return false;
-    // The stages' root arguments are not sent yet: a draw that needs any is not issued, so
-    // that the native list never runs with unset arguments.
-    if (m_builder.ParameterCount() != 0) {
-        ++m_skippedForBindings;
-        return false;
-    }
-    RootSignatureRecord record;
-    if (m_rootSignatures->Get(&record, m_builder) && record.rootSignature != nullptr) {
-        if (record.rootSignature != m_computeRoot || m_forceSet) {
-            m_list->SetComputeRootSignature(record.rootSignature);
-            m_computeRoot = record.rootSignature;
-            m_pipelineDirty = true;
-        }
-    }
-    host::gpu::PipelineState* pipeline = nullptr;
-    if (m_computeShader != nullptr && record.rootSignature != nullptr)
-        pipeline = const_cast<GpuShader*>(m_computeShader)->GetComputePipeline(record);
     if (pipeline == nullptr) {
+        // Never hand the native list a null pipeline: this draw or dispatch is skipped.
         ReportMissingPipeline();
         return false;
     }
@@ -434,6 +402,31 @@ bool NativeCommandContext::ApplyComputeState()
     m_pipelineDirty = false;
     m_forceSet = false;
     return true;
+}
+
+bool NativeCommandContext::ApplyGraphicsState()
+{
+    RootSignatureRecord record;
+    if (!BindRootSignature(false, &record))
+        return false;
+    if (!m_pipelineDirty && !m_forceSet)
+        return true;
+    const GpuShader* vertex = m_block.shaders[kShaderStageVertex];
+    host::gpu::PipelineState* pipeline = nullptr;
+    if (vertex != nullptr && vertex->PipelineMap() != nullptr && record.rootSignature != nullptr)
+        pipeline = PipelineCache::Instance().GetGraphicsPipeline(*vertex->PipelineMap(), record, m_block);
+    return BindPipeline(pipeline);
+}
+
+bool NativeCommandContext::ApplyComputeState()
+{
+    RootSignatureRecord record;
+    if (!BindRootSignature(true, &record))
+        return false;
+    host::gpu::PipelineState* pipeline = nullptr;
+    if (m_computeShader != nullptr && record.rootSignature != nullptr)
+        pipeline = const_cast<GpuShader*>(m_computeShader)->GetComputePipeline(record);
+    return BindPipeline(pipeline);
 }
 
 bool NativeCommandContext::PrepareDraw()

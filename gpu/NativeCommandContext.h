@@ -123,6 +123,10 @@ public:
 private:
     // Topology, root signature and pipeline before a draw; false: skip it.
     bool PrepareDraw();
+    // Sets the root signature of the stages' layout when it changed; false: skip the command.
+    bool BindRootSignature(bool compute, RootSignatureRecord* record);
+    // Sets the pipeline when it changed; a null one skips the command (reported once).
+    bool BindPipeline(host::gpu::PipelineState* pipeline);
     bool CreateBuiltIns();
     void ReleaseBuiltIns();
     // The first of `count` descriptors of this worker's shader-visible staging ring.

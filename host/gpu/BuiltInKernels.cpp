@@ -66,11 +66,12 @@ void LoadOffset(const TexelSurface& source, int64_t x, int64_t y, float value[4]
         source.Load(static_cast<uint32_t>(x), static_cast<uint32_t>(y), value);
 }
 
-void ColourCopy(const ShaderKernelInvocation& invocation)
+// o0 or the depth target (x, y) = t0(x + c0, y + c1).
+void OffsetCopy(const ShaderKernelInvocation& invocation, bool depth)
 {
     const ResolvedDraw& draw = *invocation.draw;
     const TexelSurface source = SourceSurface(draw);
-    const TexelSurface target = ColourTarget(draw);
+    const TexelSurface target = depth ? DepthTarget(draw) : ColourTarget(draw);
     const int32_t dx = ConstantInt(draw, 0), dy = ConstantInt(draw, 1);
     ForPixels(draw, target, [&](uint32_t x, uint32_t y) {
         float value[4];
@@ -79,17 +80,14 @@ void ColourCopy(const ShaderKernelInvocation& invocation)
     });
 }
 
+void ColourCopy(const ShaderKernelInvocation& invocation)
+{
+    OffsetCopy(invocation, false);
+}
+
 void DepthWrite(const ShaderKernelInvocation& invocation)
 {
-    const ResolvedDraw& draw = *invocation.draw;
-    const TexelSurface source = SourceSurface(draw);
-    const TexelSurface target = DepthTarget(draw);
-    const int32_t dx = ConstantInt(draw, 0), dy = ConstantInt(draw, 1);
-    ForPixels(draw, target, [&](uint32_t x, uint32_t y) {
-        float value[4];
-        LoadOffset(source, int64_t{x} + dx, int64_t{y} + dy, value);
-        target.Store(x, y, value);
-    });
+    OffsetCopy(invocation, true);
 }
 
 // The source texel at the same relative place of the viewport.

@@ -50,18 +50,35 @@ void CommandList::AppendClear(ClearRecord clear)
     m_batch.clears.push_back(std::move(clear));
 }
 
+namespace {
+
+// A clear of the view `record` names (none: an empty view), limited to the rectangles.
+ClearRecord MakeClear(ClearKind kind, const DescriptorRecord* record, uint32_t rectCount, const Rect* rects)
+{
+    ClearRecord clear;
+    clear.kind = kind;
+    if (record != nullptr)
+        clear.view = *record;
+    if (rects != nullptr)
+        clear.rects.assign(rects, rects + rectCount);
+    return clear;
+}
+
+// The shader-visible descriptor is what the GPU reads; its CPU twin must describe the same view.
+const DescriptorRecord* UavClearView(GpuDescriptorHandle view, CpuDescriptorHandle cpuView)
+{
+    return view.ptr != 0 ? RecordOf(view) : (cpuView.ptr != 0 ? RecordOf(cpuView) : nullptr);
+}
+
+}  // namespace
+
 void CommandList::ClearRenderTargetView(CpuDescriptorHandle view, const float color[4], uint32_t rectCount,
                                         const Rect* rects)
 {
     if (RefuseWhenClosed("ClearRenderTargetView"))
         return;
-    ClearRecord clear;
-    clear.kind = ClearKind::kRenderTarget;
-    if (view.ptr != 0)
-        clear.view = *RecordOf(view);
+    ClearRecord clear = MakeClear(ClearKind::kRenderTarget, view.ptr != 0 ? RecordOf(view) : nullptr, rectCount, rects);
     std::memcpy(clear.color, color, sizeof(clear.color));
-    if (rects != nullptr)
-        clear.rects.assign(rects, rects + rectCount);
     AppendClear(std::move(clear));
 }
 
@@ -70,15 +87,10 @@ void CommandList::ClearDepthStencilView(CpuDescriptorHandle view, uint32_t flags
 {
     if (RefuseWhenClosed("ClearDepthStencilView"))
         return;
-    ClearRecord clear;
-    clear.kind = ClearKind::kDepthStencil;
-    if (view.ptr != 0)
-        clear.view = *RecordOf(view);
+    ClearRecord clear = MakeClear(ClearKind::kDepthStencil, view.ptr != 0 ? RecordOf(view) : nullptr, rectCount, rects);
     clear.flags = flags;
     clear.depth = depth;
     clear.stencil = stencil;
-    if (rects != nullptr)
-        clear.rects.assign(rects, rects + rectCount);
     AppendClear(std::move(clear));
 }
 
@@ -88,17 +100,9 @@ void CommandList::ClearUnorderedAccessViewFloat(GpuDescriptorHandle view, CpuDes
 {
     if (RefuseWhenClosed("ClearUnorderedAccessViewFloat"))
         return;
-    ClearRecord clear;
-    clear.kind = ClearKind::kUnorderedAccessFloat;
-    // The shader-visible descriptor is what the GPU reads; its CPU twin must describe the same view.
-    if (view.ptr != 0)
-        clear.view = *RecordOf(view);
-    else if (cpuView.ptr != 0)
-        clear.view = *RecordOf(cpuView);
+    ClearRecord clear = MakeClear(ClearKind::kUnorderedAccessFloat, UavClearView(view, cpuView), rectCount, rects);
     clear.resource = resource;
     std::memcpy(clear.color, values, sizeof(clear.color));
-    if (rects != nullptr)
-        clear.rects.assign(rects, rects + rectCount);
     AppendClear(std::move(clear));
 }
 
@@ -108,16 +112,9 @@ void CommandList::ClearUnorderedAccessViewUint(GpuDescriptorHandle view, CpuDesc
 {
     if (RefuseWhenClosed("ClearUnorderedAccessViewUint"))
         return;
-    ClearRecord clear;
-    clear.kind = ClearKind::kUnorderedAccessUint;
-    if (view.ptr != 0)
-        clear.view = *RecordOf(view);
-    else if (cpuView.ptr != 0)
-        clear.view = *RecordOf(cpuView);
+    ClearRecord clear = MakeClear(ClearKind::kUnorderedAccessUint, UavClearView(view, cpuView), rectCount, rects);
     clear.resource = resource;
     std::memcpy(clear.values, values, sizeof(clear.values));
-    if (rects != nullptr)
-        clear.rects.assign(rects, rects + rectCount);
     AppendClear(std::move(clear));
 }
 
