@@ -89,6 +89,10 @@ public:
     // The value a checkpoint keeps and restores.
     int32_t battleValue = 0;
     float slotValues[kSlotCount] = {};
+    // Bit 0: the character evades stance hits.
+    uint8_t evadeBits = 0;
+    // How many counters the character may still make (0: none).
+    uint32_t counterAllowance = 0;
 
 private:
     uint8_t m_conditionReasons[kConditionCount] = {};

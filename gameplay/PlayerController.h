@@ -108,6 +108,13 @@ public:
     AuxiliaryInputHandler* auxiliaryInput = nullptr;
     bool auxiliaryInputEnabled = false;
     PendingResultHandler* pendingResult = nullptr;
+    // Whether the controlled character's stance 10 takes the attack of that attacker. The
+    // stance's rules belong to the player's abilities, which are not built yet: it takes none.
+    bool AcceptsStanceAttack(uint32_t attackerId, const class AttackVolume& attack) const
+    {
+        (void)attackerId, (void)attack;
+        return false;
+    }
     // Restores the override pair.
     void RestoreOverride()
     {

@@ -23,6 +23,12 @@ public:
     bool PlaySoundAt(const void* sound, const WorldPosition& position, uint32_t flags, float volume, float parameter,
                      const void* parameters, uint32_t parameterCount);
     bool HasSoundSystem() const { return false; }
+    // Plays the sound of that name at a position; false without a sound system or a name.
+    bool PlaySoundNamed(const char* name, const WorldPosition& position, float volume)
+    {
+        (void)position, (void)volume;
+        return name != nullptr && name[0] != '\0' && HasSoundSystem();
+    }
 
     BgmPlayer& GetBgmPlayer() { return m_bgm; }
     // The music player is touched only while it is ready.

@@ -18,12 +18,15 @@
 #include "gameplay/StatusEffectBlock.h"
 
 class AttachedObjectComponent;
+class AttackVolume;
 class CharacterCombatListener;
 class CharacterStateComponent;
 class Resource;
 class TargetPoint;
 struct DataRow;
 struct EntityCreateInfo;
+struct HitRecord;
+struct WorldPosition;
 
 // An entry action: the action row to run when the character enters battle.
 struct EntryAction {
@@ -185,6 +188,68 @@ public:
     // Points the character's look slot (slot 10) at its target while it is drawn.
     void UpdateTargetPresentation();
 
+    // Hit reception. A hit the hit detection hands over: false when the character takes none
+    // (defeated, refused by its catch stance or its hit receiver); otherwise the hit result is
+    // resolved, the hit record made, the listeners and the attacker told, and the hit's
+    // effects and sounds shown.
+    bool OnHit(AttackVolume& attack);
+    // The attacker's side of a hit it landed: the special gauge and its listeners.
+    bool OnAttackHit(const AttackVolume& attack, const HitRecord& hit);
+    // The attacker (party side) reacts to a hit that was guarded, parried or caught; true when
+    // it asked for a reaction.
+    bool SelectAttackerReaction(const AttackVolume& attack, const HitRecord& hit);
+    // A reaction request of the row (with the character falling or not) pushed away from the
+    // attacking object or along the hit.
+    void MakeReactionRequest(const AttackVolume& attack, const HitRecord& hit, uint32_t reactionId);
+    // The victim's side while its hit is applied: effects, threat, the hit streak, listeners.
+    // Answers the hit's flags shifted right by 25.
+    uint32_t OnHitResolved(Entity* entity, const HitRecord& hit);
+
+    // Hit results: 1 normal, 2 blocked, 3 evaded, 4 parried, 5 broken through or from outside
+    // the guard, 6 unblockable, 7 pierced, 8 countered.
+    uint32_t ResolveHitResult(AttackVolume& attack);
+    // With a guard profile, flag 0x1000; without one, battle condition 5.
+    bool IsGuarding() const;
+    // Ending the guard clears the guard-break counter and starts the recovery time.
+    void SetGuard(bool on);
+    // Stance parts of that name take the stance's reaction row and show.
+    void SetReactionStance(uint32_t stance, const char* partName);
+    void ClearReactionStance(const char* partName);
+    // The horizontal angle (radians) between the character's forward direction and the
+    // attack's source; 1.0 when the source has no sector.
+    float AngleToAttacker(const AttackVolume& attack) const;
+    // The character's guard profile (data table 899), or null.
+    const DataRow* GetGuardProfile() const;
+
+    // Collision part switches (each through its hide reason; see CollisionPartEntry).
+    // The first aim part of the name: its half-angle (half the degrees, in radians), its two
+    // aim values and its layer.
+    void SetAimPart(const char* name, float halfAngleDegrees, uint32_t a, uint32_t b, bool enabled);
+    // The first toggle part of the special list is enabled (false without one).
+    bool IsTogglePartOn();
+    // Named alternative parts: only those of the name (without a name: the unnamed ones).
+    void SelectAlternativePart(const char* name);
+    // The first stomp part's layer and its scale (1.2 for the player's character with the stage
+    // bonus or item 100614, unless the item's rule keeps this character at 1.0).
+    void SetStompPart(bool enabled);
+    float GetStompScale() const;
+    // Primary and secondary parts of the attached objects by name (and variant when not 0):
+    // reason 1, and the forced byte when `setForced`.
+    void SetNamedParts(const char* name, uint32_t variant, bool enabled, bool setForced);
+    void SetAttachedParts(bool enabled);
+    void SetBodyParts(bool enabled);
+    // The battle presentation: polarity-1 parts hide in it, polarity-2 parts outside it.
+    void SetPresentation(bool battle);
+    // Target-point switches (a flag is set while its switch is off).
+    void SetPointsByName(const char* name, bool enabled);
+    void SetPointsEnabled(const char* name, bool all, bool enabled);
+    void SetPointOption(const char* name, bool all, bool on);
+    void SetPointsBit7(bool enabled);
+    void SetPointsBit8(bool enabled);
+    // The manager's second frame pass: the restriction kinds 23 and 22 and the presentation.
+    void RefreshRestrictions();
+    void RefreshPresentation();
+
     // Registers a listener while fewer than 64 are; false when the list is full.
     bool AddListener(CharacterCombatListener* listener);
     // Removes every entry of the listener; later entries move up.
@@ -268,6 +333,17 @@ public:
     static constexpr uint32_t kEntryAlternate = 2;
 
 private:
+    uint32_t GuardDecision(AttackVolume& attack);
+    uint32_t CounterDecision(AttackVolume& attack);
+    bool PassesCatchTest(const AttackVolume& attack) const;
+    WorldPosition HitPlace(const AttackVolume& attack) const;
+    static const DataRow* HeldWeaponRowOf(uint32_t entityId);
+    void PlayHitEffects(const AttackVolume& attack, const HitRecord& hit, uint32_t result,
+                        const CharacterCombatComponent* attacker);
+    void PlayHitSounds(const AttackVolume& attack, const HitRecord& hit, uint32_t result);
+    void SetAttachedPartsReason(uint32_t reason, bool on);
+    // Whether the entry's body is one of the entity's attached objects.
+    bool BelongsToAttachedObjects(const CollisionPartEntry& entry) const;
     void ChooseEntryActionOnEntry();
     void PlayBattleEndVoice();
     void ScheduleAiFarewell();
@@ -303,3 +379,12 @@ private:
     uint32_t m_contactCount = 0;
     uint32_t m_lastContactId = 0;
 };
+
+// The row of data table 133 that shows a hit: the attack row's selector (byte 32; none below 2
+// and for silent or notifying hits), selectors 2 and 3 replaced by the held weapon's (bytes 36
+// and 40), and 111 shown as 112 while the victim has exactly 1 HP. 0: no effect.
+uint32_t SelectHitEffectRow(const DataRow* attackRow, const DataRow* weaponRow, uint32_t hitFlags, int32_t victimHp);
+// The name of a hit's sound for the attack row's key: none for "none" or an empty key, the key
+// itself unless it starts with "weapon_", else the held weapon's name for "weapon_s",
+// "weapon_m" or "weapon_l" (null without a weapon or for any other "weapon_" key).
+const char* SelectHitSoundName(const char* key, const char* const weaponNames[3]);

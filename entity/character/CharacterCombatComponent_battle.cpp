@@ -61,7 +61,6 @@ constexpr uint32_t kCharacterKindFarewell = 6;
 constexpr uint32_t kNoFarewellDefinition = 207;
 constexpr uint32_t kFarewellSlowMotion = 231;
 constexpr uint32_t kFarewellChance = 230;
-constexpr uint32_t kGuardProfileTable = 899;
 constexpr uint32_t kDropTable = 601;
 constexpr uint32_t kMoneyBonusType = 13;
 
@@ -105,15 +104,6 @@ bool PlacementStateBit(const Entity& entity)
         return g_keyedStateTable->IsStateBitSet(KeyedStateKey::Make(placed.id, placed.kind, placed.handle));
     }
     return false;
-}
-
-// A row of the guard profile table (data table 899) named by the character's definition row
-// (byte 252), or null.
-const DataRow* GuardProfileOf(const Entity& entity)
-{
-    const auto* status = entity.Get<CharacterStatusComponent>();
-    const uint32_t profile = status != nullptr ? RowWord(status->GetDefinitionRow(), 252 / 4) : 0;
-    return profile != 0 ? FindTableRow(kGuardProfileTable, profile) : nullptr;
 }
 
 // Whether `entity` holds status effect 1 or 3 through its battle parameters.
@@ -228,7 +218,7 @@ void CharacterCombatComponent::SetBattleMode(uint8_t mode, bool defer)
             }
         }
         holdingBattlePose = 0;
-        const DataRow* profile = entity != nullptr ? cb::GuardProfileOf(*entity) : nullptr;
+        const DataRow* profile = GetGuardProfile();
         if (profile != nullptr) {
             guardBreakRecoveryTimer = RowFloat(profile, 20 / 4);
         }

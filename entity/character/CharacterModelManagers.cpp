@@ -87,20 +87,34 @@ bool CharacterCombatComponentManager::Initialize()
     FrameDelegate update;
     update.BindMember<CharacterCombatComponentManager, &CharacterCombatComponentManager::UpdatePass>(this);
     m_stepRegistered = RegisterFrameStep(FrameStep::kComponentType31ManagerStep1, update);
+    FrameDelegate refresh;
+    refresh.BindMember<CharacterCombatComponentManager, &CharacterCombatComponentManager::RefreshPass>(this);
+    m_refreshRegistered = RegisterFrameStep(FrameStep::kComponentType31ManagerStep2, refresh);
     return true;
+}
+
+void CharacterCombatComponentManager::RefreshPass(DeltaTimer&)
+{
+    for (Component* component : GetLiveList()) {
+        auto* combat = ComponentAs<CharacterCombatComponent>(component);
+        combat->RefreshRestrictions();
+        combat->RefreshPresentation();
+    }
 }
 
 void CharacterCombatComponentManager::UpdatePass(DeltaTimer& timer)
 {
     const uint32_t playerId = g_playerController != nullptr ? g_playerController->controlledEntityId : 0;
     CharacterCombatComponent* player = playerId != 0 ? Find(playerId) : nullptr;
+    // The frame's global time (ticks of 1/300000 s), for the timers that ignore time scales.
+    const float unscaled = static_cast<float>(timer.delta) / 300000.0f;
     if (player != nullptr) {
-        player->Update(static_cast<float>(ScaledForEntity(timer, *player).DeltaSeconds()));
+        player->Update(static_cast<float>(ScaledForEntity(timer, *player).DeltaSeconds()), unscaled);
     }
     for (Component* component : GetLiveList()) {
         if (component != player) {
             ComponentAs<CharacterCombatComponent>(component)->Update(
-                static_cast<float>(ScaledForEntity(timer, *component).DeltaSeconds()));
+                static_cast<float>(ScaledForEntity(timer, *component).DeltaSeconds()), unscaled);
         }
     }
 }
@@ -127,6 +141,13 @@ void CharacterCombatComponentManager::Release()
             UnregisterFrameStep(FrameStep::kComponentType31ManagerStep1);
         }
         m_stepRegistered = false;
+    }
+    if (m_refreshRegistered) {
+        const FrameDelegate* bound = FindFrameStep(FrameStep::kComponentType31ManagerStep2);
+        if (bound != nullptr && bound->Target() == this) {
+            UnregisterFrameStep(FrameStep::kComponentType31ManagerStep2);
+        }
+        m_refreshRegistered = false;
     }
     RemoveListeners();
     PooledComponentManager::Release();

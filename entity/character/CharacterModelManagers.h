@@ -59,6 +59,8 @@ public:
     // The update pass: the player's controlled character first, then every other component in
     // list order, each with the frame time scaled by its entity's time scale.
     void UpdatePass(DeltaTimer& timer);
+    // The frame's second pass: every component's restriction and presentation refresh.
+    void RefreshPass(DeltaTimer& timer);
 
     // Event 2012 revives the component of the entity named by the event's fourth parameter.
     void OnGameEvent(const GameEvent& event) override;
@@ -69,6 +71,7 @@ private:
     void RemoveListeners();
     bool m_listening = false;
     bool m_stepRegistered = false;
+    bool m_refreshRegistered = false;
     std::map<CharacterResourceKey, DependencyList> m_acquired;
     std::vector<uint32_t> m_collecting;
     bool m_depthReported = false;

@@ -9,6 +9,7 @@
 class BattleParameters;
 struct CharacterSlotBlock;
 class Entity;
+struct DataRow;
 
 class CharacterSide {
 public:
@@ -67,6 +68,18 @@ public:
     {
         (void)entity;
         return 0;
+    }
+    // The character's 64-bit control flags (0 without a character component).
+    virtual uint64_t GetControlFlags(Entity& entity) const
+    {
+        (void)entity;
+        return 0;
+    }
+    // The row of the object the character holds (its held object's row), or null.
+    virtual const DataRow* GetHeldWeaponRow(Entity& entity) const
+    {
+        (void)entity;
+        return nullptr;
     }
     // The character's action slots (null without a character component).
     virtual CharacterSlotBlock* GetSlotBlock(Entity& entity) const

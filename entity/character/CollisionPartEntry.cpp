@@ -1,11 +1,13 @@
 #include "entity/character/CollisionPartEntry.h"
 
+#include "entity/core/OriginRows.h"
 #include "game/loop/FatalError.h"
 #include "physics/AttachedCollisionObject.h"
 
 namespace {
 
 constexpr uint32_t kPartLayer = 0;
+constexpr uint32_t kReactionRowTable = 282;
 
 }  // namespace
 
@@ -21,6 +23,11 @@ void InitPartEntry(CollisionPartEntry& entry, AttachedCollisionObject* object, c
         object->Owner().linkKind = CollisionPartEntry::kOwnerKind;
         object->Owner().linkTarget = &entry;
     }
+}
+
+void SetPartRow(CollisionPartEntry& entry, uint32_t rowId)
+{
+    entry.row = FindTableRow(kReactionRowTable, rowId);
 }
 
 void SetHideReason(CollisionPartEntry& entry, uint32_t reason, bool on)

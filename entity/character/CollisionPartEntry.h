@@ -48,6 +48,8 @@ struct CollisionPartEntry {
 // Fills the entry for an object's body (a stance part until told otherwise) and tells the body
 // that this entry owns it.
 void InitPartEntry(CollisionPartEntry& entry, AttachedCollisionObject* object, const char* name, float valueA, float valueB);
+// The entry takes row `rowId` of data table 282 (none without the table).
+void SetPartRow(CollisionPartEntry& entry, uint32_t rowId);
 // Sets or clears one hide reason (above 6 ends the program: a programming error); the body's
 // layer 0 then follows IsEnabled, and its always-active option follows the forced byte.
 void SetHideReason(CollisionPartEntry& entry, uint32_t reason, bool on);

@@ -119,6 +119,12 @@ CharacterSlotBlock* CharacterComponentSide::GetSlotBlock(Entity& entity) const
     return character != nullptr ? &character->slots : nullptr;
 }
 
+uint64_t CharacterComponentSide::GetControlFlags(Entity& entity) const
+{
+    const CharacterComponent* character = entity.GetCharacterComponent();
+    return character != nullptr ? character->flags : 0;
+}
+
 const CharacterComponentSide& CharacterComponentSide::Get()
 {
     static const CharacterComponentSide side;

@@ -19,6 +19,7 @@ public:
     void OnBattleLeft(Entity& entity) const override;
     void OnBattleDrawn(Entity& entity) const override;
     CharacterSlotBlock* GetSlotBlock(Entity& entity) const override;
+    uint64_t GetControlFlags(Entity& entity) const override;
 
     // The one instance the registration installs.
     static const CharacterComponentSide& Get();

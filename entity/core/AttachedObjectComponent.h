@@ -4,10 +4,13 @@
 // whole entity in the collision world (its mass decides how pushes are shared), and the four
 // override values other components set on it (override 1: the reach while in battle state); the
 // volumes, queries and their placement fill it in. Made with the entity by its manager's pool; main thread.
+#include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "entity/core/Component.h"
 
+class AttachedCollisionObject;
 class CharacterProxy;
 
 class AttachedObjectComponent final : public TypedComponent<AttachedObjectComponent> {
@@ -44,7 +47,21 @@ public:
     }
     const Override& GetOverride(uint32_t index) const { return m_overrides[index < kOverrideCount ? index : 0]; }
 
+    // The collision bodies of the entity's attached objects (the builder lists them; not owned).
+    void AddBody(AttachedCollisionObject* body)
+    {
+        if (body != nullptr && !HasBody(body)) {
+            m_bodies.push_back(body);
+        }
+    }
+    void RemoveBody(AttachedCollisionObject* body) { m_bodies.erase(std::remove(m_bodies.begin(), m_bodies.end(), body), m_bodies.end()); }
+    bool HasBody(const AttachedCollisionObject* body) const
+    {
+        return body != nullptr && std::find(m_bodies.begin(), m_bodies.end(), body) != m_bodies.end();
+    }
+
 private:
     CharacterProxy* m_proxy = nullptr;
     Override m_overrides[kOverrideCount];
+    std::vector<AttachedCollisionObject*> m_bodies;
 };
