@@ -118,10 +118,17 @@ void CommandList::ClearUnorderedAccessViewUint(GpuDescriptorHandle view, CpuDesc
     AppendClear(std::move(clear));
 }
 
-void CommandList::SetDescriptorHeaps(uint32_t, DescriptorHeap* const*)
+void CommandList::SetDescriptorHeaps(uint32_t count, DescriptorHeap* const* heaps)
 {
-    // Descriptor handles are the records' addresses here: nothing to bind.
-    RefuseWhenClosed("SetDescriptorHeaps");
+    // Descriptor handles are the records' addresses here; the heaps are kept so that the draws'
+    // tables can be checked against them.
+    if (RefuseWhenClosed("SetDescriptorHeaps"))
+        return;
+    m_state.heapCount = 0;
+    for (uint32_t i = 0; heaps != nullptr && i < count && m_state.heapCount < 2; ++i)
+        if (heaps[i] != nullptr)
+            m_state.heaps[m_state.heapCount++] = heaps[i];
+    m_stateChanged = true;
 }
 
 void CommandList::SetGraphicsRootSignature(RootSignature* rootSignature)

@@ -25,6 +25,34 @@ const DescriptorRecord* RecordAtGpu(uint64_t handle)
     return reinterpret_cast<const DescriptorRecord*>(static_cast<uintptr_t>(handle));
 }
 
+// Whether `length` records from `table` lie inside one of the bound shader-visible heaps. A list
+// that bound no heap is not checked.
+bool TableInBoundHeap(const BoundState& state, uint64_t table, uint64_t length)
+{
+    if (state.heapCount == 0)
+        return true;
+    for (uint32_t i = 0; i < state.heapCount; ++i) {
+        const DescriptorHeap* heap = state.heaps[i];
+        const uint64_t start = heap->GetGPUDescriptorHandleForHeapStart().ptr;
+        const uint64_t end = start + uint64_t{heap->GetDesc().numDescriptors} * sizeof(DescriptorRecord);
+        if (start != 0 && table >= start && table < end && (end - table) / sizeof(DescriptorRecord) >= length)
+            return true;
+    }
+    return false;
+}
+
+// Records a table's ranges reach (bindless arrays count their first record only).
+uint64_t TableLength(const RootParameter& parameter)
+{
+    uint64_t length = 1;
+    for (uint32_t r = 0; r < parameter.rangeCount; ++r) {
+        const DescriptorRange& range = parameter.ranges[r];
+        const uint64_t count = range.count > kCheckedTableLength ? 1 : range.count;
+        length = std::max(length, uint64_t{range.offsetInTable} + count);
+    }
+    return length;
+}
+
 uint32_t ViewFormat(const DescriptorRecord& record)
 {
     if (record.hasDesc && record.view.format != 0)
@@ -298,6 +326,11 @@ bool ResolveDraw(Device& device, const RecordedBatch& batch, const DrawRecord& d
         }
         if (argument.kind != RootArgumentKind::kTable || parameter.type != RootParameterType::kDescriptorTable)
             continue;
+        if (!TableInBoundHeap(state, argument.value, TableLength(parameter))) {
+            validator.Report("a descriptor table outside its heap at root parameter " + std::to_string(p) + " on '" +
+                             std::string(list) + "'");
+            return false;
+        }
         const DescriptorRecord* table = RecordAtGpu(argument.value);
         if (table == nullptr)
             continue;

@@ -49,6 +49,9 @@ struct BoundState {
     IndexBufferView indexBuffer;
     float blendFactor[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     uint32_t stencilReference = 0;
+    // The shader-visible heaps bound by SetDescriptorHeaps (none until a list binds any).
+    DescriptorHeap* heaps[2] = {nullptr, nullptr};
+    uint32_t heapCount = 0;
 };
 
 enum class DrawKind : uint8_t { kDraw, kDrawIndexed, kDispatch };

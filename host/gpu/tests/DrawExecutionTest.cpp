@@ -367,4 +367,31 @@ TEST(TexelAccessTest, HalfFloatsRoundTripTheValuesTheyHold)
         EXPECT_EQ(HalfToFloat(FloatToHalf(value)), value) << value;
 }
 
+TEST_F(DrawExecutionTest, ADescriptorTableOutsideTheBoundHeapsIsReportedAndNotDrawn)
+{
+    DescriptorHeap* otherHeap = Heap(DescriptorHeapType::kCbvSrvUav, 4, kDescriptorHeapFlagShaderVisible);
+    for (const bool bindTheTablesHeap : {true, false}) {
+        SCOPED_TRACE(bindTheTablesHeap);
+        PipelineState* pipeline = CopyPipeline(kFormatR8G8B8A8Unorm);
+        Resource* source = Texture(kFormatR8G8B8A8Unorm, 0, "source");
+        Resource* target = Texture(kFormatR8G8B8A8Unorm, kResourceFlagAllowRenderTarget, "target");
+        CommandList* list = OpenList();
+        Transition(list, source, kStateCommon, kStatePixelShaderResource);
+        Transition(list, target, kStateCommon, kStateRenderTarget);
+        DescriptorHeap* bound = bindTheTablesHeap ? viewHeap : otherHeap;
+        list->SetDescriptorHeaps(1, &bound);
+        RecordCopyDraw(list, pipeline, source, target);
+        device->Trace().Clear();
+        CloseAndExecute(direct, list);
+        Finish(direct);
+        if (bindTheTablesHeap) {
+            EXPECT_EQ(device->Trace().Draws(), 1u);
+        } else {
+            EXPECT_TRUE(AnyErrorMentions(TakeErrors(), "a descriptor table outside its heap at root parameter 1"));
+            EXPECT_EQ(device->Trace().Draws(), 0u);
+            EXPECT_EQ(Texel(target, 0, 0), 0u);
+        }
+    }
+}
+
 }  // namespace draw_execution_test
