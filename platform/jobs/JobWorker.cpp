@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "host/cpu/CpuPause.h"
+#include "platform/jobs/IdleSpin.h"
 #include "platform/jobs/Job.h"
 #include "platform/jobs/JobClock.h"
 #include "platform/jobs/JobHandOff.h"
@@ -12,14 +13,8 @@ namespace {
 
 thread_local int32_t t_workerIndex = -1;
 
-// How long an idle worker keeps polling its ready queue before it sleeps on its event (job clock
-// units of 100 ns). Work handed over within this window is picked up without a sleep and a
-// wake-up (a system call on both sides), which keeps bursts of short jobs and chains of
-// dependent jobs fast. The poll uses processor pauses only and the window is short: a worker
-// with nothing to do gives its processor back soon, to the thread that produces the work.
-constexpr int64_t kIdleSpinTicks = 300;
 // Pauses between two calls of the idle function (work stealing) and two clock readings while
-// polling (a pause takes some 20 to 40 ns).
+// polling (a pause takes some 20 to 40 ns). How long a worker polls is IdleSpinBudget's choice.
 constexpr uint32_t kStealPollInterval = 128;
 
 }  // namespace
@@ -236,37 +231,58 @@ void JobWorker::RunJobs(Job* job, uint64_t* cost, Hooks& hooks) {
 }
 
 bool JobWorker::SpinForWork(Hooks& hooks) {
+    const int64_t window = m_spinBudget.GetTicks();
+    if (window == 0 || m_readyCount.load(std::memory_order_acquire) != 0) {
+        return m_readyCount.load(std::memory_order_acquire) != 0;
+    }
+    IdleSpinSlots& slots = IdleSpinSlots::Shared();
+    if (!slots.TryClaim()) {
+        // Enough workers of the program poll already: this one sleeps (and a pusher wakes it).
+        return false;
+    }
     const int64_t start = ReadJobClock();
-    bool found = false;
+    int64_t lastLook = start;
+    IdleSpinBudget::Outcome outcome = IdleSpinBudget::Outcome::kFoundNothing;
     m_polling.store(1, std::memory_order_relaxed);
     for (uint32_t i = 1; !IsStopRequested(); ++i) {
         if (m_readyCount.load(std::memory_order_acquire) != 0) {
-            found = true;
+            outcome = IdleSpinBudget::Outcome::kFoundWork;
             break;
         }
         if (i % kStealPollInterval == 0) {
             if (hooks.idle) {
                 hooks.idle(m_index);
                 if (m_readyCount.load(std::memory_order_acquire) != 0) {
-                    found = true;
+                    outcome = IdleSpinBudget::Outcome::kFoundWork;
                     break;
                 }
             }
-            if (ReadJobClock() - start > kIdleSpinTicks) {
+            const int64_t now = ReadJobClock();
+            if (now - lastLook > IdleSpinBudget::kSwitchedOutTicks) {
+                // The thread lost its processor while polling: the machine has more runnable
+                // threads than processors, and polling only takes time from them.
+                outcome = IdleSpinBudget::Outcome::kSwitchedOut;
+                break;
+            }
+            lastLook = now;
+            if (now - start > window) {
                 break;
             }
         }
         host::PauseProcessor();
     }
     m_polling.store(0, std::memory_order_relaxed);
-    return found;
+    slots.Release();
+    m_spinBudget.AfterPoll(outcome);
+    // Work may have arrived just as the poll was switched out.
+    return outcome == IdleSpinBudget::Outcome::kFoundWork || m_readyCount.load(std::memory_order_acquire) != 0;
 }
 
 void JobWorker::Run() {
     t_workerIndex = static_cast<int32_t>(m_index);
     const JobHandOffScope handOff(m_pool);
     uint64_t cost = 0;
-    // An idle round: poll the ready queue for a short while (stealing now and then), then call
+    // An idle round: poll the ready queue for a while (stealing now and then; see IdleSpin.h for how long), then call
     // the idle function once more, then sleep. The first steal waits for a little polling: a
     // worker that just finished a job usually gets its next one from a pusher at once, and a
     // steal attempt right away would only disturb the other workers' queues.
@@ -298,7 +314,9 @@ void JobWorker::Run() {
         if (IsStopRequested()) {
             break;
         }
+        const int64_t sleepStart = ReadJobClock();
         m_wakeEvents->Wait(m_index);
+        m_spinBudget.AfterSleep(ReadJobClock() - sleepStart);
         spun = false;
         idleRan = false;
     }

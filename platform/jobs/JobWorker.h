@@ -14,6 +14,7 @@
 
 #include "host/cpu/CpuPrefetch.h"
 #include "platform/jobs/Callable.h"
+#include "platform/jobs/IdleSpin.h"
 #include "platform/jobs/JobQueue.h"
 #include "platform/jobs/SpinLock.h"
 #include "platform/jobs/Thread.h"
@@ -121,8 +122,8 @@ private:
     Job* NextJob(uint64_t* cost, bool goToSleep, Hooks* hooks);
     // Runs a job with the hooks, then every job handed to this worker by the ones it completed.
     void RunJobs(Job* job, uint64_t* cost, Hooks& hooks);
-    // Polls the ready queue with processor pauses (and the idle function now and then) for a
-    // short while; true when work turned up.
+    // Polls the ready queue with processor pauses (and the idle function now and then) for the
+    // budget's window, when a polling slot is free; true when work turned up.
     bool SpinForWork(Hooks& hooks);
 
     // Set once before the thread starts; read only by the worker and the pool.
@@ -136,6 +137,8 @@ private:
     alignas(64) std::atomic<uint32_t> m_polling{0};
     std::atomic<int64_t> m_runningSince{0};
     std::atomic<uint64_t> m_jobsRun{0};
+    // The worker thread's own.
+    IdleSpinBudget m_spinBudget;
 
     // Everything a push touches shares one cache line, so that a push onto this worker moves one
     // line of the worker's (the job's own aside): the pusher reads the load and the sleeping

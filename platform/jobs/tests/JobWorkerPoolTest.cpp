@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -12,6 +13,7 @@
 #include "host/sync/Event.h"
 #include "host/thread/HostThread.h"
 #include "platform/jobs/CallableJobs.h"
+#include "platform/jobs/IdleSpin.h"
 #include "platform/jobs/JobDistributor.h"
 #include "platform/jobs/JobWorker.h"
 #include "platform/jobs/WakeEventSet.h"
@@ -679,6 +681,85 @@ TEST(JobWorkerPoolStressTest, ProducersAndStealingWorkers) {
     pool.WaitIdle();
     pool.Stop();
     EXPECT_EQ(failures.load(), 0);
+}
+
+// Three pools, each with as many workers as there are processors, run fan-outs and chains at
+// once from threads of their own, as the program's pools do: far more workers than processors,
+// so most idle workers find no polling slot or lose their processor and sleep at once. Every job
+// must still run once, in order, and each pool must end idle.
+TEST(JobWorkerPoolStressTest, PoolsThatOutnumberTheProcessorsRunEveryJob) {
+    constexpr int kPools = 3;
+    constexpr int kRounds = 30;
+    constexpr int kFanOut = 64;
+    constexpr int kChain = 32;
+    const uint32_t workers = std::max(2u, std::thread::hardware_concurrency());
+    std::vector<std::unique_ptr<JobWorkerPool>> pools;
+    for (int p = 0; p < kPools; ++p) {
+        pools.push_back(std::make_unique<JobWorkerPool>());
+        ASSERT_TRUE(pools.back()->Start(host::kThreadPriorityNormal, workers, 0));
+        pools.back()->EnableWorkStealing();
+    }
+    std::atomic<int> failures{0};
+    std::vector<std::thread> producers;
+    for (int p = 0; p < kPools; ++p) {
+        JobWorkerPool* pool = pools[static_cast<size_t>(p)].get();
+        producers.emplace_back([pool, &failures, p] {
+            std::mt19937 random(77 + p);
+            for (int round = 0; round < kRounds; ++round) {
+                std::vector<std::unique_ptr<ProbeJob>> jobs;
+                for (int i = 0; i < kFanOut; ++i) {
+                    jobs.push_back(std::make_unique<ProbeJob>());
+                    jobs.back()->SetStealable(random() % 4 != 0);
+                }
+                for (int i = 0; i < kChain; ++i) {
+                    auto link = std::make_unique<ProbeJob>();
+                    if (i > 0) {
+                        link->AddPrerequisite(jobs.back().get());
+                        link->mustBeDone = {jobs.back().get()};
+                    }
+                    link->SetStealable(true);
+                    jobs.push_back(std::move(link));
+                }
+                if (round % 2 == 0) {
+                    std::vector<Job*> list;
+                    for (auto& job : jobs) {
+                        list.push_back(job.get());
+                    }
+                    if (pool->PushBatch(list.data(), static_cast<uint32_t>(list.size())) != list.size()) {
+                        failures.fetch_add(1);
+                    }
+                } else {
+                    for (auto& job : jobs) {
+                        if (!pool->Push(job.get())) {
+                            failures.fetch_add(1);
+                        }
+                    }
+                }
+                for (auto& job : jobs) {
+                    pool->HelpThenWait(job.get());
+                }
+                for (auto& job : jobs) {
+                    if (job->runs.load() != 1 || job->orderBroken.load()) {
+                        failures.fetch_add(1);
+                    }
+                }
+                // Let the workers run out of work now and then, so that they go to sleep and
+                // are woken by the next round.
+                if (round % 5 == 4) {
+                    pool->WaitIdle();
+                }
+            }
+        });
+    }
+    for (auto& producer : producers) {
+        producer.join();
+    }
+    for (auto& pool : pools) {
+        pool->WaitIdle();
+        pool->Stop();
+    }
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_EQ(IdleSpinSlots::Shared().GetClaimed(), 0u) << "every polling slot was given back";
 }
 
 }  // namespace
