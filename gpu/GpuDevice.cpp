@@ -1,5 +1,6 @@
 #include "gpu/GpuDevice.h"
 
+#include "gpu/NativeCommandContext.h"
 #include "gpu/UploadBufferManager.h"
 
 #include "gpu/BindlessDescriptorTable.h"
@@ -325,6 +326,9 @@ Result GpuDevice::CreateMainWindow(const GpuDeviceDesc& description)
     m_window = window->Handle();
     window->SetTearingSupported(m_tearingSupported != 0);
     m_mainWindow = window;
+    for (auto& context : m_workerContexts)
+        if (NativeCommandContext* native = context->NativeContext())
+            native->SetMainWindow(window);
     m_windowSize[0] = description.width;
     m_windowSize[1] = description.height;
     AddPendingEvent(window);
@@ -360,6 +364,9 @@ void GpuDevice::ReleaseMainWindow()
         m_mainWindow->Release();
     }
     m_mainWindow = nullptr;
+    for (auto& context : m_workerContexts)
+        if (NativeCommandContext* native = context->NativeContext())
+            native->SetMainWindow(nullptr);
 }
 
 void GpuDevice::Shutdown()

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 
+class GameWindow;
 class GpuShader;
 struct VertexStreamRecord;
 
@@ -83,6 +84,11 @@ public:
     // before and after.
     void GenerateMips(host::gpu::Resource* texture, uint32_t formatCode, uint32_t firstMip, uint32_t mipCount,
                       uint32_t slices);
+    // The window CopyToBackBuffer(null) copies into (the device's main window; null: none).
+    void SetMainWindow(GameWindow* window) { m_mainWindow = window; }
+    // Copies a window's scene target into its current back buffer when both have one format and
+    // size (a copy through the back-buffer pipelines is not made here).
+    void CopyToBackBuffer(const void* window) override;
 
     // CommandContext.
     void ClearRenderTarget(const ClearRenderTargetPacket& packet) override;
@@ -165,6 +171,7 @@ private:
     int32_t m_scissor[4] = {0, 0, 0x7FFFFFFF, 0x7FFFFFFF};
     float m_blendFactor[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     const void* m_boundSet = nullptr;
+    GameWindow* m_mainWindow = nullptr;
     RootSignatureRecord m_mipRoot;
     host::gpu::PipelineState* m_mipPipelines[2] = {};
     host::gpu::DescriptorHeap* m_staging = nullptr;

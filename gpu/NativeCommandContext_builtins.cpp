@@ -3,6 +3,10 @@
 #include "gpu/NativeCommandContext.h"
 
 #include "gpu/BuiltInRootSignatures.h"
+#include "gpu/GameWindow.h"
+#include "gpu/GpuTextureImpl.h"
+#include "gpu/GpuView.h"
+#include "gpu/object/GpuResource.h"
 #include "host/gpu/BuiltInKernels.h"
 #include "host/gpu/CommandList.h"
 #include "host/gpu/DescriptorHeap.h"
@@ -11,6 +15,7 @@
 #include "host/gpu/Resource.h"
 #include "host/gpu/RootSignature.h"
 #include "host/gpu/ShaderBlobWriter.h"
+#include "host/gpu/SwapChain.h"
 
 #include <algorithm>
 #include <bit>
@@ -167,4 +172,34 @@ void NativeCommandContext::GenerateMips(host::gpu::Resource* texture, uint32_t f
     }
     // The list's root signature and pipeline are this pass's now.
     m_forceSet = true;
+}
+
+void NativeCommandContext::CopyToBackBuffer(const void* window)
+{
+    const auto* target = window != nullptr ? static_cast<const GameWindow*>(window) : m_mainWindow;
+    if (target == nullptr || m_list == nullptr || target->SwapChain() == nullptr)
+        return;
+    const GpuView* sceneView = target->SceneView(0);
+    if (sceneView == nullptr || sceneView->Resource() == nullptr || sceneView->Resource()->Implementation() == nullptr)
+        return;
+    host::gpu::Resource* scene =
+        static_cast<const GpuTextureImpl*>(sceneView->Resource()->Implementation())->NativeResource(0);
+    host::gpu::Resource* back = target->BackBuffer(target->SwapChain()->GetCurrentBackBufferIndex());
+    if (scene == nullptr || back == nullptr)
+        return;
+    const host::gpu::ResourceDesc& from = scene->GetDesc();
+    const host::gpu::ResourceDesc& to = back->GetDesc();
+    if (target->IsHighDepth() != target->IsHdrDisplay() || from.format != to.format || from.width != to.width ||
+        from.height != to.height)
+        return;
+    // The scene target is read from COMMON (an implicit promotion); the back buffer leaves the
+    // present state for the copy and returns to it.
+    host::gpu::ResourceBarrier barrier;
+    barrier.resource = back;
+    barrier.stateBefore = host::gpu::kStateCommon;
+    barrier.stateAfter = host::gpu::kStateCopyDest;
+    m_list->ResourceBarrier(1, &barrier);
+    m_list->CopyResource(back, scene);
+    std::swap(barrier.stateBefore, barrier.stateAfter);
+    m_list->ResourceBarrier(1, &barrier);
 }

@@ -2,6 +2,11 @@
 #include "gpu/GameWindow.h"
 #include "gpu/GpuBufferPair.h"
 #include "gpu/GpuDevice.h"
+#include "gpu/GpuTextureImpl.h"
+#include "gpu/GpuView.h"
+#include "gpu/object/GpuResource.h"
+#include "host/gpu/Resource.h"
+#include "host/gpu/SwapChain.h"
 #include "gpu/RenderWorkerContext.h"
 #include "gpu/object/GpuObject.h"
 #include "gpu/pipeline/BindingLayout.h"
@@ -20,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -192,6 +198,33 @@ TEST_F(GpuFrameCycleTest, AHundredFramesAtALimitOf30)
     device->MidFrame();
     for (uint32_t worker = 0; worker < device->GetRenderWorkerCount(); ++worker)
         EXPECT_EQ(device->GetRenderWorkerContext(worker)->TranslatedFrames(), 100u) << worker;
+    EXPECT_EQ(device->GetNativeDevice()->GetValidator().ErrorCount(), 0u);
+}
+
+TEST_F(GpuFrameCycleTest, TheLastWorkerCopiesTheSceneTargetIntoThePresentedBackBuffer)
+{
+    Start();
+    GameWindow* window = device->GetMainWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(window->SwapChain(), nullptr);
+    const GpuView* sceneView = window->SceneView(0);
+    ASSERT_NE(sceneView, nullptr);
+    host::gpu::Resource* scene =
+        static_cast<const GpuTextureImpl*>(sceneView->Resource()->Implementation())->NativeResource(0);
+    ASSERT_NE(scene, nullptr);
+    const host::gpu::SubresourceLayout& layout = scene->Layout(0);
+    for (uint32_t y = 0; y < layout.height; ++y)
+        for (uint32_t x = 0; x < layout.rowBytes; ++x)
+            scene->Bytes()[layout.offset + uint64_t{y} * layout.rowPitch + x] = static_cast<uint8_t>(x * 3 + y * 7);
+    for (int frame = 0; frame < 4; ++frame)
+        Frame();
+    const std::vector<uint8_t>& presented = window->SwapChain()->LastPresentedImage();
+    ASSERT_EQ(presented.size(), uint64_t{layout.rowBytes} * layout.height);
+    bool same = true;
+    for (uint32_t y = 0; y < layout.height && same; ++y)
+        same = std::memcmp(presented.data() + uint64_t{y} * layout.rowBytes,
+                           scene->Bytes() + layout.offset + uint64_t{y} * layout.rowPitch, layout.rowBytes) == 0;
+    EXPECT_TRUE(same);
     EXPECT_EQ(device->GetNativeDevice()->GetValidator().ErrorCount(), 0u);
 }
 
