@@ -2,7 +2,11 @@
 
 #include <algorithm>
 
+#include "entity/core/Entity.h"
+#include "entity/core/EntityHandle.h"
+#include "entity/scene/ControlledCharacter.h"
 #include "entity/scene/NodeScriptMessage.h"
+#include "entity/util/AngleMath.h"
 #include "entity/util/XorShift128.h"
 #include "platform/core/DeltaTimer.h"
 
@@ -29,6 +33,24 @@ void SendPlacement(const NodeEntry& entry, const WorldPosition& position, float 
     placement.AddFloat(position.local.x).AddFloat(position.local.y).AddFloat(position.local.z);
     placement.AddFloat(0.0f).AddFloat(facing).AddFloat(0.0f);
     placement.Send(0);
+}
+
+// A respawned target faces the player's controlled character when there is one.
+void FaceTowardPlayer(const WorldPosition& position, float* facing)
+{
+    EntityHandleRef player = AcquireControlledCharacter();
+    const Entity* character = player.Get() != nullptr ? player.Get()->GetEntity() : nullptr;
+    if (character == nullptr) {
+        return;
+    }
+    WorldPosition at;
+    character->GetWorldPosition(&at);
+    const Vector3 from = position.GetAbsolutePosition();
+    const Vector3 to = at.GetAbsolutePosition();
+    const Vector3 direction{to.x - from.x, 0.0f, to.z - from.z};
+    if (direction.x != 0.0f || direction.z != 0.0f) {
+        *facing = YawOfDirection(direction);
+    }
 }
 
 }  // namespace
@@ -569,6 +591,7 @@ void RespawnElement::SpawnPass()
             position = providers[best]->GetPosition();
             facing = providers[best]->GetFacing();
         }
+        FaceTowardPlayer(position, &facing);
         SendPlacement(entry, position, facing);
         NodeScriptMessage(kPlacedFollowUp, entry.reference).Send(0);
         NodeScriptMessage(kPlaced, entry.reference).Send(0);

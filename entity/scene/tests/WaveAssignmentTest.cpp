@@ -7,6 +7,10 @@
 #include "entity/core/EntityHandleRegistry.h"
 #include "entity/scene/NodeElements.h"
 #include "entity/scene/tests/ScriptNodeFixture.h"
+#include "gameplay/PlayerController.h"
+
+#include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -125,6 +129,54 @@ TEST_F(WaveAssignmentTest, TargetsChooseIndependentlyAndTheFirstWithoutACandidat
     wave.scheduled[0].assignedId = 5;
     wave.AssignTargets(false);
     EXPECT_EQ(wave.scheduled[0].assignedId, 5u) << "without a candidate list nothing is touched";
+}
+
+class FixedProvider final : public SpawnPointProvider {
+public:
+    WorldPosition GetPosition() const override { return WorldPosition{}; }
+    float GetFacing() const override { return 1.0f; }
+};
+
+// The facing (fifth value) of the placement message of the last respawn.
+float PlacedFacing(const NodeMessageRecorder& recorder)
+{
+    float facing = -100.0f;
+    for (const NodeScriptMessage& message : recorder.messages) {
+        if (message.GetType() == 4002) {
+            const int32_t bits = message.GetValue(4);
+            std::memcpy(&facing, &bits, sizeof(facing));
+        }
+    }
+    return facing;
+}
+
+TEST_F(WaveAssignmentTest, RespawnedTargetsFaceThePlayer)
+{
+    g_playerController = CreateWorldObject<PlayerController>();
+    FixedProvider provider;
+    SpawnPointProvider* providers[] = {&provider};
+    RespawnElement respawn;
+    respawn.providers = providers;
+    respawn.providerCount = 1;
+    ASSERT_EQ(respawn.spawnPoints.Resize(1), kResultOk);
+    respawn.entries = wave.entries;
+    respawn.SetFlag(4, true);  // every spawn goes through a spawn point
+    const auto spawnOnce = [&] {
+        recorder.messages.clear();
+        respawn.targets.assign(1, RespawnElement::Target{});
+        respawn.targets[0].flags = 2;
+        respawn.SpawnPass();
+        return PlacedFacing(recorder);
+    };
+    EXPECT_FLOAT_EQ(spawnOnce(), 1.0f) << "without a player the provider's facing";
+    Entity* player = manager->CreateEntityNow(FreeRequest());
+    ASSERT_NE(player, nullptr);
+    WorldPosition at;
+    at.local = Vector3{10.0f, 0.0f, 0.0f};
+    player->SetWorldPosition(at);
+    g_playerController->controlledEntityId = player->GetId();
+    EXPECT_NEAR(spawnOnce(), std::atan2(10.0f, 0.0f), 1e-5f);
+    DestroyWorldObject(g_playerController);
 }
 
 }  // namespace
