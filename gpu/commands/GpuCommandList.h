@@ -16,6 +16,7 @@ class GpuResource;
 class ShaderHandle;
 struct DrawStateBlock;
 struct EffectData;
+struct GpuSlotChunk;
 struct UploadRing;
 
 class GpuCommandList {
@@ -82,6 +83,10 @@ public:
     PacketEntry* EndPredication(const PacketEntry* opened);
     // Type 37: where the device may divide the stream between its render workers.
     PacketEntry* PushSplitPoint();
+    // Type 33: `byteCount` bytes of this frame's upload memory (8-byte aligned) that the caller
+    // fills this frame and the device copies to the chunk's buffer at `byteOffset`; null for 0
+    // bytes or when upload or command memory is exhausted.
+    void* UploadToBuffer(const GpuSlotChunk& destination, uint32_t byteOffset, uint32_t byteCount);
     // Binds pass 0 of option variant 0 of an effect's pipeline, without a binder (nothing for a
     // pipeline index past the effect's).
     void BindEffectPipeline(const EffectData& effect, uint32_t pipelineIndex);

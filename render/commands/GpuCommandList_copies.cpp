@@ -4,6 +4,7 @@
 #include "gpu/commands/GpuCommandList.h"
 #include "gpu/commands/GpuPackets.h"
 #include "gpu/object/GpuResource.h"
+#include "render/commands/GpuSlotPool.h"
 
 #include <cstring>
 
@@ -70,4 +71,24 @@ PacketEntry* GpuCommandList::PushSplitPoint()
         return nullptr;
     packet->reserved = 0;
     return PushPacket(packet);
+}
+
+void* GpuCommandList::UploadToBuffer(const GpuSlotChunk& destination, uint32_t byteOffset, uint32_t byteCount)
+{
+    if (byteCount == 0)
+        return nullptr;
+    void* upload = AllocateUploadMemory(byteCount, 8);
+    if (upload == nullptr)
+        return nullptr;
+    auto* packet = static_cast<CopyBufferRegionPacket*>(
+        AllocatePacket(PacketTypeNumber(GpuPacketType::kCopyBufferRegion), sizeof(CopyBufferRegionPacket)));
+    if (packet == nullptr)
+        return nullptr;
+    packet->reserved = 0;
+    packet->destination = destination.buffer != nullptr ? destination.buffer->Implementation() : nullptr;
+    packet->destinationOffset = byteOffset;
+    packet->byteCount = byteCount;
+    packet->sourceBytes = upload;
+    // Bytes nobody will copy are no use to the caller.
+    return PushPacket(packet) != nullptr ? upload : nullptr;
 }
