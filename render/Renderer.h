@@ -70,6 +70,12 @@ public:
     // Forgets the frame's conversions and draws (the frame's end).
     void ClearFrameWork();
 
+    // Request flags raised by game code for the renderer to act on (4: a travelling model-set
+    // motion restarted).
+    void RaiseRequestFlags(uint32_t flags) { m_requestFlags |= flags; }
+    uint32_t GetRequestFlags() const { return m_requestFlags; }
+    void ClearRequestFlags(uint32_t flags) { m_requestFlags &= ~flags; }
+
 private:
     friend class PlatformSingleton<Renderer>;
     Renderer() = default;
@@ -78,5 +84,6 @@ private:
     std::vector<RenderView> m_views;
     std::vector<RendererVideoConversion> m_conversions;
     std::vector<RendererTextureDraw> m_draws;
+    uint32_t m_requestFlags = 0;
     uint8_t m_currentView = kNoView;
 };

@@ -13,7 +13,7 @@ constexpr uint32_t kAttachEntrySize = 16;
 // What a model node whose model has secondary bone links (physics value 2 at +36) adds.
 constexpr uint32_t kExtendedModelExtra = 64;
 // The procedural motion that follows a kind-2818 node with a motion record.
-constexpr uint32_t kMotionObjectSize = 208;
+constexpr uint32_t kMotionObjectSize = 256;
 
 constexpr uint64_t NodeObjectSize(int32_t kind)
 {

@@ -86,8 +86,31 @@ inline void* ReadSlot(const uint8_t* slot)
     return value;
 }
 inline void WriteSlot(uint8_t* slot, const void* value) { std::memcpy(slot, &value, sizeof(value)); }
-// The resource in a node's slot +80, or null.
-inline Resource* NodeResource(const uint8_t* node) { return static_cast<Resource*>(ReadSlot(node + 80)); }
+// Kinds whose slot +80 the loader fills with the resource of their path.
+inline bool HasResourceSlot(int32_t kind)
+{
+    switch (kind) {
+    case kKindModel:
+    case kKindModelPart:
+    case kKind1006:
+    case kKindSkeletonNode:
+    case kKindSound:
+    case kKindEffect:
+    case kKind1026:
+    case kKind1031:
+    case kKind1033:
+    case kKind5004:
+        return true;
+    default:
+        return false;
+    }
+}
+// The resource in a node's slot +80; null for a kind without one (its bytes there are the
+// file's own).
+inline Resource* NodeResource(const uint8_t* node)
+{
+    return HasResourceSlot(Kind(node)) ? static_cast<Resource*>(ReadSlot(node + 80)) : nullptr;
+}
 
 // The optional extra record of a kind-2818 node (its procedural motion record), or null.
 inline const uint8_t* MotionRecord(const uint8_t* node)

@@ -258,18 +258,15 @@ void ModelSetResource::ParseNode(uint8_t* node, bool wait)
         break;
     case kKind1033: {
         WriteSlot(node + 80, Request(RefText(node + 72), wait));
+        // A slot without a request is cleared: the file's bytes there are no pointer.
         uint8_t* block = node + I32(node + 88);
         const char* second = Text(node + I32(node + 92));
-        if (second[0] != 0) {
-            WriteSlot(block + 28, Request(second, wait));
-        }
+        WriteSlot(block + 28, second[0] != 0 ? Request(second, wait) : nullptr);
         break;
     }
     case kKindAttachedRenderModel: {
         const char* path = Text(node + I32(node + 72));
-        if (path[0] != 0) {
-            WriteSlot(node + I32(node + 132) + 16, Request(path, wait));
-        }
+        WriteSlot(node + I32(node + 132) + 16, path[0] != 0 ? Request(path, wait) : nullptr);
         ++m_renderModelCount;
         break;
     }

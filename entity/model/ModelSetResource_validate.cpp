@@ -186,23 +186,8 @@ private:
         if (!m_file.HoldsText(p + I32(d + p + 60))) {
             return false;
         }
-        switch (kind) {
-        case kKindModel:
-        case kKindModelPart:
-        case kKind1006:
-        case kKindSkeletonNode:
-        case kKindSound:
-        case kKindEffect:
-        case kKind1026:
-        case kKind1031:
-        case kKind1033:
-        case kKind5004:
-            if (!m_file.Holds(p, 88) || !Ref(p + 72)) {
-                return false;
-            }
-            break;
-        default:
-            break;
+        if (HasResourceSlot(kind) && (!m_file.Holds(p, 88) || !Ref(p + 72))) {
+            return false;
         }
         if (!KindFields(p, kind)) {
             return false;

@@ -33,7 +33,7 @@
 #include "entity/core/EntityManager.h"
 #include "entity/model/ModelExtensionSystem.h"
 #include "entity/model/ModelSetResource.h"
-#include "entity/model/ModelSetSystem.h"
+#include "entity/model/MotionClockSystem.h"
 #include "entity/scene/ScriptServices.h"
 #include "entity/scene/SequenceCommands.h"
 #include "game/app/GameServiceListeners.h"
@@ -193,7 +193,7 @@ constexpr WorldObjectRow kSystemRows[] = {
     WorldRow<MapResourceSystem, &g_mapResourceSystem>(25, "MapResourceSystem"),
     WorldRow<StreamingLodSystem, &g_streamingLodSystem>(26, "StreamingLodSystem"),
     WorldRow<PlacedObjectWorldSystemA, &g_placedObjectWorldSystemA>(27, "PlacedObjectWorldSystemA"),
-    WorldRow<ModelSetSystem, &g_modelSetSystem>(28, "ModelSetSystem"),
+    WorldRow<MotionClockSystem, &g_motionClockSystem>(28, "MotionClockSystem"),
     WorldRow<TargetPointManager, &g_targetPointManager>(29, "TargetPointManager"),
     WorldRow<EqsSystem, &g_eqsSystem>(30, "EqsSystem"),
     WorldRow<GameData, &g_gameData>(31, "GameData"),

@@ -32,7 +32,13 @@ public:
     void Set(uint32_t bit) { m_words[bit >> 6] |= 1ull << (bit & 63); }
     void Clear(uint32_t bit) { m_words[bit >> 6] &= ~(1ull << (bit & 63)); }
     void SetAtomic(uint32_t bit) {
-        std::atomic_ref<uint64_t>(m_words[bit >> 6]).fetch_or(1ull << (bit & 63), std::memory_order_relaxed);
+        // A bit already set needs no locked write (bits are cleared only by the single owner,
+        // never while setters run); scene nodes of one group mostly find theirs set.
+        std::atomic_ref<uint64_t> word(m_words[bit >> 6]);
+        const uint64_t mask = 1ull << (bit & 63);
+        if ((word.load(std::memory_order_relaxed) & mask) == 0) {
+            word.fetch_or(mask, std::memory_order_relaxed);
+        }
     }
     void ClearAll();
 

@@ -329,6 +329,30 @@ TEST_F(ModelSetResourceTest, FilesThatPointOutsideThemselvesFailTheirLoad)
     EXPECT_EQ(LoadFailure(tall.Build()), 0) << "256 levels";
 }
 
+// Slots the loader does not fill hold the file's own bytes: nothing takes them for pointers.
+TEST_F(ModelSetResourceTest, BytesWhereNoSlotIsFilledAreNeverTakenForResources)
+{
+    ModelSetWriter writer;
+    Node root = MakeNode(2002, 9);
+    root.children.push_back(MakeNode(2001, 10));
+    writer.roots.push_back(root);
+    ModelSetWriter::Timeline timeline;
+    timeline.items.push_back({2002, 9});
+    timeline.clips.push_back({2020, 0, 30, 0, {}, {}, {}});
+    writer.timelines.push_back(timeline);
+    std::vector<uint8_t> bytes = writer.Build();
+    const int32_t rootTable = model_set::I32(bytes.data());
+    const uint8_t* rootNode = bytes.data() + rootTable + model_set::I32(bytes.data() + rootTable);
+    const uint8_t* cape = model_set::Child(rootNode, 0);
+    std::memset(bytes.data() + (rootNode - bytes.data()) + 80, 0xAB, 8);
+    std::memset(bytes.data() + (model_set::Block(cape, 132) - bytes.data()) + 16, 0xCD, 8);
+    ModelSetResource* set = Load(bytes);
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(set->GetBuildFlags(), ModelSetResource::kBuildStatic);
+    EXPECT_EQ(model_set::NodeResource(set->GetRoot(0)), nullptr);
+    EXPECT_EQ(model_set::ReadSlot(model_set::Block(model_set::Child(set->GetRoot(0), 0), 132) + 16), nullptr);
+}
+
 class FailingAllocator final : public AllocatorRef {
 public:
     void* Allocate(uint64_t, uint64_t, void**) override { return nullptr; }
