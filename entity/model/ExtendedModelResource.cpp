@@ -282,19 +282,18 @@ Result ExtendedModelResource::AttachExtension(uint8_t* block, uint32_t size)
         }
     }
 
+    // The layer rewrite writes into the block: a layer field that overlaps another field of the
+    // block could move an offset out of it or change a section's type. Such a block is put back
+    // as it was and ignored, before anything is made from it.
+    if (own != nullptr && I32(physicsB + 104) > 0 && I32(physicsB + 112) > 0 && I32(own + 20) > 0 &&
+        !RewriteLayers(block, size, own)) {
+        m_block = nullptr;
+        m_blockSize = 0;
+        return 0;
+    }
     if (own != nullptr) {
         if (I32(own + 40) == kDependencyKindPath) {
             LoadDependency(reinterpret_cast<const char*>(own + 40 + I32(own + 44)), wait);
-        }
-        const int32_t records = I32(own + 20);
-        if (I32(physicsB + 104) > 0 && I32(physicsB + 112) > 0 && records > 0) {
-            uint8_t* recordTable = own + 16 + I32(own + 16);
-            for (int32_t i = 0; i < records; ++i) {
-                uint8_t* record = recordTable + I32(recordTable + 4 * i);
-                uint8_t* layer = record + I32(record) + 4;
-                const int32_t rewritten = RewriteLayer(I32(layer));
-                std::memcpy(layer, &rewritten, 4);
-            }
         }
         if (base != nullptr) {
             SharePart(kCollisionBody, base);
@@ -342,6 +341,37 @@ Result ExtendedModelResource::AttachExtension(uint8_t* block, uint32_t size)
         }
     }
     return 0;
+}
+
+bool ExtendedModelResource::RewriteLayers(uint8_t* block, uint32_t size, uint8_t* section)
+{
+    std::vector<int32_t> typesBefore;
+    const int32_t count = I32(block + 36);
+    const uint8_t* table = block + I32(block + 32);
+    for (int32_t i = 0; i < count; ++i) {
+        typesBefore.push_back(I32(table + I32(table + 4 * i)));
+    }
+    std::vector<std::pair<uint8_t*, int32_t>> previous;
+    const int32_t records = I32(section + 20);
+    uint8_t* recordTable = section + 16 + I32(section + 16);
+    for (int32_t i = 0; i < records; ++i) {
+        uint8_t* record = recordTable + I32(recordTable + 4 * i);
+        uint8_t* layer = record + I32(record) + 4;
+        const int32_t old = I32(layer);
+        const int32_t rewritten = RewriteLayer(old);
+        previous.emplace_back(layer, old);
+        std::memcpy(layer, &rewritten, 4);
+    }
+    bool intact = IsBlockInRange(block, size);
+    for (int32_t i = 0; intact && i < count; ++i) {
+        intact = I32(table + I32(table + 4 * i)) == typesBefore[static_cast<size_t>(i)];
+    }
+    if (!intact) {
+        for (auto it = previous.rbegin(); it != previous.rend(); ++it) {
+            std::memcpy(it->first, &it->second, 4);
+        }
+    }
+    return intact;
 }
 
 bool ExtendedModelResource::IsExtensionReady()

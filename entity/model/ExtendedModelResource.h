@@ -72,6 +72,10 @@ private:
     // size); nothing when the size is not above 0.
     void CreatePart(Part part, const uint8_t* section, uint32_t offsetField, const char* suffix);
     void LoadDependency(const char* path, bool wait);
+    // Rewrites the layer numbers of the section's records in place; false, with the block as
+    // it was, when the rewrite moved anything of the block out of range or changed a section's
+    // type.
+    static bool RewriteLayers(uint8_t* block, uint32_t size, uint8_t* section);
 
     uint8_t* m_block = nullptr;
     uint32_t m_blockSize = 0;

@@ -207,6 +207,28 @@ TEST_F(ExtendedModelResourceTest, RecordsOfTheRootModelAreReadThroughTheBaseChai
     model->SetBaseModel(nullptr);
 }
 
+// A layer field that lies on the section's own type word would turn the physics section into a
+// body section when rewritten: the block is put back as it was and ignored.
+TEST_F(ExtendedModelResourceTest, ALayerRewriteThatWouldChangeTheBlocksLayoutIsUndone)
+{
+    ModelExtensionWriter writer;
+    writer.sections.push_back(Physics(Bytes(16, 1), Bytes(16, 2), {}, {}));
+    writer.sections[0].physics.layers = {1};
+    std::vector<uint8_t> block = writer.Build();
+    const int32_t table = model_bytes::I32(block.data() + 32);
+    const int32_t section = table + model_bytes::I32(block.data() + table);
+    const int32_t records = section + 16 + model_bytes::I32(block.data() + section + 16);
+    const int32_t record = records + model_bytes::I32(block.data() + records);
+    const int32_t onTheType = section - 4 - record;
+    std::memcpy(block.data() + record, &onTheType, 4);
+    const std::vector<uint8_t> before = block;
+    ExtendedModelResource* model = Model("a/overlap.mdl");
+    EXPECT_EQ(Attach(model, block), 0);
+    EXPECT_EQ(model->GetExtensionBlock(), nullptr);
+    EXPECT_EQ(model->GetPart(ExtendedModelResource::kCollisionBody), nullptr);
+    EXPECT_EQ(block, before);
+}
+
 // A wrong tag or version, or any offset, size or count outside the block: the block is
 // ignored and the model goes on without parts.
 TEST_F(ExtendedModelResourceTest, BlocksThatAreNotOursOrPointOutsideAreIgnored)
