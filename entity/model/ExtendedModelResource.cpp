@@ -351,16 +351,19 @@ bool ExtendedModelResource::RewriteLayers(uint8_t* block, uint32_t size, uint8_t
     for (int32_t i = 0; i < count; ++i) {
         typesBefore.push_back(I32(table + I32(table + 4 * i)));
     }
+    // Every layer field is found in the block as validated before any is written: a write may
+    // land on a later record's offset.
     std::vector<std::pair<uint8_t*, int32_t>> previous;
     const int32_t records = I32(section + 20);
     uint8_t* recordTable = section + 16 + I32(section + 16);
     for (int32_t i = 0; i < records; ++i) {
         uint8_t* record = recordTable + I32(recordTable + 4 * i);
         uint8_t* layer = record + I32(record) + 4;
-        const int32_t old = I32(layer);
-        const int32_t rewritten = RewriteLayer(old);
-        previous.emplace_back(layer, old);
-        std::memcpy(layer, &rewritten, 4);
+        previous.emplace_back(layer, I32(layer));
+    }
+    for (const auto& entry : previous) {
+        const int32_t rewritten = RewriteLayer(I32(entry.first));
+        std::memcpy(entry.first, &rewritten, 4);
     }
     bool intact = IsBlockInRange(block, size);
     for (int32_t i = 0; intact && i < count; ++i) {

@@ -229,6 +229,36 @@ TEST_F(ExtendedModelResourceTest, ALayerRewriteThatWouldChangeTheBlocksLayoutIsU
     EXPECT_EQ(block, before);
 }
 
+// A rewrite that lands on a later record's offset: every layer field is found before any is
+// written, so the later record is read where it was, and a block that is kept stays in range.
+TEST_F(ExtendedModelResourceTest, ALayerRewriteLandingOnALaterRecordReadsTheRecordsAsTheyWere)
+{
+    ModelExtensionWriter writer;
+    writer.sections.push_back(Physics(Bytes(16, 1), Bytes(16, 2), {}, {}));
+    writer.sections[0].physics.layers = {1, 3};
+    std::vector<uint8_t> block = writer.Build();
+    const int32_t table = model_bytes::I32(block.data() + 32);
+    const int32_t section = table + model_bytes::I32(block.data() + table);
+    const int32_t records = section + 16 + model_bytes::I32(block.data() + section + 16);
+    const int32_t first = records + model_bytes::I32(block.data() + records);
+    const int32_t second = records + 4 + model_bytes::I32(block.data() + records + 4);
+    // The second record's layer entry at +6 (its field at +10, inside the record); the first
+    // record's layer field is the second record's offset word, whose 6 becomes 76.
+    const int32_t six = 6;
+    std::memcpy(block.data() + second, &six, 4);
+    const int32_t onTheSecond = second - 4 - first;
+    std::memcpy(block.data() + first, &onTheSecond, 4);
+    ASSERT_TRUE(ExtendedModelResource::IsBlockInRange(block.data(), block.size()));
+    const std::vector<uint8_t> before = block;
+    ExtendedModelResource* model = Model("a/later.mdl");
+    EXPECT_EQ(Attach(model, block), 0);
+    ASSERT_NE(model->GetExtensionBlock(), nullptr);
+    EXPECT_TRUE(ExtendedModelResource::IsBlockInRange(block.data(), block.size()));
+    EXPECT_EQ(model_bytes::I32(block.data() + second), 76) << "the first record's layer";
+    EXPECT_EQ(model_bytes::I32(block.data() + second + 10), model_bytes::I32(before.data() + second + 10))
+        << "the second record's field, found before the write, holds no layer number to rewrite";
+}
+
 // A wrong tag or version, or any offset, size or count outside the block: the block is
 // ignored and the model goes on without parts.
 TEST_F(ExtendedModelResourceTest, BlocksThatAreNotOursOrPointOutsideAreIgnored)
