@@ -310,6 +310,8 @@ TEST_F(ModelSetResourceTest, FilesThatPointOutsideThemselvesFailTheirLoad)
     EXPECT_EQ(LoadFailure(patched(static_cast<size_t>(childTable), rootNode - childTable)), kResultModelSetBadFile)
         << "a child table leading back to its parent";
     EXPECT_EQ(LoadFailure(patched(static_cast<size_t>(rootNode) + 52, -1)), kResultModelSetBadFile) << "child count";
+    EXPECT_EQ(LoadFailure(patched(static_cast<size_t>(rootNode) + 48, 80)), kResultModelSetBadFile)
+        << "a child table on the model's resource slot, which the loader overwrites";
     EXPECT_EQ(LoadFailure(patched(16, static_cast<int32_t>(good.size()))), kResultModelSetBadFile) << "binding record";
     const int32_t list = model_set::I32(good.data() + 8);
     const int32_t record = list + model_set::I32(good.data() + list + 4);
