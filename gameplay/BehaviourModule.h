@@ -9,7 +9,7 @@ class DeltaTimer;
 class Entity;
 class TargetingState;
 struct DataRow;
-struct InputActionState;
+class InputActionState;
 struct MovementCommand;
 
 class BehaviourModule {

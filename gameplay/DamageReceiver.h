@@ -71,6 +71,14 @@ public:
     // An attack that only the receiver handles (attack class 30).
     void HandleReceiverOnlyAttack(const AttackVolume& attack);
     uint32_t GetReceiverOnlyCount() const { return m_receiverOnly; }
+    // A catch of this character with the catch record's two values.
+    void RecordCatch(uint32_t a, uint32_t b)
+    {
+        m_catch[0] = a;
+        m_catch[1] = b;
+        ++m_catches;
+    }
+    uint32_t GetCatchCount() const { return m_catches; }
     // The frame's step: the frame's hits are let go.
     void Step() { m_hits.clear(); m_frameHits = 0; }
 
@@ -95,4 +103,6 @@ private:
     DamageRequest m_lastRequest;
     uint32_t m_requestCount = 0;
     uint32_t m_receiverOnly = 0;
+    uint32_t m_catch[2] = {};
+    uint32_t m_catches = 0;
 };

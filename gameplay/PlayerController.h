@@ -12,7 +12,7 @@
 #include "game/services/CooldownList.h"
 
 class Entity;
-struct InputActionState;
+class InputActionState;
 struct MovementCommand;
 
 // Sees the controlled character's input after its behaviour modules (while enabled).

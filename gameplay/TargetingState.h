@@ -29,6 +29,10 @@ public:
     void ClearPrevious() { SetPrevious(nullptr); }
     // Releases every reference.
     void Shutdown();
+    // Whether a probe attack of that attacker counts for the targeting: every attacker but the
+    // excluded entity.
+    bool AcceptsProbe(uint32_t attackerId) const { return attackerId == 0 || attackerId != excludedEntityId; }
+    uint32_t excludedEntityId = 0;
     // How often the state re-evaluated after its references changed.
     uint32_t GetEvaluationCount() const { return m_evaluations; }
 

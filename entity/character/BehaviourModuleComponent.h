@@ -15,7 +15,7 @@
 class BehaviourModule;
 class DeltaTimer;
 struct DataRow;
-struct InputActionState;
+class InputActionState;
 struct MovementCommand;
 
 class BehaviourModuleComponent final : public TypedComponent<BehaviourModuleComponent> {

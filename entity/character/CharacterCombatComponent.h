@@ -205,6 +205,17 @@ public:
     // Answers the hit's flags shifted right by 25.
     uint32_t OnHitResolved(Entity* entity, const HitRecord& hit);
 
+    // A probe or receiver-only attack is evaluated (nothing is applied): the hit receiver's
+    // test; for the party leader's accepted probes the listeners hear it.
+    bool OnAttackEvaluated(AttackVolume& attack);
+    // A catch attack (kind 8): accepted when its attacker aims at this character from within
+    // the catch angle of its forward direction, the hit receiver takes it and no listener
+    // refuses; the damage receiver then records the catch.
+    bool AcceptCatch(AttackVolume& attack);
+    // The character's battle action of that variant ended: listeners, status effect 3 of the
+    // player's character, the latch of variant 288. Answers the variant.
+    uint32_t OnBattleActionEnded(uint32_t variant, Entity* entity);
+
     // Hit results: 1 normal, 2 blocked, 3 evaded, 4 parried, 5 broken through or from outside
     // the guard, 6 unblockable, 7 pierced, 8 countered.
     uint32_t ResolveHitResult(AttackVolume& attack);

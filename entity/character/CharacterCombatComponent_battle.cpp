@@ -7,6 +7,7 @@
 #include "entity/character/CharacterAiSide.h"
 #include "entity/character/CharacterCombatListener.h"
 #include "entity/character/CharacterSide.h"
+#include "entity/character/CombatLookups.h"
 #include "entity/character/CharacterStatusComponent.h"
 #include "entity/core/ActionRequestComponent.h"
 #include "entity/core/CharacterStateComponent.h"
@@ -63,16 +64,6 @@ constexpr uint32_t kFarewellSlowMotion = 231;
 constexpr uint32_t kFarewellChance = 230;
 constexpr uint32_t kDropTable = 601;
 constexpr uint32_t kMoneyBonusType = 13;
-
-Entity* FindLiveEntity(uint32_t id)
-{
-    return id != 0 && g_entityManager != nullptr ? g_entityManager->FindEntity(id) : nullptr;
-}
-
-uint32_t ControlledId()
-{
-    return g_playerController != nullptr ? g_playerController->controlledEntityId : 0;
-}
 
 bool FeatureAllowed(uint32_t feature)
 {
@@ -188,7 +179,7 @@ void CharacterCombatComponent::SetBattleMode(uint8_t mode, bool defer)
     battleMode = mode;
     Entity* entity = GetEntity();
     const CharacterSide* character = entity != nullptr ? GetCharacterSide(*entity) : nullptr;
-    const bool controlled = entity != nullptr && entity->GetId() == cb::ControlledId();
+    const bool controlled = entity != nullptr && entity->GetId() == combat_lookups::ControlledEntityId();
     switch (mode) {
     case 0:
         ClearThreat();
@@ -254,8 +245,8 @@ void CharacterCombatComponent::SetBattleMode(uint8_t mode, bool defer)
     if (entering && team == cb::kSideHostile && engagementExemption != cb::kExemptFromEngagement && entity != nullptr) {
         if (const CharacterAiSide* ai = GetCharacterAiSide()) {
             ai->EngageGroupOf(entity->GetId());
-            if (cb::ControlledId() != 0) {
-                ai->EngageGroupOf(cb::ControlledId());
+            if (combat_lookups::ControlledEntityId() != 0) {
+                ai->EngageGroupOf(combat_lookups::ControlledEntityId());
             }
         }
     }
@@ -279,7 +270,7 @@ void CharacterCombatComponent::PlayBattleEndVoice()
     if (g_slowMotionController != nullptr && g_slowMotionController->voiceSuppressed) {
         return;
     }
-    Entity* speaker = cb::FindLiveEntity(g_partySystem != nullptr ? g_partySystem->currentSpeakerId : 0);
+    Entity* speaker = combat_lookups::FindLiveEntity(g_partySystem != nullptr ? g_partySystem->currentSpeakerId : 0);
     const CharacterSide* character = speaker != nullptr ? GetCharacterSide(*speaker) : nullptr;
     if (character == nullptr) {
         return;
@@ -336,7 +327,7 @@ bool CharacterCombatComponent::ShouldEngage() const
         !cb::FeatureAllowed(cb::kFeatureProximity)) {
         return false;
     }
-    Entity* player = cb::FindLiveEntity(cb::ControlledId());
+    Entity* player = combat_lookups::FindLiveEntity(combat_lookups::ControlledEntityId());
     const CharacterSide* playerCharacter = player != nullptr ? GetCharacterSide(*player) : nullptr;
     if (playerCharacter == nullptr || !playerCharacter->CanPerformInChain(*player, cb::kRestrictPlayerEngage) ||
         !cb::ChainAllows(*entity, cb::kRestrictEngage, true)) {

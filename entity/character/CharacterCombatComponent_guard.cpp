@@ -8,6 +8,7 @@
 #include "entity/character/CharacterAiSide.h"
 #include "entity/character/CharacterCombatListener.h"
 #include "entity/character/CharacterSide.h"
+#include "entity/character/CombatLookups.h"
 #include "entity/character/CharacterStatusComponent.h"
 #include "entity/core/ActionRequestComponent.h"
 #include "entity/core/AttachedObjectComponent.h"
@@ -40,11 +41,6 @@ constexpr uint32_t kStatusNoCounterB = 26;
 constexpr uint32_t kChainCounter = 129;
 constexpr float kDegreesToRadians = 3.14159265f / 180.0f;
 
-uint32_t PlayerOf()
-{
-    return g_playerController != nullptr ? g_playerController->controlledEntityId : 0;
-}
-
 // The attack's guard property (data table 697).
 struct GuardProperty {
     bool pierce = false;
@@ -62,7 +58,7 @@ GuardProperty GuardPropertyOf(const AttackVolume& attack)
 // (byte 262).
 bool GuardApplies(const AttackVolume& attack)
 {
-    return attack.attackerId == PlayerOf() || RowByte(attack.data.GetRow(), 262) != 0;
+    return attack.attackerId == combat_lookups::ControlledEntityId() || RowByte(attack.data.GetRow(), 262) != 0;
 }
 
 }  // namespace combat_guard
@@ -229,7 +225,7 @@ uint32_t CharacterCombatComponent::ResolveHitResult(AttackVolume& attack)
     if (!stanceHeld && reactionStance != cg::kStanceCounter) {
         return 1;
     }
-    const uint32_t player = cg::PlayerOf();
+    const uint32_t player = combat_lookups::ControlledEntityId();
     const Entity* entity = GetEntity();
     const bool isPlayer = entity != nullptr && entity->GetId() == player;
     const DataRow* row = attack.data.GetRow();

@@ -12,16 +12,19 @@
 #include "entity/character/CharacterAiSide.h"
 #include "entity/character/CharacterCombatListener.h"
 #include "entity/character/CharacterSide.h"
+#include "entity/character/CombatLookups.h"
 #include "entity/character/CombatEffectHost.h"
 #include "entity/core/ActionRequestComponent.h"
 #include "entity/core/Entity.h"
 #include "entity/core/EntityManager.h"
 #include "entity/core/OriginRows.h"
+#include "entity/util/AngleMath.h"
 #include "game/services/TargetPoint.h"
 #include "gameplay/AttackVolume.h"
 #include "gameplay/BattleActionRequest.h"
 #include "gameplay/DamageRequest.h"
 #include "gameplay/HitRecord.h"
+#include "gameplay/PartySystem.h"
 #include "gameplay/PlayerController.h"
 #include "sound/SoundDirector.h"
 #include "vfx/EffectInstance.h"
@@ -37,6 +40,12 @@ constexpr uint32_t kReactionValueTable = 542;
 constexpr uint32_t kStatusAttackClass = 16;
 constexpr uint32_t kReceiverOnlyClass = 30;
 constexpr uint32_t kCatchAttackKind = 3;
+constexpr uint32_t kProbeAttackKind = 6;
+// Status effect 3 ends with a battle action whose variant row (data table 15) has byte 307.
+constexpr uint32_t kStatusActionBound = 3;
+constexpr uint32_t kBattleActionTable = 15;
+// The variant whose end latches flag 0x1000000.
+constexpr uint32_t kLatchedVariant = 288;
 constexpr uint32_t kStanceCatch = 9;
 constexpr uint32_t kSideParty = 1;
 constexpr uint32_t kSideHostile = 2;
@@ -53,16 +62,6 @@ constexpr uint32_t kSoundNotified = 611;
 constexpr float kHitByPlayerSeconds = 3.0f;
 constexpr float kHitStreakSeconds = 10.0f;
 constexpr float kResolvedOffset = 0.001f;
-
-Entity* FindLive(uint32_t id)
-{
-    return id != 0 && g_entityManager != nullptr ? g_entityManager->FindEntity(id) : nullptr;
-}
-
-uint32_t PlayerId()
-{
-    return g_playerController != nullptr ? g_playerController->controlledEntityId : 0;
-}
 
 const char* TableText(const DataRow* row, uint32_t tableId, uint32_t at)
 {
@@ -85,7 +84,7 @@ bool MakeEffectRequest(uint32_t effectRow, uint32_t baseFlags, uint32_t playerFl
     out->flags = baseFlags;
     out->bits = 0;
     const bool playerRides = g_playerController != nullptr && g_playerController->riding;
-    if (attackerId != 0 && attackerId == PlayerId() && !playerRides && effectId >= 4 && effectId <= 9) {
+    if (attackerId != 0 && attackerId == combat_lookups::ControlledEntityId() && !playerRides && effectId >= 4 && effectId <= 9) {
         out->flags |= playerFlags;
     } else {
         if (effectId < 64) {
@@ -181,7 +180,7 @@ bool CharacterCombatComponent::OnHit(AttackVolume& attack)
     }
     const uint32_t result = ResolveHitResult(attack);
     HitRecord* hit = m_damageReceiver.MakeHit(attack, governing, result);
-    Entity* attackerEntity = ch::FindLive(attack.attackerId);
+    Entity* attackerEntity = combat_lookups::FindLiveEntity(attack.attackerId);
     CharacterCombatComponent* attacker = attackerEntity != nullptr ? attackerEntity->Get<CharacterCombatComponent>() : nullptr;
     if (hit == nullptr) {
         return true;
@@ -204,7 +203,7 @@ bool CharacterCombatComponent::OnHit(AttackVolume& attack)
         if (attacker != nullptr) {
             attacker->OnAttackHit(attack, *hit);
         }
-        if (attack.attackerId != 0 && attack.attackerId == ch::PlayerId()) {
+        if (attack.attackerId != 0 && attack.attackerId == combat_lookups::ControlledEntityId()) {
             hitByPlayerTimer = ch::kHitByPlayerSeconds;
         }
         PlayHitEffects(attack, *hit, result, attacker);
@@ -230,7 +229,7 @@ WorldPosition CharacterCombatComponent::HitPlace(const AttackVolume& attack) con
 
 const DataRow* CharacterCombatComponent::HeldWeaponRowOf(uint32_t entityId)
 {
-    Entity* entity = ch::FindLive(entityId);
+    Entity* entity = combat_lookups::FindLiveEntity(entityId);
     const CharacterSide* character = entity != nullptr ? GetCharacterSide(*entity) : nullptr;
     return character != nullptr ? character->GetHeldWeaponRow(*entity) : nullptr;
 }
@@ -255,7 +254,7 @@ void CharacterCombatComponent::PlayHitEffects(const AttackVolume& attack, const 
         request.victimId = entity->GetId();
         request.followEntityId = entity->GetId();
         if (request.takesAttackerRotation) {
-            if (Entity* attackerEntity = ch::FindLive(attack.attackerId); attackerEntity != nullptr && attackerEntity->GetSceneNode() != nullptr) {
+            if (Entity* attackerEntity = combat_lookups::FindLiveEntity(attack.attackerId); attackerEntity != nullptr && attackerEntity->GetSceneNode() != nullptr) {
                 const float* rotation = attackerEntity->GetSceneNode()->GetRotation();
                 request.rotation[0] = rotation[0], request.rotation[1] = rotation[1], request.rotation[2] = rotation[2];
             }
@@ -296,7 +295,7 @@ bool CharacterCombatComponent::PassesCatchTest(const AttackVolume& attack) const
 {
     const Entity* entity = GetEntity();
     const uint32_t catchClass = RowWord(attack.data.GetRow(), 180 / 4);
-    return entity != nullptr && entity->GetId() == ch::PlayerId() && attack.kind == ch::kCatchAttackKind &&
+    return entity != nullptr && entity->GetId() == combat_lookups::ControlledEntityId() && attack.kind == ch::kCatchAttackKind &&
            reactionStance == ch::kStanceCatch && (catchClass == 1 || catchClass == 2);
 }
 
@@ -305,7 +304,7 @@ bool CharacterCombatComponent::OnAttackHit(const AttackVolume& attack, const Hit
     if (IsDefeated() || battleParameters == nullptr) {
         return false;
     }
-    Entity* victim = ch::FindLive(hit.victimId);
+    Entity* victim = combat_lookups::FindLiveEntity(hit.victimId);
     const bool exempt = battleMode != 3 && victim != nullptr && OriginKind(victim->GetOriginId()) == 1 &&
                         OriginRowId(victim->GetOriginId()) == ch::kExemptVictimRow;
     if (hit.specialGaugeGain != 0 && !exempt) {
@@ -340,10 +339,10 @@ bool CharacterCombatComponent::SelectAttackerReaction(const AttackVolume& attack
     for (uint32_t i = 0; i < m_listenerCount; ++i) {
         m_listeners[i]->OnHitReaction(const_cast<AttackVolume*>(&attack), &hit, &reaction);
     }
-    Entity* victimEntity = ch::FindLive(hit.victimId);
+    Entity* victimEntity = combat_lookups::FindLiveEntity(hit.victimId);
     CharacterCombatComponent* victim = victimEntity != nullptr ? victimEntity->Get<CharacterCombatComponent>() : nullptr;
     const Entity* self = GetEntity();
-    const bool fromPlayer = self != nullptr && self->GetId() == ch::PlayerId();
+    const bool fromPlayer = self != nullptr && self->GetId() == combat_lookups::ControlledEntityId();
     if (victim != nullptr && victim->HasFlag(kFlagGuarding) && (fromPlayer || RowByte(attack.data.GetRow(), 262) != 0)) {
         const DataRow* profile = victim->GetGuardProfile();
         if (profile != nullptr && victim->guardBreakCounter >= RowWord(profile, 28 / 4)) {
@@ -408,7 +407,7 @@ uint32_t CharacterCombatComponent::OnHitResolved(Entity* entity, const HitRecord
         character->PlayCharacterSound(*self, ch::kSoundNotified);
     }
     const bool quiet = (hit.flags & (HitRecord::kSilent | HitRecord::kNotifyListeners)) != 0;
-    Entity* attackerEntity = ch::FindLive(hit.attackerId);
+    Entity* attackerEntity = combat_lookups::FindLiveEntity(hit.attackerId);
     CharacterCombatComponent* attacker = attackerEntity != nullptr ? attackerEntity->Get<CharacterCombatComponent>() : nullptr;
     if (!quiet && self != nullptr && GetCombatEffectHost() != nullptr) {
         uint32_t selector = RowWord(hit.attackRow, 32 / 4);
@@ -433,7 +432,7 @@ uint32_t CharacterCombatComponent::OnHitResolved(Entity* entity, const HitRecord
     }
     if (!quiet && attacker != nullptr && attacker->team != team) {
         const uint32_t amount = RowByte(hit.governingRow, 255);
-        AddThreat(RowByte(hit.governingRow, 262) != 0 ? ch::PlayerId() : hit.attackerId, amount);
+        AddThreat(RowByte(hit.governingRow, 262) != 0 ? combat_lookups::ControlledEntityId() : hit.attackerId, amount);
     }
     if ((hit.flags & HitRecord::kCountsStreak) != 0) {
         const uint32_t reactionClass = hit.reactionClass;
@@ -452,4 +451,72 @@ uint32_t CharacterCombatComponent::OnHitResolved(Entity* entity, const HitRecord
         flags |= kFlagFlaggedHit;
     }
     return hit.flags >> 25;
+}
+
+bool CharacterCombatComponent::OnAttackEvaluated(AttackVolume& attack)
+{
+    if (RowWord(attack.data.GetRow(), 88 / 4) == ch::kReceiverOnlyClass) {
+        m_damageReceiver.HandleReceiverOnlyAttack(attack);
+        return true;
+    }
+    const bool passes = m_hitReceiver.Test(attack, nullptr, true);
+    Entity* entity = GetEntity();
+    if (!passes || entity == nullptr || g_partySystem == nullptr || entity->GetId() != g_partySystem->GetLeaderId() ||
+        attack.kind != ch::kProbeAttackKind) {
+        return passes;
+    }
+    const auto* modules = entity->Get<BehaviourModuleComponent>();
+    if (modules != nullptr && modules->targeting.AcceptsProbe(attack.attackerId)) {
+        for (uint32_t i = 0; i < m_listenerCount; ++i) {
+            m_listeners[i]->OnAttackEvaluated(&attack);
+        }
+    }
+    return passes;
+}
+
+bool CharacterCombatComponent::AcceptCatch(AttackVolume& attack)
+{
+    Entity* entity = GetEntity();
+    Entity* attackerEntity = combat_lookups::FindLiveEntity(attack.attackerId);
+    const CharacterCombatComponent* attacker = attackerEntity != nullptr ? attackerEntity->Get<CharacterCombatComponent>() : nullptr;
+    const TargetPoint* aim = attacker != nullptr ? attacker->GetTarget(true) : nullptr;
+    if (entity == nullptr || attacker == nullptr || aim == nullptr || aim->GetEntity() != entity->GetId()) {
+        return false;
+    }
+    WorldPosition here;
+    WorldPosition there;
+    entity->GetWorldPosition(&here);
+    attackerEntity->GetWorldPosition(&there);
+    const Vector3 from = here.GetAbsolutePosition();
+    const Vector3 to = there.GetAbsolutePosition();
+    float forward[3];
+    entity->GetFlatForward(forward);
+    const float angle = AngleBetweenDirections(Vector3{forward[0], 0.0f, forward[2]}, Vector3{to.x - from.x, 0.0f, to.z - from.z});
+    if (std::fabs(angle) > attack.attackingObject.catchRecord.maxAngle || !m_hitReceiver.Test(attack, nullptr, false)) {
+        return false;
+    }
+    for (uint32_t i = 0; i < m_listenerCount; ++i) {
+        if (!m_listeners[i]->AcceptCatch(&attack)) {
+            return false;
+        }
+    }
+    m_damageReceiver.RecordCatch(attack.attackingObject.catchRecord.values[0], attack.attackingObject.catchRecord.values[1]);
+    return true;
+}
+
+uint32_t CharacterCombatComponent::OnBattleActionEnded(uint32_t variant, Entity* entity)
+{
+    battleActionIssued = 0;
+    for (uint32_t i = 0; i < m_listenerCount; ++i) {
+        m_listeners[i]->OnBattleActionEnded(variant, entity);
+    }
+    const Entity* self = GetEntity();
+    if (self != nullptr && self->GetId() == combat_lookups::ControlledEntityId() && m_statusEffects.Find(ch::kStatusActionBound) != nullptr &&
+        RowByte(FindTableRow(ch::kBattleActionTable, variant), 307) != 0) {
+        m_statusEffects.Remove(ch::kStatusActionBound);
+    }
+    if (variant == ch::kLatchedVariant) {
+        flags |= kFlagActionEnd;
+    }
+    return variant;
 }

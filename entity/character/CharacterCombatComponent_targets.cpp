@@ -5,6 +5,7 @@
 #include "entity/character/CharacterAiSide.h"
 #include "entity/character/CharacterModelManagers.h"
 #include "entity/character/CharacterSide.h"
+#include "entity/character/CombatLookups.h"
 #include "entity/character/CharacterStatusComponent.h"
 #include "entity/core/CharacterStateComponent.h"
 #include "entity/core/Entity.h"
@@ -35,20 +36,10 @@ constexpr float kFarthest = 3.4028235e38f;
 constexpr float kAttackerSearchReach = 9999.0f;
 constexpr uint32_t kStatusTable = 115;
 
-Entity* FindLive(uint32_t id)
-{
-    return id != 0 && g_entityManager != nullptr ? g_entityManager->FindEntity(id) : nullptr;
-}
-
 CharacterCombatComponent* CombatOf(uint32_t id)
 {
-    Entity* entity = FindLive(id);
+    Entity* entity = combat_lookups::FindLiveEntity(id);
     return entity != nullptr ? entity->Get<CharacterCombatComponent>() : nullptr;
-}
-
-uint32_t PlayerId()
-{
-    return g_playerController != nullptr ? g_playerController->controlledEntityId : 0;
 }
 
 // The entity a point names: 0 for none or an unset point.
@@ -194,8 +185,8 @@ bool CharacterCombatComponent::HasUsableTargetPoint() const
 
 uint32_t CharacterCombatComponent::FindNearestPlayerAttacker(uint32_t excludedEntityId, bool requireRowFlag)
 {
-    const uint32_t playerId = ct::PlayerId();
-    Entity* player = ct::FindLive(playerId);
+    const uint32_t playerId = combat_lookups::ControlledEntityId();
+    Entity* player = combat_lookups::FindLiveEntity(playerId);
     ComponentManager* base =
         g_entityManager != nullptr ? g_entityManager->GetComponentManager(g_componentTypeIndex<CharacterCombatComponent>) : nullptr;
     auto* manager = static_cast<CharacterCombatComponentManager*>(base);
@@ -263,7 +254,7 @@ void CharacterCombatComponent::AddThreat(uint32_t entityId, uint32_t amount)
         ++index;
     }
     if (index < m_threatCount) {
-        const uint32_t cap = entityId == ct::PlayerId() ? ct::kPlayerThreatCap : ct::kThreatCap;
+        const uint32_t cap = entityId == combat_lookups::ControlledEntityId() ? ct::kPlayerThreatCap : ct::kThreatCap;
         const uint64_t sum = uint64_t(m_threat[index].value) + amount;
         m_threat[index].value = sum > cap ? cap : static_cast<uint32_t>(sum);
         m_threat[index].timer = ct::kThreatQuietSeconds;
@@ -306,7 +297,7 @@ void CharacterCombatComponent::UpdateThreat(float seconds)
             continue;
         }
         entry.timer += ct::kThreatStepSeconds;
-        Entity* attacker = ct::FindLive(entry.entityId);
+        Entity* attacker = combat_lookups::FindLiveEntity(entry.entityId);
         const CharacterCombatComponent* combat = attacker != nullptr ? attacker->Get<CharacterCombatComponent>() : nullptr;
         const bool gone = combat == nullptr || combat->IsDefeated() ||
                           (team == ct::kSideParty && ai != nullptr && ai->GetCombatState(*attacker) == ct::kAiStateDropsThreat);

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "entity/character/BehaviourModuleComponent.h"
 #include "entity/character/CharacterCombatComponent.h"
 #include "entity/character/CharacterCombatListener.h"
 #include "entity/character/CombatEffectHost.h"
@@ -11,6 +12,7 @@
 #include "gameplay/AttackVolume.h"
 #include "gameplay/DamageReceiver.h"
 #include "gameplay/HitRecord.h"
+#include "gameplay/PartySystem.h"
 #include "gameplay/PlayerController.h"
 #include "physics/AttachedCollisionObject.h"
 #include "vfx/EffectInstance.h"
@@ -422,6 +424,75 @@ TEST_F(HitReception, HideReasonsAndTheirSwitches)
     }
     combat->primaryParts.count = 0;
     combat->specialParts.count = 0;
+}
+
+class ActionListener final : public CharacterCombatListener {
+public:
+    void OnBattleActionEnded(uint32_t action, Entity*) override { ended.push_back(action); }
+    void OnAttackEvaluated(AttackVolume*) override { ++evaluated; }
+    bool AcceptCatch(AttackVolume*) override { return accept; }
+    std::vector<uint32_t> ended;
+    int evaluated = 0;
+    bool accept = true;
+};
+
+TEST_F(HitReception, AnEndedBattleActionLatchesVariant288AndTellsTheListeners)
+{
+    CharacterCombatComponent* combat = Combatant(kHostileRow);
+    ActionListener listener;
+    combat->AddListener(&listener);
+    combat->battleActionIssued = 1;
+    EXPECT_EQ(combat->OnBattleActionEnded(17, combat->GetEntity()), 17u);
+    EXPECT_EQ(combat->battleActionIssued, 0);
+    EXPECT_FALSE(combat->HasFlag(CharacterCombatComponent::kFlagActionEnd));
+    combat->OnBattleActionEnded(288, combat->GetEntity());
+    EXPECT_TRUE(combat->HasFlag(CharacterCombatComponent::kFlagActionEnd));
+    combat->Update(0.016f);
+    EXPECT_TRUE(combat->HasFlag(CharacterCombatComponent::kFlagLatchedActionEnd)) << "latched for one frame";
+    EXPECT_EQ(listener.ended, (std::vector<uint32_t>{17, 288}));
+}
+
+TEST_F(HitReception, ProbesReachTheLeadersListenersAndEvaluatingTakesNothing)
+{
+    // The leader's targeting state (in its behaviour-module component) accepts the probe.
+    declaring.declare.push_back(g_componentTypeIndex<BehaviourModuleComponent>);
+    CharacterCombatComponent* leader = Combatant(kHostileRow);
+    ActionListener listener;
+    leader->AddListener(&listener);
+    g_partySystem = CreateWorldObject<PartySystem>();
+    AttackVolume* probe = Attack(kPlain, 0, *leader, 6);
+    EXPECT_TRUE(leader->OnAttackEvaluated(*probe));
+    EXPECT_EQ(listener.evaluated, 0) << "not the party's leader";
+    g_partySystem->SetLeaderId(leader->GetEntity()->GetId());
+    EXPECT_TRUE(leader->OnAttackEvaluated(*probe));
+    EXPECT_EQ(listener.evaluated, 1);
+    EXPECT_TRUE(leader->OnHit(*probe)) << "evaluating did not use the attack up";
+    DestroyWorldObject(g_partySystem);
+    g_partySystem = nullptr;
+}
+
+TEST_F(HitReception, ACatchNeedsTheAttackersAimAndEveryListener)
+{
+    CharacterCombatComponent* victim = Combatant(kHostileRow);
+    CharacterCombatComponent* catcher = Combatant(kHostileRow);
+    ActionListener listener;
+    victim->AddListener(&listener);
+    AttackVolume* attack = Attack(kPlain, catcher->GetEntity()->GetId(), *victim, 8);
+    attack->attackingObject.catchRecord.maxAngle = 3.2f;
+    EXPECT_FALSE(victim->AcceptCatch(*attack)) << "the catcher aims at no one";
+    TargetPoint* point = g_targetPointManager->Create();
+    point->SetKind(TargetPoint::kFixed);
+    point->SetEntity(victim->GetEntity()->GetId());
+    catcher->SetTarget(point);
+    point->Release();
+    listener.accept = false;
+    EXPECT_FALSE(victim->AcceptCatch(*attack)) << "a listener refuses";
+    listener.accept = true;
+    AttackVolume* second = Attack(kPlain, catcher->GetEntity()->GetId(), *victim, 8);
+    second->attackingObject.catchRecord.maxAngle = 3.2f;
+    second->attackingObject.catchRecord.values[0] = 4;
+    EXPECT_TRUE(victim->AcceptCatch(*second));
+    EXPECT_EQ(victim->GetDamageReceiver().GetCatchCount(), 1u);
 }
 
 }  // namespace
