@@ -11,6 +11,7 @@
 #include "entity/core/CharacterStateComponent.h"
 #include "entity/core/ComponentTypeTable.h"
 #include "entity/core/EntityLinkComponent.h"
+#include "entity/core/FadeComponentManager.h"
 #include "entity/core/FollowerLightComponent.h"
 #include "entity/core/PooledComponentManager.h"
 #include "entity/core/StandInComponents.h"
@@ -27,7 +28,7 @@ public:
     void AssignTypeIndex(uint32_t row, ComponentTypeIndex index);
 
     // The managers other systems reach by name.
-    PooledComponentManager<FadeComponent>& FadeComponentManager() { return fadeComponent; }
+    ::FadeComponentManager& FadeComponentManager() { return fadeComponent; }
     PooledComponentManager<ModelComponent>& ModelComponentManager() { return modelComponent; }
     PooledComponentManager<EffectComponent>& EffectComponentManager() { return effectComponent; }
     PooledComponentManager<AttachedObjectComponent>& AttachedObjectComponentManager() { return attachedObjectComponent; }
@@ -50,7 +51,7 @@ public:
     PooledComponentManager<ModelSetComponent>& ModelSetComponentManager() { return modelSetComponent; }
 
 private:
-    PooledComponentManager<FadeComponent> fadeComponent{kComponentTypeTable[1]};
+    ::FadeComponentManager fadeComponent{kComponentTypeTable[1]};
     PooledComponentManager<ModelComponent> modelComponent{kComponentTypeTable[2]};
     PooledComponentManager<EffectComponent> effectComponent{kComponentTypeTable[5]};
     PooledComponentManager<AttachedObjectComponent> attachedObjectComponent{kComponentTypeTable[6]};

@@ -47,9 +47,9 @@ TEST_F(CharacterStatus, InitializedFromTheDefinitionRowAsAStateHandler)
     Entity* hostile = Build(CharacterRequest(kHostileRow));
     ASSERT_NE(hostile, nullptr);
     EXPECT_EQ(hostile->Get<CharacterStatusComponent>()->fadeInOnActivation, 1) << "kind 2 fades in";
-    const FadeComponent::Channel& channel = hostile->Get<FadeComponent>()->GetChannel(1);
-    EXPECT_FLOAT_EQ(channel.alpha, 0.0f);
-    EXPECT_FLOAT_EQ(channel.fadeSeconds, 0.25f);
+    const FadeChannel& channel = hostile->Get<FadeComponent>()->GetChannel(1);
+    EXPECT_FLOAT_EQ(channel.current, 0.0f);
+    EXPECT_FLOAT_EQ(channel.fade.duration, 0.25f);
     manager->DestroyEntityNow(entity);
 }
 

@@ -46,9 +46,9 @@ TEST_F(ObjectBody, ObjectsFadeInUnlessCreatedWithFlag0x100000)
         EXPECT_NE(body->GetObjectRow(), nullptr);
         EXPECT_TRUE(body->IsLayerOn()) << "layer 13 switched on before activation";
         EXPECT_EQ((body->flags & BodyLayerSwitchComponent::kFadeIn) == 0, c.noFade);
-        const FadeComponent::Channel& channel = entity->Get<FadeComponent>()->GetChannel(1);
-        EXPECT_FLOAT_EQ(channel.alpha, c.alpha) << c.noFade;
-        EXPECT_FLOAT_EQ(channel.fadeSeconds, c.fadeSeconds) << c.noFade;
+        const FadeChannel& channel = entity->Get<FadeComponent>()->GetChannel(1);
+        EXPECT_FLOAT_EQ(channel.current, c.alpha) << c.noFade;
+        EXPECT_FLOAT_EQ(channel.fade.duration, c.fadeSeconds) << c.noFade;
         EXPECT_EQ(entity->Get<CharacterStateComponent>()->GetFirstHandler(), &body->GetHandler());
     }
 }
