@@ -34,6 +34,19 @@ bool RenderModelComponent::SetUp(uint8_t subKind, const ModelResource* resource,
     return true;
 }
 
+bool RenderModelComponent::SetUpKind(uint8_t subKind, uint32_t kind, SceneNode* parent)
+{
+    m_subKind = subKind;
+    m_kind = kind;
+    RenderObject* object = CreateRenderObject();
+    if (object == nullptr) {
+        return false;
+    }
+    AdoptRenderObject(object);
+    m_node = parent;
+    return true;
+}
+
 RenderObject* RenderModelComponent::CreateRenderObject()
 {
     RenderScene* scene = RenderScene::Get();

@@ -27,6 +27,8 @@ public:
     // the parent node; false (nothing kept) when the resource is missing or the object cannot
     // be made.
     bool SetUp(uint8_t subKind, const ModelResource* resource, SceneNode* parent, uint32_t kind = 1);
+    // Set up as a render object of a kind (a light, a prop) without a model resource.
+    bool SetUpKind(uint8_t subKind, uint32_t kind, SceneNode* parent);
 
     // Assigns the shared material record: nothing for null; otherwise a reference is taken, the
     // one held before released, bit 0x40000000 of the render object's flags set and the render

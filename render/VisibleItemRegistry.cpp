@@ -47,7 +47,6 @@ VisibleItem* VisibleItemRegistry::AddDynamicItem(SceneNode* node, const Bounding
 
 void VisibleItemRegistry::UpdateItem(VisibleItem* item, SceneNode* node, const BoundingBox& box)
 {
-    std::lock_guard<std::mutex> guard(m_lock);
     item->node = node;
     item->box = box;
     BoundingSphere::FromBox(&item->sphere, box);
@@ -56,7 +55,6 @@ void VisibleItemRegistry::UpdateItem(VisibleItem* item, SceneNode* node, const B
 
 void VisibleItemRegistry::UpdateDynamicItem(VisibleItem* item, SceneNode* node, const BoundingSphere& sphere)
 {
-    std::lock_guard<std::mutex> guard(m_lock);
     item->node = node;
     item->sphere = sphere;
     ++item->moves;

@@ -4,8 +4,9 @@
 // under a transform node and pointing back at its owner (a fade component's cell). The registry
 // holds one visibility callback and one draw callback that the visibility pass calls per view
 // and item. Headless: it keeps the items and calls the callbacks when asked (RunViews), nothing
-// is drawn. Adding, moving and releasing items is guarded by a lock (registration jobs run on
-// workers); the callbacks are called without it.
+// is drawn. Adding and releasing items is guarded by a lock (registration jobs run on workers);
+// moving an item changes only that item, which its owner alone moves, so it takes no lock; the
+// callbacks are called without it.
 #include <cstdint>
 #include <deque>
 #include <mutex>

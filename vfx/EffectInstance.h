@@ -8,6 +8,7 @@
 
 #include "platform/core/RefCountedObject.h"
 #include "platform/core/Vector3.h"
+#include "platform/scene/WorldPosition.h"
 
 class EffectInstance : public RefCountedObject {
 public:
@@ -17,6 +18,7 @@ public:
     static constexpr uint64_t kSurfaceEffect = 1ull << 6;
     static constexpr uint64_t kOwnPlacement = 1ull << 14;
     static constexpr uint64_t kMarkedAlternative = 1ull << 20;
+    static constexpr uint64_t kStartPending = 1ull << 22;
     static constexpr uint64_t kHeldByClip = 1ull << 37;
     // Bit of the second flag word that clips may clear.
     static constexpr uint32_t kSecondKeep = 1;
@@ -63,6 +65,30 @@ public:
     const std::vector<Target>& GetTargets() const { return m_targets; }
     void SetLifetimeOverride(float seconds) { m_lifetime = seconds; }
     float GetLifetimeOverride() const { return m_lifetime; }
+    // The effect is shown only while all four conditions (0 to 3) are set.
+    void SetVisibilityFlag(uint32_t condition, bool value)
+    {
+        if (condition < 4) {
+            m_visibility = value ? (m_visibility | (1u << condition)) : (m_visibility & ~(1u << condition));
+        }
+    }
+    bool IsShown() const { return m_visibility == 0xf; }
+    // Placement while the start is pending: the parent (sector) node and local translation, the
+    // node rotation and a uniform scale.
+    void SetAttachment(const WorldPosition& position) { m_attachment = position; }
+    const WorldPosition& GetAttachment() const { return m_attachment; }
+    void SetRotation(const float angles[3])
+    {
+        m_rotation = Vector3{angles[0], angles[1], angles[2]};
+    }
+    const Vector3& GetRotation() const { return m_rotation; }
+    void SetScale(float scale) { m_scale = scale; }
+    float GetScale() const { return m_scale; }
+    // Packed 8-bit RGBA for every colour parameter.
+    void SetColor(uint32_t rgba) { m_colour = rgba; }
+    uint32_t GetColor() const { return m_colour; }
+    // Leaves the followed entity.
+    void ClearFollowEntity() { m_followedEntity = 0; }
     void SetValues(uint32_t first, uint32_t second)
     {
         m_values[0] = first;
@@ -82,6 +108,11 @@ private:
     uint32_t m_values[2] = {};
     uint32_t m_startArgument = 0;
     float m_lifetime = 0.0f;
+    WorldPosition m_attachment;
+    Vector3 m_rotation;
+    float m_scale = 1.0f;
+    uint32_t m_colour = 0xffffffffu;
+    uint32_t m_visibility = 0xf;
     bool m_targetSlots = false;
     bool m_started = false;
     bool m_stopped = false;

@@ -2,8 +2,27 @@
 // EffectManager: the gameplay effect instances. One instance, created by the world-system builder
 // and reached through g_effectManager from then until the builder's destroy pass; its world-system
 // operations do nothing yet. Main thread only.
+#include <cstdint>
+#include <vector>
+
 #include "game/world/WorldObject.h"
+#include "platform/core/Vector3.h"
 #include "platform/jobs/CallableJobs.h"
+
+class EffectInstance;
+class Resource;
+
+// What a new effect instance is made with.
+struct EffectSpawnParameters {
+    Resource* resource = nullptr;
+    Resource* secondResource = nullptr;
+    void* modelInstances[4] = {};
+    Vector3 position;
+    float value = -1.0f;
+    uint32_t entityId = 0;
+    uint8_t flag = 0;
+    uint8_t subKind = 0;
+};
 
 class EffectManager : public WorldObject<EffectManager> {
 public:
@@ -18,7 +37,18 @@ public:
     bool IsBackgroundJobTracked() const { return m_backgroundTracked; }
     void SetBackgroundJobTracked(bool tracked) { m_backgroundTracked = tracked; }
 
+    // A new instance (one reference for the caller, one kept in the live list) for a loaded
+    // effect resource; null when the resource is missing or not loaded, or when the instance
+    // limit is reached (0x96020000 reported).
+    EffectInstance* CreateInstance(uint8_t subKind, Resource* resource, const EffectSpawnParameters& spawn, bool use);
+    void SetInstanceLimit(uint32_t limit) { m_instanceLimit = limit; }
+    const std::vector<EffectInstance*>& GetLiveInstances() const { return m_live; }
+    // Drops the live list's references of stopped instances.
+    void CollectStopped();
+
 private:
+    std::vector<EffectInstance*> m_live;
+    uint32_t m_instanceLimit = 4096;
     EventJob m_backgroundJob;
     bool m_backgroundTracked = false;
 };

@@ -9,7 +9,7 @@ constexpr uint64_t kTimelineNameSlot = 128;
 
 }  // namespace
 
-bool ReadLocatorRecord(const uint8_t* data, uint64_t size, uint64_t at, LocatorRecord* out)
+bool ReadLocatorRecord(const uint8_t* data, uint64_t size, uint64_t at, LocatorFileRecord* out)
 {
     if (data == nullptr || at + kLocatorRecordSize > size) {
         return false;

@@ -6,14 +6,14 @@
 // name counts only when its terminating zero lies inside its record or slot. Reentrant.
 #include <cstdint>
 
-struct LocatorRecord {
+struct LocatorFileRecord {
     uint32_t id;
     const char* name;
     float position[3];
     float rotation[3];
 };
 
-// Calls `visit` (a callable taking const LocatorRecord&) for every whole record whose name lies
+// Calls `visit` (a callable taking const LocatorFileRecord&) for every whole record whose name lies
 // inside it; returns how many were visited.
 template <class Visit>
 uint32_t ForEachLocatorRecord(const uint8_t* data, uint64_t size, Visit visit);
@@ -25,7 +25,7 @@ uint32_t CountTimelineListNames(const uint8_t* data, uint64_t size);
 const char* GetTimelineListName(const uint8_t* data, uint64_t size, uint32_t i);
 
 // One locator record at byte `at`, or false when its name does not end inside it.
-bool ReadLocatorRecord(const uint8_t* data, uint64_t size, uint64_t at, LocatorRecord* out);
+bool ReadLocatorRecord(const uint8_t* data, uint64_t size, uint64_t at, LocatorFileRecord* out);
 
 constexpr uint64_t kLocatorRecordSize = 64;
 
@@ -37,7 +37,7 @@ uint32_t ForEachLocatorRecord(const uint8_t* data, uint64_t size, Visit visit)
         return 0;
     }
     for (uint64_t at = 0; at + kLocatorRecordSize <= size; at += kLocatorRecordSize) {
-        LocatorRecord record;
+        LocatorFileRecord record;
         if (ReadLocatorRecord(data, size, at, &record)) {
             visit(record);
             ++visited;

@@ -16,6 +16,7 @@
 #include "entity/character/CharacterBindingFiles.h"
 #include "entity/character/CharacterRigSet.h"
 #include "entity/core/Entity.h"
+#include "entity/core/LocatorComponent.h"
 #include "entity/core/EntityCreateInfo.h"
 #include "entity/core/EntityManager.h"
 #include "entity/core/OriginRows.h"
@@ -346,7 +347,14 @@ void AnimationComponent::BindLocators(const CharacterFileSet& set)
         if (file == nullptr) {
             continue;
         }
-        m_boundLocators += ForEachLocatorRecord(file->GetData(), file->GetDataSize(), [](const LocatorRecord&) {});
+        LocatorComponent* locators = m_locators;
+        m_boundLocators += ForEachLocatorRecord(file->GetData(), file->GetDataSize(), [locators](const LocatorFileRecord& r) {
+            if (locators != nullptr) {
+                locators->GetSet().Add(static_cast<int32_t>(r.id), nullptr, r.name,
+                                       Vector3{r.position[0], r.position[1], r.position[2]},
+                                       Vector3{r.rotation[0], r.rotation[1], r.rotation[2]});
+            }
+        });
         file->Release();
     }
 }

@@ -12,6 +12,8 @@
 #include "entity/core/ComponentTypeTable.h"
 #include "entity/core/EntityLinkComponent.h"
 #include "entity/core/FadeComponentManager.h"
+#include "entity/core/LocatorComponentManager.h"
+#include "entity/core/ModelComponentManager.h"
 #include "entity/core/FollowerLightComponent.h"
 #include "entity/core/PooledComponentManager.h"
 #include "entity/core/StandInComponents.h"
@@ -29,7 +31,7 @@ public:
 
     // The managers other systems reach by name.
     ::FadeComponentManager& FadeComponentManager() { return fadeComponent; }
-    PooledComponentManager<ModelComponent>& ModelComponentManager() { return modelComponent; }
+    ::ModelComponentManager& ModelComponentManager() { return modelComponent; }
     PooledComponentManager<EffectComponent>& EffectComponentManager() { return effectComponent; }
     PooledComponentManager<AttachedObjectComponent>& AttachedObjectComponentManager() { return attachedObjectComponent; }
     PooledComponentManager<RigidBodyComponent>& RigidBodyComponentManager() { return rigidBodyComponent; }
@@ -52,7 +54,7 @@ public:
 
 private:
     ::FadeComponentManager fadeComponent{kComponentTypeTable[1]};
-    PooledComponentManager<ModelComponent> modelComponent{kComponentTypeTable[2]};
+    ::ModelComponentManager modelComponent{kComponentTypeTable[2]};
     PooledComponentManager<EffectComponent> effectComponent{kComponentTypeTable[5]};
     PooledComponentManager<AttachedObjectComponent> attachedObjectComponent{kComponentTypeTable[6]};
     PooledComponentManager<RigidBodyComponent> rigidBodyComponent{kComponentTypeTable[7]};
@@ -79,7 +81,7 @@ private:
     PooledComponentManager<ActionSourceComponent> actionSourceComponent{kComponentTypeTable[33]};
     PooledComponentManager<ComponentType39> componentType39{kComponentTypeTable[38]};
     PooledComponentManager<EventObjectHolderComponent> eventObjectHolderComponent{kComponentTypeTable[39]};
-    PooledComponentManager<LocatorComponent> locatorComponent{kComponentTypeTable[40]};
+    LocatorComponentManager locatorComponent{kComponentTypeTable[40]};
     PooledComponentManager<CharacterAbilityComponent> characterAbilityComponent{kComponentTypeTable[41]};
     PooledComponentManager<DestructibleComponent> destructibleComponent{kComponentTypeTable[42]};
     PooledComponentManager<ObjectBreakerComponent> objectBreakerComponent{kComponentTypeTable[43]};

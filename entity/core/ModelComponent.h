@@ -1,24 +1,167 @@
 #pragma once
-// ModelComponent (type 3): an entity's models. So far it holds its state bits (bit 12: the
-// models are shown in the render scene) and whether its model instances are registered with the
-// render scene; the model subsystem fills in the models, their instances and their rows.
-// Main thread.
+// ModelComponent (type 3): an entity's render models and how they look. It keeps the entity's
+// RenderModelComponent objects (registered with the entity's FadeComponent), switches named mesh
+// nodes on and off, assigns materials, puts the models into a shadow caster group on request,
+// drives the 25 material parameter slots through two parameter targets (the override target,
+// layer 0, before the main target, layer 1) with timed slot fades, two component-wide fades
+// (A on slot 5, B on slot 12) and at most two timed layers, and sets the entity's look up from
+// the appearance tables. Most settings are forwarded to child model components. Made by the
+// ModelComponentManager (whose second pool of 256 holds the component data); main thread.
 #include <cstdint>
+#include <vector>
 
 #include "entity/core/Component.h"
+#include "platform/core/EasedValue.h"
+#include "platform/core/Vector3.h"
+#include "render/RenderParameterValue.h"
+
+class ModelComponentManager;
+class ModelResource;
+class RenderModelComponent;
+class RenderParameterAccessor;
+class SceneNode;
+class ShadowCasterGroup;
+class SharedMaterialRecord;
+struct DataRow;
+struct ModelComponentData;
 
 class ModelComponent final : public TypedComponent<ModelComponent> {
 public:
     static constexpr uint32_t kStateShownInScene = 1u << 12;
+    static constexpr uint32_t kSlotCount = 25;
+    static constexpr uint32_t kChildSlotCount = 5;
+    static constexpr uint32_t kMaxTimedLayers = 2;
 
-    // Hands each model instance to the render scene again.
+    // Bits of `flags`.
+    static constexpr uint32_t kNoForwarding = 1u << 0;
+    static constexpr uint32_t kFadeAOption = 1u << 1;
+    static constexpr uint32_t kTargetsCreated = 1u << 2;
+    static constexpr uint32_t kStampOwnerId = 1u << 3;
+    static constexpr uint32_t kSetUp = 1u << 4;
+    static constexpr uint32_t kShadowRequests = 0x7c0u;
+    static constexpr uint32_t kShadowForbidden = (1u << 11) | (1u << 12);
+    static constexpr uint32_t kVariantColumn40 = 1u << 13;
+    static constexpr uint32_t kModelsLoaded = 1u << 14;
+
+    struct ChildEntitySlot {
+        uint32_t ownerId = 0;
+        uint32_t childId = 0;
+        uint32_t values[2] = {};
+        uint8_t slot = 0;
+        uint8_t flags = 0;  // bit 0: keep the child alive
+    };
+    struct TimedLayerRequest {
+        float values[2] = {};
+        float fadeIn = 0.0f;
+        float hold = 0.0f;
+        float fadeOut = 0.0f;
+        uint32_t words[2] = {};
+    };
+    struct SetupParameters {
+        uint32_t variantKeys[2] = {};
+        uint32_t appearanceKeys[2] = {};
+        uint32_t colourSetId = 0;
+        uint32_t shadowParameterId = 0;
+        float slot20Value = 0.0f;
+        bool apply = true;
+    };
+
+    ModelComponent() = default;
+    ~ModelComponent() override;
+
+    bool Initialize(const ComponentBuildContext& context) override;
+    void Shutdown(Entity* entity) override;
+
+    // Models. AddModel takes a reference; RemoveModel releases the component's.
+    RenderModelComponent* AddModel(RenderModelComponent* model, RenderModelComponent* source);
+    RenderModelComponent* CreateModel(const ModelResource* resource, SceneNode* parent, bool force);
+    void RemoveModel(RenderModelComponent* model);
+    const std::vector<RenderModelComponent*>& GetModels() const { return m_models; }
+    // Every model reports its load state complete (true without models).
+    bool AreModelsLoaded() const;
+
+    // Node `name` of every model's root resource on or off (bit of the node's index in the 32-bit
+    // node mask; nodes of index 32 and above have no bit and are left alone).
+    void SetNodeVisible(const char* name, bool on);
+    void SetMaterial(const char* name, uint32_t material);
+    // One of flag bits 6 to 10; the shadow group exists while any of them is set.
+    void SetShadowRequest(uint32_t bit, bool on);
+    void SetShadowCaster(bool on) { SetShadowRequest(7, on); }
+    ShadowCasterGroup* GetShadowGroup() const { return m_shadowGroup; }
+    void AddChild(ModelComponent* child);
+    void RemoveChild(ModelComponent* child);
+    void SetDirection(const Vector3& direction);
+    void SetOwnerId(uint32_t id);
+    void SetMaterialFactorA(float x);
+    void SetMaterialFactorB(float x);
+    void SetShadowParameters(uint8_t first, uint8_t second);
+    void AllocateChildEntitySlots();
+    // The child entity id of slot 0 to 4 (0 without data or slots).
+    uint32_t GetChildEntityId(uint32_t slot) const;
+    ChildEntitySlot* GetChildEntitySlot(uint32_t slot);
+    // The appearance set-up from data tables 482 and 503.
+    void Setup(const SetupParameters& parameters);
+
+    // Parameters.
+    void EnsureParameterTargets();
+    // Index 1: the main target; otherwise the override target (made on demand).
+    RenderParameterAccessor* GetParameterTarget(uint32_t index);
+    void SetParameter(uint32_t slot, const RenderParameterValue& value, float fadeTime, int32_t curve,
+                      uint32_t targetIndex, bool release);
+    void SetParameterNow(uint32_t slot, const RenderParameterValue& value, uint32_t targetIndex);
+    // The effective value of a slot as the shared material record holds it.
+    RenderParameterValue GetEffectiveValue(uint32_t slot) const;
+    void StartFade(float durationA, int32_t curveA, float delay, float durationB, float endB, int32_t curveB);
+    void SetFadeAValue(float value, uint8_t option);
+    void SetSlot5Value(float value, uint8_t option);
+    void SetSlot20Value(float value);
+    void ResetOverrides();
+    // False (nothing added here) while two timed layers run; children receive the request
+    // either way.
+    bool AddTimedLayer(const TimedLayerRequest& request);
+    uint32_t GetTimedLayerCount() const;
+    // Per-frame step; true while a fade, delay or timed layer still runs.
+    bool Update(float seconds);
+    bool HasRunningWork() const;
+
+    ModelComponentData* GetData() const { return m_data; }
+    ModelComponent* GetParent() const { return m_parent; }
+    void SetManager(ModelComponentManager* manager) { m_manager = manager; }
+
+    // Hands each model instance to the render scene again / takes it out.
     void RegisterInstances() { m_instancesRegistered = true; }
-    // Takes each model instance out of the render scene.
     void WithdrawInstances() { m_instancesRegistered = false; }
     bool AreInstancesRegistered() const { return m_instancesRegistered; }
 
     uint32_t stateBits = 0;
+    uint32_t flags = 0;
+    uint32_t ownerId = 0;
 
 private:
+    template <class F>
+    void ForwardToChildren(F&& f)
+    {
+        if ((flags & kNoForwarding) == 0) {
+            for (ModelComponent* child : m_children) {
+                f(*child);
+            }
+        }
+    }
+    uint32_t OwnerIdForModel() const;
+    void CreateShadowGroup();
+    void DropShadowGroup();
+    void AddToShadowGroup(ShadowCasterGroup* group);
+    void RemoveFromShadowGroup(ShadowCasterGroup* group);
+    void CancelSlotFade(uint32_t slot);
+    void LeaveUpdateListIfIdle();
+    void JoinUpdateList();
+    void ApplyAppearanceRows(const DataRow* variant, const DataRow* appearance);
+
+    std::vector<RenderModelComponent*> m_models;
+    ModelComponent* m_parent = nullptr;
+    std::vector<ModelComponent*> m_children;
+    ShadowCasterGroup* m_shadowGroup = nullptr;
+    ModelComponentData* m_data = nullptr;
+    ModelComponentManager* m_manager = nullptr;
     bool m_instancesRegistered = true;
 };

@@ -6,8 +6,11 @@
 #include "entity/core/AccessPointComponent.h"
 #include "entity/core/ActionSourceComponent.h"
 #include "entity/core/AttachedObjectComponent.h"
+#include "entity/core/AttachedRenderModelComponent.h"
 #include "entity/core/Component.h"
+#include "entity/core/EffectComponent.h"
 #include "entity/core/FadeComponent.h"
+#include "entity/core/LocatorComponent.h"
 #include "entity/core/ModelComponent.h"
 #include "entity/core/ModelSetComponent.h"
 #include "entity/core/NavigationAgentComponent.h"
@@ -18,9 +21,7 @@
 #define TORVALE_STAND_IN_COMPONENT(Name) \
     class Name final : public TypedComponent<Name> {};
 
-TORVALE_STAND_IN_COMPONENT(EffectComponent)
 TORVALE_STAND_IN_COMPONENT(SoundEmitterComponent)
-TORVALE_STAND_IN_COMPONENT(AttachedRenderModelComponent)
 TORVALE_STAND_IN_COMPONENT(VolumeSensorComponent)
 TORVALE_STAND_IN_COMPONENT(VolumeGroupComponent)
 TORVALE_STAND_IN_COMPONENT(NavigationDataComponent)
@@ -34,7 +35,6 @@ TORVALE_STAND_IN_COMPONENT(RopeRenderListComponent)
 TORVALE_STAND_IN_COMPONENT(AiGroupComponent)
 TORVALE_STAND_IN_COMPONENT(ComponentType39)
 TORVALE_STAND_IN_COMPONENT(EventObjectHolderComponent)
-TORVALE_STAND_IN_COMPONENT(LocatorComponent)
 TORVALE_STAND_IN_COMPONENT(CharacterAbilityComponent)
 TORVALE_STAND_IN_COMPONENT(DestructibleComponent)
 TORVALE_STAND_IN_COMPONENT(ObjectBreakerComponent)

@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::unique_ptr<uint8_t[]> file(new uint8_t[fileSize == 0 ? 1 : fileSize]);
     std::memcpy(file.get(), data + 1, fileSize);
     if (data[0] % 2 == 0) {
-        const uint32_t visited = ForEachLocatorRecord(file.get(), fileSize, [&](const LocatorRecord& record) {
+        const uint32_t visited = ForEachLocatorRecord(file.get(), fileSize, [&](const LocatorFileRecord& record) {
             // Every name read ends inside its record.
             const auto* name = reinterpret_cast<const uint8_t*>(record.name);
             FuzzCheck(name >= file.get() && name < file.get() + fileSize);

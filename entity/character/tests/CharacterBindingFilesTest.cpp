@@ -74,15 +74,15 @@ TEST(CharacterBindingFilesTest, LocatorRecordsAreReadOnlyWhereTheyAreWholeAndNam
     file.resize(file.size() + 40, 0);  // a cut record at the end
     std::vector<uint32_t> ids;
     std::vector<std::string> names;
-    const uint32_t visited = ForEachLocatorRecord(file.data(), file.size(), [&](const LocatorRecord& record) {
+    const uint32_t visited = ForEachLocatorRecord(file.data(), file.size(), [&](const LocatorFileRecord& record) {
         ids.push_back(record.id);
         names.push_back(record.name);
     });
     EXPECT_EQ(visited, 2u);
     EXPECT_EQ(ids, (std::vector<uint32_t>{1011, 1201}));
     EXPECT_EQ(names, (std::vector<std::string>{"n_center", "n_voice"}));
-    EXPECT_EQ(ForEachLocatorRecord(file.data(), 63, [](const LocatorRecord&) {}), 0u);
-    EXPECT_EQ(ForEachLocatorRecord(nullptr, 640, [](const LocatorRecord&) {}), 0u);
+    EXPECT_EQ(ForEachLocatorRecord(file.data(), 63, [](const LocatorFileRecord&) {}), 0u);
+    EXPECT_EQ(ForEachLocatorRecord(nullptr, 640, [](const LocatorFileRecord&) {}), 0u);
 }
 
 }  // namespace

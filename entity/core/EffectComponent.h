@@ -1,0 +1,101 @@
+#pragma once
+// EffectComponent (type 6): the visual effects of one entity. It starts effects by preset id
+// (the entity's own preset table before the global one), by resource path or by effect set (up
+// to 8 sets of up to 8 presets from data table 342), binds each new instance to the entity
+// (placement, rotation, hidden state) and keeps three lists: followers (effects following the
+// entity, called back every frame), owned effects (held until removed) and kept effects (held
+// while their owner refreshes them each frame: one not refreshed between two sweeps is stopped by
+// the second). It hides the entity's effects while the entity has state bits switched off.
+// Made by its pooled manager; main thread, except the three frame phases (one component per call).
+#include <cstdint>
+#include <vector>
+
+#include "entity/core/Component.h"
+
+class EffectInstance;
+class EffectPresetResource;
+class EffectPresetTable;
+class Resource;
+struct EffectPresetEntry;
+
+class EffectComponent final : public TypedComponent<EffectComponent> {
+public:
+    static constexpr uint32_t kSetSlots = 8;
+    static constexpr uint32_t kSetEntries = 8;
+    static constexpr uint32_t kEffectSetTable = 342;
+
+    using FollowerCallback = void (*)(void* context, EffectComponent& component, EffectInstance& instance);
+
+    EffectComponent() = default;
+    ~EffectComponent() override;
+
+    void Shutdown(Entity* entity) override;
+    void OnEntityStateBit(const EntityStateChange& change) override;
+
+    // The preset entry of an id: the entity's table first, then the global one; null when
+    // neither has it.
+    const EffectPresetEntry* FindPreset(int32_t presetId) const;
+    // A playing instance reference (the caller's) or null.
+    EffectInstance* PlayEffect(int32_t presetId, uint32_t followData = 0);
+    EffectInstance* PlayEffectByPath(const char* path, const char* secondPath, float value, uint32_t followData,
+                                     uint8_t flag);
+    EffectInstance* StartEffectInstance(Resource* resource, Resource* second, float value, uint32_t followData,
+                                        uint8_t flag);
+    EffectInstance* PlayPresetByFlags(uint64_t mask);
+    // Adds a preset resource to the entity's own table (made on first use).
+    bool LoadEffectTable(EffectPresetResource* resource);
+    EffectPresetTable* GetEffectTable() const { return m_table; }
+
+    // Effect sets: set id 0 does nothing; with `onlyIfIdle` a running set is left alone.
+    void StartEffectSet(uint32_t setId, bool onlyIfIdle);
+    void StopEffectSet(uint32_t setId);
+    bool IsEffectSetRunning(uint32_t setId) const;
+    uint32_t GetEffectSetEntryCount(uint32_t setId) const;
+
+    // Kept effects by the FNV-1 hash of a name; false when the name is kept already.
+    bool KeepNamedEffect(const char* name, EffectInstance* instance, uint8_t groupOff, uint8_t group);
+    EffectInstance* TakeNamedEffect(const char* name);
+    void SweepKeptEffects(bool keepFresh);
+    uint32_t GetKeptCount() const { return static_cast<uint32_t>(m_kept.size()); }
+    static uint32_t HashName(const char* name);
+
+    void AddFollower(EffectInstance* instance, FollowerCallback callback, void* context);
+    uint32_t GetFollowerCount() const { return static_cast<uint32_t>(m_followers.size()); }
+    void AddOwnedEffect(EffectInstance* instance);
+    void RemoveOwnedEffect(EffectInstance* instance);
+
+    // Frame phases.
+    void UpdateFollowersPhase();
+    void SweepKeptEffectsPhase() { SweepKeptEffects(true); }
+
+    bool IsHidden() const { return m_hiddenMask != 0; }
+
+private:
+    struct Follower {
+        FollowerCallback callback;
+        void* context;
+        EffectInstance* instance;
+    };
+    struct KeptEntry {
+        uint32_t hash;
+        uint8_t fresh;
+        uint8_t groupOff;
+        uint8_t group;
+        EffectInstance* instance;
+    };
+    struct EffectSet {
+        uint32_t id = 0;
+        EffectInstance* entries[kSetEntries] = {};
+    };
+    EffectInstance* PlayEntry(const EffectPresetEntry& entry);
+    EffectSet* FindSet(uint32_t setId);
+    const EffectSet* FindSet(uint32_t setId) const;
+    void ApplyHidden(bool hidden);
+
+    std::vector<Follower> m_followers;
+    std::vector<EffectInstance*> m_owned;
+    std::vector<KeptEntry> m_kept;
+    EffectPresetTable* m_table = nullptr;
+    EffectSet* m_sets = nullptr;
+    uint32_t m_hiddenMask = 0;
+};

@@ -1,0 +1,51 @@
+#pragma once
+// ModelComponentManager: the manager of the model components (type 3): a component pool of 2560
+// (growth 128), a data pool of 256 (allocation past it reports 0x96020000 and the component goes
+// without data), the update list of components with running fades or layers (stepped at phase
+// 325 with the frame's delta scaled by each entity's time scale) and the step (phase 127) that
+// marks every component whose models have all loaded (flag bit 14). Main thread.
+#include <cstdint>
+#include <vector>
+
+#include "entity/core/ModelComponent.h"
+#include "entity/core/PooledComponentManager.h"
+
+class DeltaTimer;
+struct ModelComponentData;
+
+class ModelComponentManager final : public PooledComponentManager<ModelComponent> {
+public:
+    static constexpr uint32_t kDataCapacity = 256;
+
+    using PooledComponentManager::PooledComponentManager;
+    ~ModelComponentManager() override;
+
+    bool Initialize() override;
+    void Release() override;
+
+    // Null (0x96020000 reported) once the data pool is exhausted.
+    ModelComponentData* AllocateData();
+    void FreeData(ModelComponentData* data);
+    uint32_t GetDataCount() const { return m_dataCount; }
+    void SetDataCapacity(uint32_t capacity) { m_dataCapacity = capacity; }
+
+    // A component is listed once.
+    void ListForUpdate(ModelComponent* component);
+    void Unlist(ModelComponent* component);
+    bool IsListed(const ModelComponent* component) const;
+    const std::vector<ModelComponent*>& GetUpdateList() const { return m_update; }
+
+    // The frame steps.
+    void UpdateComponents(DeltaTimer& timer);
+    void MarkLoadedModels(DeltaTimer& timer);
+
+protected:
+    void OnComponentCreated(EntityId id, ModelComponent& component) override;
+    void OnComponentDestroying(EntityId id, ModelComponent& component) override;
+
+private:
+    std::vector<ModelComponent*> m_update;
+    uint32_t m_dataCount = 0;
+    uint32_t m_dataCapacity = kDataCapacity;
+    bool m_stepsRegistered = false;
+};

@@ -1,0 +1,203 @@
+#include "entity/core/EffectComponent.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "entity/core/Component.h"
+#include "entity/core/Entity.h"
+#include "vfx/EffectInstance.h"
+#include "vfx/EffectPresetSystem.h"
+#include "vfx/EffectPresetTable.h"
+
+namespace {
+
+// Builds a preset resource block: header, 32-byte entries, then per entry two 8-byte text
+// references and the texts.
+class PresetBlock {
+public:
+    struct Entry {
+        int32_t id;
+        uint64_t flags;
+        std::string effect;
+        std::string sound;
+    };
+
+    std::vector<uint8_t> Build(const std::vector<Entry>& entries) const
+    {
+        std::vector<uint8_t> bytes(8 + entries.size() * 32, 0);
+        Put32(bytes, 0, 8);
+        Put32(bytes, 4, static_cast<int32_t>(entries.size()));
+        for (size_t i = 0; i < entries.size(); ++i) {
+            const size_t at = 8 + i * 32;
+            Put32(bytes, at, entries[i].id);
+            std::memcpy(&bytes[at + 16], &entries[i].flags, 8);
+            Put32(bytes, at + 8, static_cast<int32_t>(AppendText(bytes, entries[i].effect) - at));
+            Put32(bytes, at + 24, static_cast<int32_t>(AppendText(bytes, entries[i].sound) - at));
+        }
+        return bytes;
+    }
+    static void Put32(std::vector<uint8_t>& bytes, size_t at, int32_t value) { std::memcpy(&bytes[at], &value, 4); }
+
+private:
+    // Appends a text reference followed by its text; returns the reference's offset.
+    static size_t AppendText(std::vector<uint8_t>& bytes, const std::string& text)
+    {
+        const size_t reference = bytes.size();
+        bytes.resize(bytes.size() + 8, 0);
+        Put32(bytes, reference + 4, 8);
+        bytes.insert(bytes.end(), text.begin(), text.end());
+        bytes.push_back(0);
+        return reference;
+    }
+};
+
+class EffectFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        g_effectPresetSystem = &presets;
+        entity = std::make_unique<Entity>(EntityId(0x01000001u), 0x01000000u, nullptr);
+        effects.SetEntity(entity.get());
+    }
+    void TearDown() override
+    {
+        effects.Shutdown(entity.get());
+        for (EffectPresetResource* resource : resources) {
+            resource->Release();
+        }
+        presets.Shutdown();
+        g_effectPresetSystem = nullptr;
+    }
+    EffectPresetResource* Resource(const std::vector<PresetBlock::Entry>& entries)
+    {
+        blocks.push_back(PresetBlock().Build(entries));
+        resources.push_back(new EffectPresetResource(blocks.back().data(), blocks.back().size()));
+        return resources.back();
+    }
+
+    EffectPresetSystem presets;
+    std::unique_ptr<Entity> entity;
+    EffectComponent effects;
+    std::vector<std::vector<uint8_t>> blocks;
+    std::vector<EffectPresetResource*> resources;
+};
+
+using EffectPresetTest = EffectFixture;
+using EffectComponentTest = EffectFixture;
+
+TEST_F(EffectPresetTest, TheEntitysTableComesBeforeTheGlobalOne)
+{
+    presets.GetGlobalTable()->AddResource(Resource({{1179, 0, "global.eff", ""}, {7, 0, "only.eff", ""}}));
+    ASSERT_TRUE(effects.LoadEffectTable(Resource({{1179, 0, "own.eff", "own.snd"}})));
+    ASSERT_NE(effects.FindPreset(1179), nullptr);
+    EXPECT_STREQ(effects.FindPreset(1179)->effectPath, "own.eff");
+    EXPECT_STREQ(effects.FindPreset(1179)->soundPath, "own.snd");
+    EXPECT_STREQ(effects.FindPreset(7)->effectPath, "only.eff");
+    EXPECT_EQ(effects.FindPreset(8), nullptr);
+    EXPECT_EQ(effects.PlayEffect(8), nullptr) << "a missing preset gives null";
+}
+
+TEST_F(EffectPresetTest, LowerSlotsWinAndFlaggedEntriesAreListed)
+{
+    EffectPresetTable* table = presets.CreateTable();
+    EffectPresetResource* first = Resource({{5, EffectPresetEntry::kEffectFlag, "a.eff", ""}, {6, 0x4, "b.eff", ""}});
+    EffectPresetResource* second = Resource({{5, 0x8, "c.eff", ""}});
+    table->AddResource(first);
+    table->AddResource(second);
+    EXPECT_STREQ(table->FindEntry(5)->effectPath, "a.eff");
+    EXPECT_EQ(table->GetListedCount(), 2u) << "bit 36 alone is not listed";
+    EXPECT_STREQ(table->FindListedEntry(0x8)->effectPath, "c.eff");
+    table->RemoveResource(first);
+    EXPECT_STREQ(table->FindEntry(5)->effectPath, "c.eff");
+    EXPECT_EQ(table->GetListedCount(), 1u);
+    table->Release();
+}
+
+TEST_F(EffectPresetTest, EntriesWhosePathsLeaveTheBlockAreSkipped)
+{
+    std::vector<uint8_t> bytes = PresetBlock().Build({{1, 0, "good.eff", ""}, {2, 0, "bad.eff", ""}, {3, 0, "cut", ""}});
+    PresetBlock::Put32(bytes, 8 + 32 + 8, 0x7ffffff0);          // entry 2: reference far past the end
+    PresetBlock::Put32(bytes, 8 + 64 + 24, -1000);               // entry 3: sound reference before the block
+    auto* resource = new EffectPresetResource(bytes.data(), bytes.size());
+    ASSERT_EQ(resource->GetEntries().size(), 1u);
+    EXPECT_EQ(resource->GetEntries()[0].id, 1);
+    EXPECT_EQ(resource->GetSkippedCount(), 2u);
+    std::vector<uint8_t> unterminated = PresetBlock().Build({{4, 0, "x", ""}});
+    unterminated.pop_back();  // the last text loses its terminator
+    auto* open = new EffectPresetResource(unterminated.data(), unterminated.size());
+    EXPECT_TRUE(open->GetEntries().empty());
+    std::vector<uint8_t> header = {8, 0, 0, 0, 0xff, 0xff, 0xff, 0x7f};
+    auto* huge = new EffectPresetResource(header.data(), header.size());
+    EXPECT_TRUE(huge->GetEntries().empty()) << "a count past the block has no entries";
+    resource->Release();
+    open->Release();
+    huge->Release();
+}
+
+TEST_F(EffectComponentTest, KeptEffectsAreStoppedOnTheSecondSweepWithoutARefresh)
+{
+    auto* instance = new EffectInstance();
+    instance->Start(0);
+    EXPECT_TRUE(effects.KeepNamedEffect("aura", instance, 0, 0));
+    EXPECT_FALSE(effects.KeepNamedEffect("aura", instance, 0, 0));
+    effects.SweepKeptEffectsPhase();
+    EXPECT_FALSE(instance->IsStopped()) << "fresh on the first sweep";
+    EffectInstance* taken = effects.TakeNamedEffect("aura");
+    ASSERT_EQ(taken, instance);
+    EXPECT_TRUE(effects.KeepNamedEffect("aura", taken, 0, 0));
+    taken->Release();
+    effects.SweepKeptEffectsPhase();
+    EXPECT_FALSE(instance->IsStopped()) << "refreshed before the sweep";
+    effects.SweepKeptEffectsPhase();
+    EXPECT_TRUE(instance->IsStopped()) << "the second sweep without a refresh stops it";
+    EXPECT_EQ(effects.GetKeptCount(), 0u);
+    instance->Release();
+    EXPECT_EQ(EffectComponent::HashName(""), 0x811c9dc5u);
+    EXPECT_EQ(EffectComponent::HashName("a"), (0x811c9dc5u * 16777619u) ^ 'a');
+}
+
+TEST_F(EffectComponentTest, StateBitsHideEffectsExceptBitsOneTwoAndNine)
+{
+    auto* instance = new EffectInstance();
+    effects.AddOwnedEffect(instance);
+    effects.OnEntityStateBit(EntityStateChange{1, 0, 0});
+    EXPECT_TRUE(instance->IsShown());
+    effects.OnEntityStateBit(EntityStateChange{3, 0, 0});
+    EXPECT_FALSE(instance->IsShown());
+    effects.OnEntityStateBit(EntityStateChange{3, 1, 0});
+    EXPECT_TRUE(instance->IsShown());
+    effects.RemoveOwnedEffect(instance);
+    instance->Release();
+}
+
+TEST_F(EffectComponentTest, FollowersThatStopPlayingAreDropped)
+{
+    auto* instance = new EffectInstance();
+    instance->Start(0);
+    int calls = 0;
+    effects.AddFollower(instance, [](void* context, EffectComponent&, EffectInstance&) { ++*static_cast<int*>(context); },
+                        &calls);
+    EXPECT_EQ(calls, 1);
+    effects.UpdateFollowersPhase();
+    EXPECT_EQ(calls, 2);
+    instance->Stop();
+    effects.UpdateFollowersPhase();
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(effects.GetFollowerCount(), 0u);
+    instance->Release();
+}
+
+TEST_F(EffectComponentTest, SetIdZeroDoesNothingAndNoSetRunsWithoutItsTable)
+{
+    effects.StartEffectSet(0, false);
+    EXPECT_FALSE(effects.IsEffectSetRunning(0));
+    effects.StartEffectSet(5, true);
+    EXPECT_FALSE(effects.IsEffectSetRunning(5));
+    EXPECT_EQ(effects.GetEffectSetEntryCount(5), 0u);
+}
+
+}  // namespace
