@@ -67,3 +67,18 @@ void StreamingLodSystem::Shutdown()
     }
     m_records.clear();
 }
+
+uint32_t StreamingLodSystem::EvaluateRecords(const DetailLevelFrameSettings& settings)
+{
+    host::CriticalSectionScope guard(m_lock);
+    uint32_t evaluated = 0;
+    for (DetailLevelRecord* record : m_records) {
+        DetailLevelEntityState state;
+        if (m_probe != nullptr && !m_probe(*record, &state)) {
+            continue;
+        }
+        EvaluateDetailLevelRecord(*record, settings, state);
+        ++evaluated;
+    }
+    return evaluated;
+}

@@ -9,6 +9,7 @@
 
 #include "game/world/WorldObject.h"
 #include "host/sync/CriticalSection.h"
+#include "world/DetailLevelEvaluation.h"
 #include "world/DetailLevelRecord.h"
 
 class Entity;
@@ -30,9 +31,16 @@ public:
     // Lets go of the list's records.
     void Shutdown() override;
 
+    // The reader of an entity's state (installed by the entity layer).
+    void SetProbe(DetailLevelProbe probe) { m_probe = probe; }
+    // The frame's evaluation of every listed record whose entity the probe can read; returns
+    // how many were evaluated.
+    uint32_t EvaluateRecords(const DetailLevelFrameSettings& settings);
+
 private:
     mutable host::CriticalSection m_lock;
     std::vector<DetailLevelRecord*> m_records;
+    DetailLevelProbe m_probe = nullptr;
 };
 
 extern StreamingLodSystem* g_streamingLodSystem;

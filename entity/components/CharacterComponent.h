@@ -47,6 +47,7 @@ class CharacterTimelinePlayer;
 class CharacterBodyComponent;
 class CharacterStateComponent;
 class EffectComponent;
+class EffectInstance;
 class EntityLinkComponent;
 class ModelComponent;
 class NavigationAgentComponent;
@@ -471,6 +472,20 @@ public:
     // flag bit 40), then their take-off, landing and step effects.
     void TrackFootContacts(float frameSeconds);
     void UpdateFootContacts();
+    // Footstep and surface effects. The effect id and scale columns of footstep kind 0 to 5 in
+    // the footstep row (false for other kinds).
+    static bool GetFootstepColumns(uint32_t kind, uint32_t* effectColumn, uint32_t* scaleColumn);
+    // A footstep effect made (not started) for the kind at the position; null when the footstep
+    // row does not resolve, the entity has no effect component, the kind is not 0 to 5 or the
+    // row names no effect.
+    EffectInstance* CreateFootstepEffect(uint32_t kind, uint32_t surfaceRowId, uint32_t colour,
+                                         const WorldPosition& position, float surfaceValue);
+    EffectInstance* PlayFootstepEffect(uint32_t kind, uint32_t surfaceRowId, uint32_t colour,
+                                       const WorldPosition& position, float surfaceValue);
+    // The surface is wet by the collision world's test of `surfaceOverride` (when 0 or more) or
+    // of the given value.
+    bool IsWetSurface(float surfaceValue) const;
+    static void SetWetSurfaceTest(bool (*test)(float value));
 
     // Body movement. Hands the frame's position (hover height and motion delta applied) and
     // rotation to the body, then clears the motion delta.

@@ -8,6 +8,10 @@
 #include "platform/jobs/JobWorkerPool.h"
 #include "render/RenderObject.h"
 #include "render/RenderScene.h"
+#include "platform/scene/WorldPosition.h"
+#include "world/DetailLevelEvaluation.h"
+#include "world/DetailLevelRecord.h"
+#include "world/StreamingLodSystem.h"
 
 namespace fade_manager {
 
@@ -69,7 +73,33 @@ bool FadeComponentManager::Initialize()
         m_registry->SetVisibilityCallback(&VisibilityCallback, this);
         m_registry->SetDrawCallback(&DrawCallback, this);
     }
+    if (g_streamingLodSystem != nullptr) {
+        g_streamingLodSystem->SetProbe(&ReadDetailLevelState);
+    }
     RegisterFrameSteps();
+    return true;
+}
+
+bool FadeComponentManager::ReadDetailLevelState(const DetailLevelRecord& record, DetailLevelEntityState* out)
+{
+    const Entity* entity = record.entity;
+    if (entity == nullptr) {
+        return false;
+    }
+    const auto* fade = static_cast<const FadeComponent*>(record.fadeComponent);
+    out->hasFade = fade != nullptr;
+    out->fadeFlags = fade != nullptr ? fade->flags : 0;
+    out->fadeLevel = fade != nullptr ? static_cast<int32_t>(fade->lodLevel) : 0;
+    out->entityFlags = entity->GetFlags();
+    WorldPosition position;
+    entity->GetWorldPosition(&position);
+    out->position = position.GetAbsolutePosition();
+    out->world = entity->GetWorldIndex();
+    out->boundsCentre = out->position;
+    if (fade != nullptr) {
+        const BoundingSphere& sphere = fade->GetMainCell().sphere;
+        out->boundsCentre = out->position + sphere.centre;
+    }
     return true;
 }
 

@@ -15,6 +15,8 @@
 #include "platform/core/DeltaTimer.h"
 #include "platform/jobs/CallableJobs.h"
 
+struct DetailLevelEntityState;
+struct DetailLevelRecord;
 struct VisibleItem;
 struct VisibleItemView;
 class VisibleItemRegistry;
@@ -47,6 +49,9 @@ public:
     static uint32_t VisibilityCallback(void* context, VisibleItem& item, const VisibleItemView& view, uint32_t requested);
     static void DrawCallback(void* context, VisibleItem& item, const VisibleItemView& view, uint32_t views);
     uint64_t GetDrawCount() const { return m_draws; }
+    // What the detail-level evaluation reads of a record's entity: its fade component's hiding
+    // and level, its flags, place and bounds centre. False without an entity.
+    static bool ReadDetailLevelState(const DetailLevelRecord& record, DetailLevelEntityState* out);
 
 protected:
     void OnComponentCreated(EntityId id, FadeComponent& component) override;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "world/DetailLevelRecord.h"
+#include "world/StreamingLodSystem.h"
 
 namespace {
 
@@ -111,6 +112,34 @@ TEST(DetailLevelEvaluationTest, AMovedDynamicEntityIsVisibleOnlyNearTheCharacter
     moving.position = Vector3{3.0f, 50.0f, 4.0f};
     EvaluateDetailLevelRecord(record, Settings(), moving);
     EXPECT_NE(record.flags & DetailLevelRecord::kVisible, 0u) << "horizontally within 10";
+}
+
+}  // namespace
+
+namespace {
+
+bool ProbeVisibleAtTwenty(const DetailLevelRecord& record, DetailLevelEntityState* out)
+{
+    if (record.entity == nullptr) {
+        return false;
+    }
+    *out = VisibleAt(20.0f);
+    return true;
+}
+
+TEST(DetailLevelEvaluationTest, TheSystemEvaluatesTheRecordsItsProbeCanRead)
+{
+    StreamingLodSystem system;
+    system.SetProbe(&ProbeVisibleAtTwenty);
+    DetailLevelRecord* unread = system.CreateRecord(nullptr, nullptr, nullptr, false);
+    DetailLevelRecord* read = system.CreateRecord(reinterpret_cast<Entity*>(&system), nullptr, nullptr, false);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(system.EvaluateRecords(Settings()), 1u);
+    EXPECT_EQ(read->currentLevel, 3);
+    EXPECT_EQ(read->distanceLevel, 2) << "int((1 + 1)(1 - 10/190) + 5 x 10/190)";
+    system.Shutdown();
+    unread->Release();
+    read->Release();
 }
 
 }  // namespace
