@@ -70,58 +70,42 @@ void FadeComponent::StartChannelFade(FadeChannel& channel, float target, float s
     channel.fade = {EasedValue::kLinear, channel.current, target, seconds, 0.0f};
 }
 
-void FadeComponent::FadeOutChannel(uint32_t channel, float seconds)
+void FadeComponent::FadeChannelTowards(uint32_t channel, float target, float seconds)
 {
     if (channel >= kChannelCount) {
         return;
     }
     if (!IsDynamic()) {
-        ApplyAlpha(0.0f);
+        ApplyAlpha(target);
         return;
     }
     FadeChannel& c = m_channels[channel];
-    if (c.fadingOut != 0) {
+    const bool in = target > 0.5f;
+    if ((in ? c.fadingIn : c.fadingOut) != 0) {
         return;
     }
     const float before = GetCombinedAlpha();
     if (seconds < kEpsilon) {
         c.fade.elapsed = c.fade.duration;
-        c.current = 0.0f;
+        c.current = target;
         c.fadingIn = 0;
         c.fadingOut = 0;
     } else {
-        StartChannelFade(c, 0.0f, seconds);
-        c.fadingOut = 1;
-        c.fadingIn = 0;
+        StartChannelFade(c, target, seconds);
+        c.fadingIn = in ? 1 : 0;
+        c.fadingOut = in ? 0 : 1;
     }
     ApplyChannelChange(before);
 }
 
+void FadeComponent::FadeOutChannel(uint32_t channel, float seconds)
+{
+    FadeChannelTowards(channel, 0.0f, seconds);
+}
+
 void FadeComponent::FadeInChannel(uint32_t channel, float seconds)
 {
-    if (channel >= kChannelCount) {
-        return;
-    }
-    if (!IsDynamic()) {
-        ApplyAlpha(1.0f);
-        return;
-    }
-    FadeChannel& c = m_channels[channel];
-    if (c.fadingIn != 0) {
-        return;
-    }
-    const float before = GetCombinedAlpha();
-    if (seconds < kEpsilon) {
-        c.fade.elapsed = c.fade.duration;
-        c.current = 1.0f;
-        c.fadingIn = 0;
-        c.fadingOut = 0;
-    } else {
-        StartChannelFade(c, 1.0f, seconds);
-        c.fadingIn = 1;
-        c.fadingOut = 0;
-    }
-    ApplyChannelChange(before);
+    FadeChannelTowards(channel, 1.0f, seconds);
 }
 
 void FadeComponent::ApplyAlpha(float alpha)

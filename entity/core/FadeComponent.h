@@ -173,6 +173,8 @@ public:
 private:
     void ApplyChannelChange(float before);
     void StartChannelFade(FadeChannel& channel, float target, float seconds);
+    // A fade of the channel to 0 or 1 (ignored while it already fades that way).
+    void FadeChannelTowards(uint32_t channel, float target, float seconds);
     void ClearCells();
     void PlaceItemsInGrid(uint32_t d);
     void RegisterCell(RenderCell& cell);

@@ -198,33 +198,34 @@ void LocatorSet::ComputeTransformB(uint32_t slot)
     m_readyB[slot >> 6] |= 1ull << (slot & 63);
 }
 
-LocatorRecord* LocatorSet::Find(int32_t locatorId)
+int32_t LocatorSet::FindSlot(int32_t locatorId) const
 {
     uint32_t row = 0;
     uint8_t raise = 0;
     if (m_count == 0 || !LookUpRow(locatorId, &row, &raise)) {
-        return nullptr;
+        return -1;
     }
     const uint8_t slot = m_slotByRow[row];
-    if (slot == kNoSlot || slot >= m_count) {
+    return slot == kNoSlot || slot >= m_count ? -1 : slot;
+}
+
+LocatorRecord* LocatorSet::Find(int32_t locatorId)
+{
+    const int32_t slot = FindSlot(locatorId);
+    if (slot < 0) {
         return nullptr;
     }
-    ComputeTransformA(slot);
+    ComputeTransformA(static_cast<uint32_t>(slot));
     return &m_records[slot];
 }
 
 LocatorRecord* LocatorSet::FindWithTransformB(int32_t locatorId)
 {
-    uint32_t row = 0;
-    uint8_t raise = 0;
-    if (m_count == 0 || !LookUpRow(locatorId, &row, &raise)) {
+    const int32_t slot = FindSlot(locatorId);
+    if (slot < 0) {
         return nullptr;
     }
-    const uint8_t slot = m_slotByRow[row];
-    if (slot == kNoSlot || slot >= m_count) {
-        return nullptr;
-    }
-    ComputeTransformB(slot);
+    ComputeTransformB(static_cast<uint32_t>(slot));
     return &m_records[slot];
 }
 

@@ -87,6 +87,8 @@ public:
 private:
     // The row position and raise byte of a locator id; false when the id has no usable row.
     static bool LookUpRow(int32_t locatorId, uint32_t* rowIndex, uint8_t* raise);
+    // The record slot of a locator; -1 when absent.
+    int32_t FindSlot(int32_t locatorId) const;
     void ClearBits(uint32_t slot);
     LocatorRecord* AppendSlot();
 
