@@ -29,13 +29,14 @@ struct GateJob final : Job {
 
 struct Calls {
     std::atomic<int> count{0};
-    std::thread::id lastThread;
+    // Jobs of one set may run on a worker and on the waiting thread at once.
+    std::atomic<std::thread::id> lastThread;
 };
 
 void CountCall(void* user, void*, void* value1, void*)
 {
     auto* calls = static_cast<Calls*>(user);
-    calls->lastThread = std::this_thread::get_id();
+    calls->lastThread.store(std::this_thread::get_id());
     EXPECT_EQ(*static_cast<uint64_t*>(value1), 77u);
     calls->count.fetch_add(1);
 }
@@ -78,7 +79,7 @@ TEST(PhysicsJob, WaitRunsQueuedJobsOnTheWaitingThread)
     // The only worker is busy: the waiting thread takes every job back and runs it itself.
     set->Wait();
     EXPECT_EQ(calls.count.load(), 3);
-    EXPECT_EQ(calls.lastThread, std::this_thread::get_id());
+    EXPECT_EQ(calls.lastThread.load(), std::this_thread::get_id());
     EXPECT_EQ(set->JobAt(2).GetRunCount(), 1u);
     gate.open = true;
     gate.WaitUntilDone();
