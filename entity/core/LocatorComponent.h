@@ -46,7 +46,7 @@ public:
     // world-space vector from this entity to the locator.
     bool GetLocatorOffset(int32_t locatorId, Vector3* out);
     bool GetLocatorWorldPosition(int32_t locatorId, WorldPosition* out);
-    // Part 0 reads transform A, part 1 transform B.
+    // A `part` of 0 reads transform A, 1 reads transform B.
     bool GetLocatorWorldPositionFromRef(const LocatorRef& ref, WorldPosition* out, uint32_t part);
     bool GetLocatorRotation(int32_t locatorId, float angles[3]);
     bool GetLocatorWorldPositionAndRotation(int32_t locatorId, WorldPosition* position, float angles[3]);

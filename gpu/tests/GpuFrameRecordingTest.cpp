@@ -2,6 +2,7 @@
 #include "gpu/RenderWorkerContext.h"
 #include "gpu/TranslationShare.h"
 #include "gpu/commands/GpuCommandList.h"
+#include "gpu/commands/GpuPackets.h"
 #include "gpu/tests/GpuDeviceFixture.h"
 #include "host/clock/HostClock.h"
 #include "host/thread/HostThread.h"
@@ -83,13 +84,18 @@ protected:
         description.commandMemorySize = commandMemorySize;
         ASSERT_EQ(device->Initialize(description), 0);
     }
-    // Records a packet of `type` with `key` on recorder `index`.
-    void* Record(uint32_t index, uint64_t key, uint32_t type = 4)
+    // Records a resource hint with `key` on recorder `index`: a whole 16-byte packet that the
+    // workers translate without touching any device state, so these tests see only the ordering.
+    void* Record(uint32_t index, uint64_t key)
     {
         GpuCommandList* recorder = device->GetRecorder(index);
         recorder->SetSortKey(key);
-        void* packet = recorder->AllocatePacket(type, 16);
-        if (packet != nullptr && recorder->PushPacket(packet) == nullptr)
+        void* packet = recorder->AllocatePacket(PacketTypeNumber(GpuPacketType::kResourceHint),
+                                                sizeof(ResourceHintPacket));
+        if (packet == nullptr)
+            return nullptr;
+        std::memset(static_cast<uint8_t*>(packet) + 4, 0, sizeof(ResourceHintPacket) - 4);
+        if (recorder->PushPacket(packet) == nullptr)
             return nullptr;
         return packet;
     }
