@@ -1,5 +1,7 @@
 #include "platform/core/Matrix44.h"
 
+#include <emmintrin.h>
+
 #include <cmath>
 
 #include "platform/core/ScalarMath.h"
@@ -60,21 +62,39 @@ void Matrix44::ToEulerAngles(const Matrix44& matrix, float angles[3]) {
     }
 }
 
+namespace {
+
+// Row `row` of `out` becomes `r` in its x, y and z lanes; the fourth lane keeps what `out` held.
+inline void StoreAffineRow(Matrix44* out, int row, __m128 r) {
+    const __m128 old = _mm_load_ps(out->m[row]);
+    const __m128 zw = _mm_shuffle_ps(r, old, _MM_SHUFFLE(3, 3, 2, 2));
+    _mm_store_ps(out->m[row], _mm_shuffle_ps(r, zw, _MM_SHUFFLE(2, 0, 1, 0)));
+}
+
+inline __m128 CombineRows(const float* a, __m128 b0, __m128 b1, __m128 b2) {
+    return _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(a[0]), b0), _mm_mul_ps(_mm_set1_ps(a[1]), b1)),
+                      _mm_mul_ps(_mm_set1_ps(a[2]), b2));
+}
+
+}  // namespace
+
 void Matrix44::MultiplyAffine(Matrix44* out, const Matrix44& a, const Matrix44& b) {
-    float r[4][3];
-    for (int row = 0; row < 4; ++row) {
-        for (int col = 0; col < 3; ++col) {
-            r[row][col] = a.m[row][0] * b.m[0][col] + a.m[row][1] * b.m[1][col] + a.m[row][2] * b.m[2][col];
-        }
-    }
-    for (int col = 0; col < 3; ++col) {
-        r[3][col] += b.m[3][col];
-    }
-    for (int row = 0; row < 4; ++row) {
-        for (int col = 0; col < 3; ++col) {
-            out->m[row][col] = r[row][col];
-        }
-    }
+    // Each result row is a weighted sum of b's rows, four lanes at a time; every row is formed
+    // before any is stored, so out may be a or b. The fourth lanes of b only reach the fourth
+    // lanes of the sums, which are discarded; they are cleared first, since whatever callers keep
+    // there (or never set) may be a denormal that would slow every product.
+    const __m128 xyz = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
+    const __m128 b0 = _mm_and_ps(_mm_load_ps(b.m[0]), xyz);
+    const __m128 b1 = _mm_and_ps(_mm_load_ps(b.m[1]), xyz);
+    const __m128 b2 = _mm_and_ps(_mm_load_ps(b.m[2]), xyz);
+    const __m128 r0 = CombineRows(a.m[0], b0, b1, b2);
+    const __m128 r1 = CombineRows(a.m[1], b0, b1, b2);
+    const __m128 r2 = CombineRows(a.m[2], b0, b1, b2);
+    const __m128 r3 = _mm_add_ps(CombineRows(a.m[3], b0, b1, b2), _mm_and_ps(_mm_load_ps(b.m[3]), xyz));
+    StoreAffineRow(out, 0, r0);
+    StoreAffineRow(out, 1, r1);
+    StoreAffineRow(out, 2, r2);
+    StoreAffineRow(out, 3, r3);
 }
 
 float Matrix44::Determinant3x3(const Matrix44& x) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -70,6 +71,34 @@ TEST(Matrix44Test, MultiplyAffineLeavesFourthLanesAndAllowsAliasing) {
     EXPECT_FLOAT_EQ(a.m[3][0], 11.0f);
     EXPECT_FLOAT_EQ(a.m[0][0], 2.0f);
     EXPECT_EQ(a.m[0][3], 42.0f);
+}
+
+TEST(Matrix44Test, MultiplyAffineMatchesTheRowSumsWhateverTheFourthLanesHold) {
+    const float pa[3] = {1, -2, 3}, aa[3] = {0.3f, -0.7f, 1.1f};
+    const float pb[3] = {-4, 5, 0.5f}, ab[3] = {-1.2f, 0.4f, 2.0f};
+    Matrix44 a{};
+    Matrix44 b{};
+    Matrix44::FromTranslationRotationScale(&a, pa, aa, 1.5f);
+    Matrix44::FromTranslationRotationScale(&b, pb, ab, 0.75f);
+    for (int row = 0; row < 4; ++row) {
+        a.m[row][3] = std::numeric_limits<float>::quiet_NaN();
+        b.m[row][3] = std::numeric_limits<float>::infinity();
+    }
+    float expected[4][3];
+    for (int row = 0; row < 4; ++row) {
+        for (int col = 0; col < 3; ++col) {
+            expected[row][col] = a.m[row][0] * b.m[0][col] + a.m[row][1] * b.m[1][col] + a.m[row][2] * b.m[2][col] +
+                                 (row == 3 ? b.m[3][col] : 0.0f);
+        }
+    }
+    // The product written over b, its right operand.
+    Matrix44::MultiplyAffine(&b, a, b);
+    for (int row = 0; row < 4; ++row) {
+        for (int col = 0; col < 3; ++col) {
+            EXPECT_NEAR(b.m[row][col], expected[row][col], 1e-5f) << row << "," << col;
+        }
+        EXPECT_TRUE(std::isinf(b.m[row][3]));
+    }
 }
 
 }  // namespace
