@@ -80,10 +80,13 @@ public:
                Aligned(header.slotReferenceOffset, 2) && Aligned(header.samplerNameOffset, 2) &&
                Aligned(header.samplerDescriptorOffset, 4) &&
                Fits(header.creationOffset, header.creationCount, sizeof(EffectCreationEntry)) &&
-               Fits(header.shaderObjectOffset, header.creationCount, sizeof(ShaderHandle*)) &&
                Fits(header.signatureOffset, header.signatureCount, sizeof(EffectSignatureEntry)) &&
-               Fits(header.samplerNameOffset, header.staticSamplerCount, 2) &&
-               Fits(header.samplerDescriptorOffset, header.staticSamplerCount, 4);
+               Fits(header.samplerDescriptorOffset, header.staticSamplerCount, 4) &&
+               // The parse writes shader objects and sampler ids over these two tables of its
+               // copy, so each must stay inside its own table: overlapping another, the ids
+               // would land in the object pointers (or the objects in records read later).
+               uint64_t{header.creationCount} * sizeof(ShaderHandle*) <= Extent(kShaderObjects) &&
+               uint64_t{header.staticSamplerCount} * 2 <= Extent(kSamplerNames);
     }
 
     // The header's tables in the order a file lays them out; a table ends where the next one

@@ -98,6 +98,8 @@ TEST_F(ParseEffectFileTest, BrokenFilesAreRefused)
          [](auto& f) { PatchEffect<uint32_t>(f, offsetof(EffectFileHeader, creationCount), 0x10000000u); }},
         {"signature count past the block",
          [](auto& f) { PatchEffect<uint32_t>(f, offsetof(EffectFileHeader, signatureCount), 0x40000000u); }},
+        {"sampler ids written over the shader objects",
+         [&](auto& f) { PatchEffect(f, offsetof(EffectFileHeader, samplerNameOffset), header.shaderObjectOffset + 8); }},
         {"static sampler count past the block",
          [](auto& f) { PatchEffect<uint32_t>(f, offsetof(EffectFileHeader, staticSamplerCount), 0x7FFFFFFFu); }},
         {"sampler name outside the strings",
