@@ -3,7 +3,9 @@
 // world-system builder and reached through g_worldSectorGrid from then until the builder's destroy
 // pass; its world-system operations do nothing yet. It holds, per world index, the streaming
 // focus, an optional override of world 0's focus, and the data-table row of the current map,
-// which the collision queries read when they move the physics origin. Main thread only.
+// which the collision queries read when they move the physics origin. Until the grid lays out
+// sector nodes, a world point is expressed as a position without a sector (its offset in world
+// space). Main thread only; the position makers only read and may be called from any thread.
 #include "game/world/WorldObject.h"
 #include "platform/scene/WorldPosition.h"
 
@@ -25,6 +27,13 @@ public:
     void SetFocusOverride(const WorldPosition& position);
     void ClearFocusOverride() { m_hasOverride = false; }
     const WorldPosition* GetFocusOverride() const { return m_hasOverride ? &m_override : nullptr; }
+
+    // The position of a world point of the world index in the sector that contains it; false
+    // (and the point as a position without a sector) for an index out of range.
+    bool MakeWorldPosition(WorldPosition* out, int32_t worldIndex, const Vector3& point) const;
+    bool MakeWorldPosition(WorldPosition* out, int32_t worldIndex, double x, double y, double z) const;
+    // The same world point as `position`, expressed in the sector that contains it.
+    bool RebaseWorldPosition(WorldPosition* out, int32_t worldIndex, const WorldPosition& position) const;
 
     // The map data row of the current map, kNoMapRow while no map is loaded.
     uint32_t GetCurrentMapRow() const { return m_currentMapRow; }

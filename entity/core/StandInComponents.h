@@ -14,7 +14,9 @@
 #include "entity/core/ModelComponent.h"
 #include "entity/core/ModelSetComponent.h"
 #include "entity/core/NavigationAgentComponent.h"
+#include "entity/core/NavigationDataComponent.h"
 #include "entity/core/NavigationLinkComponent.h"
+#include "entity/core/NavigationObstacleComponent.h"
 #include "entity/core/ProgressStateComponent.h"
 #include "entity/core/RigidBodyComponent.h"
 
@@ -24,8 +26,6 @@
 TORVALE_STAND_IN_COMPONENT(SoundEmitterComponent)
 TORVALE_STAND_IN_COMPONENT(VolumeSensorComponent)
 TORVALE_STAND_IN_COMPONENT(VolumeGroupComponent)
-TORVALE_STAND_IN_COMPONENT(NavigationDataComponent)
-TORVALE_STAND_IN_COMPONENT(NavigationObstacleComponent)
 TORVALE_STAND_IN_COMPONENT(ComponentType22)
 TORVALE_STAND_IN_COMPONENT(TerrainComponent)
 TORVALE_STAND_IN_COMPONENT(MagicHolderComponent)
