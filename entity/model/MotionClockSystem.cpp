@@ -44,9 +44,14 @@ MotionClockSystem::~MotionClockSystem()
 {
     motion_clock::UnbindStep(FrameStep::kMotionClockUpdateMotions, this);
     motion_clock::UnbindStep(FrameStep::kMotionClockUpdateDistanceBodies, this);
+    for (uint32_t i = 0; i < m_batch.GetCount(); ++i) {
+        m_batch.GetMotion(i)->clockSystem = nullptr;
+    }
+    m_batch.Clear();
     for (ProceduralMotion* motion = m_first; motion != nullptr;) {
         ProceduralMotion* next = motion->next;
         motion->previous = motion->next = nullptr;
+        motion->clockSystem = nullptr;
         motion = next;
     }
     g_motionClockSystem = nullptr;
@@ -66,31 +71,66 @@ bool MotionClockSystem::Initialize()
 
 void MotionClockSystem::AddMotion(ProceduralMotion* motion)
 {
-    if (motion == nullptr || motion->previous != nullptr || motion->next != nullptr || motion == m_first) {
+    if (motion == nullptr || motion->clockSystem != nullptr || motion->previous != nullptr || motion->next != nullptr ||
+        motion == m_first) {
         return;
     }
-    motion->previous = m_last;
-    (m_last != nullptr ? m_last->next : m_first) = motion;
-    m_last = motion;
+    Append(motion);
+    motion->clockSystem = this;
     ++m_motionCount;
 }
 
 void MotionClockSystem::RemoveMotion(ProceduralMotion* motion)
 {
-    if (motion == nullptr || (motion->previous == nullptr && motion != m_first)) {
+    if (motion == nullptr || motion->clockSystem != this) {
         return;
     }
+    if (motion->batchIndex >= 0) {
+        m_batch.Remove(motion);
+    } else {
+        Unlink(motion);
+    }
+    motion->clockSystem = nullptr;
+    --m_motionCount;
+}
+
+void MotionClockSystem::TakeFromBatch(ProceduralMotion* motion)
+{
+    if (motion == nullptr || motion->clockSystem != this || motion->batchIndex < 0) {
+        return;
+    }
+    m_batch.Remove(motion);
+    Append(motion);
+}
+
+void MotionClockSystem::Append(ProceduralMotion* motion)
+{
+    motion->previous = m_last;
+    motion->next = nullptr;
+    (m_last != nullptr ? m_last->next : m_first) = motion;
+    m_last = motion;
+}
+
+void MotionClockSystem::Unlink(ProceduralMotion* motion)
+{
     (motion->previous != nullptr ? motion->previous->next : m_first) = motion->next;
     (motion->next != nullptr ? motion->next->previous : m_last) = motion->previous;
     motion->previous = motion->next = nullptr;
-    --m_motionCount;
 }
 
 void MotionClockSystem::UpdateMotions(DeltaTimer& frame)
 {
     const auto seconds = static_cast<float>(frame.DeltaSeconds());
-    for (ProceduralMotion* motion = m_first; motion != nullptr; motion = motion->next) {
+    m_batch.Run(seconds, m_clock);
+    for (ProceduralMotion* motion = m_first; motion != nullptr;) {
+        ProceduralMotion* next = motion->next;
         motion->Run(seconds, m_clock);
+        LoopingChannel channel;
+        if (motion->IsSteady() && motion->GetLoopingChannel(&channel)) {
+            Unlink(motion);
+            m_batch.Add(motion, motion->GetTarget()->GetMotionNode(), channel);
+        }
+        motion = next;
     }
     m_clock += seconds;
     if (m_clock >= kClockWrap) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "entity/model/MotionBatch.h"
 #include "game/world/WorldObject.h"
 
 class CollisionBody;
@@ -34,12 +35,19 @@ public:
     // Binds the two frame steps.
     bool Initialize() override;
 
-    // Appends a motion to the list (once; null ignored) and unlinks it.
+    // Appends a motion to the list (once; null ignored) and unlinks it (from the list or the
+    // batch).
     void AddMotion(ProceduralMotion* motion);
     void RemoveMotion(ProceduralMotion* motion);
     uint32_t GetMotionCount() const { return m_motionCount; }
+    // Motions whose looping channel runs in the batch.
+    uint32_t GetBatchedCount() const { return m_batch.GetCount(); }
+    // Returns a batched motion to the list with its phase (the motion does it before any change).
+    void TakeFromBatch(ProceduralMotion* motion);
 
-    // Runs every motion in list order with the frame's seconds, then advances the shared clock.
+    // Runs every motion with the frame's seconds, then advances the shared clock: the batch of
+    // steady looping channels first, then the list in order. A listed motion that ends its run
+    // steady with a looping channel moves to the batch for the next frame.
     void UpdateMotions(DeltaTimer& frame);
     // Collision layer 0 of every distance body on while the controlled character is nearer than
     // twice the body's size (4 x its larger horizontal half extent), off otherwise.
@@ -59,7 +67,11 @@ public:
     void SetSharedClock(float seconds) { m_clock = seconds; }
 
 private:
+    void Unlink(ProceduralMotion* motion);
+    void Append(ProceduralMotion* motion);
+
     float m_clock = 0.0f;
+    MotionBatch m_batch;
     ProceduralMotion* m_first = nullptr;
     ProceduralMotion* m_last = nullptr;
     uint32_t m_motionCount = 0;

@@ -6,6 +6,8 @@
 
 #include "entity/model/FileBytes.h"
 #include "entity/model/ModelSetNode.h"
+#include "entity/model/MotionBatch.h"
+#include "entity/model/MotionClockSystem.h"
 #include "entity/util/XorShift128.h"
 #include "platform/scene/SceneNode.h"
 #include "render/Renderer.h"
@@ -89,6 +91,23 @@ public:
         t[m_coordinate] = m_amplitude * eased - 0.5f * m_amplitude;
     }
     void DetachFromClock() override { m_follow = false; }
+    bool GetLoopingChannel(LoopingChannel* out) const override
+    {
+        if (!(m_period > 0.0f) || m_coordinate < 0) {
+            return false;
+        }
+        out->phase = m_phase;
+        out->period = m_period;
+        out->scale = m_amplitude;
+        out->offset = -0.5f * m_amplitude;
+        out->strength = m_strength;
+        out->rate = GetRate();
+        out->coordinate = m_coordinate;
+        out->follow = m_follow;
+        out->goesBack = m_goesBack;
+        return true;
+    }
+    void SetLoopingPhase(float phase) override { m_phase = phase; }
 
 private:
     float m_phase = 0.0f;
@@ -144,6 +163,24 @@ public:
         t[6] = F32(m_record + 8) + PhaseStep(m_phase, period, m_follow, frame, strength, true) * m_amplitude;
     }
     void DetachFromClock() override { m_follow = false; }
+    bool GetLoopingChannel(LoopingChannel* out) const override
+    {
+        const float period = static_cast<float>(U32(m_record + 12)) / kFramesPerSecond;
+        if (!(period > 0.0f)) {
+            return false;
+        }
+        out->phase = m_phase;
+        out->period = period;
+        out->scale = m_amplitude;
+        out->offset = F32(m_record + 8);
+        out->strength = I32(m_record + 16) != 0 ? F32(m_record + 28) : 0.0f;
+        out->rate = GetRate();
+        out->coordinate = 6;
+        out->follow = m_follow;
+        out->goesBack = true;
+        return true;
+    }
+    void SetLoopingPhase(float phase) override { m_phase = phase; }
 
 private:
     float m_phase = 0.0f;
@@ -403,26 +440,27 @@ static_assert(sizeof(Combined) <= kMaxProceduralMotionSize && sizeof(Swing) <= k
 
 using namespace procedural_motion;
 
-float EaseCurve(float strength, float t, float exponent)
-{
-    if (strength == 0.0f) {
-        return t;
-    }
-    // Every motion eases with the cube; a general power costs more than the rest of a motion.
-    const auto power = [exponent](float x) { return exponent == 3.0f ? x * x * x : std::pow(x, exponent); };
-    const float u = std::clamp(t, 0.0f, 1.0f);
-    float e;
-    if (strength > 0.0f) {
-        e = u < 0.5f ? 0.5f * power(2.0f * u) : 0.5f + 0.5f * (1.0f - power(std::fabs(2.0f * u - 2.0f)));
-    } else {
-        e = u < 0.5f ? 0.5f * (1.0f - power(std::fabs(2.0f * u - 1.0f))) : 0.5f + 0.5f * power(2.0f * u - 1.0f);
-    }
-    return t + std::fabs(strength) * (e - t);
-}
-
 ProceduralMotion::ProceduralMotion(const uint8_t* record, ModelSetNode* target) : m_record(record), m_target(target) {}
 
-ProceduralMotion::~ProceduralMotion() = default;
+ProceduralMotion::~ProceduralMotion()
+{
+    if (clockSystem != nullptr) {
+        clockSystem->RemoveMotion(this);
+    }
+}
+
+bool ProceduralMotion::IsSteady() const
+{
+    return m_state == kRunning && m_requested == kRunning && m_rateBlendDuration == 0.0f && m_target != nullptr &&
+           m_target->GetMotionNode() != nullptr;
+}
+
+void ProceduralMotion::LeaveBatch()
+{
+    if (batchIndex >= 0 && clockSystem != nullptr) {
+        clockSystem->TakeFromBatch(this);
+    }
+}
 
 int32_t ProceduralMotion::GetKind() const
 {
@@ -434,6 +472,7 @@ void ProceduralMotion::Start(float fadeInSeconds, bool reset)
     if (m_requested != kFadingOut && m_requested != kStopped) {
         return;
     }
+    LeaveBatch();
     if (reset) {
         if (SceneNode* node = m_target != nullptr ? m_target->GetMotionNode() : nullptr) {
             const float zero[3] = {0.0f, 0.0f, 0.0f};
@@ -450,6 +489,7 @@ void ProceduralMotion::Stop(float fadeOutSeconds)
     if (m_requested == kFadingOut || m_requested == kStopped) {
         return;
     }
+    LeaveBatch();
     m_requestedFade = fadeOutSeconds;
     m_requested = fadeOutSeconds > 0.0f ? kFadingOut : kStopped;
     DetachFromClock();
@@ -457,6 +497,7 @@ void ProceduralMotion::Stop(float fadeOutSeconds)
 
 void ProceduralMotion::BlendRate(float target, float seconds)
 {
+    LeaveBatch();
     m_rateTarget = target;
     m_rateBlendElapsed = 0.0f;
     m_rateBlendDuration = seconds > 0.0f ? seconds : 0.0f;

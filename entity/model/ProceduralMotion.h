@@ -10,9 +10,13 @@
 // States: 0 running, 1 fading in, 2 fading out, 3 stopped. Fades and rate blends scale the
 // motion's speed, not its amplitude. A period of 0 frames leaves a channel still, and a zero
 // travel direction travels nowhere. Used on the game update thread only.
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 class ModelSetNode;
+class MotionClockSystem;
+struct LoopingChannel;
 
 // One frame as a motion sees it: the seconds it advances and the shared clock's value.
 struct MotionFrame {
@@ -21,8 +25,24 @@ struct MotionFrame {
 };
 
 // The ease function: strength s in -1..1 blends a ramp t with a cubic ease in and out (s > 0)
-// or out and in (s < 0); s of exactly 0 answers t.
-float EaseCurve(float strength, float t, float exponent);
+// or out and in (s < 0); s of exactly 0 answers t. Inline: the motion batch eases every
+// channel with it in one loop.
+inline float EaseCurve(float strength, float t, float exponent)
+{
+    if (strength == 0.0f) {
+        return t;
+    }
+    // Every motion eases with the cube; a general power costs more than the rest of a motion.
+    const auto power = [exponent](float x) { return exponent == 3.0f ? x * x * x : std::pow(x, exponent); };
+    const float u = std::clamp(t, 0.0f, 1.0f);
+    float e;
+    if (strength > 0.0f) {
+        e = u < 0.5f ? 0.5f * power(2.0f * u) : 0.5f + 0.5f * (1.0f - power(std::fabs(2.0f * u - 2.0f)));
+    } else {
+        e = u < 0.5f ? 0.5f * (1.0f - power(std::fabs(2.0f * u - 1.0f))) : 0.5f + 0.5f * power(2.0f * u - 1.0f);
+    }
+    return t + std::fabs(strength) * (e - t);
+}
 
 class ProceduralMotion {
 public:
@@ -39,6 +59,18 @@ public:
     virtual void Evaluate(const MotionFrame& frame, float transform[7]) = 0;
     virtual void OnStopped() {}
     virtual void DetachFromClock() {}
+    // The motion as one looping channel that the clock system may run in its batch; false for
+    // motions that are not one (or that leave their node still).
+    virtual bool GetLoopingChannel(LoopingChannel* out) const
+    {
+        (void)out;
+        return false;
+    }
+    // The phase the batch hands back when it returns the channel.
+    virtual void SetLoopingPhase(float phase) { (void)phase; }
+    // Running with nothing pending (no fade, no rate blend, no start or stop asked) on a node
+    // with a motion scene node: its channel, if it has one, may run in the batch.
+    bool IsSteady() const;
 
     // Starts or resumes a fading-out or stopped motion (a fade of 0 or less starts at once);
     // `reset` first puts the target back to the identity and draws again.
@@ -58,11 +90,17 @@ public:
     const uint8_t* GetRecordData() const { return m_record; }
     int32_t GetKind() const;
 
-    // Links of the clock system's list.
+    // Links of the clock system's list, the system it is registered with, and its place in the
+    // system's batch (-1 while it runs on its own).
     ProceduralMotion* previous = nullptr;
     ProceduralMotion* next = nullptr;
+    MotionClockSystem* clockSystem = nullptr;
+    int32_t batchIndex = -1;
 
 protected:
+    // Before any change to the motion: a channel in the batch comes back with its phase.
+    void LeaveBatch();
+
     const uint8_t* m_record = nullptr;
     ModelSetNode* m_target = nullptr;
 

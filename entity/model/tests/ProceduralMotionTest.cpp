@@ -1,6 +1,8 @@
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "entity/model/ModelSetNode.h"
@@ -146,6 +148,71 @@ TEST_F(ProceduralMotionTest, MotionsFollowingTheSharedClockStayInPhase)
     system.RemoveMotion(first);
     system.RemoveMotion(second);
     EXPECT_EQ(system.GetMotionCount(), 0u);
+}
+
+TEST_F(ProceduralMotionTest, BatchedLoopingMotionsMoveAsTheyDoOnTheirOwn)
+{
+    // Each pair: one motion run by the clock system (in its batch once steady), one run by hand
+    // with the same clock. Following the shared clock gives both the same phase.
+    Record pulse(3, 32);
+    pulse.Put(4, 2.0f).Put(8, 0.5f).Put(12, uint32_t{40}).Put(16, int32_t{1}).Put(20, 1.0f).Byte(24, 1).Put(28, -0.6f);
+    Record eased = Oscillation(2, 1.5f, 50);
+    eased.Put(16, int32_t{1}).Put(28, 0.8f);
+    const Record sources[] = {Oscillation(0, 3.0f, 45), Oscillation(1, 2.0f, 31), eased, pulse};
+    MotionClockSystem system;
+    std::vector<std::pair<ProceduralMotion*, ProceduralMotion*>> pairs;
+    for (const Record& source : sources) {
+        pairs.emplace_back(Make(source), Make(source));
+        system.AddMotion(pairs.back().first);
+    }
+    DeltaTimer frame;
+    frame.delta = 7000;
+    const float seconds = static_cast<float>(frame.DeltaSeconds());
+    auto step = [&] {
+        const float clock = system.GetSharedClock();
+        system.UpdateMotions(frame);
+        for (auto& [batched, alone] : pairs) {
+            alone->Run(seconds, clock);
+        }
+    };
+    auto expectSame = [&](const char* when) {
+        for (auto& [batched, alone] : pairs) {
+            const SceneNode* a = batched->GetTarget()->GetMotionNode();
+            const SceneNode* b = alone->GetTarget()->GetMotionNode();
+            for (int i = 0; i < 3; ++i) {
+                EXPECT_FLOAT_EQ(a->GetPosition()[i], b->GetPosition()[i]) << when << " kind " << batched->GetKind();
+            }
+            EXPECT_FLOAT_EQ(a->GetScale(), b->GetScale()) << when << " kind " << batched->GetKind();
+        }
+    };
+    for (int i = 0; i < 40; ++i) {
+        step();
+    }
+    EXPECT_EQ(system.GetBatchedCount(), 4u);
+    expectSame("in the batch");
+
+    // A request takes the motion back with its phase; a steady one returns to the batch.
+    pairs[0].first->Stop(0.5f);
+    pairs[0].second->Stop(0.5f);
+    pairs[1].first->BlendRate(2.0f, 0.3f);
+    pairs[1].second->BlendRate(2.0f, 0.3f);
+    EXPECT_EQ(system.GetBatchedCount(), 2u);
+    EXPECT_EQ(system.GetMotionCount(), 4u);
+    for (int i = 0; i < 30; ++i) {
+        step();
+    }
+    expectSame("after the requests");
+    EXPECT_EQ(pairs[0].first->GetState(), ProceduralMotion::kStopped);
+    EXPECT_EQ(system.GetBatchedCount(), 3u) << "the stopped motion stays out, the blended one is back at rate 2";
+
+    system.RemoveMotion(pairs[2].first);
+    EXPECT_EQ(system.GetBatchedCount(), 2u);
+    EXPECT_EQ(system.GetMotionCount(), 3u);
+    // Destroying a registered motion takes it out too.
+    motions.erase(std::find_if(motions.begin(), motions.end(), [&](const auto& m) { return m.get() == pairs[3].first; }));
+    EXPECT_EQ(system.GetMotionCount(), 2u);
+    EXPECT_EQ(system.GetBatchedCount(), 1u);
+    step();
 }
 
 TEST_F(ProceduralMotionTest, TheSharedClockWrapsAtOneThousandSeconds)
