@@ -1,7 +1,6 @@
-// MotionClockSystem::UpdateMotions over 10,000 kind-1 motions (steady, so run in the clock system's
-// batch after the first frame) (oscillating translations with the
-// ease on, half of them following the shared clock), each writing its node's local transform,
-// against its peer: a plain loop computing one std::sin per motion over an array of as many
+// MotionClockSystem::UpdateMotions over 10,000 kind-1 motions (oscillating translations with the
+// ease on, half of them following the shared clock; steady, so they run in the clock system's
+// batch after the first frame), each writing its node's local transform, against its peer: a plain loop computing one std::sin per motion over an array of as many
 // phases.
 #include <benchmark/benchmark.h>
 
