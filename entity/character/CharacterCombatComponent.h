@@ -399,3 +399,7 @@ uint32_t SelectHitEffectRow(const DataRow* attackRow, const DataRow* weaponRow, 
 // itself unless it starts with "weapon_", else the held weapon's name for "weapon_s",
 // "weapon_m" or "weapon_l" (null without a weapon or for any other "weapon_" key).
 const char* SelectHitSoundName(const char* key, const char* const weaponNames[3]);
+// The surface sound of a hit: the string of data table 536's row for the victim model row's
+// surface id (byte 92); none for surface 0, an empty name, or a governing row whose surface
+// switch (byte 16) is 2.
+const char* SelectSurfaceSoundName(const DataRow* victimModelRow, const DataRow* governingRow);

@@ -28,6 +28,7 @@
 #include "gameplay/PlayerController.h"
 #include "sound/SoundDirector.h"
 #include "vfx/EffectInstance.h"
+#include "vfx/EffectManager.h"
 
 namespace combat_hits {
 
@@ -37,6 +38,10 @@ constexpr uint32_t kWeaponTable = 28;
 constexpr uint32_t kHitEffectTable = 133;
 constexpr uint32_t kReactionTable = 282;
 constexpr uint32_t kReactionValueTable = 542;
+// Surface sounds by the surface id of a model row; a governing row's surface switch of 2 keeps
+// the surface quiet.
+constexpr uint32_t kSurfaceSoundTable = 536;
+constexpr uint32_t kNoSurfaceSound = 2;
 constexpr uint32_t kStatusAttackClass = 16;
 constexpr uint32_t kReceiverOnlyClass = 30;
 constexpr uint32_t kCatchAttackKind = 3;
@@ -106,11 +111,10 @@ bool MakeEffectRequest(uint32_t effectRow, uint32_t baseFlags, uint32_t playerFl
 // Creates, starts and lets go of the effect through the host.
 void PlayEffect(uint32_t ownerId, const CombatEffectRequest& request)
 {
-    CombatEffectHost* host = GetCombatEffectHost();
-    if (host == nullptr || ownerId == 0) {
+    if (ownerId == 0) {
         return;
     }
-    if (EffectInstance* instance = host->CreateEffect(ownerId, request)) {
+    if (EffectInstance* instance = GetCombatEffectHost()->CreateEffect(ownerId, request)) {
         instance->Start(0);
         instance->Release();
     }
@@ -151,6 +155,16 @@ const char* SelectHitSoundName(const char* key, const char* const weaponNames[3]
         }
     }
     return nullptr;
+}
+
+const char* SelectSurfaceSoundName(const DataRow* victimModelRow, const DataRow* governingRow)
+{
+    const uint32_t surface = RowWord(victimModelRow, 92 / 4);
+    if (surface == 0 || RowWord(governingRow, 16 / 4) == ch::kNoSurfaceSound) {
+        return nullptr;
+    }
+    const char* name = ch::TableText(FindTableRow(ch::kSurfaceSoundTable, surface), ch::kSurfaceSoundTable, 4);
+    return name != nullptr && name[0] != '\0' ? name : nullptr;
 }
 
 bool CharacterCombatComponent::OnHit(AttackVolume& attack)
@@ -206,8 +220,10 @@ bool CharacterCombatComponent::OnHit(AttackVolume& attack)
         if (attack.attackerId != 0 && attack.attackerId == combat_lookups::ControlledEntityId()) {
             hitByPlayerTimer = ch::kHitByPlayerSeconds;
         }
-        PlayHitEffects(attack, *hit, result, attacker);
-        PlayHitSounds(attack, *hit, result);
+        if (g_effectManager != nullptr) {
+            PlayHitEffects(attack, *hit, result, attacker);
+            PlayHitSounds(attack, *hit, result);
+        }
     }
     return true;
 }
@@ -238,7 +254,7 @@ void CharacterCombatComponent::PlayHitEffects(const AttackVolume& attack, const 
                                               const CharacterCombatComponent* attacker)
 {
     Entity* entity = GetEntity();
-    if (entity == nullptr || GetCombatEffectHost() == nullptr) {
+    if (entity == nullptr) {
         return;
     }
     const int32_t hp = battleParameters != nullptr ? battleParameters->hp : 0;
@@ -275,19 +291,25 @@ void CharacterCombatComponent::PlayHitEffects(const AttackVolume& attack, const 
 
 void CharacterCombatComponent::PlayHitSounds(const AttackVolume& attack, const HitRecord& hit, uint32_t result)
 {
-    if ((hit.flags & HitRecord::kSilent) != 0 || g_soundDirector == nullptr || (result != 0 && result != 1)) {
+    if ((hit.flags & HitRecord::kSilent) != 0 || g_soundDirector == nullptr) {
         return;
     }
-    const char* key = ch::TableText(attack.data.GetRow(), ch::kAttackTable, 28);
-    const DataRow* weapon = HeldWeaponRowOf(attack.attackerId);
-    const char* names[3] = {nullptr, nullptr, nullptr};
-    if (weapon != nullptr) {
-        for (uint32_t i = 0; i < 3; ++i) {
-            names[i] = ch::TableText(weapon, ch::kWeaponTable, 24 + 4 * i);
+    const WorldPosition at = HitPlace(attack);
+    if (result == 0 || result == 1) {
+        const char* key = ch::TableText(attack.data.GetRow(), ch::kAttackTable, 28);
+        const DataRow* weapon = HeldWeaponRowOf(attack.attackerId);
+        const char* names[3] = {nullptr, nullptr, nullptr};
+        if (weapon != nullptr) {
+            for (uint32_t i = 0; i < 3; ++i) {
+                names[i] = ch::TableText(weapon, ch::kWeaponTable, 24 + 4 * i);
+            }
+        }
+        if (const char* sound = SelectHitSoundName(key, weapon != nullptr ? names : nullptr)) {
+            (void)g_soundDirector->PlaySoundNamed(sound, at, 1.0f);
         }
     }
-    if (const char* sound = SelectHitSoundName(key, weapon != nullptr ? names : nullptr)) {
-        (void)g_soundDirector->PlaySoundNamed(sound, HitPlace(attack), 1.0f);
+    if (const char* surface = SelectSurfaceSoundName(combat_lookups::ModelRowOf(GetEntity()), hit.governingRow)) {
+        (void)g_soundDirector->PlaySoundNamed(surface, at, 1.0f);
     }
 }
 
@@ -409,7 +431,7 @@ uint32_t CharacterCombatComponent::OnHitResolved(Entity* entity, const HitRecord
     const bool quiet = (hit.flags & (HitRecord::kSilent | HitRecord::kNotifyListeners)) != 0;
     Entity* attackerEntity = combat_lookups::FindLiveEntity(hit.attackerId);
     CharacterCombatComponent* attacker = attackerEntity != nullptr ? attackerEntity->Get<CharacterCombatComponent>() : nullptr;
-    if (!quiet && self != nullptr && GetCombatEffectHost() != nullptr) {
+    if (!quiet && self != nullptr) {
         uint32_t selector = RowWord(hit.attackRow, 32 / 4);
         if ((hit.flags & HitRecord::kAlternateEffect) != 0) {
             selector = (hit.flags & HitRecord::kSecondAlternateEffect) != 0 ? 110 : 109;

@@ -10,6 +10,7 @@
 #include "entity/core/CharacterStateComponent.h"
 #include "entity/core/Entity.h"
 #include "entity/core/EntityManager.h"
+#include "entity/core/LocatorComponent.h"
 #include "entity/core/OriginRows.h"
 #include "game/services/TargetPoint.h"
 #include "game/services/TargetPointManager.h"
@@ -32,6 +33,9 @@ constexpr float kSwitchCooldown = 5.0f;
 constexpr uint32_t kAiStateDropsThreat = 1;
 constexpr uint32_t kLookSlot = 10;
 constexpr uint32_t kClearBoth = 2;
+// The locator a looked-at character is aimed at, and the model-row byte that forbids it.
+constexpr int32_t kHeadLocator = 1201;
+constexpr uint32_t kNoLocatorAimByte = 179;
 constexpr float kFarthest = 3.4028235e38f;
 constexpr float kAttackerSearchReach = 9999.0f;
 constexpr uint32_t kStatusTable = 115;
@@ -323,8 +327,19 @@ void CharacterCombatComponent::UpdateTargetPresentation()
     }
     TargetPoint* target = GetTarget(true);
     if (battleMode == 3 && !character->HasControlModeRow(*entity) && target != nullptr) {
-        // Aiming at the target's head locator (1201) waits for the locator component.
-        slots->AssignSlot(ct::kLookSlot, target);
+        // A model that allows it is looked at by its head locator: the own fixed point is moved
+        // there and stands in for the target.
+        TargetPoint* look = target;
+        Entity* aimed = combat_lookups::FindLiveEntity(target->GetEntity());
+        const DataRow* modelRow = combat_lookups::ModelRowOf(aimed);
+        auto* locators = aimed != nullptr ? aimed->Get<LocatorComponent>() : nullptr;
+        WorldPosition head;
+        if (modelRow != nullptr && RowByte(modelRow, ct::kNoLocatorAimByte) == 0 && locators != nullptr &&
+            m_ownFixedPoint != nullptr && locators->GetLocatorWorldPosition(ct::kHeadLocator, &head)) {
+            m_ownFixedPoint->SetWorldPosition(head);
+            look = m_ownFixedPoint;
+        }
+        slots->AssignSlot(ct::kLookSlot, look);
         return;
     }
     slots->ClearSlot(ct::kLookSlot, ct::kClearBoth);

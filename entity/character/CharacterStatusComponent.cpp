@@ -8,6 +8,7 @@
 #include "entity/character/CharacterCombatComponent.h"
 #include "entity/character/CharacterModeListener.h"
 #include "entity/character/CharacterSide.h"
+#include "entity/character/CombatLookups.h"
 #include "entity/core/Entity.h"
 #include "entity/core/EntityCreateInfo.h"
 #include "entity/core/FadeComponent.h"
@@ -30,6 +31,8 @@ constexpr uint32_t kDefinitionModeListAt = 80;
 constexpr uint32_t kDefinitionHandlerKindAt = 88;
 constexpr uint32_t kDefinitionSecondRadiusAt = 108;
 constexpr uint32_t kDefinitionModelValueAt = 184;
+// The character model row's value, taken when the definition row gives none.
+constexpr uint32_t kModelRowValueAt = 140;
 constexpr uint32_t kDefinitionNameAt = 220;
 constexpr uint32_t kDefinitionFlagAt = 240;
 // Mode row (data table 223) bytes.
@@ -232,7 +235,8 @@ void CharacterStatusComponent::SetStatusRow(uint32_t id)
 
 uint32_t CharacterStatusComponent::GetModelValue() const
 {
-    return RowWord(m_definitionRow, kDefinitionModelValueAt / 4);
+    const uint32_t value = RowWord(m_definitionRow, kDefinitionModelValueAt / 4);
+    return value != 0 ? value : RowWord(combat_lookups::ModelRowOf(GetEntity()), kModelRowValueAt / 4);
 }
 
 bool CharacterStatusComponent::IsDefinitionFlagSet() const

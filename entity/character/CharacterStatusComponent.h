@@ -46,7 +46,7 @@ public:
     // The mode of that row id; false when the definition row does not list it.
     bool SetModeById(uint32_t modeRowId);
     void SetStatusRow(uint32_t id);
-    // The definition row's value at byte 184 (0 when it has none).
+    // The definition row's value at byte 184, else the character model row's at byte 140.
     uint32_t GetModelValue() const;
     bool IsDefinitionFlagSet() const;
     // Dependent bodies only (character kinds 7 and 8): shown, the model's instances go back to

@@ -1,8 +1,8 @@
 #pragma once
 // CombatEffectHost: how the combat component has the effects of a hit made: the effect owner's
 // effect component creates an instance for the request (one reference for the caller), which
-// the combat component starts and lets go. The effect subsystem installs the host
-// (SetCombatEffectHost); without one no hit effect shows. Main thread.
+// the combat component starts and lets go. Unless another host is installed
+// (SetCombatEffectHost), the owner's EffectComponent makes the instance. Main thread.
 #include <cstdint>
 
 #include "platform/scene/WorldPosition.h"
@@ -31,5 +31,7 @@ public:
     virtual EffectInstance* CreateEffect(uint32_t ownerEntityId, const CombatEffectRequest& request) = 0;
 };
 
+// Installs a host (null goes back to the effect-component host).
 void SetCombatEffectHost(CombatEffectHost* host);
+// The installed host, else the effect-component host; never null.
 CombatEffectHost* GetCombatEffectHost();

@@ -1,11 +1,13 @@
 #pragma once
-// Small lookups the combat component's parts share: a live entity by id and the player's
-// controlled character. Main thread.
+// Small lookups the combat component's parts share: a live entity by id, the player's
+// controlled character and an entity's model row. Main thread.
 #include <cstdint>
 
 #include "entity/core/Entity.h"
 #include "entity/core/EntityManager.h"
 #include "gameplay/PlayerController.h"
+
+struct DataRow;
 
 namespace combat_lookups {
 
@@ -20,5 +22,9 @@ inline uint32_t ControlledEntityId()
 {
     return g_playerController != nullptr ? g_playerController->controlledEntityId : 0;
 }
+
+// The row of the entity's character model (data table 503, kept by its ModelComponent); null
+// without an entity, a model component or a set-up model.
+const DataRow* ModelRowOf(const Entity* entity);
 
 }  // namespace combat_lookups

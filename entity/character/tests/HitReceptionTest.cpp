@@ -16,6 +16,7 @@
 #include "gameplay/PlayerController.h"
 #include "physics/AttachedCollisionObject.h"
 #include "vfx/EffectInstance.h"
+#include "vfx/EffectManager.h"
 
 namespace {
 
@@ -101,12 +102,15 @@ protected:
         SetHitRules(&rules);
         SetCombatEffectHost(&effects);
         g_playerController = CreateWorldObject<PlayerController>();
+        g_effectManager = CreateWorldObject<EffectManager>();
     }
     void TearDown() override
     {
         for (AttackVolume* attack : live) {
             attack->Release();
         }
+        DestroyWorldObject(g_effectManager);
+        g_effectManager = nullptr;
         SetHitRules(nullptr);
         SetCombatEffectHost(nullptr);
         DestroyWorldObject(g_playerController);
