@@ -1,10 +1,15 @@
 #pragma once
 // AttachedCollisionObject: a collision volume that follows something moving every frame (a limb,
-// a weapon, a carried prop): its shape, where it was at the last sync and where it is now, and its
-// rotation. The owner record's link kind is the volume's kind number (what the volume is used
-// for) and its link target the user that kind gives it. Reference counted; made for an entity's
-// attached-object component, read by the components it is registered with. Placed on the main
-// thread; read by job workers while nothing moves it.
+// a weapon, a carried prop): its shape and default child properties (whose filter carries the
+// volume's category mask), where it was at the last sync and where it is now, and its rotation.
+// It may carry child objects at fixed local transforms in two child lists: list 1 is kept by the
+// owning subsystem, list 2 holds the links this object made itself (a chain of spheres, up to 64)
+// and is allocated on first use. Moving the object moves its children; layer, always-active and
+// scale changes are forwarded to them. The owner record's link kind is the volume's kind number
+// (what the volume is used for) and its link target the user that kind gives it. Reference
+// counted; each child entry holds a reference of its child. Made by the collision query manager
+// (CreateAttachedHierarchy) for an entity's attached-object component. Placed on the main thread
+// or one job worker per owner; read by job workers while nothing moves it.
 #include <cstdint>
 
 #include "physics/CollisionBody.h"
@@ -15,23 +20,62 @@
 class AttachedCollisionObject : public CollisionBody {
 public:
     static constexpr int32_t kObjectKind = 1;
+    static constexpr uint32_t kChildListCapacity = 64;
     // Flag bits.
+    static constexpr uint32_t kBodyExists = 0x1;
     static constexpr uint32_t kCreatePending = 0x2;
     static constexpr uint32_t kRebuildPending = 0x4;
+    static constexpr uint32_t kMovePending = 0x8;
+    static constexpr uint32_t kNotInWorld = 0x10;
+    static constexpr uint32_t kIsChild = 0x20;
     static constexpr uint32_t kSetUp = 0x80;
     static constexpr uint32_t kMovedByParent = 0x100;
-    // Activation flag bit: the volume keeps pushing while a layer of it is switched off.
+    // Activation flag bits: the volume keeps pushing (and is always placed) while a layer of it
+    // is switched off; placement pauses while a layer is off.
     static constexpr uint32_t kPushesWhileDisabled = 0x2;
+    static constexpr uint32_t kPausesWhileDisabled = 0x4;
+
+    // One child: its rotation rows and translation relative to this object, and the child.
+    struct ChildEntry {
+        float rotation[3][3];
+        Vector3 translation;
+        AttachedCollisionObject* child;
+    };
+    struct ChildList {
+        uint32_t count = 0;
+        ChildEntry entries[kChildListCapacity];
+    };
 
     AttachedCollisionObject() : CollisionBody(kObjectKind) {}
+    ~AttachedCollisionObject() override;
 
-    // Takes the shape, places the volume (previous and current place alike) and marks it for
-    // creation. Always true.
-    bool Setup(const ShapeDesc& shape, const WorldPosition& position, const Vector3& rotation);
-    // The first placement also sets the previous place.
+    // Takes the shape and default properties, places the volume (previous and current place
+    // alike) and marks it for creation. Always true.
+    bool Setup(const ShapeDesc& shape, const ShapeChildProperties& defaults, const WorldPosition& position,
+               const Vector3& rotation);
+    bool Setup(const ShapeDesc& shape, const WorldPosition& position, const Vector3& rotation)
+    {
+        return Setup(shape, ShapeChildProperties{}, position, rotation);
+    }
+    // The first placement also sets the previous place; children move to their places.
     void SetTransform(const WorldPosition& position, const Vector3& rotation);
+    // As SetTransform, but previous := current: a child does not sweep.
+    void SetChildTransform(const WorldPosition& position, const Vector3& rotation);
+    // Previous := current, for the object and every child, so a jump is not swept.
+    void CommitPrevious();
     // Sphere, capsule and cylinder only; a change within the float epsilon is ignored.
     void SetRadius(float radius);
+    // Capsule only: the half length of the straight part.
+    void SetCapsuleHalfHeight(float halfLength);
+
+    // Appends a child at `offset` (identity rotation) to child list 2, which takes a reference of
+    // it; the child takes this object's activation layers. The child's object id; 0 when the
+    // list is full.
+    uint64_t AttachChild(AttachedCollisionObject* child, const Vector3& offset);
+    // Removes entry `index` of list 1 or 2 (later entries move down) and drops its reference.
+    void RemoveChildEntry(uint32_t list, uint32_t index);
+    uint32_t GetChildCount(uint32_t list) const;
+    AttachedCollisionObject* GetChild(uint32_t list, uint32_t index) const;
 
     // The kind number the volume was made for and the user that kind gives it.
     int32_t GetVolumeKind() const { return Owner().linkKind; }
@@ -43,16 +87,48 @@ public:
     // A switched-off volume has a layer off and does not push while disabled.
     bool IsSwitchedOff() const { return GetDisabledLayers() != 0 && (GetActivationFlags() & kPushesWhileDisabled) == 0; }
 
-    const ShapeDesc& GetShape() const { return m_shape; }
-    const WorldPosition& GetWorldPosition() const { return m_position; }
+    // A value the volume's user gives it (a hit group, a damage kind) and the record it was made
+    // from (not owned).
+    int32_t GetValue() const { return m_value; }
+    void SetValue(int32_t value) { m_value = value; }
+    const void* GetRecord() const { return m_record; }
+    void SetRecord(const void* record) { m_record = record; }
+
+    const ShapeDesc& GetShape() const override { return m_shape; }
+    const ShapeChildProperties& GetDefaults() const { return m_defaults; }
+    const WorldPosition& GetWorldPosition() const override { return m_position; }
     const WorldPosition& GetPreviousPosition() const { return m_previous; }
     const Vector3& GetRotation() const { return m_rotation; }
     uint32_t GetFlags() const { return m_flags; }
 
+protected:
+    bool OnActivationLayerChanged(uint32_t layer, bool enabled) override;
+    void OnAlwaysActiveChanged(bool alwaysActive) override;
+    void OnScaleChanged() override;
+
 private:
+    ChildList* ListOf(uint32_t list) const { return list == 1 ? m_children1 : list == 2 ? m_children2 : nullptr; }
+    void MoveChildren();
+    // Calls f(entry) for every entry with a child, list 1 first.
+    template <class F>
+    void ForEachChild(F f) const
+    {
+        for (ChildList* list : {m_children1, m_children2}) {
+            for (uint32_t i = 0; list != nullptr && i < list->count; ++i) {
+                if (list->entries[i].child != nullptr)
+                    f(list->entries[i]);
+            }
+        }
+    }
+
     ShapeDesc m_shape;
+    ShapeChildProperties m_defaults;
     WorldPosition m_previous;
     WorldPosition m_position;
     Vector3 m_rotation;
+    ChildList* m_children1 = nullptr;
+    ChildList* m_children2 = nullptr;
+    const void* m_record = nullptr;
+    int32_t m_value = 0;
     uint32_t m_flags = 0;
 };

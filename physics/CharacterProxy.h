@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "physics/CollisionBody.h"
+#include "physics/CollisionFilter.h"
 #include "physics/ShapeDesc.h"
 #include "platform/core/Vector3.h"
 #include "platform/scene/WorldPosition.h"
@@ -34,12 +35,15 @@ public:
     }
     // Whether the physics world holds the body and keeps it moving; true without a world.
     bool IsActive() const { return active; }
+    const WorldPosition& GetWorldPosition() const override { return position; }
+    const ShapeDesc& GetShape() const override { return shape; }
 
     WorldPosition position;
     Vector3 rotation;
     ShapeDesc shape;  // the body's shape (a capsule for characters), centred at position + shapeOffset
     Vector3 shapeOffset;
     Vector3 velocity;
+    CollisionFilter filter;
     uint32_t flags = 0;
     int32_t level = 0;
     float mass = 100.0f;
@@ -50,4 +54,7 @@ public:
     // What the last physics step found under the body: any support, and whether that moves.
     bool supported = false;
     bool supportMoving = false;
+
+protected:
+    void OnScaleChanged() override { flags |= kRebuildPending; }
 };

@@ -1,6 +1,7 @@
 #include "physics/CollisionBody.h"
 
 #include "game/loop/FatalError.h"
+#include "physics/CollisionObjectPool.h"
 #include "physics/PhysicsBodyInterface.h"
 #include "physics/ShapeDesc.h"
 #include "platform/scene/WorldPosition.h"
@@ -47,4 +48,15 @@ const ShapeDesc& CollisionBody::GetShape() const
 {
     static const ShapeDesc none;
     return none;
+}
+
+void CollisionBody::Destroy()
+{
+    CollisionObjectPool* pool = m_homePool;
+    if (pool == nullptr) {
+        delete this;
+        return;
+    }
+    this->~CollisionBody();
+    pool->Free(this);
 }

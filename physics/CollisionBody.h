@@ -13,6 +13,7 @@
 #include "physics/CollisionFilter.h"
 #include "platform/core/RefCountedObject.h"
 
+class CollisionObjectPool;
 class PhysicsBodyInterface;
 struct ShapeDesc;
 struct WorldPosition;
@@ -69,6 +70,12 @@ public:
         OnScaleChanged();
     }
     int32_t GetKind() const { return m_kind; }
+    // The id the collision query manager gave the object (never 0 for its objects; 0 otherwise).
+    uint64_t GetObjectId() const { return m_objectId; }
+    void SetObjectId(uint64_t id) { m_objectId = id; }
+    // The pool whose block holds the object: its last release returns the block there. Objects
+    // made with new (no pool) are deleted.
+    void SetHomePool(CollisionObjectPool* pool) { m_homePool = pool; }
     CollisionBodyOwner& Owner() { return m_owner; }
     const CollisionBodyOwner& Owner() const { return m_owner; }
 
@@ -93,10 +100,13 @@ protected:
     }
     virtual void OnAlwaysActiveChanged(bool alwaysActive) { (void)alwaysActive; }
     virtual void OnScaleChanged() {}
+    void Destroy() override;
 
 private:
     CollisionBodyOwner m_owner;
     PhysicsBodyInterface* m_bodyInterface = nullptr;
+    CollisionObjectPool* m_homePool = nullptr;
+    uint64_t m_objectId = 0;
     uint32_t m_disabledLayers = 0;
     uint32_t m_activationFlags = 0;
     float m_scale = 1.0f;

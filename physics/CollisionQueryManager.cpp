@@ -84,7 +84,7 @@ CollisionQueryManager::~CollisionQueryManager()
     g_collisionQueryManager = nullptr;
 }
 
-bool CollisionQueryManager::Initialize()
+bool CollisionQueryManager::InitializePools()
 {
     for (int32_t p = 0; p < kPoolCount; ++p) {
         const CollisionPoolSetup& s = kCollisionPools[p];
@@ -92,6 +92,13 @@ bool CollisionQueryManager::Initialize()
         if (!m_pools[p].Init(s.blockSize, s.first, s.growth, s.fixedGrowth, s.list))
             return false;
     }
+    return true;
+}
+
+bool CollisionQueryManager::Initialize()
+{
+    if (!InitializePools())
+        return false;
     PhysicsQueryInterface* query = GetPhysicsQueryInterface();
     if (query == nullptr)
         return false;
@@ -124,6 +131,7 @@ bool CollisionQueryManager::Start() { return ResetFocus(); }
 
 void CollisionQueryManager::Shutdown()
 {
+    DrainReleaseQueue();
     if (m_runner.query != nullptr)
         m_runner.query->SetLayerCallback(nullptr);
     for (CollisionObjectPool& pool : m_pools)

@@ -11,15 +11,22 @@
 // rely on the physics side's world locks; the runner's origin is written only by StepPhysics.
 #include <atomic>
 #include <cstdint>
+#include <deque>
+#include <mutex>
+#include <vector>
 
 #include "game/world/WorldObject.h"
 #include "physics/CollisionObjectPool.h"
 #include "physics/CollisionResultList.h"
+#include "physics/DeferredBody.h"
 #include "platform/core/Vector3.h"
 #include "platform/jobs/CallableJobs.h"
 #include "platform/scene/WorldPosition.h"
 
+class AttachedCollisionObject;
 class CastOwnerFilter;
+class CharacterProxy;
+struct CollisionBodyOwner;
 class PhysicsBodyInterface;
 class PhysicsQueryInterface;
 
@@ -61,7 +68,7 @@ uint32_t BroadPhaseCellOf(int32_t shapeKind, float x, float z, float cellSize);
 // The absolute position of the physics origin, written by StepPhysics.
 extern Vector3 g_physicsOriginPosition;
 
-class CollisionQueryManager : public WorldObject<CollisionQueryManager> {
+class CollisionQueryManager : public WorldObject<CollisionQueryManager>, public DeferredBodyListener {
 public:
     static constexpr float kCellSize = 40.0f;
     // Pools, in the order they are set up.
@@ -75,6 +82,9 @@ public:
     // World system: pools, the worlds, the broad-phase cell function and the hold callback;
     // false when the physics world system is missing or the worlds cannot be made.
     bool Initialize() override;
+    // The collision-object pools alone (Initialize sets them up first); false when one cannot be
+    // set up.
+    bool InitializePools();
     // Takes the activation focus from world 0's streaming focus (or its override).
     bool ResetFocus();
     // The builder's second pass: ResetFocus.
@@ -132,6 +142,31 @@ public:
     // made, and when the holder pool has no block (reported as 0x96020000).
     BodyInterfaceHolder* CreateBodyInterface();
 
+    // The factory. Each takes the next object id and a block of its kind's pool and returns
+    // the object with one reference for the caller, owner record copied; null when the pool has
+    // no block (reported as 0x96020000). A character proxy (kind 4) and an attached hierarchy
+    // (kind 1) are listed in their pools; a deferred body (kind 2) is in the dirty list, a
+    // queued one in the creation queue instead (flag 0x40).
+    CharacterProxy* CreateCharacterProxy(PhysicsBodyInterface* bodies, const CollisionBodyOwner& owner);
+    AttachedCollisionObject* CreateAttachedHierarchy(PhysicsBodyInterface* bodies, const CollisionBodyOwner& owner);
+    DeferredBody* CreateDeferredBody(PhysicsBodyInterface* bodies, const CollisionBodyOwner& owner);
+    DeferredBody* CreateQueuedBody(PhysicsBodyInterface* bodies, const CollisionBodyOwner& owner);
+    // Lists a changed deferred body for the next pass, once.
+    void MarkDirty(DeferredBody* body) override;
+    void Forget(DeferredBody* body) override;
+    // Takes a queued body out of the creation queue (clears its flag 0x40).
+    void RemoveFromCreationQueue(DeferredBody* body);
+    // Releases an object later, on the release job: the object's body is detached at once (layer
+    // 0 off) and an entry {tag, owner token, object} holding references of both is queued. Null
+    // pointers do nothing.
+    void ReleaseHierarchyDeferred(RefCountedObject* ownerToken, AttachedCollisionObject* object, int32_t tag);
+    void ReleaseBodyDeferred(RefCountedObject* ownerToken, DeferredBody* object, int32_t tag);
+    // Drops the queued releases' references, oldest first.
+    void DrainReleaseQueue();
+    uint32_t GetReleaseQueueLength() const;
+    uint32_t GetDirtyCount() const;
+    uint32_t GetCreationQueueLength() const;
+
     // The background job the game loop starts and waits for once per frame (phases 249 and 252).
     // `tracked` is set while a started run has not been waited for.
     EventJob& GetBackgroundJob() { return m_backgroundJob; }
@@ -145,11 +180,27 @@ private:
     int32_t RunBodyCast(const CastRequest& request, CollisionResultList* list) const;
     int32_t RunOverlaps(const PlacedShape& shape, uint64_t layerMask, CollisionResultList* list, bool detailed) const;
 
+    struct ReleaseEntry {
+        int32_t tag;
+        RefCountedObject* ownerToken;
+        AttachedCollisionObject* hierarchy;
+        DeferredBody* body;
+    };
+    uint64_t NextObjectId();
+    void* TakeBlock(Pool pool);
+    void QueueRelease(const ReleaseEntry& entry);
+
     CollisionObjectPool m_pools[kPoolCount];
+    mutable std::mutex m_dirtyLock;
+    std::vector<DeferredBody*> m_dirty;
+    mutable std::mutex m_creationLock;
+    std::deque<DeferredBody*> m_creationQueue;
+    mutable std::mutex m_releaseLock;
+    std::deque<ReleaseEntry> m_releaseQueue;
     CollisionQueryRunner m_runner;
     float m_activationRadius = 0.0f;
     WorldPosition m_focus;
-    uint64_t m_objectIdCounter = 0;
+    std::atomic<uint64_t> m_objectIdCounter{0};
     uint32_t m_suspended = 0;
     EventJob m_backgroundJob;
     bool m_backgroundTracked = false;

@@ -1,0 +1,86 @@
+#pragma once
+// DeferredBody: a collision body with one shape that gameplay configures at any time (a
+// persistent query volume, a placed prop, a terrain tile) and that the collision query manager
+// creates, moves, rebuilds and removes in the physics world at its next processing pass. Every
+// change marks it dirty with its listener (the manager) at most once per pass. Reference counted;
+// made by CollisionQueryManager::CreateDeferredBody or CreateQueuedBody and usually released
+// through CollisionQueryManager::ReleaseBodyDeferred. Configured on gameplay threads; synced by
+// the manager under its own locks.
+#include <cstdint>
+
+#include "physics/CollisionBody.h"
+#include "physics/ShapeDesc.h"
+#include "platform/core/Vector3.h"
+#include "platform/scene/WorldPosition.h"
+
+class DeferredBody;
+
+// Told when a deferred body changed and wants the next pass.
+class DeferredBodyListener {
+public:
+    virtual ~DeferredBodyListener() = default;
+    virtual void MarkDirty(DeferredBody* body) = 0;
+    // The body is going: take it out of every list it is in.
+    virtual void Forget(DeferredBody* body) = 0;
+};
+
+class DeferredBody : public CollisionBody {
+public:
+    static constexpr int32_t kObjectKind = 2;
+    static constexpr uint32_t kMaxParts = 8;
+    static constexpr float kDefaultMass = 100.0f;
+    // Flag bits.
+    static constexpr uint32_t kCreatePending = 0x1;
+    static constexpr uint32_t kRebuildPending = 0x2;
+    static constexpr uint32_t kMovePending = 0x4;
+    static constexpr uint32_t kListenerNotified = 0x8;
+    static constexpr uint32_t kDefaultFilterForParts = 0x10;
+    static constexpr uint32_t kInActivationList = 0x20;
+    static constexpr uint32_t kQueued = 0x40;
+
+    DeferredBody() : CollisionBody(kObjectKind) {}
+
+    // Copies the shape and default properties, drops the part records, stores mass and place,
+    // marks creation pending. Always true.
+    bool Setup(const ShapeDesc& shape, const ShapeChildProperties& defaults, float mass, const WorldPosition& position,
+               const Vector3& rotation);
+    // The same with up to 8 caller-owned part records (kept as pointers); `defaultFilter` makes
+    // every part use the default filter.
+    bool SetupWithParts(const ShapeDesc& shape, const ShapeChildProperties& defaults, const void* const* parts,
+                        uint32_t count, float mass, const WorldPosition& position, const Vector3& rotation,
+                        bool defaultFilter);
+    // Stores a new place, marks the move pending and tells the listener.
+    void MoveTo(const WorldPosition& position, const Vector3& rotation);
+    // Tells the listener once until the next pass clears the mark.
+    void NotifyChange();
+    // The pass is done with the body: the listener may be told again.
+    void ClearNotified() { m_flags &= ~kListenerNotified; }
+
+    void SetListener(DeferredBodyListener* listener) { m_listener = listener; }
+    const ShapeDesc& GetShape() const override { return m_shape; }
+    const ShapeChildProperties& GetDefaults() const { return m_defaults; }
+    const WorldPosition& GetWorldPosition() const override { return m_position; }
+    const Vector3& GetRotation() const { return m_rotation; }
+    float GetMass() const { return m_mass; }
+    uint32_t GetPartCount() const { return m_partCount; }
+    const void* GetPart(uint32_t index) const { return index < m_partCount ? m_parts[index] : nullptr; }
+    uint32_t GetFlags() const { return m_flags; }
+    void SetFlags(uint32_t flags) { m_flags = flags; }
+
+protected:
+    void OnFinalRelease() override;
+    bool OnActivationLayerChanged(uint32_t layer, bool enabled) override;
+    void OnAlwaysActiveChanged(bool alwaysActive) override;
+    void OnScaleChanged() override;
+
+private:
+    ShapeDesc m_shape;
+    ShapeChildProperties m_defaults;
+    const void* m_parts[kMaxParts] = {};
+    uint32_t m_partCount = 0;
+    float m_mass = kDefaultMass;
+    WorldPosition m_position;
+    Vector3 m_rotation;
+    uint32_t m_flags = kListenerNotified;
+    DeferredBodyListener* m_listener = nullptr;
+};
