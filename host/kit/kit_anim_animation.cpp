@@ -283,6 +283,10 @@ void Animation::FrameAndFraction(float time, int32_t* frame, float* fraction) co
     float t = std::isfinite(time) ? std::clamp(time, 0.0f, duration) : 0.0f;
     float dt = duration / static_cast<float>(frames - 1);
     float x = t / dt;
+    // A duration too short for its frame count gives a step of 0: x is then NaN or infinite.
+    if (!(x >= 0.0f))
+        x = 0.0f;
+    x = std::min(x, static_cast<float>(frames - 1));
     int32_t k = static_cast<int32_t>(std::floor(x));
     float f = x - static_cast<float>(k);
     // A time on a frame lands on it exactly even when the division comes out a hair short.

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <gtest/gtest.h>
 
 namespace kit {
@@ -70,6 +71,14 @@ TEST(AnimationTest, FrameAndFraction)
     single.FrameAndFraction(0.7f, &k, &f);
     EXPECT_EQ(k, 0);
     EXPECT_EQ(f, 0.0f);
+    // A duration so short that a frame's step rounds to 0 still lands on a frame.
+    const float tiny = std::numeric_limits<float>::denorm_min();
+    Animation squeezed = Animation::MakeRaw(tiny, 3, 1, 0, {QsTransform(), QsTransform(), QsTransform()});
+    for (float time : {0.0f, tiny}) {
+        squeezed.FrameAndFraction(time, &k, &f);
+        EXPECT_TRUE(k >= 0 && k <= 1) << time;
+        EXPECT_TRUE(f >= 0.0f && f <= 1.0f) << time;
+    }
 }
 
 TEST(AnimationTest, RawFramesExactlyAtFramesAndBlendedBetween)
