@@ -33,9 +33,12 @@ struct UpscalePacket;
 struct UpscaleExternalPacket;
 struct DrawStateBlock;
 struct PacketEntry;
+class GpuBufferPair;
 
 // What a worker's list is begun with: the frame's merged list, where the finished frame's data
-// lies in the upload ring, its overflow blocks, and whether its command memory overflowed.
+// lies in the upload ring, its overflow blocks, whether its command memory overflowed, the GPU
+// buffers the ring and the overflow blocks are copied into (none without a native device) and
+// the frame parity (which copy of a per-frame resource and which descriptor of a view).
 struct TranslationFrame {
     const PacketEntry* entries = nullptr;
     uint32_t count = 0;
@@ -45,6 +48,9 @@ struct TranslationFrame {
     uint32_t overflowBlockCount = 0;
     bool commandOverflow = false;
     uint32_t samplerSetting = 0;
+    GpuBufferPair* ringBuffers = nullptr;
+    GpuBufferPair* overflowBuffers = nullptr;
+    uint32_t parity = 0;
 };
 
 // What a type-15 packet hands its function: the worker context's barrier-batch holder, the

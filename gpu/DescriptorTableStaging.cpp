@@ -53,6 +53,15 @@ uint32_t DescriptorTableStaging::AddSamplerTable(uint32_t stage, uint8_t rootPar
     return index;
 }
 
+void DescriptorTableStaging::StageTable(uint8_t rootParameter, host::gpu::GpuDescriptorHandle table)
+{
+    if (m_stagedCount < kMaxStagedTables) {
+        m_stagedParameters[m_stagedCount] = rootParameter;
+        m_stagedHandles[m_stagedCount] = table;
+        ++m_stagedCount;
+    }
+}
+
 void DescriptorTableStaging::SetChunk(host::gpu::CpuDescriptorHandle cpu, host::gpu::GpuDescriptorHandle gpu, uint32_t used)
 {
     m_chunkCpu = cpu;

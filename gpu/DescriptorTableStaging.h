@@ -36,6 +36,8 @@ public:
     host::gpu::CpuDescriptorHandle ChunkCpu() const { return m_chunkCpu; }
     host::gpu::GpuDescriptorHandle ChunkGpu() const { return m_chunkGpu; }
     uint32_t ChunkUsed() const { return m_chunkUsed; }
+    // Stages a resource table at root parameter `rootParameter` for the next draw.
+    void StageTable(uint8_t rootParameter, host::gpu::GpuDescriptorHandle table);
     // Forgets the staged root tables (after the draw took them).
     void ClearStagedTables() { m_stagedCount = 0; }
 

@@ -267,7 +267,9 @@ Result GpuDevice::CreateRenderWorkers(const GpuDeviceDesc& description)
                                            static_cast<GpuDevice*>(device)->ReportDeviceError(result);
                                        },
                                        this};
-        if (!m_workerContexts.back()->NativeContext()->Attach(m_native, m_commandLists[worker + 1], report))
+        NativeCommandContext* native = m_workerContexts.back()->NativeContext();
+        native->SetDescriptorAllocator(GetShaderVisibleDescriptors());
+        if (!native->Attach(m_native, m_commandLists[worker + 1], report))
             return kResultDeviceObjectNotCreated;
     }
     m_workerStackSize = description.workerStackSize;

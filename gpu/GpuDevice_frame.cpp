@@ -215,6 +215,13 @@ void GpuDevice::ExecuteCommandLists(uint32_t worker)
         frame.uploadEnd = m_uploadParityStart[m_uploadParity];
         frame.commandOverflow = m_frameOverflow;
         frame.samplerSetting = m_samplerSetting & kSamplerWordMask;
+        frame.ringBuffers = m_uploadRingBuffers.get();
+        frame.overflowBuffers = m_overflowBuffers[m_frameNumber % 4].get();
+        if (m_overflow != nullptr && !m_overflow->HandedOff().empty()) {
+            frame.overflowBlocks = m_overflow->HandedOff().data();
+            frame.overflowBlockCount = static_cast<uint32_t>(m_overflow->HandedOff().size());
+        }
+        frame.parity = CurrentFrameSlot() & 1;
         context.Translate(*native, frame, m_renderWorkerCount);
         // The last worker's list ends the frame's GPU work; the submission resolves its
         // timestamps and closes it.

@@ -1,5 +1,6 @@
 #include "gpu/NativeCommandContext.h"
 
+#include "gpu/DescriptorTableStaging.h"
 #include "gpu/GpuBufferImpl.h"
 #include "gpu/GpuView.h"
 #include "gpu/NativeGpuDevice.h"
@@ -7,6 +8,7 @@
 #include "gpu/commands/DrawStateBlock.h"
 #include "gpu/commands/GpuPackets.h"
 #include "gpu/format/GpuFormat.h"
+#include "gpu/pipeline/BindingLayout.h"
 #include "gpu/pipeline/GpuShader.h"
 #include "gpu/pipeline/PipelineCache.h"
 #include "host/gpu/CommandList.h"
@@ -121,6 +123,8 @@ void NativeCommandContext::ReportMissingPipeline()
 void NativeCommandContext::ResetState()
 {
     m_forceSet = true;
+    m_fullRebind = true;
+    m_heapsSent[0] = m_heapsSent[1] = nullptr;
     m_pipelineDirty = true;
     m_graphicsRoot = nullptr;
     m_computeRoot = nullptr;
@@ -178,13 +182,27 @@ void NativeCommandContext::SetRenderTargets(const void* set)
     m_block.renderTargetCount = 0;
     for (uint32_t& format : m_block.renderTargetFormats)
         format = 0;
+    host::gpu::CpuDescriptorHandle targets[8];
+    host::gpu::CpuDescriptorHandle depth;
     if (layout != nullptr && layout->firstColor != TargetLayout::kAbsent) {
         const uint32_t count = layout->colorCount & 0xFF;
         m_block.renderTargetCount = static_cast<uint8_t>(count > 8 ? 8 : count);
         for (uint32_t i = 0; i < m_block.renderTargetCount; ++i) {
             const auto* view = static_cast<const GpuView*>(layout->Object(layout->firstColor + i));
             m_block.renderTargetFormats[i] = view != nullptr ? view->Format() : 0;
+            targets[i] = view != nullptr ? view->CpuHandle(m_parity) : host::gpu::CpuDescriptorHandle{};
         }
+    }
+    if (m_block.depthFormat != 0)
+        depth = static_cast<const GpuView*>(layout->Object(layout->depth))->CpuHandle(m_parity);
+    if (m_list != nullptr && layout != nullptr) {
+        if (layout->viewportCount != 0) {
+            static_assert(sizeof(GpuViewport) == sizeof(host::gpu::Viewport));
+            m_list->RSSetViewports(layout->viewportCount,
+                                   reinterpret_cast<const host::gpu::Viewport*>(layout->Viewports()));
+        }
+        m_list->OMSetRenderTargets(m_block.renderTargetCount, m_block.renderTargetCount != 0 ? targets : nullptr, false,
+                                   depth.ptr != 0 ? &depth : nullptr);
     }
     m_block.UpdateFormatHash();
     m_pipelineDirty = true;
@@ -309,10 +327,11 @@ void NativeCommandContext::SetShaderStageMask(uint32_t mask)
 
 void NativeCommandContext::SetGraphicsShaders(const DrawStateBlock& state, uint32_t, uint32_t)
 {
-    m_builder.Begin();
+    BeginStageBinding();
     for (uint32_t s = 0; s < 5; ++s) {
         const int16_t offset = state.stageOffsets[s];
-        const GpuShader* shader = offset != -1 && state.stateData != nullptr ? StageShader(state.stateData + offset) : nullptr;
+        const uint8_t* stageBlock = offset != -1 && state.stateData != nullptr ? state.stateData + offset : nullptr;
+        const GpuShader* shader = StageShader(stageBlock);
         if (shader == nullptr) {
             // An absent pixel stage clears its shader; the others keep theirs.
             if (s == kShaderStagePixel && m_block.shaders[s] != nullptr) {
@@ -325,9 +344,11 @@ void NativeCommandContext::SetGraphicsShaders(const DrawStateBlock& state, uint3
             m_block.shaders[s] = shader;
             m_pipelineDirty = true;
         }
-        if (s == kShaderStageHull)
-            m_patchTopology = 33;
-        m_builder.AddStageParameters(s, *shader);
+        if (s == kShaderStageHull) {
+            const BindingLayout* layout = shader->Layout();
+            m_patchTopology = 32 + (layout != nullptr ? layout->Counts().controlPoints : 1);
+        }
+        BindStage(s, stageBlock);
         if (s == kShaderStageVertex)
             SetVertexBuffers((1u << state.vertexStreamCount) - 1, state.vertexStreams, state.vertexStreamCount);
     }
@@ -336,9 +357,9 @@ void NativeCommandContext::SetGraphicsShaders(const DrawStateBlock& state, uint3
 void NativeCommandContext::SetComputeShader(const uint8_t* stageBinding)
 {
     const GpuShader* shader = StageShader(stageBinding);
-    m_builder.Begin();
+    BeginStageBinding();
     if (shader != nullptr)
-        m_builder.AddStageParameters(kShaderStageCompute, *shader);
+        BindStage(kShaderStageCompute, stageBinding);
     if (shader != m_computeShader) {
         m_computeShader = shader;
         m_pipelineDirty = true;
@@ -370,10 +391,9 @@ bool NativeCommandContext::BindRootSignature(bool compute, RootSignatureRecord* 
 {
     if (m_list == nullptr || m_rootSignatures == nullptr)
         return false;
-    // The stages' root arguments are not sent yet: a draw or dispatch that needs any is not
-    // issued, so that the native list never runs with unset arguments.
-    if (m_builder.ParameterCount() != 0) {
-        ++m_skippedForBindings;
+    // A stage whose descriptors had nowhere to go would run with a table of another draw.
+    if (m_bindingFailed) {
+        ReportMissingDescriptors();
         return false;
     }
     host::gpu::RootSignature*& current = compute ? m_computeRoot : m_graphicsRoot;
@@ -385,6 +405,7 @@ bool NativeCommandContext::BindRootSignature(bool compute, RootSignatureRecord* 
             m_list->SetGraphicsRootSignature(record->rootSignature);
         current = record->rootSignature;
         m_pipelineDirty = true;
+        m_fullRebind = true;
     }
     return true;
 }
@@ -409,13 +430,16 @@ bool NativeCommandContext::ApplyGraphicsState()
     RootSignatureRecord record;
     if (!BindRootSignature(false, &record))
         return false;
-    if (!m_pipelineDirty && !m_forceSet)
-        return true;
-    const GpuShader* vertex = m_block.shaders[kShaderStageVertex];
-    host::gpu::PipelineState* pipeline = nullptr;
-    if (vertex != nullptr && vertex->PipelineMap() != nullptr && record.rootSignature != nullptr)
-        pipeline = PipelineCache::Instance().GetGraphicsPipeline(*vertex->PipelineMap(), record, m_block);
-    return BindPipeline(pipeline);
+    if (m_pipelineDirty || m_forceSet) {
+        const GpuShader* vertex = m_block.shaders[kShaderStageVertex];
+        host::gpu::PipelineState* pipeline = nullptr;
+        if (vertex != nullptr && vertex->PipelineMap() != nullptr && record.rootSignature != nullptr)
+            pipeline = PipelineCache::Instance().GetGraphicsPipeline(*vertex->PipelineMap(), record, m_block);
+        if (!BindPipeline(pipeline))
+            return false;
+    }
+    SendRootArguments(false);
+    return true;
 }
 
 bool NativeCommandContext::ApplyComputeState()
@@ -426,7 +450,10 @@ bool NativeCommandContext::ApplyComputeState()
     host::gpu::PipelineState* pipeline = nullptr;
     if (m_computeShader != nullptr && record.rootSignature != nullptr)
         pipeline = const_cast<GpuShader*>(m_computeShader)->GetComputePipeline(record);
-    return BindPipeline(pipeline);
+    if (!BindPipeline(pipeline))
+        return false;
+    SendRootArguments(true);
+    return true;
 }
 
 bool NativeCommandContext::PrepareDraw()
@@ -519,10 +546,21 @@ void NativeCommandContext::ClearUnorderedAccessFloat(const ClearUavFloatPacket&)
 
 void NativeCommandContext::ClearUnorderedAccessUint(const ClearUavUintPacket&) {}
 
-bool NativeCommandContext::BeginCommandList(const TranslationFrame&)
+bool NativeCommandContext::BeginCommandList(const TranslationFrame& frame)
 {
     if (m_list == nullptr || m_list->IsClosed())
         return false;
+    m_parity = frame.parity & 1;
+    m_ringBuffers = frame.ringBuffers;
+    m_overflowBuffers = frame.overflowBuffers;
+    m_overflowBlocks = frame.overflowBlocks;
+    m_overflowBlockCount = frame.overflowBlocks != nullptr ? frame.overflowBlockCount : 0;
+    // Every list starts without heaps: the first table sets them.
+    m_heapsSent[0] = m_heapsSent[1] = nullptr;
+    if (m_tables != nullptr) {
+        m_tables->SetChunk({}, {}, 0);
+        m_tables->ClearStagedTables();
+    }
     const host::gpu::Rect full{0, 0, 0x7FFFFFFF, 0x7FFFFFFF};
     m_list->RSSetScissorRects(1, &full);
     m_blendFactor[0] = m_blendFactor[1] = m_blendFactor[2] = m_blendFactor[3] = 1.0f;
@@ -534,6 +572,8 @@ bool NativeCommandContext::BeginCommandList(const TranslationFrame&)
 
 int32_t NativeCommandContext::EndCommandList()
 {
+    m_overflowBlocks = nullptr;
+    m_overflowBlockCount = 0;
     m_viewCache.Age();
     return 0;
 }

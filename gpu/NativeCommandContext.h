@@ -17,8 +17,12 @@
 #include <cstdint>
 #include <memory>
 
+class DescriptorTableStaging;
 class GameWindow;
+class GpuBufferPair;
 class GpuShader;
+class ResourceStateTracker;
+class ShaderVisibleDescriptorAllocator;
 struct VertexStreamRecord;
 
 namespace host::gpu {
@@ -42,9 +46,20 @@ bool MakeVertexStreamView(uint64_t address, uint64_t size, uint32_t offset, uint
 // the pass count.
 uint32_t PlanMipPasses(uint32_t requested, uint32_t available, uint32_t width, uint32_t height, uint32_t* passes);
 
+// Where an address of the frame's upload memory lies on the GPU: the buffer the ring or the
+// overflow blocks are copied into, its state tracker and the offset in it.
+struct UploadLocation {
+    host::gpu::Resource* buffer = nullptr;
+    ResourceStateTracker* tracker = nullptr;
+    uint64_t offset = 0;
+};
+
 class NativeCommandContext final : public CommandContext {
 public:
     static constexpr uint32_t kMaxStreams = 8;
+    static constexpr uint32_t kChunkDescriptors = 8192;
+    // A shader set starts a new chunk when fewer descriptors than this are left in its own.
+    static constexpr uint32_t kChunkReserve = 256;
 
     NativeCommandContext() = default;
     ~NativeCommandContext() override;
@@ -66,9 +81,34 @@ public:
     const PipelineStateBlock& Block() const { return m_block; }
     // Draws and dispatches skipped because no pipeline could be had.
     uint32_t SkippedForPipeline() const { return m_skippedForPipeline; }
-    // Draws and dispatches skipped because their stages need root arguments (not sent yet).
+    // Draws and dispatches skipped because their stages' descriptors had nowhere to go (no
+    // descriptor allocator, or no chunk of its ring could be had).
     uint32_t SkippedForBindings() const { return m_skippedForBindings; }
     DescriptorViewCache& ViewCache() { return m_viewCache; }
+
+    // The shader-visible descriptors this worker copies its stages' tables into (the worker's
+    // staging of `allocator`); without them a draw or dispatch whose stages need a table is
+    // skipped.
+    void SetDescriptorAllocator(ShaderVisibleDescriptorAllocator* allocator);
+    // A new shader set: the root layout starts again and the staged tables are forgotten; a ring
+    // chunk with fewer than kChunkReserve descriptors left is replaced.
+    void BeginStageBinding();
+    // Binds one stage from its stage block (StageBlockHeader and entries): the shader's root
+    // parameters, its constant-buffer addresses, its views' descriptors copied into its table in
+    // the ring (a pixel or compute stage also gets the bound set's UAVs at their registers) and
+    // its sampler table.
+    void BindStage(uint32_t stage, const uint8_t* stageBlock);
+    // Copies `count` CPU descriptors to consecutive ring slots and answers the first one's GPU
+    // handle; false (reported once, the command skipped) when the ring has no chunk for them.
+    bool UploadDescriptors(host::gpu::GpuDescriptorHandle* out, const host::gpu::CpuDescriptorHandle* sources,
+                           uint32_t count);
+    // `count` consecutive ring slots: their first CPU and GPU handles; false without a chunk.
+    bool ReserveDescriptors(uint32_t count, host::gpu::CpuDescriptorHandle* cpu, host::gpu::GpuDescriptorHandle* gpu);
+    // Where `address` of the frame's upload memory lies on the GPU; false when it is not in the
+    // ring or one of the frame's overflow blocks.
+    bool UploadAddressLookup(const void* address, UploadLocation* location) const;
+    // The frame parity the translation reads views and per-frame resources with.
+    uint32_t Parity() const { return m_parity; }
 
     // Binds the vertex streams the input layout uses (`streamMask`): a stream whose offset lies
     // at or past its buffer's end is left out; one native call covers the changed slot range.
@@ -131,12 +171,17 @@ private:
     bool PrepareDraw();
     // Sets the root signature of the stages' layout when it changed; false: skip the command.
     bool BindRootSignature(bool compute, RootSignatureRecord* record);
+    // The root constant-buffer views (all on a full rebind, else the changed ones) and the
+    // tables staged for this draw or dispatch.
+    void SendRootArguments(bool compute);
+    // Makes sure the current chunk has `count` more descriptors, taking a new chunk (and setting
+    // the heaps again when its heap differs); false when none can be had.
+    bool EnsureRing(uint32_t count);
+    void ReportMissingDescriptors();
     // Sets the pipeline when it changed; a null one skips the command (reported once).
     bool BindPipeline(host::gpu::PipelineState* pipeline);
     bool CreateBuiltIns();
     void ReleaseBuiltIns();
-    // The first of `count` descriptors of this worker's shader-visible staging ring.
-    uint32_t StageDescriptors(uint32_t count);
     void ReportMissingPipeline();
     void IssueIndirect(const host::gpu::CommandSignature* signature, const void* buffer, uint32_t offset);
 
@@ -157,6 +202,9 @@ private:
     bool m_pipelineDirty = true;
     bool m_forceSet = true;  // the next draw or dispatch sets root signature and pipeline again
     bool m_missingPipelineReported = false;
+    bool m_fullRebind = true;
+    bool m_bindingFailed = false;  // the current shader set's descriptors had nowhere to go
+    bool m_missingDescriptorsReported = false;
     uint32_t m_skippedForPipeline = 0;
     uint32_t m_skippedForBindings = 0;
     host::gpu::CommandSignature* m_signatures[3] = {};
@@ -174,6 +222,13 @@ private:
     GameWindow* m_mainWindow = nullptr;
     RootSignatureRecord m_mipRoot;
     host::gpu::PipelineState* m_mipPipelines[2] = {};
-    host::gpu::DescriptorHeap* m_staging = nullptr;
-    uint32_t m_stagingUsed = 0;
+    ShaderVisibleDescriptorAllocator* m_descriptors = nullptr;
+    DescriptorTableStaging* m_tables = nullptr;
+    host::gpu::DescriptorHeap* m_ringHeap = nullptr;     // the heap of the current chunk
+    host::gpu::DescriptorHeap* m_heapsSent[2] = {};      // resource and sampler heaps last set
+    uint32_t m_parity = 0;
+    GpuBufferPair* m_ringBuffers = nullptr;
+    GpuBufferPair* m_overflowBuffers = nullptr;
+    uint8_t* const* m_overflowBlocks = nullptr;
+    uint32_t m_overflowBlockCount = 0;
 };

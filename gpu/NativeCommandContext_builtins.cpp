@@ -23,7 +23,6 @@
 namespace {
 
 constexpr uint32_t kComputeFourTargets = 4;
-constexpr uint32_t kStagingDescriptors = 1024;
 constexpr uint32_t kMipViewDimension = 4;  // 2D array views
 
 std::vector<uint8_t> MipBlob(const char* kernel)
@@ -74,13 +73,6 @@ bool NativeCommandContext::CreateBuiltIns()
             return false;
         }
     }
-    const host::gpu::DescriptorHeapDesc heap{host::gpu::DescriptorHeapType::kCbvSrvUav, kStagingDescriptors,
-                                             host::gpu::kDescriptorHeapFlagShaderVisible, 0};
-    const host::gpu::HResult result = m_device->CreateDescriptorHeap(heap, &m_staging);
-    if (host::gpu::Failed(result)) {
-        m_report(result);
-        return false;
-    }
     return true;
 }
 
@@ -94,24 +86,12 @@ void NativeCommandContext::ReleaseBuiltIns()
     if (m_mipRoot.rootSignature != nullptr)
         m_mipRoot.rootSignature->Release();
     m_mipRoot = {};
-    if (m_staging != nullptr)
-        m_staging->Release();
-    m_staging = nullptr;
-}
-
-uint32_t NativeCommandContext::StageDescriptors(uint32_t count)
-{
-    if (m_stagingUsed + count > kStagingDescriptors)
-        m_stagingUsed = 0;  // the ring wraps: a frame never needs this many
-    const uint32_t first = m_stagingUsed;
-    m_stagingUsed += count;
-    return first;
 }
 
 void NativeCommandContext::GenerateMips(host::gpu::Resource* texture, uint32_t formatCode, uint32_t firstMip,
                                         uint32_t mipCount, uint32_t slices)
 {
-    if (m_list == nullptr || m_staging == nullptr || texture == nullptr || texture->IsBuffer())
+    if (m_list == nullptr || texture == nullptr || texture->IsBuffer())
         return;
     const host::gpu::ResourceDesc& desc = texture->GetDesc();
     if (firstMip >= desc.mipLevels)
@@ -129,11 +109,11 @@ void NativeCommandContext::GenerateMips(host::gpu::Resource* texture, uint32_t f
     m_list->SetPipelineState(pipeline);
     for (uint32_t p = 0; p < passCount; ++p) {
         const uint32_t mips = passes[p];
-        const uint32_t first = StageDescriptors(5);
-        auto cpu = [&](uint32_t slot) {
-            return host::gpu::CpuDescriptorHandle{m_staging->GetCPUDescriptorHandleForHeapStart().ptr +
-                                                  uintptr_t{first + slot} * increment};
-        };
+        host::gpu::CpuDescriptorHandle first;
+        host::gpu::GpuDescriptorHandle table;
+        if (!ReserveDescriptors(5, &first, &table))
+            break;
+        auto cpu = [&](uint32_t slot) { return host::gpu::CpuDescriptorHandle{first.ptr + uintptr_t{slot} * increment}; };
         host::gpu::ViewDesc view;
         view.format = desc.format;
         view.viewDimension = kMipViewDimension;
@@ -159,9 +139,8 @@ void NativeCommandContext::GenerateMips(host::gpu::Resource* texture, uint32_t f
         m_list->ResourceBarrier(static_cast<uint32_t>(barriers.size()), barriers.data());
         const uint32_t constants[4] = {width, height, source, mips};
         m_list->SetComputeRoot32BitConstants(0, 4, constants, 0);
-        const uint64_t gpuStart = m_staging->GetGPUDescriptorHandleForHeapStart().ptr;
-        m_list->SetComputeRootDescriptorTable(1, {gpuStart + uint64_t{first} * increment});
-        m_list->SetComputeRootDescriptorTable(2, {gpuStart + uint64_t{first + 1} * increment});
+        m_list->SetComputeRootDescriptorTable(1, table);
+        m_list->SetComputeRootDescriptorTable(2, {table.ptr + increment});
         m_list->Dispatch((width + 15) / 16, (height + 15) / 16, layers);
         for (host::gpu::ResourceBarrier& barrier : barriers)
             std::swap(barrier.stateBefore, barrier.stateAfter);
@@ -172,6 +151,7 @@ void NativeCommandContext::GenerateMips(host::gpu::Resource* texture, uint32_t f
     }
     // The list's root signature and pipeline are this pass's now.
     m_forceSet = true;
+    m_computeRoot = nullptr;
 }
 
 void NativeCommandContext::CopyToBackBuffer(const void* window)

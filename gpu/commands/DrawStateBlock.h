@@ -15,6 +15,19 @@ struct GpuDescriptorData {
     uint8_t flags = 0;
 };
 
+// The descriptor data (GpuDescriptorData::bytes) of a constant buffer: where its bytes are, their
+// size and how to reach them: kind 2 a GPU virtual address, any other kind an address in the
+// frame's upload memory, which the translation finds the GPU address of.
+struct ConstantBufferDescriptor {
+    static constexpr uint8_t kKindGpuAddress = 2;
+
+    uint64_t address = 0;
+    uint32_t size = 0;
+    uint8_t kind = 0;
+    uint8_t unused[3] = {};
+};
+static_assert(sizeof(ConstantBufferDescriptor) == 16);
+
 // One vertex stream as the recorder holds it (16 bytes).
 struct VertexStreamRecord {
     const void* buffer = nullptr;

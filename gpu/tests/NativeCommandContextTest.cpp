@@ -1,4 +1,5 @@
 #include "gpu/NativeCommandContext.h"
+#include "gpu/ShaderVisibleDescriptorAllocator.h"
 #include "gpu/commands/GpuPackets.h"
 #include "host/gpu/CommandAllocator.h"
 #include "host/gpu/CommandList.h"
@@ -44,6 +45,9 @@ protected:
         EXPECT_EQ(device->CreateCommandAllocator(CommandListType::kDirect, &allocator), kOk);
         EXPECT_EQ(device->CreateCommandList(0, CommandListType::kDirect, allocator, nullptr, &list), kOk);
         EXPECT_TRUE(context.Initialize(0, upload.data(), static_cast<uint32_t>(upload.size())));
+        EXPECT_TRUE(descriptors.Initialize(device, 1, 16385));
+        descriptors.BeginFrame(0, 0);
+        context.SetDescriptorAllocator(&descriptors);
         EXPECT_TRUE(context.Attach(device, list, {&CountReport, &reports}));
     }
     ~NativeCommandContextFixture() override
@@ -60,6 +64,7 @@ protected:
     CommandAllocator* allocator = nullptr;
     CommandList* list = nullptr;
     std::vector<uint8_t> upload = std::vector<uint8_t>(4096);
+    ShaderVisibleDescriptorAllocator descriptors;
     NativeCommandContext context;
     int reports = 0;
 };
