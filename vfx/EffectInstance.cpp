@@ -42,3 +42,53 @@ bool EffectInstance::SetFloatTarget(uint32_t index, float value)
     m_targets.push_back({index, 3, {value, 0.0f, 0.0f, 0.0f}});
     return true;
 }
+
+void EffectInstance::AddTargetParameter(const TargetParameter& parameter)
+{
+    BoundTarget target;
+    target.parameter = parameter;
+    target.parameter.name[sizeof(target.parameter.name) - 1] = '\0';
+    m_targetParameters.push_back(target);
+}
+
+void EffectInstance::SetTargetRemap(int32_t from, int32_t to)
+{
+    for (auto& entry : m_targetRemap) {
+        if (entry.first == from) {
+            entry.second = to;
+            return;
+        }
+    }
+    m_targetRemap.emplace_back(from, to);
+}
+
+int32_t EffectInstance::RemapTargetId(int32_t id) const
+{
+    for (const auto& entry : m_targetRemap) {
+        if (entry.first == id) {
+            return entry.second;
+        }
+    }
+    return id;
+}
+
+void EffectInstance::SetTargetTransform(uint32_t index, const Matrix44& transform, const SceneNode* node)
+{
+    if (index < m_targetParameters.size()) {
+        m_targetParameters[index].transform = transform;
+        m_targetParameters[index].node = node;
+        m_targetParameters[index].bound = true;
+    }
+}
+
+bool EffectInstance::GetTargetTransform(uint32_t index, Matrix44* transform, const SceneNode** node) const
+{
+    if (index >= m_targetParameters.size() || !m_targetParameters[index].bound) {
+        return false;
+    }
+    *transform = m_targetParameters[index].transform;
+    if (node != nullptr) {
+        *node = m_targetParameters[index].node;
+    }
+    return true;
+}

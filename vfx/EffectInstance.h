@@ -4,11 +4,15 @@
 // while its start is pending: flags, the followed entity, parameters, colour and float targets,
 // groups switched off, the seed and the lifetime override. Main thread.
 #include <cstdint>
+#include <utility>
 #include <vector>
 
+#include "platform/core/Matrix44.h"
 #include "platform/core/RefCountedObject.h"
 #include "platform/core/Vector3.h"
 #include "platform/scene/WorldPosition.h"
+
+class SceneNode;
 
 class EffectInstance : public RefCountedObject {
 public:
@@ -16,8 +20,12 @@ public:
     static constexpr uint64_t kDetached = 1ull << 1;
     static constexpr uint64_t kFlag8 = 1ull << 3;
     static constexpr uint64_t kSurfaceEffect = 1ull << 6;
+    // The same bit as seen by the entity's effects: the effect keeps its own colour.
+    static constexpr uint64_t kOwnColour = 1ull << 6;
     static constexpr uint64_t kOwnPlacement = 1ull << 14;
     static constexpr uint64_t kMarkedAlternative = 1ull << 20;
+    // The same bit as seen by a stop of all of an entity's effects: the effect survives it.
+    static constexpr uint64_t kSurvivesStopAll = 1ull << 20;
     static constexpr uint64_t kStartPending = 1ull << 22;
     static constexpr uint64_t kHeldByClip = 1ull << 37;
     // Bit of the second flag word that clips may clear.
@@ -31,6 +39,15 @@ public:
         double vector[3];
         float values[3];
         uint32_t trailing;
+    };
+    // A target parameter of the effect resource: kind 0 is bound to a locator of the followed
+    // entity; the name and an optional local transform come with it.
+    struct TargetParameter {
+        uint8_t kind = 0;
+        int32_t locatorId = 0;
+        char name[32] = {};
+        bool hasLocal = false;
+        Matrix44 local = Matrix44::Identity();
     };
     struct Target {
         uint32_t index;
@@ -63,6 +80,23 @@ public:
     bool SetColourTarget(uint32_t index, const float rgba[4]);
     bool SetFloatTarget(uint32_t index, float value);
     const std::vector<Target>& GetTargets() const { return m_targets; }
+    // Target parameters (declared by the effect resource when the instance is made).
+    void AddTargetParameter(const TargetParameter& parameter);
+    uint32_t GetTargetParameterCount() const { return static_cast<uint32_t>(m_targetParameters.size()); }
+    const TargetParameter* GetTargetParameter(uint32_t index) const
+    {
+        return index < m_targetParameters.size() ? &m_targetParameters[index].parameter : nullptr;
+    }
+    // The instance's own replacement of a locator id (the id itself when none is set).
+    void SetTargetRemap(int32_t from, int32_t to);
+    int32_t RemapTargetId(int32_t id) const;
+    // Hands the transform of target parameter `index` and the node it is relative to to the
+    // effect runtime; an index past the count is ignored.
+    void SetTargetTransform(uint32_t index, const Matrix44& transform, const SceneNode* node);
+    bool GetTargetTransform(uint32_t index, Matrix44* transform, const SceneNode** node) const;
+    // The skeleton pose the effect samples (not owned).
+    void SetPose(const void* pose) { m_pose = pose; }
+    const void* GetPose() const { return m_pose; }
     void SetLifetimeOverride(float seconds) { m_lifetime = seconds; }
     float GetLifetimeOverride() const { return m_lifetime; }
     // The effect is shown only while all four conditions (0 to 3) are set.
@@ -99,7 +133,16 @@ public:
     uint32_t secondFlags = kSecondKeep;
 
 private:
+    struct BoundTarget {
+        TargetParameter parameter;
+        Matrix44 transform = Matrix44::Identity();
+        const SceneNode* node = nullptr;
+        bool bound = false;
+    };
     std::vector<Parameter> m_parameters;
+    std::vector<BoundTarget> m_targetParameters;
+    std::vector<std::pair<int32_t, int32_t>> m_targetRemap;
+    const void* m_pose = nullptr;
     std::vector<Target> m_targets;
     uint32_t m_disabledGroups = 0;
     uint32_t m_seed = 0;

@@ -8,8 +8,10 @@
 
 #include "entity/core/AccessPromptComponent.h"
 #include "entity/core/ActionRequestComponent.h"
+#include "entity/core/AttachedRenderModelComponentManager.h"
 #include "entity/core/CharacterStateComponent.h"
 #include "entity/core/ComponentTypeTable.h"
+#include "entity/core/EffectComponentManager.h"
 #include "entity/core/EntityLinkComponent.h"
 #include "entity/core/FadeComponentManager.h"
 #include "entity/core/LocatorComponentManager.h"
@@ -32,13 +34,13 @@ public:
     // The managers other systems reach by name.
     ::FadeComponentManager& FadeComponentManager() { return fadeComponent; }
     ::ModelComponentManager& ModelComponentManager() { return modelComponent; }
-    PooledComponentManager<EffectComponent>& EffectComponentManager() { return effectComponent; }
+    ::EffectComponentManager& EffectComponentManager() { return effectComponent; }
     PooledComponentManager<AttachedObjectComponent>& AttachedObjectComponentManager() { return attachedObjectComponent; }
     PooledComponentManager<RigidBodyComponent>& RigidBodyComponentManager() { return rigidBodyComponent; }
     PooledComponentManager<SoundEmitterComponent>& SoundEmitterComponentManager() { return soundEmitterComponent; }
     PooledComponentManager<ActionRequestComponent>& ActionRequestComponentManager() { return actionRequestComponent; }
     PooledComponentManager<CharacterStateComponent>& CharacterStateComponentManager() { return characterStateComponent; }
-    PooledComponentManager<AttachedRenderModelComponent>& AttachedRenderModelComponentManager() { return attachedRenderModelComponent; }
+    ::AttachedRenderModelComponentManager& AttachedRenderModelComponentManager() { return attachedRenderModelComponent; }
     PooledComponentManager<NavigationAgentComponent>& NavigationAgentComponentManager() { return navigationAgentComponent; }
     PooledComponentManager<NavigationLinkComponent>& NavigationLinkComponentManager() { return navigationLinkComponent; }
     PooledComponentManager<ComponentType22>& ComponentType22Manager() { return componentType22; }
@@ -55,13 +57,13 @@ public:
 private:
     ::FadeComponentManager fadeComponent{kComponentTypeTable[1]};
     ::ModelComponentManager modelComponent{kComponentTypeTable[2]};
-    PooledComponentManager<EffectComponent> effectComponent{kComponentTypeTable[5]};
+    ::EffectComponentManager effectComponent{kComponentTypeTable[5]};
     PooledComponentManager<AttachedObjectComponent> attachedObjectComponent{kComponentTypeTable[6]};
     PooledComponentManager<RigidBodyComponent> rigidBodyComponent{kComponentTypeTable[7]};
     PooledComponentManager<SoundEmitterComponent> soundEmitterComponent{kComponentTypeTable[8]};
     PooledComponentManager<ActionRequestComponent> actionRequestComponent{kComponentTypeTable[10]};
     PooledComponentManager<CharacterStateComponent> characterStateComponent{kComponentTypeTable[11]};
-    PooledComponentManager<AttachedRenderModelComponent> attachedRenderModelComponent{kComponentTypeTable[14]};
+    ::AttachedRenderModelComponentManager attachedRenderModelComponent{kComponentTypeTable[14]};
     PooledComponentManager<VolumeSensorComponent> volumeSensorComponent{kComponentTypeTable[15]};
     PooledComponentManager<VolumeGroupComponent> volumeGroupComponent{kComponentTypeTable[16]};
     PooledComponentManager<NavigationDataComponent> navigationDataComponent{kComponentTypeTable[17]};

@@ -1,6 +1,7 @@
 #include "entity/core/EffectComponent.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "data/path/PathHash.h"
 #include "data/resource/Resource.h"
@@ -9,6 +10,8 @@
 #include "data/tables/DataTable.h"
 #include "data/tables/DataTableManager.h"
 #include "entity/core/Entity.h"
+#include "entity/core/FadeComponent.h"
+#include "entity/core/LocatorComponent.h"
 #include "entity/core/OriginRows.h"
 #include "platform/scene/SceneNode.h"
 #include "vfx/EffectInstance.h"
@@ -27,6 +30,26 @@ bool IsLive(const EffectInstance* instance)
     return instance != nullptr && ((instance->flags & EffectInstance::kStartPending) != 0 || instance->IsPlaying());
 }
 
+EffectComponent::EntityHooks g_effectEntityHooks;
+
+void SetInstanceHidden(EffectInstance* instance, bool hidden)
+{
+    if (instance != nullptr) {
+        instance->SetVisibilityFlag(kHiddenCondition, !hidden);
+    }
+}
+
+// Stop now, or switch emitter group 0 off so the effect dies out (its sound fading with it).
+void StopFollowing(EffectInstance& instance, bool immediate)
+{
+    if (immediate) {
+        instance.Stop();
+    } else {
+        const uint32_t group = 0;
+        instance.DisableGroups(&group, 1);
+    }
+}
+
 Resource* LoadByPath(const char* path)
 {
     ResourceManager* resources = ResourceManager::Get();
@@ -39,6 +62,11 @@ Resource* LoadByPath(const char* path)
 }  // namespace effect_component
 
 using namespace effect_component;
+
+void EffectComponent::SetEntityHooks(const EntityHooks& hooks)
+{
+    g_effectEntityHooks = hooks;
+}
 
 EffectComponent::~EffectComponent()
 {
@@ -217,7 +245,7 @@ void EffectComponent::StartEffectSet(uint32_t setId, bool onlyIfIdle)
             continue;
         }
         instance->Start(0);
-        if (m_hiddenMask != 0) {
+        if (AreSetsHidden()) {
             instance->SetVisibilityFlag(kHiddenCondition, false);
         }
         *free = instance;
@@ -231,6 +259,65 @@ void EffectComponent::StopEffectSet(uint32_t setId)
         if (IsLive(set->entries[i])) {
             set->entries[i]->Stop();
         }
+    }
+}
+
+void EffectComponent::SetEffectSetGroups(uint32_t setId, uint32_t group)
+{
+    EffectSet* set = setId != 0 ? FindSet(setId) : nullptr;
+    for (uint32_t i = 0; set != nullptr && i < kSetEntries; ++i) {
+        if (set->entries[i] != nullptr) {
+            set->entries[i]->DisableGroups(&group, 1);
+        }
+    }
+}
+
+bool EffectComponent::InAnySet(const EffectInstance* instance) const
+{
+    for (uint32_t s = 0; m_sets != nullptr && s < kSetSlots; ++s) {
+        if (std::find(std::begin(m_sets[s].entries), std::end(m_sets[s].entries), instance) !=
+            std::end(m_sets[s].entries)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void EffectComponent::StopAllEffects(bool immediate)
+{
+    const Entity* entity = GetEntity();
+    if (entity == nullptr) {
+        return;
+    }
+    const uint32_t self = entity->GetId();
+    if (g_effectManager != nullptr) {
+        // The live list may change while instances stop; walk a held copy.
+        std::vector<EffectInstance*> live = g_effectManager->GetLiveInstances();
+        for (EffectInstance* instance : live) {
+            instance->AddRef();
+        }
+        for (EffectInstance* instance : live) {
+            if (instance->GetFollowedEntity() == self && !InAnySet(instance) &&
+                (instance->flags & EffectInstance::kSurvivesStopAll) == 0) {
+                StopFollowing(*instance, immediate);
+            }
+            instance->Release();
+        }
+    }
+    // Followers of this entity were stopped above; a follower that follows another entity is
+    // stopped here. Every such follower is stopped, wherever it stands in the list.
+    std::vector<EffectInstance*> followers;
+    followers.reserve(m_followers.size());
+    for (const Follower& follower : m_followers) {
+        follower.instance->AddRef();
+        followers.push_back(follower.instance);
+    }
+    for (EffectInstance* instance : followers) {
+        if (!InAnySet(instance) && instance->GetFollowedEntity() != self &&
+            (instance->flags & EffectInstance::kSurvivesStopAll) == 0) {
+            StopFollowing(*instance, immediate);
+        }
+        instance->Release();
     }
 }
 
@@ -296,10 +383,67 @@ void EffectComponent::SweepKeptEffects(bool keepFresh)
     }
 }
 
+void EffectComponent::GiveCharacterColour(EffectInstance& instance) const
+{
+    const Entity* entity = GetEntity();
+    uint32_t rgba = 0;
+    if ((instance.flags & EffectInstance::kOwnColour) == 0 && entity != nullptr &&
+        g_effectEntityHooks.characterColour != nullptr && g_effectEntityHooks.characterColour(*entity, &rgba)) {
+        instance.SetColor(rgba);
+    }
+}
+
+void EffectComponent::BindToLocatorsCallback(void* context, EffectComponent& component, EffectInstance& instance)
+{
+    (void)context;
+    component.BindToLocators(instance);
+}
+
+void EffectComponent::BindToLocators(EffectInstance& instance)
+{
+    Entity* entity = GetEntity();
+    LocatorComponent* locators = m_locators;
+    if (locators == nullptr && entity != nullptr) {
+        locators = entity->Get<LocatorComponent>();
+    }
+    if (locators == nullptr) {
+        return;
+    }
+    GiveCharacterColour(instance);
+    for (uint32_t i = 0; i < instance.GetTargetParameterCount(); ++i) {
+        const EffectInstance::TargetParameter& parameter = *instance.GetTargetParameter(i);
+        if (parameter.kind != 0) {
+            continue;
+        }
+        const int32_t locatorId = instance.RemapTargetId(parameter.locatorId);
+        if ((locatorId == 0 || locatorId == 1) && std::strcmp(parameter.name, "TargetNumber") == 0) {
+            continue;
+        }
+        Matrix44 transform;
+        if (!locators->GetLocatorTransform(locatorId, &transform)) {
+            continue;
+        }
+        if (parameter.hasLocal) {
+            Matrix44::MultiplyAffineInto(&transform, parameter.local, transform);
+        }
+        instance.SetTargetTransform(i, transform, entity->GetSceneNode());
+    }
+    if (g_effectEntityHooks.animationPose != nullptr) {
+        if (const void* pose = g_effectEntityHooks.animationPose(*entity)) {
+            instance.SetPose(pose);
+        }
+    }
+}
+
 void EffectComponent::AddFollower(EffectInstance* instance, FollowerCallback callback, void* context)
 {
     if (instance == nullptr) {
         return;
+    }
+    GiveCharacterColour(*instance);
+    if (callback == nullptr) {
+        callback = &EffectComponent::BindToLocatorsCallback;
+        context = this;
     }
     instance->AddRef();
     m_followers.push_back({callback, context, instance});
@@ -342,6 +486,44 @@ void EffectComponent::UpdateFollowersPhase()
     }
 }
 
+void EffectComponent::UpdateEffectSetsPhase()
+{
+    if (m_sets == nullptr) {
+        return;
+    }
+    for (uint32_t s = 0; s < kSetSlots; ++s) {
+        bool any = false;
+        for (EffectInstance*& instance : m_sets[s].entries) {
+            if (instance != nullptr && !IsLive(instance)) {
+                instance->Release();
+                instance = nullptr;
+            }
+            any = any || instance != nullptr;
+        }
+        if (!any) {
+            m_sets[s].id = 0;
+        }
+    }
+    const Entity* entity = GetEntity();
+    const FadeComponent* fade = entity != nullptr ? entity->Get<FadeComponent>() : nullptr;
+    const bool visible = (fade == nullptr || !fade->IsHidden()) && entity != nullptr &&
+                         !entity->HasFlag(kEntityBeingRemoved);
+    const bool before = AreSetsHidden();
+    m_setHidden[1] = visible ? (m_setHidden[1] & ~1u) : (m_setHidden[1] | 1u);
+    if (before != AreSetsHidden()) {
+        ApplySetsHidden(AreSetsHidden());
+    }
+}
+
+void EffectComponent::ApplySetsHidden(bool hidden)
+{
+    for (uint32_t s = 0; m_sets != nullptr && s < kSetSlots; ++s) {
+        for (EffectInstance* instance : m_sets[s].entries) {
+            SetInstanceHidden(instance, hidden);
+        }
+    }
+}
+
 void EffectComponent::ApplyHidden(bool hidden)
 {
     for (EffectInstance* instance : m_owned) {
@@ -349,13 +531,6 @@ void EffectComponent::ApplyHidden(bool hidden)
     }
     for (const Follower& follower : m_followers) {
         follower.instance->SetVisibilityFlag(kHiddenCondition, !hidden);
-    }
-    for (uint32_t s = 0; m_sets != nullptr && s < kSetSlots; ++s) {
-        for (EffectInstance* instance : m_sets[s].entries) {
-            if (instance != nullptr) {
-                instance->SetVisibilityFlag(kHiddenCondition, !hidden);
-            }
-        }
     }
 }
 
@@ -369,6 +544,14 @@ void EffectComponent::OnEntityStateBit(const EntityStateChange& change)
     const bool after = m_hiddenMask != 0;
     if (before != after) {
         ApplyHidden(after);
+    }
+    if (m_sets != nullptr) {
+        const bool setsBefore = AreSetsHidden();
+        const uint32_t bit = 1u << change.bit;
+        m_setHidden[0] = change.enable == 0 ? (m_setHidden[0] | bit) : (m_setHidden[0] & ~bit);
+        if (setsBefore != AreSetsHidden()) {
+            ApplySetsHidden(AreSetsHidden());
+        }
     }
 }
 
@@ -388,6 +571,7 @@ void EffectComponent::Shutdown(Entity* entity)
         }
         delete[] m_sets;
         m_sets = nullptr;
+        m_setHidden[0] = m_setHidden[1] = 0;
     }
     if (m_table != nullptr) {
         m_table->Release();

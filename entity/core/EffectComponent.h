@@ -13,6 +13,7 @@
 #include "entity/core/Component.h"
 
 class EffectInstance;
+class LocatorComponent;
 class EffectPresetResource;
 class EffectPresetTable;
 class Resource;
@@ -25,6 +26,15 @@ public:
     static constexpr uint32_t kEffectSetTable = 342;
 
     using FollowerCallback = void (*)(void* context, EffectComponent& component, EffectInstance& instance);
+
+    // What the effects ask of the entity's character layer, installed by it: the character's
+    // effect colour (packed 8-bit RGBA; false without a character) and the animation pose of
+    // the entity (null without one).
+    struct EntityHooks {
+        bool (*characterColour)(const Entity& entity, uint32_t* rgba) = nullptr;
+        const void* (*animationPose)(const Entity& entity) = nullptr;
+    };
+    static void SetEntityHooks(const EntityHooks& hooks);
 
     EffectComponent() = default;
     ~EffectComponent() override;
@@ -49,6 +59,8 @@ public:
     // Effect sets: set id 0 does nothing; with `onlyIfIdle` a running set is left alone.
     void StartEffectSet(uint32_t setId, bool onlyIfIdle);
     void StopEffectSet(uint32_t setId);
+    // Switches emitter group `group` off in every live instance of the set.
+    void SetEffectSetGroups(uint32_t setId, uint32_t group);
     bool IsEffectSetRunning(uint32_t setId) const;
     uint32_t GetEffectSetEntryCount(uint32_t setId) const;
 
@@ -59,16 +71,28 @@ public:
     uint32_t GetKeptCount() const { return static_cast<uint32_t>(m_kept.size()); }
     static uint32_t HashName(const char* name);
 
+    // Without a callback the follower is bound to the entity's locators every frame.
     void AddFollower(EffectInstance* instance, FollowerCallback callback, void* context);
+    // Hands each locator-bound target parameter of the instance the transform of its locator
+    // (after the parameter's local transform) and the entity's pose.
+    void BindToLocators(EffectInstance& instance);
+    // Stops (immediate) or lets die out (emitter group 0 off) every effect following this entity
+    // that belongs to no effect set and is not marked to survive, and every such follower that
+    // follows another entity.
+    void StopAllEffects(bool immediate);
+    // The locator component the bindings read (the entity's own when none is set).
+    void SetLocatorComponent(LocatorComponent* locators) { m_locators = locators; }
     uint32_t GetFollowerCount() const { return static_cast<uint32_t>(m_followers.size()); }
     void AddOwnedEffect(EffectInstance* instance);
     void RemoveOwnedEffect(EffectInstance* instance);
 
     // Frame phases.
+    void UpdateEffectSetsPhase();
     void UpdateFollowersPhase();
     void SweepKeptEffectsPhase() { SweepKeptEffects(true); }
 
     bool IsHidden() const { return m_hiddenMask != 0; }
+    bool AreSetsHidden() const { return (m_setHidden[0] | m_setHidden[1]) != 0; }
 
 private:
     struct Follower {
@@ -91,11 +115,18 @@ private:
     EffectSet* FindSet(uint32_t setId);
     const EffectSet* FindSet(uint32_t setId) const;
     void ApplyHidden(bool hidden);
+    void ApplySetsHidden(bool hidden);
+    bool InAnySet(const EffectInstance* instance) const;
+    void GiveCharacterColour(EffectInstance& instance) const;
+    static void BindToLocatorsCallback(void* context, EffectComponent& component, EffectInstance& instance);
 
     std::vector<Follower> m_followers;
     std::vector<EffectInstance*> m_owned;
     std::vector<KeptEntry> m_kept;
     EffectPresetTable* m_table = nullptr;
+    LocatorComponent* m_locators = nullptr;
     EffectSet* m_sets = nullptr;
     uint32_t m_hiddenMask = 0;
+    // The effect-set block's hidden words: the state-bit mask and bit 0 "entity not visible".
+    uint32_t m_setHidden[2] = {};
 };

@@ -201,3 +201,175 @@ TEST_F(EffectComponentTest, SetIdZeroDoesNothingAndNoSetRunsWithoutItsTable)
 }
 
 }  // namespace
+
+#include "data/resource/Resource.h"
+#include "entity/core/ComponentTypeTable.h"
+#include "entity/core/LocatorComponentManager.h"
+#include "tools/content/TestTableSet.h"
+#include "vfx/EffectManager.h"
+
+namespace {
+
+// An effect manager with a loaded effect resource, so that instances are made through the
+// component and listed by the manager.
+class EffectManagerFixture : public EffectFixture {
+protected:
+    void SetUp() override
+    {
+        EffectFixture::SetUp();
+        g_effectManager = &manager;
+        resource.SetLoadState(Resource::kLoadFinished);
+        resource.SetResultState(Resource::kResultLoaded);
+    }
+    void TearDown() override
+    {
+        EffectFixture::TearDown();
+        for (EffectInstance* instance : made) {
+            instance->Release();
+        }
+        g_effectManager = nullptr;
+    }
+    EffectInstance* Make(uint32_t followed, uint64_t flags = 0)
+    {
+        EffectInstance* instance = effects.StartEffectInstance(&resource, nullptr, -1.0f, 0, 0);
+        instance->Start(0);
+        instance->SetFollowEntity(followed, 3);
+        instance->flags |= flags;
+        made.push_back(instance);
+        return instance;
+    }
+
+    EffectManager manager;
+    ::Resource resource;
+    std::vector<EffectInstance*> made;
+};
+
+using EffectStopAllTest = EffectManagerFixture;
+
+TEST_F(EffectStopAllTest, StopsWhatFollowsTheEntityAndFollowersOfOthersButNotSurvivors)
+{
+    const uint32_t self = entity->GetId();
+    EffectInstance* following = Make(self);
+    EffectInstance* survivor = Make(self, EffectInstance::kSurvivesStopAll);
+    EffectInstance* followerOfOther = Make(0x01000077u);
+    EffectInstance* unrelated = Make(0x01000078u);
+    auto noop = [](void*, EffectComponent&, EffectInstance&) {};
+    effects.AddFollower(following, noop, nullptr);
+    effects.AddFollower(followerOfOther, noop, nullptr);
+    effects.StopAllEffects(true);
+    EXPECT_TRUE(following->IsStopped());
+    EXPECT_FALSE(survivor->IsStopped());
+    EXPECT_TRUE(followerOfOther->IsStopped()) << "a follower that follows another entity";
+    EXPECT_FALSE(unrelated->IsStopped());
+}
+
+TEST_F(EffectStopAllTest, WithoutImmediateTheEffectsDieOutThroughGroupZero)
+{
+    EffectInstance* following = Make(entity->GetId());
+    effects.StopAllEffects(false);
+    EXPECT_FALSE(following->IsStopped());
+    EXPECT_TRUE(following->IsGroupDisabled(0));
+    EXPECT_FALSE(following->IsGroupDisabled(1));
+}
+
+// A follower without a callback is bound to the entity's locators, now and at every follower
+// phase.
+class EffectLocatorTest : public EffectFixture {
+protected:
+    void SetUp() override
+    {
+        EffectFixture::SetUp();
+        tables.Open({213});
+        TableWriter writer(1);
+        for (uint32_t id = 1000; id < 1100; ++id) {
+            writer.AddRow({id}, TableWriter::Record({id, 0, 0, 0}));
+        }
+        tables.Fill(213, writer);
+        ASSERT_TRUE(locatorManager.Initialize());
+        locators = static_cast<LocatorComponent*>(locatorManager.CreateComponent(entity->GetId()));
+        locators->SetEntity(entity.get());
+        locators->Initialize(ComponentBuildContext{entity.get(), nullptr, nullptr});
+        locators->flags |= LocatorComponent::kNoCarriedSearch;
+        effects.SetLocatorComponent(locators);
+    }
+    void TearDown() override
+    {
+        EffectFixture::TearDown();
+        locatorManager.Release();
+    }
+    static EffectInstance::TargetParameter Parameter(uint8_t kind, int32_t id, const char* name)
+    {
+        EffectInstance::TargetParameter parameter;
+        parameter.kind = kind;
+        parameter.locatorId = id;
+        std::strncpy(parameter.name, name, sizeof(parameter.name) - 1);
+        return parameter;
+    }
+
+    TestTableSet tables;
+    LocatorComponentManager locatorManager{kComponentTypeTable[40]};
+    LocatorComponent* locators = nullptr;
+};
+
+TEST_F(EffectLocatorTest, LocatorBoundParametersTakeTheirLocatorAfterTheLocalTransform)
+{
+    ASSERT_TRUE(locators->GetSet().Add(1011, nullptr, nullptr, Vector3{1, 2, 3}, Vector3{}));
+    ASSERT_TRUE(locators->GetSet().Add(1001, nullptr, nullptr, Vector3{5, 0, 0}, Vector3{}));
+    auto* instance = new EffectInstance();
+    instance->Start(0);
+    EffectInstance::TargetParameter local = Parameter(0, 1050, "Hand");
+    local.hasLocal = true;
+    local.local.SetTranslation(Vector3{0, 0, 10});
+    instance->AddTargetParameter(local);                                  // remapped to 1011
+    instance->AddTargetParameter(Parameter(1, 1011, "NotBound"));         // kind 1: skipped
+    instance->AddTargetParameter(Parameter(0, 1001, "TargetNumber"));     // remapped to 1: skipped
+    instance->AddTargetParameter(Parameter(0, 1099, "Missing"));          // no such locator
+    instance->AddTargetParameter(Parameter(0, 1001, "Plain"));
+    instance->SetTargetRemap(1050, 1011);
+    effects.AddFollower(instance, nullptr, nullptr);
+    instance->SetTargetRemap(1001, 1);
+    Matrix44 transform;
+    ASSERT_TRUE(instance->GetTargetTransform(0, &transform, nullptr));
+    EXPECT_FLOAT_EQ(transform.m[3][0], 1.0f);
+    EXPECT_FLOAT_EQ(transform.m[3][2], 13.0f) << "local x locator";
+    EXPECT_FALSE(instance->GetTargetTransform(1, &transform, nullptr));
+    EXPECT_TRUE(instance->GetTargetTransform(2, &transform, nullptr)) << "bound before the remap to 1";
+    EXPECT_FALSE(instance->GetTargetTransform(3, &transform, nullptr));
+    ASSERT_TRUE(instance->GetTargetTransform(4, &transform, nullptr));
+    EXPECT_FLOAT_EQ(transform.m[3][0], 5.0f);
+
+    auto* fresh = new EffectInstance();
+    fresh->Start(0);
+    fresh->AddTargetParameter(Parameter(0, 1001, "TargetNumber"));
+    fresh->SetTargetRemap(1001, 1);
+    effects.AddFollower(fresh, nullptr, nullptr);
+    EXPECT_FALSE(fresh->GetTargetTransform(0, &transform, nullptr)) << "TargetNumber on locator 1 is left alone";
+    effects.UpdateFollowersPhase();
+    EXPECT_EQ(effects.GetFollowerCount(), 2u);
+    instance->Release();
+    fresh->Release();
+}
+
+TEST_F(EffectLocatorTest, TheCharacterColourReachesFollowersWithoutTheirOwnColour)
+{
+    EffectComponent::EntityHooks hooks;
+    hooks.characterColour = [](const Entity&, uint32_t* rgba) {
+        *rgba = 0x11223344u;
+        return true;
+    };
+    EffectComponent::SetEntityHooks(hooks);
+    auto* plain = new EffectInstance();
+    auto* own = new EffectInstance();
+    own->flags |= EffectInstance::kOwnColour;
+    plain->Start(0);
+    own->Start(0);
+    effects.AddFollower(plain, nullptr, nullptr);
+    effects.AddFollower(own, nullptr, nullptr);
+    EffectComponent::SetEntityHooks({});
+    EXPECT_EQ(plain->GetColor(), 0x11223344u);
+    EXPECT_EQ(own->GetColor(), 0xffffffffu);
+    plain->Release();
+    own->Release();
+}
+
+}  // namespace
