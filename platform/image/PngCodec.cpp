@@ -101,6 +101,30 @@ Result WritePng(png_structp png, png_infop info, const PngImage& image, const Pn
     return kResultOk;
 }
 
+constexpr png_alloc_size_t kMaxChunkBytes = 8u << 20;
+
+// The library allocates some chunks' buffers at the length their header claims before reading
+// them, so a damaged length asks for gigabytes. Every chunk up to the end chunk must fit in
+// what is left of the input; a picture that passes cannot make the library allocate more.
+Result CheckChunkLengths(const uint8_t* data, size_t size)
+{
+    constexpr size_t kSignatureBytes = 8;
+    constexpr size_t kChunkFrameBytes = 12;  // length, name, checksum
+    size_t at = kSignatureBytes;
+    constexpr size_t kChunkHeaderBytes = 8;  // length, name
+    while (at + kChunkHeaderBytes <= size) {
+        const uint64_t length = uint64_t{data[at]} << 24 | uint64_t{data[at + 1]} << 16 |
+                                uint64_t{data[at + 2]} << 8 | data[at + 3];
+        if (size - at < kChunkFrameBytes || length > size - at - kChunkFrameBytes)
+            return at == kSignatureBytes ? kResultPngBadHeader : kResultPngBadData;
+        if (std::memcmp(data + at + 4, "IEND", 4) == 0)
+            return kResultOk;
+        at += kChunkFrameBytes + length;
+    }
+    // Too short for another chunk header: the library reports it where it runs out.
+    return kResultOk;
+}
+
 Result ReadPng(png_structp png, png_infop info, PngImage& image)
 {
     if (setjmp(png_jmpbuf(png))) {
@@ -108,6 +132,9 @@ Result ReadPng(png_structp png, png_infop info, PngImage& image)
     }
     // Thumbnails and UI pictures are small; a header claiming more is refused, not allocated.
     png_set_user_limits(png, 16384, 16384);
+    // A chunk's buffer is allocated at the length its header claims before any of it is read;
+    // without a cap a few damaged bytes ask for gigabytes.
+    png_set_chunk_malloc_max(png, kMaxChunkBytes);
     png_read_info(png, info);
     png_uint_32 width = 0;
     png_uint_32 height = 0;
@@ -186,6 +213,9 @@ Result PngDecoder::Decode(const uint8_t* data, size_t size)
     }
     if (m_decoded) {
         return kResultPngInUse;
+    }
+    if (Result checked = CheckChunkLengths(data, size); Failed(checked)) {
+        return checked;
     }
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
     if (png == nullptr) {

@@ -70,6 +70,14 @@ TEST(PngCodecTest, DecoderNeverReadsPastItsInput)
     }
     PngDecoder decoder;
     EXPECT_EQ(decoder.Decode(nullptr, 5), kResultPngNoInput);
+    // A chunk claiming 1.9 GB after a valid header: refused without allocating its length.
+    const uint8_t hugeChunk[] = {0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a, 0, 0, 0, 0x0d, 'I', 'H', 'D', 'R',
+                                 0, 0, 0, 2, 0, 0, 0, 2, 8, 2, 0, 0, 0, 0xfd, 0xd4, 0x9a, 0x73,
+                                 0, 0, 0, 4, 't', 'r', 'T', 'n', 's', 's', 's', 's', 's', 's', 's', 's',
+                                 's', 's', 's', 's', 's', 'P', 'L', 'T', 'E'};
+    const Result huge = decoder.Decode(hugeChunk, sizeof hugeChunk);
+    EXPECT_TRUE(huge == kResultPngBadHeader || huge == kResultPngBadData);
+    EXPECT_EQ(decoder.Image().rows, nullptr);
     std::vector<uint8_t> garbage(100, 0x5A);
     EXPECT_EQ(decoder.Decode(garbage.data(), garbage.size()), kResultPngBadHeader);
 }
