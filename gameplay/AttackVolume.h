@@ -5,20 +5,39 @@
 // References may be dropped on any thread; the pool's list is locked.
 #include <cstdint>
 #include <mutex>
+#include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
+#include "gameplay/WeaponStats.h"
 #include "platform/core/RefCountedObject.h"
 #include "platform/scene/WorldPosition.h"
 
 class AttackVolumePool;
+class CollisionBody;
 struct DataRow;
 
-// The rows of an attack (data table 32): the base row and an override that replaces it while set.
+// Who attacks with which rows: the attacker's snapshot, the making action, an owner treated like
+// the attacker, a serial and the rows of data table 32 (the base row and an override that
+// replaces it while set).
 struct AttackData {
+    // Flags.
+    static constexpr uint32_t kStartedAirborne = 0x8;
+
+    WeaponStats stats;
+    uint32_t actionId = 0;
+    uint32_t ownerId = 0;
+    uint32_t actionVariant = 0;
+    uint32_t serial = 0;
+    uint32_t flags = 0;
     const DataRow* base = nullptr;
     const DataRow* override = nullptr;
     // The row in use.
     const DataRow* GetRow() const { return override != nullptr ? override : base; }
+    // The base row becomes row (rowId, 0) of data table 32 (none without the table) and the
+    // action id is kept; a record without a serial takes the next one of the program-wide
+    // counter, which skips 0.
+    void SetRow(uint32_t rowId, uint32_t actionIdValue);
 };
 
 // What a catch attack carries: its row, the widest angle (radians) from the victim's forward
@@ -40,7 +59,35 @@ struct AttackingObject {
 
 class AttackVolume final : public RefCountedObject {
 public:
+    static constexpr uint32_t kMaxBodies = 64;
+    // Flags.
+    static constexpr uint32_t kMayTestCategory29 = 0x10;
+
+    // A body of the attack: the tag is an attack row id whose row governs the body's hits (0:
+    // none), the bind id the binding it came with (0: none).
+    struct Body {
+        CollisionBody* body = nullptr;
+        uint32_t tag = 0;
+        uint32_t bindId = 0;
+    };
+
     explicit AttackVolume(AttackVolumePool* pool) : m_pool(pool) {}
+
+    // A body that already belongs to an attack is left alone (false); otherwise the body is the
+    // attack's and its collision layer 0 is enabled. A full list refuses the body.
+    bool AttachBody(CollisionBody* body, uint32_t tag, uint32_t bindId = 0);
+    // The body leaves the attack (its layer 0 disabled); later bodies move up. False when the
+    // body is not the attack's.
+    bool DetachBody(CollisionBody* body);
+    void DetachAllBodies();
+    // Detaches the bodies attached with that bind id; answers how many.
+    uint32_t DetachBound(uint32_t bindId);
+    uint32_t GetBodyCount() const { return static_cast<uint32_t>(m_bodies.size()); }
+    const Body& GetBody(uint32_t i) const { return m_bodies[i]; }
+
+    // The number unique among live attacks by which hit histories know the attack.
+    uint32_t slotNumber = 0;
+    uint32_t flags = 0;
 
     // The per-target hit count, reset when the attacker lets the volume go.
     uint32_t perTargetCount = 0;
@@ -58,27 +105,38 @@ public:
     AttackingObject attackingObject;
 
 protected:
+    // The bodies go back, the hit detection forgets the attack, and the pool takes it back.
     void Destroy() override;
 
 private:
     AttackVolumePool* m_pool;
+    std::vector<Body> m_bodies;
 };
 
+// The volumes of one hit detection, and which attack each collision body belongs to.
 class AttackVolumePool {
 public:
-    AttackVolumePool() = default;
+    explicit AttackVolumePool(uint32_t capacity = UINT32_MAX) : m_capacity(capacity) {}
     ~AttackVolumePool();
     AttackVolumePool(const AttackVolumePool&) = delete;
     AttackVolumePool& operator=(const AttackVolumePool&) = delete;
 
-    // A new volume with one reference for the caller, on the live list; null without memory.
+    // A new volume with one reference for the caller, on the live list; null without memory or
+    // when the pool's capacity is live.
     AttackVolume* Create();
     uint32_t GetLiveCount() const;
+    // The attack the body belongs to, or null.
+    AttackVolume* FindBodyAttack(const CollisionBody* body) const;
 
 private:
     friend class AttackVolume;
     void Free(AttackVolume* volume);
+    // The body becomes the volume's unless it is another's; false then.
+    bool ClaimBody(CollisionBody* body, AttackVolume* volume);
+    void ReleaseBody(const CollisionBody* body);
 
     mutable std::mutex m_lock;
     std::unordered_set<AttackVolume*> m_live;
+    std::unordered_map<const CollisionBody*, AttackVolume*> m_bodyOwners;
+    uint32_t m_capacity;
 };

@@ -115,6 +115,9 @@ public:
         (void)attackerId, (void)attack;
         return false;
     }
+    // Permits flag 0x8 on the attack data of the controlled character's new attacks (set while
+    // its current battle action was started airborne).
+    bool attackFlag8Allowed = false;
     // Restores the override pair.
     void RestoreOverride()
     {

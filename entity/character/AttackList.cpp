@@ -41,6 +41,33 @@ bool AttackList::Append(AttackVolume* volume)
     return true;
 }
 
+AttackList::Node* AttackList::Find(const AttackVolume* volume) const
+{
+    for (Node* node = m_head != nullptr ? m_head->next : nullptr; volume != nullptr && node != nullptr && node != m_head;
+         node = node->next) {
+        if (node->volume == volume) {
+            return node;
+        }
+    }
+    return nullptr;
+}
+
+bool AttackList::Contains(const AttackVolume* volume) const { return Find(volume) != nullptr; }
+
+bool AttackList::Remove(AttackVolume* volume)
+{
+    Node* node = Find(volume);
+    if (node == nullptr) {
+        return false;
+    }
+    node->previous->next = node->next;
+    node->next->previous = node->previous;
+    --m_count;
+    ReleaseAttackVolumeRef(node->volume);
+    delete node;
+    return true;
+}
+
 void AttackList::ReleaseAll()
 {
     if (m_head == nullptr) {

@@ -23,6 +23,9 @@ public:
     // Appends a reference to the volume (one is taken); false when memory lacks. Appending to a
     // list at its maximum size is a programming error that ends the program ("list too long").
     bool Append(AttackVolume* volume);
+    // Unlinks the volume's node and releases its reference; false when the volume is not listed.
+    bool Remove(AttackVolume* volume);
+    bool Contains(const AttackVolume* volume) const;
     // Resets each volume's per-target count, releases it and empties the list (the head stays).
     void ReleaseAll();
     uint32_t GetCount() const { return m_count; }
@@ -34,6 +37,7 @@ private:
         Node* previous;
         AttackVolume* volume;
     };
+    Node* Find(const AttackVolume* volume) const;
     Node* m_head;
     uint32_t m_count = 0;
 };

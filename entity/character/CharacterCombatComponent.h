@@ -16,6 +16,7 @@
 #include "gameplay/GaugeBlock.h"
 #include "gameplay/HitReceiver.h"
 #include "gameplay/StatusEffectBlock.h"
+#include "gameplay/WeaponStats.h"
 
 class AttachedObjectComponent;
 class AttackVolume;
@@ -261,6 +262,25 @@ public:
     void RefreshRestrictions();
     void RefreshPresentation();
 
+    // Attacks. The snapshot the character's attacks are made with: the cached copy while flag
+    // 0x10 is set, else a new one with the current battle action's context value.
+    void GetWeaponStats(WeaponStats* out) const;
+    void SetCachedWeaponStats(const WeaponStats& stats) { m_cachedWeaponStats = stats; }
+    // A new attack of the hit detection (null without one, or when none can be made) with the
+    // character's snapshot; the controlled character's attacks carry data flag 0x8 while the
+    // player controller allows it. The caller holds the creation reference, the attack list
+    // another.
+    AttackVolume* CreateAttack(uint32_t attackRowId, uint32_t actionId, const char* locatorName = nullptr,
+                               uint32_t bindKind = 0);
+    // A listed attack lets its bodies go and leaves the list (its reference released); others
+    // are ignored.
+    void RemoveAttack(AttackVolume* attack);
+    // The attack's shapes bound with that bind id go back (layer 0 off); answers how many.
+    static uint32_t UnbindAttack(AttackVolume& attack, uint32_t bindId);
+    // The entity side of WeaponStats::Init (installed with the component classes): the
+    // attacker's side as its group, its battle level, the player flag. False when it is gone.
+    static bool FillWeaponStats(uint32_t attackerId, WeaponStats& stats);
+
     // Registers a listener while fewer than 64 are; false when the list is full.
     bool AddListener(CharacterCombatListener* listener);
     // Removes every entry of the listener; later entries move up.
@@ -382,6 +402,7 @@ private:
     CharacterCombatListener* m_listeners[kMaxListeners] = {};
     uint32_t m_listenerCount = 0;
     Resource* m_magicDependency = nullptr;
+    WeaponStats m_cachedWeaponStats;
     TargetPoint* m_targetSlot = nullptr;
     TargetPoint* m_targetSnapshot = nullptr;
     ThreatEntry m_threat[kMaxThreat];

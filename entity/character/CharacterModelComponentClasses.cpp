@@ -3,6 +3,7 @@
 #include <new>
 
 #include "entity/character/BehaviourModuleComponent.h"
+#include "entity/character/CharacterCombatComponent.h"
 #include "entity/character/CharacterModelManagers.h"
 #include "entity/character/DetailLevelComponent.h"
 #include "entity/character/ModelSkeletonComponent.h"
@@ -27,4 +28,5 @@ void RegisterCharacterModelComponentClasses()
     BindComponentClass(34, &MakeCharacterModelManager<PooledComponentManager<BehaviourModuleComponent>>);
     BindComponentClass(35, &MakeCharacterModelManager<CharacterStatusComponentManager>);
     BindComponentClass(36, &MakeCharacterModelManager<BodyLayerSwitchComponentManager>);
+    SetWeaponStatsSource(&CharacterCombatComponent::FillWeaponStats);
 }

@@ -26,6 +26,8 @@ public:
     virtual const BattleAction* GetActiveAction() const { return nullptr; }
     // Whether the current battle action aims at a target of its own, and that target.
     virtual bool OverridesTarget() const { return false; }
+    // The value the battle action gives its attacks' snapshots (0: none).
+    virtual uint32_t GetStatContext() const { return 0; }
     virtual TargetPoint* GetActionTarget() const { return nullptr; }
 };
 

@@ -1,0 +1,81 @@
+// The combat component's own attacks: the attacker snapshot they are made with, their creation
+// through the hit detection, their list, binding and unbinding, and attached magic.
+#include "entity/character/CharacterCombatComponent.h"
+
+#include "entity/character/CombatLookups.h"
+#include "entity/core/CharacterStateComponent.h"
+#include "entity/core/Entity.h"
+#include "gameplay/AttackVolume.h"
+#include "gameplay/HitDetectionSystem.h"
+#include "gameplay/PlayerController.h"
+#include "gameplay/WeaponStats.h"
+
+bool CharacterCombatComponent::FillWeaponStats(uint32_t attackerId, WeaponStats& stats)
+{
+    Entity* entity = combat_lookups::FindLiveEntity(attackerId);
+    if (entity == nullptr) {
+        return false;
+    }
+    if (const auto* combat = entity->Get<CharacterCombatComponent>()) {
+        stats.attackerGroup = combat->team;
+        if (const BattleParameters* parameters = combat->GetBattleParameters()) {
+            stats.level = static_cast<uint32_t>(parameters->GetLevel());
+            stats.reservedA = 0;
+            stats.reservedB = 0;
+            stats.reservedC = 0;
+        }
+    }
+    if (attackerId == combat_lookups::ControlledEntityId()) {
+        stats.flags |= WeaponStats::kPlayerCharacter;
+    }
+    return true;
+}
+
+void CharacterCombatComponent::GetWeaponStats(WeaponStats* out) const
+{
+    if (HasFlag(kFlagUseCachedWeaponStats)) {
+        *out = m_cachedWeaponStats;
+        return;
+    }
+    const BattleActionController* action = m_state != nullptr ? m_state->battleActionController.get() : nullptr;
+    const uint32_t context = action != nullptr && action->GetActiveAction() != nullptr ? action->GetStatContext() : 0;
+    const Entity* entity = GetEntity();
+    out->Init(entity != nullptr ? entity->GetId() : 0, definitionId, context);
+}
+
+AttackVolume* CharacterCombatComponent::CreateAttack(uint32_t attackRowId, uint32_t actionId, const char* locatorName,
+                                                     uint32_t bindKind)
+{
+    if (g_hitDetectionSystem == nullptr) {
+        return nullptr;
+    }
+    WeaponStats stats;
+    GetWeaponStats(&stats);
+    AttackVolume* attack = g_hitDetectionSystem->CreateAttack(stats, attackRowId, actionId);
+    if (attack == nullptr) {
+        return nullptr;
+    }
+    const Entity* entity = GetEntity();
+    if (entity != nullptr && entity->GetId() == combat_lookups::ControlledEntityId() && g_playerController->attackFlag8Allowed) {
+        attack->data.flags |= AttackData::kStartedAirborne;
+    }
+    // Binding the attack's shapes to the locator's attach node needs the attached objects'
+    // named nodes, which the attached-object component does not hold yet.
+    (void)locatorName, (void)bindKind;
+    m_attacks.Append(attack);
+    return attack;
+}
+
+void CharacterCombatComponent::RemoveAttack(AttackVolume* attack)
+{
+    if (attack == nullptr || !m_attacks.Contains(attack)) {
+        return;
+    }
+    attack->DetachAllBodies();
+    m_attacks.Remove(attack);
+}
+
+uint32_t CharacterCombatComponent::UnbindAttack(AttackVolume& attack, uint32_t bindId)
+{
+    return attack.DetachBound(bindId);
+}
