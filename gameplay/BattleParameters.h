@@ -88,7 +88,7 @@ public:
     int32_t level = 0;
     // The value a checkpoint keeps and restores.
     int32_t battleValue = 0;
-    float slotValues[kSlotCount] = {};
+    int32_t slotValues[kSlotCount] = {};
     // Bit 0: the character evades stance hits.
     uint8_t evadeBits = 0;
     // How many counters the character may still make (0: none).

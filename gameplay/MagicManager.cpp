@@ -6,3 +6,11 @@ MagicManager::~MagicManager()
 {
     g_magicManager = nullptr;
 }
+
+bool MagicManager::Spawn(const MagicSpawnRequest& request)
+{
+    if (request.ownerEntityId == 0 && m_pending.size() < kPendingSlots) {
+        m_pending.push_back(request);
+    }
+    return true;
+}

@@ -27,6 +27,7 @@ class TargetPoint;
 struct DataRow;
 struct EntityCreateInfo;
 struct HitRecord;
+struct MagicSpawnRequest;
 struct WorldPosition;
 
 // An entry action: the action row to run when the character enters battle.
@@ -277,6 +278,9 @@ public:
     void RemoveAttack(AttackVolume* attack);
     // The attack's shapes bound with that bind id go back (layer 0 off); answers how many.
     static uint32_t UnbindAttack(AttackVolume& attack, uint32_t bindId);
+    // Hands a request of a magic (id not 0) to the magic manager while the character holds its
+    // attached magic dependency; false otherwise.
+    bool SpawnAttachedMagic(const MagicSpawnRequest& request);
     // The entity side of WeaponStats::Init (installed with the component classes): the
     // attacker's side as its group, its battle level, the player flag. False when it is gone.
     static bool FillWeaponStats(uint32_t attackerId, WeaponStats& stats);

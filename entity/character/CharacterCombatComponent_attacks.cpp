@@ -7,6 +7,7 @@
 #include "entity/core/Entity.h"
 #include "gameplay/AttackVolume.h"
 #include "gameplay/HitDetectionSystem.h"
+#include "gameplay/MagicManager.h"
 #include "gameplay/PlayerController.h"
 #include "gameplay/WeaponStats.h"
 
@@ -78,4 +79,12 @@ void CharacterCombatComponent::RemoveAttack(AttackVolume* attack)
 uint32_t CharacterCombatComponent::UnbindAttack(AttackVolume& attack, uint32_t bindId)
 {
     return attack.DetachBound(bindId);
+}
+
+bool CharacterCombatComponent::SpawnAttachedMagic(const MagicSpawnRequest& request)
+{
+    if (request.magicId == 0 || m_magicDependency == nullptr || g_magicManager == nullptr) {
+        return false;
+    }
+    return g_magicManager->Spawn(request);
 }

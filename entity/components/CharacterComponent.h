@@ -260,6 +260,13 @@ public:
     // added to or removed from the character's modifier set.
     void OnValueAdded(uint32_t kind, uint32_t value);
     void OnValueRemoved(uint32_t kind, uint32_t value);
+    // Slot values (0 to 23): kept only while the character has battle parameters; a slot past
+    // 23 has no storage and is refused (false).
+    static constexpr uint32_t kSlotValueCount = 24;
+    bool SetSlotValue(uint32_t slot, int32_t value, float blend);
+    // Keeps the battle parameters (null forgets them) and copies their slot values into the
+    // slot table.
+    void PublishBattleParameters(BattleParameters* parameters);
     // Tags: up to four values, each in a slot marked in `tagMask`.
     static constexpr uint32_t kMaxTags = 4;
     bool HasTag(uint32_t tag) const;
@@ -668,6 +675,7 @@ public:
     // Action permissions and battle state.
     RestrictionMask actionRestrictions;
     BattleParameters* battleParameters = nullptr;
+    int32_t slotValues[kSlotValueCount] = {};
     uint32_t poseRequestReasons[6] = {};
     WeaponStance weaponStance;
     CharacterSlotBlock slots;

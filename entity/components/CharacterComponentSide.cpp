@@ -22,7 +22,7 @@ constexpr int32_t kBattleTimelineMode = 3;
 void CharacterComponentSide::PublishBattleParameters(Entity& entity, BattleParameters* parameters) const
 {
     if (CharacterComponent* character = entity.GetCharacterComponent()) {
-        character->battleParameters = parameters;
+        character->PublishBattleParameters(parameters);
     }
 }
 

@@ -1,6 +1,7 @@
 // The character's slot-value listener: modifier values added to and removed from its set.
 #include "entity/components/CharacterComponent.h"
 #include "entity/components/CharacterRoles.h"
+#include "gameplay/BattleParameters.h"
 
 namespace character_slot_values {
 
@@ -25,6 +26,24 @@ constexpr uint32_t kPlayerSpeedLimitSlot = 1;
 }  // namespace character_slot_values
 
 using namespace character_slot_values;
+
+bool CharacterComponent::SetSlotValue(uint32_t slot, int32_t value, float blend)
+{
+    (void)blend;
+    if (battleParameters == nullptr || slot >= kSlotValueCount) {
+        return false;
+    }
+    slotValues[slot] = value;
+    return true;
+}
+
+void CharacterComponent::PublishBattleParameters(BattleParameters* parameters)
+{
+    battleParameters = parameters;
+    for (uint32_t slot = 0; parameters != nullptr && slot < BattleParameters::kSlotCount && slot < kSlotValueCount; ++slot) {
+        SetSlotValue(slot, parameters->slotValues[slot], 0.0f);
+    }
+}
 
 bool CharacterComponent::HasTag(uint32_t tag) const
 {

@@ -3,7 +3,9 @@
 #include "entity/character/CharacterCombatComponent.h"
 #include "entity/character/tests/CharacterModelFixture.h"
 #include "gameplay/AttackVolume.h"
+#include "data/resource/Resource.h"
 #include "gameplay/HitDetectionSystem.h"
+#include "gameplay/MagicManager.h"
 #include "gameplay/PlayerController.h"
 #include "gameplay/WeaponStats.h"
 #include "physics/CollisionBody.h"
@@ -98,6 +100,26 @@ TEST_F(CombatAttacks, TheCachedSnapshotServesWhileFlag0x10IsSet)
     combat->flags |= CharacterCombatComponent::kFlagUseCachedWeaponStats;
     combat->GetWeaponStats(&stats);
     EXPECT_EQ(stats.attackerId, 4242u);
+}
+
+TEST_F(CombatAttacks, AttachedMagicNeedsAMagicIdAndTheDependency)
+{
+    CharacterCombatComponent* combat = Combatant();
+    ASSERT_NE(combat, nullptr);
+    MagicSpawnRequest request;
+    request.magicId = 1646;
+    EXPECT_FALSE(combat->SpawnAttachedMagic(request)) << "no magic manager";
+    g_magicManager = CreateWorldObject<MagicManager>();
+    EXPECT_FALSE(combat->SpawnAttachedMagic(request)) << "no dependency";
+    combat->SetMagicDependency(new Resource());
+    EXPECT_TRUE(combat->SpawnAttachedMagic(request));
+    ASSERT_EQ(g_magicManager->GetPendingCount(), 1u) << "an ownerless request waits for its entity";
+    EXPECT_EQ(g_magicManager->GetPending(0).magicId, 1646);
+    request.magicId = 0;
+    EXPECT_FALSE(combat->SpawnAttachedMagic(request)) << "magic id 0";
+    EXPECT_EQ(g_magicManager->GetPendingCount(), 1u);
+    DestroyWorldObject(g_magicManager);
+    g_magicManager = nullptr;
 }
 
 }  // namespace

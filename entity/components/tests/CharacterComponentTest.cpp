@@ -74,6 +74,28 @@ TEST(CharacterComponentTest, GroundHeldByBattleConditionAndHitVolumeReasons)
     EXPECT_TRUE(c.AreHitVolumesOn());
 }
 
+TEST(CharacterComponentTest, PublishedBattleParametersFillTheSlotTable)
+{
+    CharacterComponent c;
+    EXPECT_FALSE(c.SetSlotValue(0, 5, 0.0f)) << "nothing is kept without battle parameters";
+    EXPECT_EQ(c.slotValues[0], 0);
+    BattleParameters parameters;
+    for (uint32_t slot = 0; slot < BattleParameters::kSlotCount; ++slot) {
+        parameters.slotValues[slot] = static_cast<int32_t>(100 + slot);
+    }
+    c.PublishBattleParameters(&parameters);
+    EXPECT_EQ(c.battleParameters, &parameters);
+    EXPECT_EQ(c.slotValues[0], 100);
+    EXPECT_EQ(c.slotValues[23], 123);
+    EXPECT_FALSE(c.SetSlotValue(24, 7, 0.0f)) << "slot 24 has no storage";
+    EXPECT_TRUE(c.SetSlotValue(23, -4, 0.5f));
+    EXPECT_EQ(c.slotValues[23], -4);
+    c.PublishBattleParameters(nullptr);
+    EXPECT_EQ(c.battleParameters, nullptr);
+    EXPECT_FALSE(c.SetSlotValue(1, 9, 0.0f));
+    EXPECT_EQ(c.slotValues[1], 101) << "forgetting keeps the table as it was";
+}
+
 TEST(CharacterComponentTest, TheMovementLockMirrorsIntoRestrictionBit13)
 {
     CharacterComponent c;
