@@ -6,6 +6,7 @@
 #include "data/tables/DataTable.h"
 #include "data/tables/DataTableManager.h"
 #include "platform/core/Result.h"
+#include "platform/core/Vector3.h"
 
 GraphicsParameterManager* g_graphicsParameterManager = nullptr;
 
@@ -107,4 +108,48 @@ void GetFrameRateOverride(uint32_t row, uint32_t* numerator, uint32_t* denominat
         std::memcpy(numerator, record + 8, sizeof(*numerator));
         std::memcpy(denominator, record + 12, sizeof(*denominator));
     }
+}
+
+uint64_t GraphicsParameterManager::SampleLighting(uint32_t worldIndex, const Vector3& point, const SceneNode* node,
+                                                  float outSample[4]) const
+{
+    (void)point;
+    (void)node;
+    static constexpr float kDefaultSample[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    const bool known = worldIndex < kLightingWorlds && m_worldLightingSet[worldIndex];
+    const float* sample = known ? m_worldLighting[worldIndex] : kDefaultSample;
+    std::memcpy(outSample, sample, sizeof(float) * 4);
+    return worldIndex < kLightingWorlds ? uint64_t{worldIndex} + 1 : 0;
+}
+
+void GraphicsParameterManager::SetWorldLighting(uint32_t worldIndex, const float sample[4])
+{
+    if (worldIndex >= kLightingWorlds) {
+        return;
+    }
+    std::memcpy(m_worldLighting[worldIndex], sample, sizeof(float) * 4);
+    m_worldLightingSet[worldIndex] = true;
+}
+
+int32_t GraphicsParameterManager::AddViewParameters(uint32_t viewId)
+{
+    const int32_t known = FindViewEntry(viewId);
+    if (known >= 0) {
+        return known;
+    }
+    if (m_viewEntryCount >= kViewEntries) {
+        return -1;
+    }
+    m_viewIds[m_viewEntryCount] = viewId;
+    return static_cast<int32_t>(m_viewEntryCount++);
+}
+
+int32_t GraphicsParameterManager::FindViewEntry(uint32_t viewId) const
+{
+    for (uint32_t i = 0; i < m_viewEntryCount; ++i) {
+        if (m_viewIds[i] == viewId) {
+            return static_cast<int32_t>(i);
+        }
+    }
+    return -1;
 }

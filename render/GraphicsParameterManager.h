@@ -10,6 +10,7 @@
 
 class ModelResource;
 class SceneNode;
+struct Vector3;
 
 class GraphicsParameterManager : public WorldObject<GraphicsParameterManager> {
 public:
@@ -79,6 +80,25 @@ public:
     uint32_t GetHolderCount(uint32_t size) const;
     void SetHolderCapacity(uint32_t size, uint32_t capacity);
 
+    // Lighting at a point of a world, for the scene node there: the four sample values are
+    // written to `outSample` and the handle of the world's lighting record returned (0: the
+    // world index is outside the table and the sample is the default). The record holds the
+    // world's ambient value (SetWorldLighting; white until set) until environment lighting is
+    // evaluated per point. Any thread; the records change only between frames.
+    static constexpr uint32_t kLightingWorlds = 256;
+    uint64_t SampleLighting(uint32_t worldIndex, const Vector3& point, const SceneNode* node, float outSample[4]) const;
+    void SetWorldLighting(uint32_t worldIndex, const float sample[4]);
+
+    // Parameter entries of the render views: each view id added gets the next entry index; the
+    // current view is the one whose parameters the per-view setters address.
+    static constexpr uint32_t kViewEntries = 16;
+    // The view's entry index (a view added twice keeps its first); -1 when the table is full.
+    int32_t AddViewParameters(uint32_t viewId);
+    // -1 when the view has no entry.
+    int32_t FindViewEntry(uint32_t viewId) const;
+    void SetCurrentViewId(uint32_t viewId) { m_currentViewId = viewId; }
+    uint32_t GetCurrentViewId() const { return m_currentViewId; }
+
 private:
     struct FrameRateOverride {
         bool present = false;
@@ -103,6 +123,11 @@ private:
     };
     HolderPool m_holders[3] = {{120, 2048, 0}, {96, 2048, 0}, {32, 4096, 0}};
     HolderPool* FindHolderPool(uint32_t size);
+    float m_worldLighting[kLightingWorlds][4] = {};
+    bool m_worldLightingSet[kLightingWorlds] = {};
+    uint32_t m_viewIds[kViewEntries] = {};
+    uint32_t m_viewEntryCount = 0;
+    uint32_t m_currentViewId = 0;
 };
 
 // The frame-rate pair of a row of the frame-rate table (1212): words 2 and 3; 0, 0 for a missing

@@ -2,9 +2,24 @@
 
 #include "render/ModelResource.h"
 
+const ModelInstance& ModelInstance::GetRootInstance() const
+{
+    const ModelInstance* instance = this;
+    for (uint32_t depth = 0; instance->parent != nullptr && depth < kMaxChainDepth; ++depth) {
+        instance = instance->parent;
+    }
+    return *instance;
+}
+
 uint32_t ModelInstance::GetRootKind() const
 {
-    return ModelResource::GetRootValue(m_resource);
+    return ModelResource::GetRootValue(GetRootInstance().m_resource);
+}
+
+const uint8_t* ModelInstance::GetRootModelData() const
+{
+    const uint8_t* data = GetRootInstance().modelData;
+    return data != nullptr ? data + kRootModelDataOffset : nullptr;
 }
 
 bool ModelInstance::FindNodeIndexByName(const char* name, uint32_t* index) const

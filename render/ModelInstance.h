@@ -20,8 +20,20 @@ public:
     explicit ModelInstance(const ModelResource* resource = nullptr) : m_resource(resource) {}
 
     const ModelResource* GetResource() const { return m_resource; }
-    // The kind of the instance's root model resource (its header value).
+    // Instances attached to another instance form a chain up to a root instance (no parent).
+    ModelInstance* parent = nullptr;
+    // The model data block of the instance (null: none).
+    const uint8_t* modelData = nullptr;
+    static constexpr uint32_t kRootModelDataOffset = 44;
+    // The topmost instance of the chain (this one without a parent). A chain that loops or
+    // runs deeper than kMaxChainDepth ends at the instance reached there.
+    static constexpr uint32_t kMaxChainDepth = 64;
+    const ModelInstance& GetRootInstance() const;
+    // The kind of the topmost instance: the header value of its root model resource.
     uint32_t GetRootKind() const;
+    // The address kRootModelDataOffset bytes into the topmost instance's model data; null when
+    // it has none.
+    const uint8_t* GetRootModelData() const;
 
     // The index of the named mesh node of the root resource; false when absent.
     bool FindNodeIndexByName(const char* name, uint32_t* index) const;

@@ -70,6 +70,17 @@ public:
     // Forgets the frame's conversions and draws (the frame's end).
     void ClearFrameWork();
 
+    // The per-view parameter block: one float per slot; a slot outside the block is ignored
+    // (and reads 0).
+    static constexpr uint32_t kViewParameterSlots = 256;
+    void SetViewParameter(uint32_t slot, float value)
+    {
+        if (slot < kViewParameterSlots) {
+            m_viewParameters[slot] = value;
+        }
+    }
+    float GetViewParameter(uint32_t slot) const { return slot < kViewParameterSlots ? m_viewParameters[slot] : 0.0f; }
+
     // Request flags raised by game code for the renderer to act on (4: a travelling model-set
     // motion restarted).
     void RaiseRequestFlags(uint32_t flags) { m_requestFlags |= flags; }
@@ -86,4 +97,5 @@ private:
     std::vector<RendererTextureDraw> m_draws;
     uint32_t m_requestFlags = 0;
     uint8_t m_currentView = kNoView;
+    float m_viewParameters[kViewParameterSlots] = {};
 };

@@ -97,6 +97,19 @@ public:
     // Locators of the variant's locator files bound at Initialize.
     uint32_t GetBoundLocatorCount() const { return m_boundLocators; }
     bool IsTimelineEventTargetSet() const { return m_eventTarget != nullptr; }
+    // Locators the frame steps read: the lighting sample point and the scene node's place.
+    static constexpr int32_t kLightingLocator = 1131;
+    static constexpr int32_t kNodePlaceLocator = 1011;
+    // Where the lighting is sampled, relative to the entity: locator 1131's offset, else the
+    // origin raised by the body's shape (a capsule its half length and radius, a sphere its
+    // radius).
+    Vector3 GetLightingSamplePoint() const;
+    // The frame's lighting sample: reset to the default, then the graphics parameter manager's
+    // sample for the entity's world at that point (handle 0 without a manager).
+    void SampleLighting();
+    // Puts the component's scene node at locator 1011's offset when the entity has that
+    // locator; the node is left alone (and not marked dirty) otherwise or when nothing moved.
+    void PlaceSceneNode();
     // The lighting sample at the character (refreshed each frame) and its handle.
     void ResetLightingSample()
     {

@@ -294,10 +294,8 @@ void AnimationComponentManager::WaitBackgroundJobs(DeltaTimer&)
 
 void AnimationComponentManager::SampleLighting(DeltaTimer&)
 {
-    // Each character's lighting sample is taken where the renderer can answer it; until the
-    // renderer's environment lighting exists the sample keeps its default.
     for (uint64_t i = 0; i < GetLiveList().Size(); ++i) {
-        GetLive(i)->ResetLightingSample();
+        GetLive(i)->SampleLighting();
     }
 }
 
@@ -366,8 +364,9 @@ void AnimationComponentManager::FinishPhysicsFrame(DeltaTimer&)
 
 void AnimationComponentManager::PlaceSceneNodes(DeltaTimer&)
 {
-    // The component's node follows locator 1011 of the entity's locator component; the
-    // locator points come with that component, so the nodes stay where the binding put them.
+    for (uint64_t i = 0; i < GetLiveList().Size(); ++i) {
+        GetLive(i)->PlaceSceneNode();
+    }
 }
 
 void RegisterAnimationComponentClasses()

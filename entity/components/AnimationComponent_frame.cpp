@@ -7,13 +7,16 @@
 #include "entity/components/CharacterBodyComponent.h"
 #include "entity/components/CharacterComponent.h"
 #include "entity/core/Entity.h"
+#include "entity/core/LocatorComponent.h"
 #include "gameplay/PartySystem.h"
 #include "gameplay/PlayerController.h"
 #include "physics/CharacterProxy.h"
 #include "physics/PhysicsCharacter.h"
 #include "platform/core/DeltaTimer.h"
 #include "platform/core/Quaternion.h"
+#include "platform/scene/SceneNode.h"
 #include "platform/scene/WorldPosition.h"
+#include "render/GraphicsParameterManager.h"
 #include "story/CharacterAnimationBinding.h"
 #include "world/DetailLevelRecord.h"
 
@@ -237,4 +240,38 @@ void AnimationComponent::SyncPhysicsPosition()
     if (PhysicsCharacter* physics = binding->GetPhysicsCharacter()) {
         physics->SetReferencePosition(position);
     }
+}
+
+Vector3 AnimationComponent::GetLightingSamplePoint() const
+{
+    Vector3 point;
+    if (m_locators != nullptr && m_locators->GetLocatorOffset(kLightingLocator, &point)) {
+        return point;
+    }
+    if (m_body != nullptr) {
+        point.y += ShapeLift(*m_body);
+    }
+    return point;
+}
+
+void AnimationComponent::SampleLighting()
+{
+    ResetLightingSample();
+    Entity* entity = GetEntity();
+    const GraphicsParameterManager* graphics = g_graphicsParameterManager;
+    if (entity == nullptr || graphics == nullptr) {
+        return;
+    }
+    lightingHandle =
+        graphics->SampleLighting(entity->GetWorldIndex(), GetLightingSamplePoint(), entity->GetSceneNode(), lightingSample);
+}
+
+void AnimationComponent::PlaceSceneNode()
+{
+    Vector3 offset;
+    if (m_node == nullptr || m_locators == nullptr || !m_locators->GetLocatorOffset(kNodePlaceLocator, &offset)) {
+        return;
+    }
+    const float position[3] = {offset.x, offset.y, offset.z};
+    m_node->SetPosition(position);
 }

@@ -306,6 +306,10 @@ public:
     // and a character that becomes stuck is announced (game event 2019); one that is free again
     // has its detector start over.
     void UpdateStuckDetector();
+    // The frame's holder requests: each dirty request (model nodes "holder", then "subholder")
+    // is taken once; its level 1 value, else its level 0 value, shows the node (1) or hides it
+    // (any other non-zero value); 0 in both leaves the node as it is.
+    void ApplyHolderRequests();
     // Object entities (flag bit 43): engaged (bit 27) or held (bit 28).
     static constexpr uint64_t kObjectEngaged = uint64_t(1) << 27;
     static constexpr uint64_t kObjectHeld = uint64_t(1) << 28;

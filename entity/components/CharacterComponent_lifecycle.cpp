@@ -5,6 +5,7 @@
 #include "entity/components/CharacterComponentManagers.h"
 #include "entity/components/CharacterRoles.h"
 #include "entity/core/Entity.h"
+#include "entity/core/ModelComponent.h"
 #include "entity/core/OriginRows.h"
 #include "entity/util/XorShift128.h"
 #include "gameplay/ActionRestrictions.h"
@@ -98,6 +99,7 @@ void CharacterComponent::BeginFrame(float frameSeconds)
             slots.SetPartialMask(true, kPartialMaskLayer, -1.0f, 0);
         }
     }
+    ApplyHolderRequests();
 
     SpeedTerms& vertical = verticalMotion.speed;
     if ((vertical.flags9 & kFallFactorReset) != 0) {
@@ -115,6 +117,25 @@ void CharacterComponent::BeginFrame(float frameSeconds)
         if (gaitRefreshTimer < kLifecycleEpsilon) {
             // The linked model entities' states are reset here once the model links exist.
             gaitRefreshTimer = 0.0f;
+        }
+    }
+}
+
+void CharacterComponent::ApplyHolderRequests()
+{
+    static constexpr const char* kHolderNodes[2] = {"holder", "subholder"};
+    if (model == nullptr) {
+        return;
+    }
+    for (uint32_t i = 0; i < 2; ++i) {
+        HolderRequest& request = holderRequests[i];
+        if (request.dirty == 0) {
+            continue;
+        }
+        request.dirty = 0;
+        const uint8_t value = request.level1 != 0 ? request.level1 : request.level0;
+        if (value != 0) {
+            model->SetNodeVisible(kHolderNodes[i], value == 1);
         }
     }
 }

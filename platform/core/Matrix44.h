@@ -44,6 +44,8 @@ struct alignas(16) Matrix44 {
     static void RotationY(Matrix44* out, float angle);
     // out[7] = translation, Euler angles, uniform scale (negative for a mirrored basis).
     static void Decompose(float out[7], const Matrix44& matrix);
+    // The lengths of basis rows 0, 1 and 2 (x, y and z lanes): the three axis scales.
+    static void GetRowLengths(const Matrix44& matrix, Vector3* out);
     // out = a x b through a temporary, so out may be a or b.
     static void MultiplyAffineInto(Matrix44* out, const Matrix44& a, const Matrix44& b);
     void MultiplyInPlace(const Matrix44& other) { MultiplyAffine(this, *this, other); }

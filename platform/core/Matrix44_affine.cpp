@@ -42,6 +42,11 @@ void Matrix44::RotationY(Matrix44* out, float angle)
     WriteAffineRows(out, r);
 }
 
+void Matrix44::GetRowLengths(const Matrix44& matrix, Vector3* out)
+{
+    *out = Vector3{AffineRowLength(matrix, 0), AffineRowLength(matrix, 1), AffineRowLength(matrix, 2)};
+}
+
 void Matrix44::Decompose(float out[7], const Matrix44& matrix)
 {
     out[0] = matrix.m[3][0];

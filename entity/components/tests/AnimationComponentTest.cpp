@@ -19,6 +19,7 @@
 #include "entity/core/ComponentClassBinding.h"
 #include "entity/core/CharacterResourceKey.h"
 #include "entity/core/ComponentManagerSet.h"
+#include "entity/core/LocatorComponent.h"
 #include "entity/core/StandInComponents.h"
 #include "entity/core/tests/EntityTestFixture.h"
 #include "game/jobs/JobTable.h"
@@ -27,6 +28,8 @@
 #include "physics/CharacterPhysicsScheduler.h"
 #include "physics/PhysicsCharacter.h"
 #include "physics/PhysicsModule.h"
+#include "platform/scene/SceneNode.h"
+#include "render/GraphicsParameterManager.h"
 #include "story/CharacterAnimationBinding.h"
 #include "tools/content/PackWriter.h"
 
@@ -36,6 +39,7 @@ using namespace entity_test;
 namespace files = character_files_test;
 
 constexpr uint32_t kAnimatedCharacter = (1u << 24) | files::kFilesCharacterRow;
+constexpr int32_t kLocatorTable = 213;
 
 class AnimationFixture : public EntityFixture {
 protected:
@@ -51,6 +55,7 @@ protected:
                 extraTables.push_back(id);
             }
         }
+        extraTables.push_back(kLocatorTable);
         EntityFixture::SetUp();
         ASSERT_TRUE(files::FillCharacterFileTables([&](uint32_t id, const TableWriter& writer) {
             Fill(id, writer);
@@ -347,6 +352,57 @@ TEST_F(AnimationFixture, AnObjectRowBringsTheModelLocatorAndDetailLevelTypes)
     free.originId = 9;
     Animations().DeclareComponentTypes(none, free, OriginRows());
     EXPECT_TRUE(none.Test(g_componentTypeIndex<AnimationComponent>));
+}
+
+TEST_F(AnimationFixture, LightingIsSampledAtLocator1131AndTheNodeFollowsLocator1011)
+{
+    TableWriter locatorRows(1);
+    for (uint32_t id = 1000; id < 1200; ++id) {
+        locatorRows.AddRow({id}, TableWriter::Record({id, 0, 0, 0}));
+    }
+    Fill(kLocatorTable, locatorRows);
+    LoadCharacterFiles();
+    Entity* entity = BuildCharacter();
+    ASSERT_NE(entity, nullptr);
+    AnimationComponent* animation = entity->Get<AnimationComponent>();
+    LocatorComponent* locators = entity->Get<LocatorComponent>();
+    ASSERT_NE(animation, nullptr);
+    ASSERT_NE(locators, nullptr);
+    ASSERT_NE(animation->GetSceneNode(), nullptr);
+    DeltaTimer timer;
+
+    // Without a graphics parameter manager the sample stays the default.
+    animation->lightingSample[0] = 0.25f;
+    Animations().SampleLighting(timer);
+    EXPECT_FLOAT_EQ(animation->lightingSample[0], 1.0f);
+    EXPECT_EQ(animation->lightingHandle, 0u);
+
+    GraphicsParameterManager graphics;
+    g_graphicsParameterManager = &graphics;
+    const float dusk[4] = {0.5f, 0.4f, 0.3f, 1.0f};
+    graphics.SetWorldLighting(entity->GetWorldIndex(), dusk);
+    Animations().SampleLighting(timer);
+    EXPECT_FLOAT_EQ(animation->lightingSample[1], 0.4f);
+    EXPECT_EQ(animation->lightingHandle, uint64_t{entity->GetWorldIndex()} + 1);
+    Vector3 point = animation->GetLightingSamplePoint();
+    EXPECT_FLOAT_EQ(point.y, 0.0f) << "no locator and no collision body: the origin";
+    ASSERT_NE(entity->GetSceneNode(), nullptr);
+    entity->GetSceneNode()->SetScale(1.0f);  // locator offsets scale with the entity
+    ASSERT_TRUE(locators->GetSet().Add(1131, nullptr, "", Vector3{0.0f, 1.5f, 0.25f}, Vector3{}));
+    locators->GetSet().ClearComputed();
+    point = animation->GetLightingSamplePoint();
+    EXPECT_FLOAT_EQ(point.y, 1.5f);
+    EXPECT_FLOAT_EQ(point.z, 0.25f);
+    g_graphicsParameterManager = nullptr;
+
+    const float* placed = animation->GetSceneNode()->GetPosition();
+    const float before[3] = {placed[0], placed[1], placed[2]};
+    Animations().PlaceSceneNodes(timer);
+    EXPECT_FLOAT_EQ(placed[1], before[1]) << "no locator 1011: the node stays";
+    ASSERT_TRUE(locators->GetSet().Add(1011, nullptr, "", Vector3{0.2f, 0.9f, 0.0f}, Vector3{}));
+    Animations().PlaceSceneNodes(timer);
+    EXPECT_FLOAT_EQ(placed[0], 0.2f);
+    EXPECT_FLOAT_EQ(placed[1], 0.9f);
 }
 
 TEST_F(AnimationFixture, AMissingRowFailsTheRequestAndTheCreation)

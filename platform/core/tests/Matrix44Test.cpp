@@ -1,4 +1,5 @@
 #include "platform/core/Matrix44.h"
+#include "platform/core/Vector3.h"
 
 #include <gtest/gtest.h>
 
@@ -183,4 +184,25 @@ TEST(Matrix44Test, FromAxisAngleRows)
             EXPECT_EQ(m.m[3][i], 0.0f) << c.why;
         }
     }
+}
+
+TEST(Matrix44Test, RowLengthsAreTheAxisScalesWhateverTheRotationAndTranslation)
+{
+    Matrix44 m;
+    const float position[3] = {10.0f, -4.0f, 7.0f};
+    const float angles[3] = {0.3f, -1.1f, 2.0f};
+    Matrix44::FromTranslationRotationScale(&m, position, angles, 2.5f);
+    m.m[0][3] = 99.0f;  // fourth lanes are not part of a row's length
+    Vector3 lengths;
+    Matrix44::GetRowLengths(m, &lengths);
+    EXPECT_NEAR(lengths.x, 2.5f, 1e-5f);
+    EXPECT_NEAR(lengths.y, 2.5f, 1e-5f);
+    EXPECT_NEAR(lengths.z, 2.5f, 1e-5f);
+
+    const float scales[3] = {1.0f, 0.0f, -3.0f};
+    Matrix44::FromScale(&m, scales);
+    Matrix44::GetRowLengths(m, &lengths);
+    EXPECT_FLOAT_EQ(lengths.x, 1.0f);
+    EXPECT_FLOAT_EQ(lengths.y, 0.0f);
+    EXPECT_FLOAT_EQ(lengths.z, 3.0f);  // a mirrored axis still has a positive length
 }
