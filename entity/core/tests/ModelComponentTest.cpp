@@ -1,4 +1,5 @@
 #include "entity/core/ModelComponent.h"
+#include "platform/core/DeltaTimer.h"
 
 #include <gtest/gtest.h>
 
