@@ -19,7 +19,9 @@ public:
     static constexpr uint32_t kTeleportPending = 0x2;  // the place was set: move the body there
     static constexpr uint32_t kFilterChanged = 0x4;
     static constexpr uint32_t kRebuildPending = 0x8;   // controller parameters changed
+    static constexpr uint32_t kRebase = 0x100;
     static constexpr uint32_t kSyncedThisFrame = 0x200;
+    static constexpr uint32_t kRebuildWithoutTeleport = 0x400;
 
     // Owner kinds of the owner record's link.
     static constexpr int32_t kOwnerCharacterBody = 16;
@@ -32,6 +34,17 @@ public:
         position = place;
         rotation = angles;
         flags |= kTeleportPending;
+    }
+    // The collision filter by the body's switches: third set: row 74 of the filter table; else
+    // second: row 72 and a rebuild without teleport; else first: row 61; else row 58. The
+    // filter and controller parameters are sent again.
+    void SetFilterPreset(bool first, bool second, bool third)
+    {
+        const uint32_t row = third ? 74 : second ? 72 : first ? 61 : 58;
+        CollisionFilter::FromTable(filter, row);
+        if (!third && second)
+            flags |= kRebuildWithoutTeleport;
+        flags |= kFilterChanged | kRebuildPending;
     }
     // Whether the physics world holds the body and keeps it moving; true without a world.
     bool IsActive() const { return active; }

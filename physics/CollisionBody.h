@@ -76,6 +76,7 @@ public:
     // The pool whose block holds the object: its last release returns the block there. Objects
     // made with new (no pool) are deleted.
     void SetHomePool(CollisionObjectPool* pool) { m_homePool = pool; }
+    bool HasHomePool() const { return m_homePool != nullptr; }
     CollisionBodyOwner& Owner() { return m_owner; }
     const CollisionBodyOwner& Owner() const { return m_owner; }
 

@@ -161,10 +161,8 @@ void CollisionQueryManager::StepPhysics()
         query->Step();
 }
 
-void BodyInterfaceHolder::Release()
+void BodyInterfaceHolder::Destroy()
 {
-    if (m_references.fetch_sub(1, std::memory_order_acq_rel) != 1)
-        return;
     PhysicsBodyInterface* body = m_body;
     if (m_query != nullptr && body != nullptr)
         m_query->ReleaseBodyInterface(&body);

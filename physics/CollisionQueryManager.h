@@ -19,6 +19,7 @@
 #include "physics/CollisionObjectPool.h"
 #include "physics/CollisionResultList.h"
 #include "physics/DeferredBody.h"
+#include "platform/core/RefCountedObject.h"
 #include "platform/core/Vector3.h"
 #include "platform/jobs/CallableJobs.h"
 #include "platform/scene/WorldPosition.h"
@@ -44,18 +45,19 @@ struct CollisionQueryRunner {
 
 // A reference-counted holder of a body interface the manager handed out: when its last
 // reference goes, the body interface is released and the holder's block returns to the pool.
-class BodyInterfaceHolder {
+// Owners hand it to the deferred releases as the token of the objects they made through it.
+class BodyInterfaceHolder : public RefCountedObject {
 public:
     BodyInterfaceHolder(PhysicsQueryInterface* query, PhysicsBodyInterface* body, CollisionObjectPool* pool)
         : m_query(query), m_body(body), m_pool(pool)
     {
     }
     PhysicsBodyInterface* Get() const { return m_body; }
-    void AddRef() { m_references.fetch_add(1, std::memory_order_relaxed); }
-    void Release();
+
+protected:
+    void Destroy() override;
 
 private:
-    std::atomic<int32_t> m_references{1};
     PhysicsQueryInterface* m_query;
     PhysicsBodyInterface* m_body;
     CollisionObjectPool* m_pool;

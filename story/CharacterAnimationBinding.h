@@ -12,6 +12,7 @@ class AttachedObjectComponent;
 class Entity;
 class PhysicsCharacter;
 class Resource;
+struct Matrix44;
 
 class CharacterAnimationBinding {
 public:
@@ -39,6 +40,14 @@ public:
     const void* GetPoseSource() const { return (flags & kFlagPoseFromOwner) != 0 ? nullptr : this; }
     bool IsFeatureAllowed(uint32_t kind) const { return kind < 16 && ((featureMask >> kind) & 1) != 0; }
 
+    // The bones attachments hang on: names and model-space matrices that the animation side
+    // publishes (not owned; null matrices: no bone has a pose).
+    void SetBonePose(const char* const* names, const Matrix44* matrices, uint32_t count);
+    // The bone's index, or -1 (no name, no such bone).
+    int32_t FindBone(const char* name) const;
+    // The bone's model-space matrix; false when the bone has no pose.
+    bool GetBoneMatrix(int32_t index, Matrix44* out) const;
+
     Entity* entity = nullptr;
     AttachedObjectComponent* attachedObjects = nullptr;
     // The model resources of instances 0 to 3 (body, face, head, option) once they are made.
@@ -55,6 +64,9 @@ public:
 
 private:
     PhysicsCharacter* m_physics = nullptr;
+    const char* const* m_boneNames = nullptr;
+    const Matrix44* m_boneMatrices = nullptr;
+    uint32_t m_boneCount = 0;
     uint32_t m_syncCount = 0;
     uint32_t m_forcedSyncCount = 0;
 };

@@ -355,9 +355,9 @@ void CharacterCombatComponent::SetBattleStateFlag(bool on)
         return;
     }
     if (on) {
-        m_attached->SetOverride(kBattleReachOverride, kBattleReachFactor * RowFloat(battleParameters->GetCharacterRow(), 40 / 4));
+        m_attached->SetProxyMassOverride(kBattleReachOverride, kBattleReachFactor * RowFloat(battleParameters->GetCharacterRow(), 40 / 4));
     } else {
-        m_attached->ClearOverride(kBattleReachOverride);
+        m_attached->ClearProxyMassOverride(kBattleReachOverride);
     }
 }
 

@@ -59,7 +59,7 @@ namespace cp = combat_parts;
 
 bool CharacterCombatComponent::BelongsToAttachedObjects(const CollisionPartEntry& entry) const
 {
-    return m_attached != nullptr && m_attached->HasBody(entry.object);
+    return m_attached != nullptr && m_attached->HasVolume(entry.object);
 }
 
 void CharacterCombatComponent::SetAimPart(const char* name, float halfAngleDegrees, uint32_t a, uint32_t b, bool enabled)

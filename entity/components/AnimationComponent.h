@@ -12,7 +12,7 @@
 #include <cstdint>
 
 #include "data/resource/CharacterResourceKey.h"
-#include "entity/components/CharacterBodyListener.h"
+#include "entity/core/CharacterBodyListener.h"
 #include "entity/core/Component.h"
 #include "platform/core/Vector3.h"
 #include "story/CharacterTimelinePlayer.h"

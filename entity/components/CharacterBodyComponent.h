@@ -12,7 +12,7 @@
 // body; everything else runs on the main thread outside those phases.
 #include <cstdint>
 
-#include "entity/components/CharacterBodyListener.h"
+#include "entity/core/CharacterBodyListener.h"
 #include "entity/core/Component.h"
 #include "platform/core/Vector3.h"
 #include "platform/scene/WorldPosition.h"

@@ -11,6 +11,7 @@
 #include "entity/components/CharacterCalls.h"
 #include "entity/components/CharacterComponentSide.h"
 #include "entity/core/CharacterResourceKey.h"
+#include "entity/components/CharacterAttachedObjectLinks.h"
 #include "entity/core/ComponentClassBinding.h"
 #include "entity/core/Entity.h"
 #include "entity/core/EntityCreateInfo.h"
@@ -216,4 +217,5 @@ void RegisterCharacterComponentClasses()
     BindComponentClass(kBodyRow, &MakeCharacterBodyManager);
     BindComponentClass(kCharacterRow, &MakeCharacterManager);
     SetCharacterSide(&CharacterComponentSide::Get());
+    g_attachedObjectLinks = &CharacterAttachedObjectLinks::Get();
 }

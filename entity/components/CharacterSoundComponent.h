@@ -7,7 +7,7 @@
 // UpdateDetectors runs on job workers, one component per item, writing only its own emitter.
 #include <cstdint>
 
-#include "entity/components/CharacterBodyListener.h"
+#include "entity/core/CharacterBodyListener.h"
 #include "entity/core/Component.h"
 #include "entity/core/PooledComponentManager.h"
 #include "platform/core/Vector3.h"

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "entity/core/AccessPromptComponent.h"
+#include "entity/core/AttachedObjectComponentManager.h"
 #include "entity/core/ActionRequestComponent.h"
 #include "entity/core/AttachedRenderModelComponentManager.h"
 #include "entity/core/CharacterStateComponent.h"
@@ -35,7 +36,7 @@ public:
     ::FadeComponentManager& FadeComponentManager() { return fadeComponent; }
     ::ModelComponentManager& ModelComponentManager() { return modelComponent; }
     ::EffectComponentManager& EffectComponentManager() { return effectComponent; }
-    PooledComponentManager<AttachedObjectComponent>& AttachedObjectComponentManager() { return attachedObjectComponent; }
+    ::AttachedObjectComponentManager& AttachedObjectComponentManager() { return attachedObjectComponent; }
     PooledComponentManager<RigidBodyComponent>& RigidBodyComponentManager() { return rigidBodyComponent; }
     PooledComponentManager<SoundEmitterComponent>& SoundEmitterComponentManager() { return soundEmitterComponent; }
     PooledComponentManager<ActionRequestComponent>& ActionRequestComponentManager() { return actionRequestComponent; }
@@ -58,7 +59,7 @@ private:
     ::FadeComponentManager fadeComponent{kComponentTypeTable[1]};
     ::ModelComponentManager modelComponent{kComponentTypeTable[2]};
     ::EffectComponentManager effectComponent{kComponentTypeTable[5]};
-    PooledComponentManager<AttachedObjectComponent> attachedObjectComponent{kComponentTypeTable[6]};
+    ::AttachedObjectComponentManager attachedObjectComponent{kComponentTypeTable[6]};
     PooledComponentManager<RigidBodyComponent> rigidBodyComponent{kComponentTypeTable[7]};
     PooledComponentManager<SoundEmitterComponent> soundEmitterComponent{kComponentTypeTable[8]};
     PooledComponentManager<ActionRequestComponent> actionRequestComponent{kComponentTypeTable[10]};

@@ -383,7 +383,7 @@ TEST_F(HitReception, HideReasonsAndTheirSwitches)
     auto* attached = combat->GetEntity()->Get<AttachedObjectComponent>();
     AttachedCollisionObject bodies[3];
     for (AttachedCollisionObject& body : bodies) {
-        attached->AddBody(&body);
+        attached->AddVolume(&body);
     }
     CollisionPartEntry* part = combat->primaryParts.Append();
     InitPartEntry(*part, &bodies[0], "arm", 0.0f, 0.0f);
@@ -424,7 +424,7 @@ TEST_F(HitReception, HideReasonsAndTheirSwitches)
     EXPECT_EQ(combat->presentationState, 2u);
     EXPECT_FALSE(bodies[0].IsLayerEnabled(0)) << "polarity 1 hides in the battle presentation";
     for (AttachedCollisionObject& body : bodies) {
-        attached->RemoveBody(&body);
+        attached->RemoveObject(&body);
     }
     combat->primaryParts.count = 0;
     combat->specialParts.count = 0;

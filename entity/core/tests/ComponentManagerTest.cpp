@@ -189,7 +189,8 @@ TEST_F(ComponentManagerTest, StateFlagsAndComponentLookups)
     declaring.declare = {2, 3};  // FadeComponent hears state bits, ModelComponent does not
     Entity* entity = manager->CreateEntityNow(FreeRequest());
     ASSERT_NE(entity, nullptr);
-    EXPECT_EQ(entity->GetComponentMask(), ComponentMask::Of({2, 3}));
+    // Type 7 (attached objects) comes with every origin of kinds 1 to 4.
+    EXPECT_EQ(entity->GetComponentMask(), ComponentMask::Of({2, 3, 7}));
     entity->SetStateFlag(4, false);
     EXPECT_TRUE(entity->IsStateBitSet(4));
     entity->SetStateFlag(4, true);

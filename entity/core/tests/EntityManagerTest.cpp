@@ -316,14 +316,15 @@ TEST_F(EntityManagerTest, DeclaredSetsGrowUntilStableAndAreCut)
     manager->GetCharacterResourceCache().Acquire(CharacterResourceKey{character.originId, 0, 0});
     Entity* full = manager->CreateEntityNow(character);
     ASSERT_NE(full, nullptr);
-    EXPECT_EQ(full->GetComponentMask(), ComponentMask::Of({3, 11, 12}));
+    // Type 7 (attached objects) comes with every character origin.
+    EXPECT_EQ(full->GetComponentMask(), ComponentMask::Of({3, 7, 11, 12}));
     EXPECT_GE(declaring.declareCalls, 2);
 
     EntityCreateInfo light = character;
     light.creationFlags |= kCreateUseOptionVariant;  // the light set has 3 but not 11 or 12
     Entity* cut = manager->CreateEntityNow(light);
     ASSERT_NE(cut, nullptr);
-    EXPECT_EQ(cut->GetComponentMask(), ComponentMask::Of({3}));
+    EXPECT_EQ(cut->GetComponentMask(), ComponentMask::Of({3, 7}));
 
     declaring.declare = {7, 2};
     EntityCreateInfo world1 = KindSixRequest();
