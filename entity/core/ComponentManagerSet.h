@@ -65,7 +65,7 @@ private:
     PooledComponentManager<ActionRequestComponent> actionRequestComponent{kComponentTypeTable[10]};
     PooledComponentManager<CharacterStateComponent> characterStateComponent{kComponentTypeTable[11]};
     ::AttachedRenderModelComponentManager attachedRenderModelComponent{kComponentTypeTable[14]};
-    PooledComponentManager<VolumeSensorComponent> volumeSensorComponent{kComponentTypeTable[15]};
+    ::VolumeSensorComponentManager volumeSensorComponent{kComponentTypeTable[15]};
     PooledComponentManager<VolumeGroupComponent> volumeGroupComponent{kComponentTypeTable[16]};
     PooledComponentManager<NavigationDataComponent> navigationDataComponent{kComponentTypeTable[17]};
     PooledComponentManager<NavigationAgentComponent> navigationAgentComponent{kComponentTypeTable[18]};

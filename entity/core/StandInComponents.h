@@ -19,13 +19,13 @@
 #include "entity/core/NavigationObstacleComponent.h"
 #include "entity/core/ProgressStateComponent.h"
 #include "entity/core/RigidBodyComponent.h"
+#include "entity/core/VolumeGroupComponent.h"
+#include "entity/core/VolumeSensorComponent.h"
 
 #define TORVALE_STAND_IN_COMPONENT(Name) \
     class Name final : public TypedComponent<Name> {};
 
 TORVALE_STAND_IN_COMPONENT(SoundEmitterComponent)
-TORVALE_STAND_IN_COMPONENT(VolumeSensorComponent)
-TORVALE_STAND_IN_COMPONENT(VolumeGroupComponent)
 TORVALE_STAND_IN_COMPONENT(ComponentType22)
 TORVALE_STAND_IN_COMPONENT(TerrainComponent)
 TORVALE_STAND_IN_COMPONENT(MagicHolderComponent)

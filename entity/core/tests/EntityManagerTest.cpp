@@ -316,12 +316,13 @@ TEST_F(EntityManagerTest, DeclaredSetsGrowUntilStableAndAreCut)
     manager->GetCharacterResourceCache().Acquire(CharacterResourceKey{character.originId, 0, 0});
     Entity* full = manager->CreateEntityNow(character);
     ASSERT_NE(full, nullptr);
-    // Type 7 (attached objects) comes with every character origin.
-    EXPECT_EQ(full->GetComponentMask(), ComponentMask::Of({3, 7, 11, 12}));
+    // Type 7 (attached objects) comes with every character origin; the volume sensor manager
+    // adds 16 for a walking character.
+    EXPECT_EQ(full->GetComponentMask(), ComponentMask::Of({3, 7, 11, 12, 16}));
     EXPECT_GE(declaring.declareCalls, 2);
 
     EntityCreateInfo light = character;
-    light.creationFlags |= kCreateUseOptionVariant;  // the light set has 3 but not 11 or 12
+    light.creationFlags |= kCreateUseOptionVariant;  // the light set has 3 and 7 but not 11, 12 or 16
     Entity* cut = manager->CreateEntityNow(light);
     ASSERT_NE(cut, nullptr);
     EXPECT_EQ(cut->GetComponentMask(), ComponentMask::Of({3, 7}));

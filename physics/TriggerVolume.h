@@ -1,0 +1,84 @@
+#pragma once
+// TriggerVolume: watches one attached collision object of an entity and keeps the entries of the
+// trigger sources whose bodies overlap it: a current and a previous entry list (the collision
+// side switches them once per frame and fills the new current one) plus a swept and a scratch
+// list, and up to four listeners told when a source comes or goes. The watched object is linked
+// to the volume (link kind 6, the volume as link target) and held by one reference.
+// Reference counted; made by the TriggerVolumeSystem from its volume pool, to which the last
+// release returns it (after reporting its current entries as left). Gameplay thread, except the
+// per-frame fill, which runs on a job worker while nothing else touches the volume.
+#include <cstdint>
+
+#include "physics/TriggerEntry.h"
+#include "platform/core/RefCountedObject.h"
+
+class AttachedCollisionObject;
+class TriggerVolumeSystem;
+
+// What hears a volume.
+class TriggerVolumeListener {
+public:
+    virtual void OnEntered(const TriggerEntry& entry) = 0;
+    virtual void OnLeft(const TriggerEntry& entry) = 0;
+
+protected:
+    ~TriggerVolumeListener() = default;
+};
+
+class TriggerVolume final : public RefCountedObject {
+public:
+    static constexpr int32_t kLinkKind = 6;
+    static constexpr uint32_t kMaxListeners = 4;
+    // Flag bits.
+    static constexpr uint32_t kSkipNextComparison = 0x2;
+
+    // `system` null: a volume made with new, deleted at its last release.
+    TriggerVolume(uint32_t id, uint32_t ownerEntityId, TriggerVolumeSystem* system)
+        : m_id(id), m_ownerEntityId(ownerEntityId), m_system(system)
+    {
+    }
+    ~TriggerVolume() override;
+
+    uint32_t GetId() const { return m_id; }
+    uint32_t GetOwnerEntityId() const { return m_ownerEntityId; }
+
+    // The object watched before gets link kind 0 and no target (unless something else has linked
+    // it since) and is released; the new one (may be null) gets link kind 6 with this volume as
+    // target and is held.
+    void SetWatchedObject(AttachedCollisionObject* object);
+    AttachedCollisionObject* GetWatchedObject() const { return m_watched; }
+
+    // False when the volume has four listeners already (or for null).
+    bool AddListener(TriggerVolumeListener* listener);
+    uint32_t GetListenerCount() const { return m_listenerCount; }
+    TriggerVolumeListener* GetListener(uint32_t i) const { return i < m_listenerCount ? m_listeners[i] : nullptr; }
+
+    // The collision side's fill: the current list becomes the previous one and the other list,
+    // emptied, becomes current; then AppendEntry adds what the volume overlaps (false when full).
+    void BeginEntries();
+    bool AppendEntry(const TriggerEntry& entry);
+    const TriggerEntryList& GetCurrentEntries() const { return m_lists[m_current]; }
+    const TriggerEntryList& GetPreviousEntries() const { return m_lists[m_current ^ 1u]; }
+    uint32_t GetCurrentIndex() const { return m_current; }
+
+    // Every current entry is reported left to the listeners; then all lists are emptied.
+    void Clear();
+
+    uint32_t flags = 0;
+
+protected:
+    void OnFinalRelease() override;
+    void Destroy() override;
+
+private:
+    uint32_t m_id;
+    uint32_t m_ownerEntityId;
+    TriggerVolumeSystem* m_system;
+    AttachedCollisionObject* m_watched = nullptr;
+    uint32_t m_current = 0;
+    TriggerEntryList m_lists[2];
+    TriggerEntryList m_swept;
+    TriggerEntryList m_scratch;
+    uint32_t m_listenerCount = 0;
+    TriggerVolumeListener* m_listeners[kMaxListeners] = {};
+};
