@@ -23,6 +23,16 @@ uint32_t SizeOf(const flatbuffers::Vector<T>* vector)
     return vector != nullptr ? vector->size() : 0;
 }
 
+// The verifier checks a struct field's alignment but not that of a vector of structs; our
+// transforms are read in place with 16-byte loads, so their vectors must start aligned (an
+// empty one is written without padding, and has nothing to read).
+template <typename T>
+bool AlignedElements(const flatbuffers::Vector<const T*>* vector)
+{
+    return vector == nullptr || vector->size() == 0 ||
+           reinterpret_cast<uintptr_t>(vector->Data()) % alignof(T) == 0;
+}
+
 bool ValidShape(fb::Shape type, const void* shape)
 {
     if (shape == nullptr)
@@ -73,7 +83,7 @@ bool ValidSkeleton(const fb::Skeleton* skeleton)
 {
     uint32_t bones = SizeOf(skeleton->parents());
     if (bones > static_cast<uint32_t>(kMaxBones) || SizeOf(skeleton->bone_names()) != bones ||
-        SizeOf(skeleton->reference_pose()) != bones)
+        SizeOf(skeleton->reference_pose()) != bones || !AlignedElements(skeleton->reference_pose()))
         return false;
     if (skeleton->lock_translation() != nullptr && skeleton->lock_translation()->size() != bones)
         return false;
@@ -93,6 +103,8 @@ bool ValidAnimation(const fb::Animation* a)
     int64_t tracks = a->track_count();
     int64_t floats = a->float_track_count();
     if (frames < 0 || tracks < 0 || floats < 0 || tracks > kMaxBones || floats > kMaxBones)
+        return false;
+    if (!AlignedElements(a->transforms()) || !AlignedElements(a->key_values()))
         return false;
     switch (static_cast<AnimationKind>(a->kind())) {
     case AnimationKind::Raw:
@@ -140,7 +152,8 @@ bool ValidObject(fb::Object type, const void* object)
     case fb::Object::AnimationBinding: return true;
     case fb::Object::Animation: return ValidAnimation(static_cast<const fb::Animation*>(object));
     case fb::Object::RagdollData: return ValidRagdoll(static_cast<const fb::RagdollData*>(object));
-    case fb::Object::SkeletonMapper: return true;
+    case fb::Object::SkeletonMapper:
+        return AlignedElements(static_cast<const fb::SkeletonMapper*>(object)->mappings());
     default: return false;
     }
 }
