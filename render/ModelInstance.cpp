@@ -106,3 +106,14 @@ void ModelInstance::SetBoneTransforms(int32_t bone, const Matrix44& a, const Mat
     m_boneA[bone] = a;
     m_boneB[bone] = b;
 }
+
+ModelInstance::NodeParameterRecord* ModelInstance::GetNodeParameterRecord(uint32_t node)
+{
+    for (auto& entry : m_nodeParameters) {
+        if (entry.first == node) {
+            return entry.second.get();
+        }
+    }
+    m_nodeParameters.emplace_back(node, std::make_unique<NodeParameterRecord>());
+    return m_nodeParameters.back().second.get();
+}

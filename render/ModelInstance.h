@@ -8,8 +8,12 @@
 #include <string>
 #include <vector>
 
+#include <memory>
+#include <utility>
+
 #include "platform/core/Matrix44.h"
 #include "render/LocatorSkeletonSource.h"
+#include "render/RenderParameterValue.h"
 
 class ModelResource;
 
@@ -50,6 +54,15 @@ public:
     bool IsDirty() const { return m_dirty; }
     void ClearDirty() { m_dirty = false; }
 
+    // The parameter record of a mesh node (25 slots, made on first use; the address stays valid
+    // for the instance's lifetime): what named (part) parameter targets write.
+    struct NodeParameterRecord {
+        static constexpr uint32_t kSlotCount = 25;
+        RenderParameterValue slots[kSlotCount];
+        uint32_t writes = 0;
+    };
+    NodeParameterRecord* GetNodeParameterRecord(uint32_t node);
+
     // Threshold of level 0 to 7 (0 outside).
     float GetLodThreshold(uint32_t index) const { return index < 8 ? lodThresholds[index] : 0.0f; }
     float lodThresholds[8] = {};
@@ -71,6 +84,7 @@ private:
 
     const ModelResource* m_resource;
     std::vector<MaterialSlot> m_materials;
+    std::vector<std::pair<uint32_t, std::unique_ptr<NodeParameterRecord>>> m_nodeParameters;
     std::vector<Matrix44> m_boneA;
     std::vector<Matrix44> m_boneB;
     bool m_dirty = false;

@@ -6,11 +6,22 @@
 // is the counted interface through which a layer is read and written. Owned by the model
 // component's data; main thread.
 #include <cstdint>
+#include <vector>
 
 #include "platform/core/RefCountedObject.h"
 #include "render/RenderParameterValue.h"
 
 class SharedMaterialRecord;
+
+// A value set through a named (part) target: kept under the part name, the target's layer and
+// the slot.
+struct NamedTargetValue {
+    static constexpr uint32_t kNameCapacity = 32;
+    char name[kNameCapacity] = {};
+    uint8_t layer = 0;
+    uint8_t slot = 0;
+    RenderParameterValue value;
+};
 
 struct RenderParameterLayer {
     static constexpr uint32_t kKindCount = 25;
@@ -35,8 +46,17 @@ public:
     // Empties a layer (values and mask).
     void ClearLayer(uint32_t layer);
 
+    // The named-target value list.
+    const NamedTargetValue* FindNamedValue(const char* name, uint32_t layer, uint32_t slot) const;
+    void SetNamedValue(const char* name, uint32_t layer, uint32_t slot, const RenderParameterValue& value);
+    // False when there was no such entry.
+    bool RemoveNamedValue(const char* name, uint32_t layer, uint32_t slot);
+    const std::vector<NamedTargetValue>& GetNamedValues() const { return m_named; }
+    void ClearNamedValues() { m_named.clear(); }
+
 private:
     RenderParameterLayer m_layers[kLayerCount];
+    std::vector<NamedTargetValue> m_named;
     SharedMaterialRecord* m_target = nullptr;
 };
 
@@ -58,7 +78,35 @@ public:
 
     uint8_t GetLayer() const { return m_layer; }
 
-private:
+protected:
     RenderParameterStore* m_store;
     uint8_t m_layer;
+};
+
+// The target of one named part of a model (a mesh-node name of at most 31 characters) in one
+// layer: slots 0 to 5 and 21 to 24. Its values live in the store's named-target value list;
+// the value of the lowest layer that holds a slot for the name is written into the parameter
+// records of the part's nodes (bound by the owner). Owned like the other targets.
+class PartParameterAccessor final : public RenderParameterAccessor {
+public:
+    // The name is cut to 31 characters.
+    PartParameterAccessor(RenderParameterStore* store, uint8_t layer, const char* name);
+
+    void Set(uint32_t kind, const RenderParameterValue& value) override;
+    RenderParameterValue Get(uint32_t kind) const override;
+    // The value the first bound record holds now (unset without one).
+    RenderParameterValue GetCurrent(uint32_t kind) const override;
+    bool IsSupported(uint32_t kind) const override { return kind <= 5 || (kind >= 21 && kind <= 24); }
+    void Reset(uint32_t kind) override;
+
+    const char* GetName() const { return m_name; }
+    // The part's parameter records: each an array of 25 slot values (not owned).
+    void Bind(const std::vector<RenderParameterValue*>& records) { m_records = records; }
+    uint32_t GetRecordCount() const { return static_cast<uint32_t>(m_records.size()); }
+
+private:
+    void ApplyEffective(uint32_t kind);
+
+    char m_name[NamedTargetValue::kNameCapacity] = {};
+    std::vector<RenderParameterValue*> m_records;
 };

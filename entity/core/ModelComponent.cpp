@@ -27,6 +27,7 @@ bool ModelComponent::Initialize(const ComponentBuildContext& context)
         flags |= kStampOwnerId;
     }
     ownerId = request != nullptr ? request->ownerId : 0;
+    m_sourceEntityId = request != nullptr ? request->sourceEntityId : 0;
     const Entity* entity = context.entity;
     const bool needsNone = entity != nullptr && entity->HasFlag(kEntityFlag0) &&
                            (request == nullptr || (request->creationFlags & 0x2u) == 0) && (entity->GetOriginId() >> 24) != 2;
@@ -60,6 +61,7 @@ void ModelComponent::Shutdown(Entity* entity)
         if (m_data->mainTarget != nullptr) {
             m_data->mainTarget->Release();
         }
+        ReleaseNamedTargets(-1);
         if (m_data->overrideTarget != nullptr) {
             m_data->overrideTarget->Release();
         }

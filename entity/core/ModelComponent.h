@@ -18,10 +18,12 @@
 class ModelComponentManager;
 class ModelResource;
 class RenderModelComponent;
+class PartParameterAccessor;
 class RenderParameterAccessor;
 class SceneNode;
 class ShadowCasterGroup;
 class SharedMaterialRecord;
+class DataTable;
 struct DataRow;
 struct ModelComponentData;
 
@@ -56,6 +58,17 @@ public:
         float hold = 0.0f;
         float fadeOut = 0.0f;
         uint32_t words[2] = {};
+    };
+    // Fields of a named target written by ApplyLayerParams: a float is used when it is above
+    // -1.1920929e-7 (the slot-16 float unless it is infinite).
+    struct LayerParams {
+        float slots0to7[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
+        float slots21to24[4] = {-1, -1, -1, -1};
+        uint8_t slot5Option = 0;
+        uint8_t slot0Mode = 0;  // 0 plain, 1 kind 4 with flag false, 2 kind 4 with flag true
+        float slot5Extra = 0.0f;
+        uint8_t slot5ExtraPresent = 0;
+        float slot16 = 0.0f;
     };
     struct SetupParameters {
         uint32_t variantKeys[2] = {};
@@ -106,6 +119,23 @@ public:
     void EnsureParameterTargets();
     // Index 1: the main target; otherwise the override target (made on demand).
     RenderParameterAccessor* GetParameterTarget(uint32_t index);
+    // The named target of a part (name cut to 31 characters) and index, found or made; an empty
+    // or absent name gives the target of the index. The caller gets a reference.
+    RenderParameterAccessor* FindParameterTarget(const char* name, uint32_t index);
+    uint32_t GetNamedTargetCount() const;
+    void ApplyLayerParams(const char* name, const LayerParams& params, uint32_t index);
+    // The other component's main-target slots and named-target values into this component's
+    // main target and its index-1 named targets of the same names.
+    void CopyParametersFrom(const ModelComponent& other);
+    // Takes over the parameters of the model component of the entity this one was made for,
+    // passes `value` to the child-entity slots and turns to `direction`.
+    void InheritFromEntity(const Vector3& direction, uint32_t value);
+    // The entity this one was made from or for (from the creation info).
+    uint32_t GetSourceEntityId() const { return m_sourceEntityId; }
+    void SetSourceEntityId(uint32_t id) { m_sourceEntityId = id; }
+    // Colours from the rows of data tables 512, 513 and 516 into the shared material record; an
+    // id of 0 or a missing row leaves its colours alone.
+    void SetColourRows(uint32_t row512, uint32_t row513, uint32_t row516);
     void SetParameter(uint32_t slot, const RenderParameterValue& value, float fadeTime, int32_t curve,
                       uint32_t targetIndex, bool release);
     void SetParameterNow(uint32_t slot, const RenderParameterValue& value, uint32_t targetIndex);
@@ -115,6 +145,11 @@ public:
     void SetFadeAValue(float value, uint8_t option);
     void SetSlot5Value(float value, uint8_t option);
     void SetSlot20Value(float value);
+    // Slot 8 as a packed record (kind 3) in the target of the index; a running slot-8 fade ends.
+    void SetSlot8Value(const RenderParameterValue& packed, uint32_t targetIndex);
+    // Applies a model-parameter row (data table 321) at once: the channels its columns give, in
+    // the named part (column 1's text; the main target when it has none).
+    void ApplyParameterRow(const DataRow& row, const DataTable& table);
     void ResetOverrides();
     // False (nothing added here) while two timed layers run; children receive the request
     // either way.
@@ -156,6 +191,9 @@ private:
     void LeaveUpdateListIfIdle();
     void JoinUpdateList();
     void ApplyAppearanceRows(const DataRow* variant, const DataRow* appearance);
+    void ApplySetupTables(const SetupParameters& parameters, const DataRow* appearance);
+    void LoadVariantEffects(const DataRow* variant);
+    void ReleaseNamedTargets(int32_t index);
 
     std::vector<RenderModelComponent*> m_models;
     ModelComponent* m_parent = nullptr;
@@ -163,5 +201,6 @@ private:
     ShadowCasterGroup* m_shadowGroup = nullptr;
     ModelComponentData* m_data = nullptr;
     ModelComponentManager* m_manager = nullptr;
+    uint32_t m_sourceEntityId = 0;
     bool m_instancesRegistered = true;
 };

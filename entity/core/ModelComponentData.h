@@ -52,4 +52,5 @@ struct ModelComponentData {
     SharedMaterialRecord* material = nullptr;
     TimedParameterLayer layers[ModelComponent::kMaxTimedLayers];
     bool layerInUse[ModelComponent::kMaxTimedLayers] = {};
+    std::vector<PartParameterAccessor*> namedTargets;
 };

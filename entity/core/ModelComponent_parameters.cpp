@@ -160,6 +160,20 @@ void ModelComponent::SetSlot20Value(float value)
     SetParameterNow(model_parameters::kSlot20, RenderParameterValue::Plain(value), 1);
 }
 
+void ModelComponent::SetSlot8Value(const RenderParameterValue& packed, uint32_t targetIndex)
+{
+    if (m_data != nullptr) {
+        CancelSlotFade(8);
+        LeaveUpdateListIfIdle();
+        if (RenderParameterAccessor* target = GetParameterTarget(targetIndex)) {
+            RenderParameterValue value = packed;
+            value.kind = 3;
+            target->Set(8, value);
+        }
+    }
+    ForwardToChildren([&](ModelComponent& child) { child.SetSlot8Value(packed, targetIndex); });
+}
+
 void ModelComponent::ResetOverrides()
 {
     if (m_data == nullptr) {
@@ -177,6 +191,21 @@ void ModelComponent::ResetOverrides()
         m_data->overrideTarget->Release();
         m_data->overrideTarget = nullptr;
     }
+    // The named targets' overrides: each index-0 value is cleared through its target, so the
+    // part falls back to its index-1 value (which stays listed).
+    std::vector<NamedTargetValue> overrides;
+    for (const NamedTargetValue& entry : m_data->parameters.GetNamedValues()) {
+        if (entry.layer == 0) {
+            overrides.push_back(entry);
+        }
+    }
+    for (const NamedTargetValue& entry : overrides) {
+        if (RenderParameterAccessor* target = FindParameterTarget(entry.name, 0)) {
+            target->Reset(entry.slot);
+            target->Release();
+        }
+    }
+    ReleaseNamedTargets(0);
 }
 
 bool ModelComponent::AddTimedLayer(const TimedLayerRequest& request)

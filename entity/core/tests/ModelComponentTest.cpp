@@ -211,3 +211,161 @@ TEST_F(ModelComponentTest, AnExhaustedDataPoolLeavesTheComponentWithoutData)
 }
 
 }  // namespace
+
+#include <cstring>
+
+#include "render/SharedMaterialRecord.h"
+#include "tools/content/TestTableSet.h"
+#include "vfx/RenderParameterAccessor.h"
+
+namespace {
+
+ModelInstance::NodeParameterRecord* NodeRecord(RenderModelComponent* render, const char* name)
+{
+    uint32_t node = 0;
+    return render->GetInstance()->FindNodeIndexByName(name, &node) ? render->GetInstance()->GetNodeParameterRecord(node)
+                                                                   : nullptr;
+}
+
+TEST_F(ModelComponentTest, NamedTargetsWriteTheirPartAndOverridesFallBackToTheMainIndex)
+{
+    ModelComponent* model = Make();
+    RenderModelComponent* render = model->CreateModel(resource, nullptr, true);
+    ASSERT_NE(render, nullptr);
+    RenderParameterAccessor* main = model->FindParameterTarget("n_node4", 1);
+    RenderParameterAccessor* again = model->FindParameterTarget("n_node4", 1);
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(main, again) << "a name is made once per index";
+    const std::string longName = "n_node4" + std::string(40, 'x');
+    RenderParameterAccessor* cut = model->FindParameterTarget(longName.c_str(), 1);
+    EXPECT_STREQ(static_cast<PartParameterAccessor*>(cut)->GetName(), longName.substr(0, 31).c_str());
+    EXPECT_EQ(model->GetNamedTargetCount(), 2u);
+    RenderParameterAccessor* over = model->FindParameterTarget("n_node4", 0);
+
+    ModelInstance::NodeParameterRecord* record = NodeRecord(render, "n_node4");
+    main->Set(21, RenderParameterValue::Plain(0.25f));
+    EXPECT_FLOAT_EQ(record->slots[21].value, 0.25f);
+    over->Set(21, RenderParameterValue::Plain(0.75f));
+    EXPECT_FLOAT_EQ(record->slots[21].value, 0.75f);
+    main->Set(21, RenderParameterValue::Plain(0.5f));
+    EXPECT_FLOAT_EQ(record->slots[21].value, 0.75f) << "the override index holds the part";
+    EXPECT_FLOAT_EQ(main->Get(21).value, 0.5f);
+    main->Set(7, RenderParameterValue::Plain(1.0f));
+    EXPECT_FLOAT_EQ(record->slots[7].value, 0.0f) << "a part takes slots 0-5 and 21-24 only";
+    for (RenderParameterAccessor* target : {main, again, cut, over}) {
+        target->Release();
+    }
+    model->ResetOverrides();
+    EXPECT_FLOAT_EQ(record->slots[21].value, 0.5f) << "the main index shows through again";
+    EXPECT_EQ(model->GetNamedTargetCount(), 2u) << "only the override index's targets go";
+    EXPECT_EQ(model->FindParameterTarget(nullptr, 1), model->GetParameterTarget(1));
+    model->GetParameterTarget(1)->Release();
+}
+
+TEST_F(ModelComponentTest, CopyParametersFromTakesMainSlotsAndNamedValues)
+{
+    ModelComponent* source = Make();
+    ModelComponent* copy = Make();
+    source->SetParameterNow(3, RenderParameterValue::Plain(0.3f), 1);
+    source->SetParameterNow(9, RenderParameterValue::Plain(0.9f), 0);
+    RenderParameterAccessor* named = source->FindParameterTarget("n_node2", 1);
+    named->Set(22, RenderParameterValue::Plain(0.6f));
+    named->Release();
+    copy->CopyParametersFrom(*source);
+    EXPECT_FLOAT_EQ(copy->GetEffectiveValue(3).value, 0.3f);
+    EXPECT_FALSE(copy->GetData()->parameters.GetLayer(1).Holds(9)) << "the override is not the main target's";
+    EXPECT_FALSE(copy->GetData()->parameters.GetLayer(1).Holds(4)) << "unset slots stay unset";
+    RenderParameterAccessor* copied = copy->FindParameterTarget("n_node2", 1);
+    EXPECT_FLOAT_EQ(copied->Get(22).value, 0.6f);
+    copied->Release();
+}
+
+uint32_t Bits(float value)
+{
+    uint32_t bits = 0;
+    std::memcpy(&bits, &value, 4);
+    return bits;
+}
+
+class ModelTableTest : public ModelFixture {
+protected:
+    void SetUp() override
+    {
+        ModelFixture::SetUp();
+        ASSERT_TRUE(tables.Open({321, 512, 513, 516, 517, 580}));
+    }
+    void Fill(uint32_t table, std::initializer_list<std::pair<uint32_t, std::vector<uint8_t>>> rows)
+    {
+        TableWriter writer(1);
+        for (const auto& row : rows) {
+            writer.AddRow({row.first}, row.second);
+        }
+        ASSERT_TRUE(tables.Fill(table, writer));
+    }
+    TestTableSet tables;
+};
+
+TEST_F(ModelTableTest, ColourRowsOfIdZeroOrMissingLeaveTheRecordAlone)
+{
+    Fill(512, {{4, TableWriter::Record({4, 0, 0xAABBCCDDu, 0x77})}});
+    Fill(513, {{5, TableWriter::Record({5, 0, 0x01020304u})}});
+    Fill(516, {{6, TableWriter::Record({6, 0, 0x11111111u, 0x22222222u})}});
+    Fill(517, {{9, TableWriter::Record({9, 4, 0, 6})}});
+    Fill(580, {{3, TableWriter::Record({3, 0, 0x0000BBAAu})}});
+    ModelComponent* model = Make();
+    model->EnsureParameterTargets();
+    SharedMaterialRecord* material = model->GetData()->material;
+    material->colours[1] = 0x55u;
+    ModelComponent::SetupParameters parameters;
+    parameters.colourSetId = 9;
+    parameters.shadowParameterId = 3;
+    model->Setup(parameters);
+    EXPECT_EQ(material->colours[0], 0xAABBCCDDu);
+    EXPECT_EQ(material->colourByte, 0x77);
+    EXPECT_EQ(material->colours[1], 0x55u) << "row id 0 leaves the colour";
+    EXPECT_EQ(material->colours[2], 0x11111111u);
+    EXPECT_EQ(material->colours[3], 0x22222222u);
+    EXPECT_EQ(material->shadowParameters[0], 0xAA);
+    EXPECT_EQ(material->shadowParameters[1], 0xBB);
+    model->SetColourRows(404, 5, 0);
+    EXPECT_EQ(material->colours[0], 0xAABBCCDDu) << "a missing row leaves the colour";
+    EXPECT_EQ(material->colours[1], 0x01020304u);
+}
+
+TEST_F(ModelTableTest, AParameterRowSetsItsChannelsAtOnceInItsPart)
+{
+    // Columns 0 to 19; the part name follows the record's fields.
+    std::vector<uint32_t> fields(20, Bits(-1.0f));
+    fields[0] = 7;
+    fields[1] = 80;                 // name offset
+    fields[2] = Bits(0.4f);         // channel 21
+    fields[6] = Bits(2.0f);         // channel 4, clamped
+    fields[8] = 4000;               // colour array far outside the record
+    fields[9] = 2;                  // colour count
+    fields[12] = Bits(0.5f);        // channel 5 value1
+    fields[13] = Bits(0.25f);       // channel 0 (lead byte 1)
+    fields[19] = 0x000000FFu;       // byte 76: flag not given
+    std::vector<uint8_t> record(fields.size() * 4);
+    std::memcpy(record.data(), fields.data(), record.size());
+    const char name[] = "n_node4";
+    record.insert(record.end(), name, name + sizeof(name));
+    Fill(321, {{7, record}});
+
+    ModelComponent* model = Make();
+    RenderModelComponent* render = model->CreateModel(resource, nullptr, true);
+    const DataTable* table = DataTableManager::Get()->FindTable(321);
+    ASSERT_NE(table->FindRow(7), nullptr);
+    model->ApplyParameterRow(*table->FindRow(7), *table);
+    ModelInstance::NodeParameterRecord* part = NodeRecord(render, "n_node4");
+    EXPECT_FLOAT_EQ(part->slots[21].value, 0.4f);
+    EXPECT_FLOAT_EQ(part->slots[22].value, 0.0f) << "a negative column leaves its channel";
+    EXPECT_FLOAT_EQ(part->slots[4].value, 1.0f);
+    EXPECT_EQ(part->slots[0].kind, 4u);
+    EXPECT_EQ(part->slots[0].option, 1);
+    EXPECT_EQ(part->slots[5].kind, 1u);
+    EXPECT_FLOAT_EQ(part->slots[5].second, 0.5f);
+    EXPECT_EQ(part->slots[5].extraPresent, 4) << "the colour lies outside the record: not applied";
+    EXPECT_EQ(part->slots[5].words[0], 0xFF000000u);
+}
+
+}  // namespace
