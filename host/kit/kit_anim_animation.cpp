@@ -286,7 +286,12 @@ void Animation::FrameAndFraction(float time, int32_t* frame, float* fraction) co
     // A duration too short for its frame count gives a step of 0: x is then NaN or infinite.
     if (!(x >= 0.0f))
         x = 0.0f;
-    x = std::min(x, static_cast<float>(frames - 1));
+    // At or past the last frame (compared in float: a count near 2^31 rounds up to it).
+    if (x >= static_cast<float>(frames - 1)) {
+        *frame = frames - 2;
+        *fraction = 1.0f;
+        return;
+    }
     int32_t k = static_cast<int32_t>(std::floor(x));
     float f = x - static_cast<float>(k);
     // A time on a frame lands on it exactly even when the division comes out a hair short.
