@@ -16,16 +16,17 @@
 #include "entity/core/ModelComponent.h"
 #include "entity/core/ModelComponentData.h"
 #include "entity/core/OriginRows.h"
+#include "entity/core/VolumeGroupComponent.h"
+#include "entity/core/VolumeSensorComponent.h"
 #include "physics/AttachedCollisionObject.h"
 #include "physics/ShapeDesc.h"
+#include "physics/TriggerSource.h"
 #include "platform/scene/SceneNode.h"
 #include "story/CharacterAnimationBinding.h"
 
 #include <cmath>
 #include <cstring>
 #include <vector>
-
-class VolumeSensorComponent;
 
 namespace {
 
@@ -40,6 +41,7 @@ constexpr uint32_t kMaxGuardChain = 63;
 
 enum VolumeKind : int32_t {
     kKindHit = 1,
+    kKindGroup = 5,
     kKindSensor = 6,
     kKindGuard = 7,
     kKindProxy = 16,
@@ -317,6 +319,20 @@ void AttachedObjectComponent::RegisterVolumeByKind(const BodyShapeData& data, At
         volume->SetVolumeKind(kKindGuard, nullptr);
         volume->SetRecord(first.at);
         return;
+    case kKindGroup: {
+        VolumeGroupComponent* groups = GetEntity() != nullptr ? GetEntity()->Get<VolumeGroupComponent>() : nullptr;
+        if (TriggerSource* group = groups != nullptr ? groups->CreateGroup(0, 0) : nullptr)
+            group->LinkBody(volume);
+        return;
+    }
+    case kKindSensor: {
+        Entity* owner = GetEntity();
+        VolumeSensorComponent* sensors =
+            owner != nullptr && owner->GetCharacterComponent() != nullptr ? owner->Get<VolumeSensorComponent>() : nullptr;
+        if (sensors != nullptr)
+            sensors->CreateSensor(volume);
+        return;
+    }
     case kKindNoExtra: {
         const ModelComponent* model = GetEntity() != nullptr ? GetEntity()->Get<ModelComponent>() : nullptr;
         const ModelComponentData* modelData = model != nullptr ? model->GetData() : nullptr;

@@ -43,7 +43,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             FuzzCheck(entry.at != nullptr);
             FuzzCheck(entry.at >= block.get() && entry.room >= 8 &&
                       entry.room == size - static_cast<size_t>(entry.at - block.get()));
-            (void)(entry.IntAt(12) + entry.IntAt(20) + entry.ByteAt(16) + entry.ByteAt(24));
+            // Reads of further fields stay inside the block (0 past it).
+            const int64_t fields = static_cast<int64_t>(entry.IntAt(12)) + entry.IntAt(20) + entry.ByteAt(16) +
+                                   entry.ByteAt(24) + static_cast<int64_t>(entry.FloatAt(20) != 0.0f);
+            (void)fields;
         }
     }
     return 0;
