@@ -497,6 +497,34 @@ public:
     // of the given value.
     bool IsWetSurface(float surfaceValue) const;
     static void SetWetSurfaceTest(bool (*test)(float value));
+    // A generic surface effect of the resource (path) for the surface row's dry or wet group
+    // (columns 4/5, after the effect substitutions); null when the group is 0, the path is
+    // missing or no instance is made. Made following the entity, not started.
+    EffectInstance* CreateSurfaceEffect(const char* resource, const char* name, uint32_t surfaceRowId, uint32_t colour,
+                                        const WorldPosition& position, float scale, float surfaceValue);
+
+    // One contact of a foot with the ground, filled and tested by the contact operations.
+    struct FootContact {
+        WorldPosition remembered[2];
+        WorldPosition emission;
+        uint32_t colour = 0xffffffffu;
+        uint32_t surfaceRowId = 0;
+        float surfaceValue = 0.0f;
+        uint8_t trail = 0;
+        uint8_t stepEffect = 0;
+        uint8_t conditionalEffect = 0;
+        uint8_t enabled = 0;
+    };
+    // The per-contact operations of the contact side: the trail update and the conditional
+    // test (true: no conditional effect). Until installed there is no trail and the test says no.
+    struct FootContactOperations {
+        void (*updateTrail)(CharacterComponent& owner, FootContact& contact) = nullptr;
+        bool (*conditionalTest)(const CharacterComponent& owner, const FootContact& contact) = nullptr;
+    };
+    static void SetFootContactOperations(const FootContactOperations& operations);
+    // One enabled contact's work of the frame: its trail, its step effect (kind 0 at the
+    // emission position) and its conditional effect (kind 2 at the first remembered position).
+    void EmitFootContact(FootContact& contact);
 
     // Body movement. Hands the frame's position (hover height and motion delta applied) and
     // rotation to the body, then clears the motion delta.
@@ -636,6 +664,7 @@ public:
 
     // Foot contacts and model-node requests.
     uint64_t footContactCount = 0;
+    FootContact footContacts[kMaxFootContacts];
     struct HolderRequest {
         uint8_t level0 = 0;
         uint8_t level1 = 0;

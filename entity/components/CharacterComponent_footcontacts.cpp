@@ -17,4 +17,15 @@ void CharacterComponent::UpdateFootContacts()
     // the markers are taken either way, so that one frame's landing is not played later.
     pendingTakeOffEffect = 0;
     pendingLandingEffect = 0;
+    if ((flags & kNoFootContactUpdate) != 0) {
+        return;
+    }
+    const uint64_t count = footContactCount < kMaxFootContacts ? footContactCount : kMaxFootContacts;
+    for (uint64_t i = 0; i < count; ++i) {
+        FootContact& contact = footContacts[i];
+        if (contact.enabled == 0) {
+            continue;
+        }
+        EmitFootContact(contact);
+    }
 }

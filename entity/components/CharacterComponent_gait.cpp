@@ -137,6 +137,11 @@ void CharacterComponent::Teleport(const WorldPosition& position, const Vector3& 
     motionDelta = Vector3{};
     SetRotation(rotation);
     ResetAirState();
+    // A trail or conditional step must not span the jump.
+    for (FootContact& contact : footContacts) {
+        contact.remembered[0] = WorldPosition{};
+        contact.remembered[1] = WorldPosition{};
+    }
 }
 
 float CharacterComponent::GetWeight() const

@@ -35,3 +35,54 @@ TEST(CharacterFootstepTest, NothingIsMadeWithoutAFootstepRowAndTheOverrideJudges
     EXPECT_FALSE(character.IsWetSurface(1.0f)) << "an override of 0 is judged, not the probe's value";
     CharacterComponent::SetWetSurfaceTest(nullptr);
 }
+
+namespace {
+
+struct ContactCalls {
+    static inline int trails = 0;
+    static inline int tests = 0;
+};
+
+TEST(CharacterFootstepTest, EnabledContactsRunTheirTrailAndTestAndBit40StopsThem)
+{
+    CharacterComponent character;
+    CharacterComponent::FootContactOperations operations;
+    operations.updateTrail = [](CharacterComponent&, CharacterComponent::FootContact&) { ++ContactCalls::trails; };
+    operations.conditionalTest = [](const CharacterComponent&, const CharacterComponent::FootContact&) {
+        ++ContactCalls::tests;
+        return false;
+    };
+    CharacterComponent::SetFootContactOperations(operations);
+    ContactCalls::trails = ContactCalls::tests = 0;
+    character.footContactCount = 3;
+    character.footContacts[0].enabled = 1;
+    character.footContacts[0].trail = 1;
+    character.footContacts[0].conditionalEffect = 1;
+    character.footContacts[1].trail = 1;  // not enabled
+    character.footContacts[2].enabled = 1;
+    character.footContacts[2].trail = 1;
+    character.footContacts[2].stepEffect = 1;  // no footstep row: nothing is made
+    character.pendingLandingEffect = 1;
+    character.UpdateFootContacts();
+    EXPECT_EQ(ContactCalls::trails, 2);
+    EXPECT_EQ(ContactCalls::tests, 2);
+    EXPECT_EQ(character.pendingLandingEffect, 0);
+
+    character.flags |= CharacterComponent::kNoFootContactUpdate;
+    character.pendingTakeOffEffect = 1;
+    character.UpdateFootContacts();
+    EXPECT_EQ(ContactCalls::trails, 2) << "flag bit 40 stops the contacts";
+    EXPECT_EQ(character.pendingTakeOffEffect, 0) << "but not the take-off marker";
+    CharacterComponent::SetFootContactOperations({});
+}
+
+TEST(CharacterFootstepTest, ASurfaceEffectNeedsAGroupAndAResource)
+{
+    CharacterComponent character;
+    WorldPosition at;
+    EXPECT_EQ(character.CreateSurfaceEffect("fx/splash.eff", "splash", 0, 0, at, 1.0f, 0.0f), nullptr)
+        << "no surface row: group 0";
+    EXPECT_EQ(character.CreateSurfaceEffect(nullptr, "splash", 3, 0, at, 1.0f, 0.0f), nullptr);
+}
+
+}  // namespace
