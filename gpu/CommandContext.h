@@ -34,11 +34,16 @@ struct UpscaleExternalPacket;
 struct DrawStateBlock;
 struct PacketEntry;
 class GpuBufferPair;
+namespace host {
+class Event;
+}
 
 // What a worker's list is begun with: the frame's merged list, where the finished frame's data
 // lies in the upload ring, its overflow blocks, whether its command memory overflowed, the GPU
-// buffers the ring and the overflow blocks are copied into (none without a native device) and
-// the frame parity (which copy of a per-frame resource and which descriptor of a view).
+// buffers the ring and the overflow blocks are copied into (none without a native device), the
+// frame parity (which copy of a per-frame resource and which descriptor of a view) and, when the
+// workers translate at once, every worker's event, which the end of each list waits for (none:
+// the device hands the lists over itself once every worker has translated).
 struct TranslationFrame {
     const PacketEntry* entries = nullptr;
     uint32_t count = 0;
@@ -51,6 +56,8 @@ struct TranslationFrame {
     GpuBufferPair* ringBuffers = nullptr;
     GpuBufferPair* overflowBuffers = nullptr;
     uint32_t parity = 0;
+    host::Event* const* workerEvents = nullptr;
+    uint32_t workerCount = 0;
 };
 
 // What a type-15 packet hands its function: the worker context's barrier-batch holder, the

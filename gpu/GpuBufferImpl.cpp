@@ -1,4 +1,5 @@
 #include "gpu/GpuBufferImpl.h"
+#include "gpu/state/ResourceStateTracker.h"
 
 #include "gpu/GpuAllocatedResource.h"
 #include "gpu/GpuDevice.h"
@@ -55,6 +56,12 @@ bool GpuBufferImpl::Create(host::gpu::Device* device)
     if (!AllocateGpuResource(host::gpu::HeapType::kDefault, native, host::gpu::kStateCommon, nullptr, false, this,
                              &m_allocations[0], &m_resource))
         return false;
+    if (kind != GpuMemoryKind::PerFrame && kind != GpuMemoryKind::Shadowed) {
+        // Buffers move out of COMMON by themselves: their tracker is promotable.
+        m_tracker = new (std::nothrow) ResourceStateTracker();
+        if (m_tracker == nullptr || !m_tracker->Initialize(m_resource, 1, true))
+            return false;
+    }
     if (kind == GpuMemoryKind::PerFrame) {
         if (!AllocateGpuResource(host::gpu::HeapType::kDefault, native, host::gpu::kStateCommon, nullptr, false, this,
                                  &m_allocations[1], &m_perFrameCopy))
@@ -81,14 +88,14 @@ bool GpuBufferImpl::Create(host::gpu::Device* device)
 
 void GpuBufferImpl::ScheduleFrameWork()
 {
-    if (m_readBack[0] != nullptr)
+    if (m_readBack[0] != nullptr || m_tracker != nullptr)
         if (ResourceUpdateDispatcher* dispatcher = BufferDispatcher())
             dispatcher->AddToFrameSet(this);
 }
 
 void GpuBufferImpl::UnscheduleFrameWork()
 {
-    if (m_readBack[0] != nullptr)
+    if (m_readBack[0] != nullptr || m_tracker != nullptr)
         if (ResourceUpdateDispatcher* dispatcher = BufferDispatcher())
             dispatcher->RemoveFromFrameSet(this);
 }
@@ -103,6 +110,8 @@ void GpuBufferImpl::PrepareDeferredDestroy()
 
 void GpuBufferImpl::OnFrameBegin()
 {
+    if (m_tracker != nullptr)
+        m_tracker->BeginFrame();
     host::gpu::Resource* readBack = m_readBack[GpuDeviceBase::NextFrameSlot() & 1];
     if (readBack == nullptr)
         return;
@@ -137,6 +146,8 @@ void GpuBufferImpl::ReleaseContents()
     ReleaseGpuAllocation(m_allocations[1], m_perFrameCopy);
     std::free(m_shadow);
     m_shadow = nullptr;
+    delete m_tracker;
+    m_tracker = nullptr;
     ReleaseGpuAllocation(m_allocations[0], m_resource);
     if (m_readMapped != nullptr)
         m_readMapped->Unmap(0, nullptr);

@@ -269,6 +269,7 @@ Result GpuDevice::CreateRenderWorkers(const GpuDeviceDesc& description)
                                        this};
         NativeCommandContext* native = m_workerContexts.back()->NativeContext();
         native->SetDescriptorAllocator(GetShaderVisibleDescriptors());
+        native->SetPreviousList(m_commandLists[worker]);
         if (!native->Attach(m_native, m_commandLists[worker + 1], report))
             return kResultDeviceObjectNotCreated;
     }
@@ -286,6 +287,8 @@ Result GpuDevice::CreateRenderWorkers(const GpuDeviceDesc& description)
 
 void GpuDevice::StopRenderWorkers()
 {
+    // The workers of a started frame meet at the end of their lists: they finish it first.
+    WaitForTranslation();
     for (auto& thread : m_workerThreads) {
         thread->RequestStop();
         thread->StartEvent().Set();

@@ -166,6 +166,8 @@ private:
     void RecreateDeviceObjects();
     RefreshRate MainWindowRefreshRate() const;
     void AdvanceUploadRing();
+    // Waits until the render workers finished the frame they were started on (if any).
+    void WaitForTranslation();
     void HandOffOverflowBlocks();
     void ReleaseFrameBuffers();
     void ReadFrameTimestamps();
@@ -187,6 +189,7 @@ private:
     uint32_t m_uploadLastFrame = 0;
     std::unique_ptr<OverflowUploadBlocks> m_overflow;
     std::unique_ptr<GpuBufferPair> m_uploadRingBuffers;
+    bool m_workersTranslating = false;
     std::unique_ptr<GpuBufferPair> m_overflowBuffers[4];
     UploadRing m_uploadRing;  // the recorders' view of the ring above
     std::unique_ptr<CommandMemory> m_commandState;

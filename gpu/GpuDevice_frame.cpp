@@ -108,9 +108,7 @@ void GpuDevice::MidFrame()
     if (m_bindingLayouts != nullptr)
         m_bindingLayouts->Purge();
     // The previous frame's translation must be finished before its lists are submitted.
-    if (m_parallelTranslation != 0 && m_deviceState == GpuDeviceState::kRunning)
-        for (auto& thread : m_workerThreads)
-            thread->DoneEvent().Wait();
+    WaitForTranslation();
     if (UploadBufferManager* uploads = GetUploadBufferManager())
         uploads->FinishStagingPass();
     if (m_dispatcher != nullptr)
@@ -143,12 +141,22 @@ void GpuDevice::EndFrame()
         return;
     ++m_translatedFrames;
     if (m_parallelTranslation != 0 && !m_workerThreads.empty()) {
+        m_workersTranslating = true;
         for (auto& thread : m_workerThreads)
             thread->StartEvent().Set();
         return;
     }
     for (uint32_t worker = 0; worker < m_renderWorkerCount; ++worker)
         ExecuteCommandLists(worker);
+}
+
+void GpuDevice::WaitForTranslation()
+{
+    if (!m_workersTranslating)
+        return;
+    for (auto& thread : m_workerThreads)
+        thread->DoneEvent().Wait();
+    m_workersTranslating = false;
 }
 
 void GpuDevice::AdvanceUploadRing()
@@ -198,42 +206,52 @@ void GpuDevice::ExecuteCommandLists(uint32_t worker)
         context.CountTranslation();
         return;
     }
-    {
-        const uint32_t last = m_renderWorkerCount - 1;
-        // List 0 opens the frame on the GPU with its first timestamp.
-        if (worker == 0) {
-            ResetCommandList(0);
-            if (m_timestampHeap != nullptr)
-                m_commandLists[0]->EndQuery(m_timestampHeap, host::gpu::QueryType::kTimestamp, 1);
-            ReportDeviceError(m_commandLists[0]->Close());
-        }
-        ResetCommandList(worker + 1);
-        TranslationFrame frame;
-        frame.entries = m_frameEntries;
-        frame.count = m_frameEntryCount;
-        frame.uploadStart = m_uploadParityStart[m_uploadParity ^ 1];
-        frame.uploadEnd = m_uploadParityStart[m_uploadParity];
-        frame.commandOverflow = m_frameOverflow;
-        frame.samplerSetting = m_samplerSetting & kSamplerWordMask;
-        frame.ringBuffers = m_uploadRingBuffers.get();
-        frame.overflowBuffers = m_overflowBuffers[m_frameNumber % 4].get();
-        if (m_overflow != nullptr && !m_overflow->HandedOff().empty()) {
-            frame.overflowBlocks = m_overflow->HandedOff().data();
-            frame.overflowBlockCount = static_cast<uint32_t>(m_overflow->HandedOff().size());
-        }
-        frame.parity = CurrentFrameSlot() & 1;
-        context.Translate(*native, frame, m_renderWorkerCount);
-        // The last worker's list ends the frame's GPU work; the submission resolves its
-        // timestamps and closes it.
-        if (worker == last) {
-            if (m_timestampHeap != nullptr)
-                m_commandLists[worker + 1]->EndQuery(m_timestampHeap, host::gpu::QueryType::kTimestamp, 2);
-        } else {
-            ReportDeviceError(m_commandLists[worker + 1]->Close());
-        }
-        if (host::Event* reached = GetWorkerEvent(worker))
-            reached->Set();
+    const uint32_t last = m_renderWorkerCount - 1;
+    // List 0 opens the frame on the GPU with its first timestamp; worker 0 closes it once its
+    // hand-off transitions are in.
+    if (worker == 0) {
+        ResetCommandList(0);
+        if (m_timestampHeap != nullptr)
+            m_commandLists[0]->EndQuery(m_timestampHeap, host::gpu::QueryType::kTimestamp, 1);
     }
+    ResetCommandList(worker + 1);
+    TranslationFrame frame;
+    frame.entries = m_frameEntries;
+    frame.count = m_frameEntryCount;
+    frame.uploadStart = m_uploadParityStart[m_uploadParity ^ 1];
+    frame.uploadEnd = m_uploadParityStart[m_uploadParity];
+    frame.commandOverflow = m_frameOverflow;
+    frame.samplerSetting = m_samplerSetting & kSamplerWordMask;
+    frame.ringBuffers = m_uploadRingBuffers.get();
+    frame.overflowBuffers = m_overflowBuffers[m_frameNumber % 4].get();
+    if (m_overflow != nullptr && !m_overflow->HandedOff().empty()) {
+        frame.overflowBlocks = m_overflow->HandedOff().data();
+        frame.overflowBlockCount = static_cast<uint32_t>(m_overflow->HandedOff().size());
+    }
+    frame.parity = CurrentFrameSlot() & 1;
+    // Translating at once, the workers meet at the end of their lists; one after another, each
+    // list's hand-off waits until the last worker has translated.
+    host::Event* events[kMaxRenderWorkers] = {};
+    const bool together = m_parallelTranslation != 0 && !m_workerThreads.empty();
+    if (together) {
+        for (uint32_t i = 0; i < m_renderWorkerCount && i < kMaxRenderWorkers; ++i)
+            events[i] = GetWorkerEvent(i);
+        frame.workerEvents = events;
+        frame.workerCount = m_renderWorkerCount;
+    }
+    context.Translate(*native, frame, m_renderWorkerCount);
+    // The last worker's list ends the frame's GPU work; the submission resolves its timestamps
+    // and closes it.
+    if (worker == last && m_timestampHeap != nullptr)
+        m_commandLists[worker + 1]->EndQuery(m_timestampHeap, host::gpu::QueryType::kTimestamp, 2);
+    if (together)
+        return;
+    if (host::Event* reached = GetWorkerEvent(worker))
+        reached->Set();
+    if (worker == last)
+        for (uint32_t w = 0; w < m_renderWorkerCount; ++w)
+            if (NativeCommandContext* each = m_workerContexts[w]->NativeContext())
+                ReportDeviceError(each->HandOffAndClose());
 }
 
 void GpuDevice::SubmitAndPresent()

@@ -1,4 +1,5 @@
 #include "gpu/GpuTextureImpl.h"
+#include "gpu/state/ResourceStateTracker.h"
 
 #include "gpu/GpuAdapters.h"
 #include "gpu/GpuAllocatedResource.h"
@@ -199,6 +200,8 @@ bool GpuTextureImpl::Create(host::gpu::Device* device)
         m_resources[1]->AddRef();
     }
     Owner()->Account(static_cast<uint32_t>(m_resources[0]->ByteSize() * copies));
+    if (!MakeStateTracker())
+        return false;
     const bool readBack = (m_desc.cpuAccessFlags & kGpuCpuAccessReadBack) != 0 && kind == GpuMemoryKind::Default;
     if ((kind == GpuMemoryKind::Shadowed && (m_desc.cpuAccessFlags & kGpuCpuAccessNoShadow) == 0) || readBack) {
         const uint64_t bytes = TotalSize();
@@ -286,19 +289,33 @@ bool GpuTextureImpl::WrapExternalTexture(host::gpu::Resource* resource, bool rew
     m_resources[0] = resource;
     m_resources[1] = resource;
     resource->AddRef();
-    return m_states != nullptr;
+    return m_states != nullptr && MakeStateTracker();
+}
+
+bool GpuTextureImpl::MakeStateTracker()
+{
+    delete m_tracker;
+    m_tracker = nullptr;
+    const GpuMemoryKind kind = Kind();
+    if (kind == GpuMemoryKind::PerFrame || kind == GpuMemoryKind::Shadowed)
+        return true;
+    // Textures with simultaneous access leave COMMON by themselves, like buffers.
+    const bool promotable =
+        (m_resources[0]->GetDesc().flags & host::gpu::kResourceFlagAllowSimultaneousAccess) != 0;
+    m_tracker = new (std::nothrow) ResourceStateTracker();
+    return m_tracker != nullptr && m_tracker->Initialize(m_resources[0], SubresourceCount(), promotable);
 }
 
 void GpuTextureImpl::ScheduleFrameWork()
 {
-    if (HasReadBack())
+    if (HasReadBack() || m_tracker != nullptr)
         if (ResourceUpdateDispatcher* dispatcher = TextureDispatcher())
             dispatcher->AddToFrameSet(this);
 }
 
 void GpuTextureImpl::UnscheduleFrameWork()
 {
-    if (HasReadBack())
+    if (HasReadBack() || m_tracker != nullptr)
         if (ResourceUpdateDispatcher* dispatcher = TextureDispatcher())
             dispatcher->RemoveFromFrameSet(this);
 }
@@ -313,6 +330,8 @@ void GpuTextureImpl::PrepareDeferredDestroy()
 
 void GpuTextureImpl::OnFrameBegin()
 {
+    if (m_tracker != nullptr)
+        m_tracker->BeginFrame();
     if (!HasReadBack())
         return;
     // Until this frame's flush, reads see what the read-back buffer of this parity received.
@@ -391,6 +410,8 @@ void GpuTextureImpl::ReleaseContents()
     m_readEntries.reset();
     std::free(m_cpuCopy);
     m_cpuCopy = nullptr;
+    delete m_tracker;
+    m_tracker = nullptr;
 }
 
 void GpuTextureImpl::MarkDirty(uint32_t index)

@@ -124,6 +124,9 @@ private:
     using SourceDesc = std::variant<GpuTexture1DDesc, GpuTexture2DDesc, GpuTexture3DDesc, GpuTextureCubeDesc>;
     bool HasReadBack() const;
     bool CreateReadBack();
+    // A new tracker for the current native texture (none for PerFrame and Shadowed kinds); false
+    // when it cannot be made.
+    bool MakeStateTracker();
     void* MapReadBack(uint32_t index, GpuMappedLayout* layout);
     GpuUploadFootprint Footprint(uint32_t mip) const;
     uint64_t FootprintBytes(uint32_t mip) const;

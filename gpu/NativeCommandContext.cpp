@@ -7,6 +7,10 @@
 #include "gpu/RenderTargetSet.h"
 #include "gpu/commands/DrawStateBlock.h"
 #include "gpu/commands/GpuPackets.h"
+#include "gpu/object/GpuResource.h"
+#include "gpu/object/GpuResourceImpl.h"
+#include "gpu/state/BarrierBatch.h"
+#include "gpu/state/ResourceStateTracker.h"
 #include "gpu/format/GpuFormat.h"
 #include "gpu/pipeline/BindingLayout.h"
 #include "gpu/pipeline/GpuShader.h"
@@ -43,6 +47,12 @@ const GpuShader* StageShader(const uint8_t* stageBlock)
     StageBlockHeader header;
     std::memcpy(&header, stageBlock, sizeof(header));
     return static_cast<const GpuShader*>(header.shader);
+}
+
+// The state tracker of a buffer or texture implementation (null without one).
+ResourceStateTracker* TrackerOf(const void* implementation)
+{
+    return implementation != nullptr ? static_cast<const GpuResourceImpl*>(implementation)->StateTracker() : nullptr;
 }
 
 }  // namespace
@@ -82,6 +92,7 @@ bool NativeCommandContext::Attach(host::gpu::Device* device, host::gpu::CommandL
     if (device == nullptr)
         return true;
     m_rootSignatures = std::make_unique<RootSignatureCache>(device, report);
+    m_barriers = std::make_unique<BarrierBatch>(list, static_cast<uint8_t>(m_workerIndex + 1));
     const host::gpu::CommandSignatureDesc descs[3] = {{16, host::gpu::IndirectArgumentType::kDraw, 0},
                                                       {20, host::gpu::IndirectArgumentType::kDrawIndexed, 0},
                                                       {12, host::gpu::IndirectArgumentType::kDispatch, 0}};
@@ -155,6 +166,8 @@ void NativeCommandContext::SetVertexBuffers(uint32_t streamMask, const VertexStr
         if (resource == nullptr || !MakeVertexStreamView(resource->GetGPUVirtualAddress(), resource->ByteSize(),
                                                          streams[i].offset, streams[i].stride, &view))
             continue;
+        RequestState(TrackerOf(buffer), ResourceStateTracker::kAllSubresources,
+                     host::gpu::kStateVertexAndConstantBuffer);
         if (std::memcmp(&view, &m_streams[i], sizeof(view)) == 0) {
             m_unchangedPresent |= 1u << i;
         } else {
@@ -293,6 +306,7 @@ void NativeCommandContext::SetIndexBuffer(const void* buffer)
         m_indexBuffer = {0, 0, 57};  // R16_UINT, nothing sent
         return;
     }
+    RequestState(TrackerOf(index), ResourceStateTracker::kAllSubresources, host::gpu::kStateIndexBuffer);
     m_indexBuffer = {resource->GetGPUVirtualAddress(), static_cast<uint32_t>(resource->ByteSize()), 57};
     if (m_list != nullptr)
         m_list->IASetIndexBuffer(&m_indexBuffer);
@@ -439,6 +453,7 @@ bool NativeCommandContext::ApplyGraphicsState()
             return false;
     }
     SendRootArguments(false);
+    RequestTargetStates();
     return true;
 }
 
@@ -453,7 +468,28 @@ bool NativeCommandContext::ApplyComputeState()
     if (!BindPipeline(pipeline))
         return false;
     SendRootArguments(true);
+    RequestTargetStates();
     return true;
+}
+
+void NativeCommandContext::RequestTargetStates()
+{
+    const auto* layout = static_cast<const TargetLayout*>(m_boundSet);
+    if (layout == nullptr)
+        return;
+    if (layout->kind != 3) {
+        if (layout->firstColor != TargetLayout::kAbsent)
+            for (uint32_t i = 0; i < m_block.renderTargetCount; ++i)
+                RequestViewState(static_cast<const GpuView*>(layout->Object(layout->firstColor + i)));
+        if (m_block.depthFormat != 0)
+            RequestViewState(static_cast<const GpuView*>(layout->Object(layout->depth)));
+    }
+    if (layout->firstUav != TargetLayout::kAbsent)
+        for (uint32_t u = 0; u < layout->uavCount; ++u) {
+            const GpuObject* object = layout->Object(layout->firstUav + u);
+            if (IsKindOf(&GpuView::s_runtimeType, object))
+                RequestViewState(static_cast<const GpuView*>(object));
+        }
 }
 
 bool NativeCommandContext::PrepareDraw()
@@ -465,7 +501,10 @@ bool NativeCommandContext::PrepareDraw()
         m_list->IASetPrimitiveTopology(topology);
         m_topologySent = topology;
     }
-    return ApplyGraphicsState();
+    if (!ApplyGraphicsState())
+        return false;
+    FlushBarriers();
+    return true;
 }
 
 void NativeCommandContext::Draw(const DrawPacket& packet)
@@ -497,8 +536,11 @@ void NativeCommandContext::IssueIndirect(const host::gpu::CommandSignature* sign
 {
     const auto* arguments = static_cast<const GpuBufferImpl*>(buffer);
     host::gpu::Resource* resource = arguments != nullptr ? arguments->NativeResource() : nullptr;
-    if (resource != nullptr && signature != nullptr)
-        m_list->ExecuteIndirect(signature, 1, resource, offset, nullptr, 0);
+    if (resource == nullptr || signature == nullptr)
+        return;
+    RequestState(TrackerOf(arguments), ResourceStateTracker::kAllSubresources, host::gpu::kStateIndirectArgument);
+    FlushBarriers();
+    m_list->ExecuteIndirect(signature, 1, resource, offset, nullptr, 0);
 }
 
 void NativeCommandContext::DrawIndirect(const DrawIndirectPacket& packet)
@@ -515,8 +557,10 @@ void NativeCommandContext::DrawIndexedIndirect(const DrawIndirectPacket& packet)
 
 void NativeCommandContext::Dispatch(const DispatchPacket& packet)
 {
-    if (ApplyComputeState())
-        m_list->Dispatch(packet.x, packet.y, packet.z);
+    if (!ApplyComputeState())
+        return;
+    FlushBarriers();
+    m_list->Dispatch(packet.x, packet.y, packet.z);
 }
 
 void NativeCommandContext::DispatchIndirect(const DispatchIndirectPacket& packet)
@@ -528,8 +572,11 @@ void NativeCommandContext::DispatchIndirect(const DispatchIndirectPacket& packet
 void NativeCommandContext::ClearRenderTarget(const ClearRenderTargetPacket& packet)
 {
     const auto* view = static_cast<const GpuView*>(packet.view);
-    if (view != nullptr && m_list != nullptr)
-        m_list->ClearRenderTargetView(view->CpuHandle(0), packet.color, 0, nullptr);
+    if (view == nullptr || m_list == nullptr)
+        return;
+    RequestViewState(view);
+    FlushBarriers();
+    m_list->ClearRenderTargetView(view->CpuHandle(m_parity), packet.color, 0, nullptr);
 }
 
 void NativeCommandContext::ClearDepthStencil(const ClearDepthStencilPacket& packet)
@@ -537,9 +584,11 @@ void NativeCommandContext::ClearDepthStencil(const ClearDepthStencilPacket& pack
     const auto* view = static_cast<const GpuView*>(packet.view);
     if (view == nullptr || m_list == nullptr)
         return;
+    RequestViewState(view);
+    FlushBarriers();
     // Reversed-depth views clear to the mirrored value.
     const float depth = ((view->Format() >> 12) & 0xF) == 0xA ? 1.0f - packet.depth : packet.depth;
-    m_list->ClearDepthStencilView(view->CpuHandle(0), packet.clearFlags, depth, packet.stencil, 0, nullptr);
+    m_list->ClearDepthStencilView(view->CpuHandle(m_parity), packet.clearFlags, depth, packet.stencil, 0, nullptr);
 }
 
 void NativeCommandContext::ClearUnorderedAccessFloat(const ClearUavFloatPacket&) {}
@@ -548,8 +597,14 @@ void NativeCommandContext::ClearUnorderedAccessUint(const ClearUavUintPacket&) {
 
 bool NativeCommandContext::BeginCommandList(const TranslationFrame& frame)
 {
+    m_workerEvents = frame.workerEvents;
+    m_workerCount = frame.workerEvents != nullptr ? frame.workerCount : 0;
     if (m_list == nullptr || m_list->IsClosed())
         return false;
+    if (m_barriers != nullptr) {
+        m_barriers->SetCommandList(m_list);
+        m_barriers->SetWorkerByte(static_cast<uint8_t>(m_workerIndex + 1));
+    }
     m_parity = frame.parity & 1;
     m_ringBuffers = frame.ringBuffers;
     m_overflowBuffers = frame.overflowBuffers;
@@ -572,10 +627,14 @@ bool NativeCommandContext::BeginCommandList(const TranslationFrame& frame)
 
 int32_t NativeCommandContext::EndCommandList()
 {
+    FlushBarriers();
     m_overflowBlocks = nullptr;
     m_overflowBlockCount = 0;
     m_viewCache.Age();
-    return 0;
+    if (m_workerEvents == nullptr)
+        return 0;
+    MeetOtherWorkers();
+    return HandOffAndClose();
 }
 
 CallbackRecord NativeCommandContext::GetNativeInfo()

@@ -17,7 +17,9 @@
 #include <cstdint>
 #include <memory>
 
+class BarrierBatch;
 class DescriptorTableStaging;
+class GpuView;
 class GameWindow;
 class GpuBufferPair;
 class GpuShader;
@@ -110,6 +112,22 @@ public:
     // The frame parity the translation reads views and per-frame resources with.
     uint32_t Parity() const { return m_parity; }
 
+    // The list that runs right before this worker's (list 0 for worker 0): the worker's first
+    // uses of resources are handed off to its end, and the worker closes it.
+    void SetPreviousList(host::gpu::CommandList* list) { m_previousList = list; }
+    // Requests `state` of `tracker`'s resource (one subresource or all) in this worker's barrier
+    // batch; answers the state held before (0: nothing to restore). Nothing without a tracker.
+    uint32_t RequestState(ResourceStateTracker* tracker, uint32_t subresource, uint32_t state);
+    // The states binding `view` needs.
+    void RequestViewState(const GpuView* view);
+    // Sends the batched transitions before the next native command.
+    void FlushBarriers();
+    BarrierBatch* GetBarrierBatch() { return m_barriers.get(); }
+    // The end of the worker's list once every worker has translated: the first uses are handed
+    // off to the previous list, which is then closed; answers the close's result. EndCommandList
+    // does this itself when the frame names the workers' events.
+    int32_t HandOffAndClose();
+
     // Binds the vertex streams the input layout uses (`streamMask`): a stream whose offset lies
     // at or past its buffer's end is left out; one native call covers the changed slot range.
     void SetVertexBuffers(uint32_t streamMask, const VertexStreamRecord* streams, uint32_t count);
@@ -164,6 +182,7 @@ public:
     uint32_t TargetSetDepthFormat(const void* set) const override;
     bool BeginCommandList(const TranslationFrame& frame) override;
     int32_t EndCommandList() override;
+    void AbandonCommandList() override;
     CallbackRecord GetNativeInfo() override;
 
 private:
@@ -174,6 +193,8 @@ private:
     // The root constant-buffer views (all on a full rebind, else the changed ones) and the
     // tables staged for this draw or dispatch.
     void SendRootArguments(bool compute);
+    // The states of the bound set's targets (render target, depth) and UAVs.
+    void RequestTargetStates();
     // Makes sure the current chunk has `count` more descriptors, taking a new chunk (and setting
     // the heaps again when its heap differs); false when none can be had.
     bool EnsureRing(uint32_t count);
@@ -222,6 +243,13 @@ private:
     GameWindow* m_mainWindow = nullptr;
     RootSignatureRecord m_mipRoot;
     host::gpu::PipelineState* m_mipPipelines[2] = {};
+    // Signals this worker's event and waits for every worker's.
+    void MeetOtherWorkers();
+
+    std::unique_ptr<BarrierBatch> m_barriers;
+    host::gpu::CommandList* m_previousList = nullptr;
+    host::Event* const* m_workerEvents = nullptr;
+    uint32_t m_workerCount = 0;
     ShaderVisibleDescriptorAllocator* m_descriptors = nullptr;
     DescriptorTableStaging* m_tables = nullptr;
     host::gpu::DescriptorHeap* m_ringHeap = nullptr;     // the heap of the current chunk

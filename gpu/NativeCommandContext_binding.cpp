@@ -185,8 +185,10 @@ void NativeCommandContext::BindStage(uint32_t stage, const uint8_t* stageBlock)
         // Views land at their registers: an SRV at (register - first SRV register), a UAV after
         // the SRVs at (SRV count + register - first UAV register).
         auto place = [&](int32_t slot, const GpuView* view) {
-            if (slot >= 0 && slot < tables.descriptorCount && view != nullptr)
-                m_tables->CopyViewDescriptor(static_cast<uint32_t>(slot), view, m_parity);
+            if (slot < 0 || slot >= tables.descriptorCount || view == nullptr)
+                return;
+            m_tables->CopyViewDescriptor(static_cast<uint32_t>(slot), view, m_parity);
+            RequestViewState(view);
         };
         m_tables->SetStageTable(first, 0);
         const uint8_t* entries = stageBlock + header.resourceOffset;

@@ -7,6 +7,7 @@
 #include "gpu/GpuTextureImpl.h"
 #include "gpu/GpuView.h"
 #include "gpu/object/GpuResource.h"
+#include "gpu/state/ResourceStateTracker.h"
 #include "host/gpu/BuiltInKernels.h"
 #include "host/gpu/CommandList.h"
 #include "host/gpu/DescriptorHeap.h"
@@ -162,8 +163,8 @@ void NativeCommandContext::CopyToBackBuffer(const void* window)
     const GpuView* sceneView = target->SceneView(0);
     if (sceneView == nullptr || sceneView->Resource() == nullptr || sceneView->Resource()->Implementation() == nullptr)
         return;
-    host::gpu::Resource* scene =
-        static_cast<const GpuTextureImpl*>(sceneView->Resource()->Implementation())->NativeResource(0);
+    const auto* sceneTexture = static_cast<const GpuTextureImpl*>(sceneView->Resource()->Implementation());
+    host::gpu::Resource* scene = sceneTexture->NativeResource(0);
     host::gpu::Resource* back = target->BackBuffer(target->SwapChain()->GetCurrentBackBufferIndex());
     if (scene == nullptr || back == nullptr)
         return;
@@ -172,14 +173,19 @@ void NativeCommandContext::CopyToBackBuffer(const void* window)
     if (target->IsHighDepth() != target->IsHdrDisplay() || from.format != to.format || from.width != to.width ||
         from.height != to.height)
         return;
-    // The scene target is read from COMMON (an implicit promotion); the back buffer leaves the
-    // present state for the copy and returns to it.
+    // The back buffer leaves the present state for the copy and returns to it; the scene target
+    // is tracked like every texture and goes back to the state it was in.
+    ResourceStateTracker* tracker = sceneTexture->StateTracker();
+    const uint32_t before = RequestState(tracker, ResourceStateTracker::kAllSubresources, host::gpu::kStateCopySource);
     host::gpu::ResourceBarrier barrier;
     barrier.resource = back;
     barrier.stateBefore = host::gpu::kStateCommon;
     barrier.stateAfter = host::gpu::kStateCopyDest;
+    FlushBarriers();
     m_list->ResourceBarrier(1, &barrier);
     m_list->CopyResource(back, scene);
     std::swap(barrier.stateBefore, barrier.stateAfter);
     m_list->ResourceBarrier(1, &barrier);
+    if (before != 0)
+        RequestState(tracker, ResourceStateTracker::kAllSubresources, before);
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 class GpuResource;
+class ResourceStateTracker;
 
 class GpuResourceImpl {
 public:
@@ -29,6 +30,14 @@ public:
     virtual void OnDeviceLost() {}
     virtual bool OnDeviceRestored() { return true; }
     virtual void PrepareDeferredDestroy() {}
+
+    // The states the command contexts track for the native resource; null for memory kinds whose
+    // resources are never transitioned (PerFrame, Shadowed) and before creation. Owned by the
+    // concrete buffer or texture.
+    ResourceStateTracker* StateTracker() const { return m_tracker; }
+
+protected:
+    ResourceStateTracker* m_tracker = nullptr;
 
 private:
     GpuResource* m_owner;

@@ -8,12 +8,14 @@
 #include "gpu/GpuBufferPair.h"
 #include "gpu/RenderWorkerContext.h"
 #include "gpu/commands/GpuCommandList.h"
+#include "gpu/commands/GpuPackets.h"
 #include "gpu/object/GpuResource.h"
 #include "gpu/pipeline/BindingLayoutCache.h"
 #include "gpu/pipeline/GpuShader.h"
 #include "gpu/pipeline/tests/PipelineTestKit.h"
 #include "gpu/tests/GpuDeviceFixture.h"
 #include "host/clock/HostClock.h"
+#include "host/gpu/CommandList.h"
 #include "host/gpu/Device.h"
 #include "host/gpu/DrawTrace.h"
 #include "host/gpu/Resource.h"
@@ -58,13 +60,13 @@ protected:
         GpuDeviceFixture::TearDown();
         host::RemoveManualClock();
     }
-    GpuView* TextureView()
+    GpuView* TextureView(uint8_t bind = kGpuBindShaderResource, GpuView** target = nullptr)
     {
         GpuTexture2DDesc desc;
         desc.width = 16;
         desc.height = 16;
         desc.format = kRgba8;
-        desc.bindFlags = kGpuBindShaderResource;
+        desc.bindFlags = bind;
         GpuResource* texture = CreateGpuTexture(desc);
         if (texture == nullptr)
             return nullptr;
@@ -72,7 +74,60 @@ protected:
         GpuView* view = CreateShaderResourceView(texture, GpuViewDesc{kRgba8});
         if (view != nullptr)
             kept.push_back(view);
+        if (target != nullptr) {
+            *target = CreateRenderTargetView(texture, GpuViewDesc{kRgba8});
+            if (*target != nullptr)
+                kept.push_back(*target);
+        }
         return view;
+    }
+    // Packets that the translation skips, at sort key `key`.
+    static void Filler(GpuCommandList* recorder, uint64_t key)
+    {
+        recorder->SetSortKey(key);
+        void* packet =
+            recorder->AllocatePacket(PacketTypeNumber(GpuPacketType::kResourceHint), sizeof(ResourceHintPacket));
+        ASSERT_NE(packet, nullptr);
+        std::memset(static_cast<uint8_t*>(packet) + 4, 0, sizeof(ResourceHintPacket) - 4);
+        ASSERT_NE(recorder->PushPacket(packet), nullptr);
+    }
+    static void Clear(GpuCommandList* recorder, uint64_t key, const GpuView* target)
+    {
+        recorder->SetSortKey(key);
+        auto* packet = static_cast<ClearRenderTargetPacket*>(recorder->AllocatePacket(0, sizeof(ClearRenderTargetPacket)));
+        ASSERT_NE(packet, nullptr);
+        packet->reserved = 0;
+        packet->view = target;
+        packet->color[0] = packet->color[3] = 1.0f;
+        packet->color[1] = packet->color[2] = 0.0f;
+        ASSERT_NE(recorder->PushPacket(packet), nullptr);
+    }
+    // Binds the compute shader with `view` at t0 and t2 and a constant buffer in upload memory.
+    void BindCompute(GpuCommandList* recorder, ShaderHandle* compute, GpuView* view)
+    {
+        auto* constants = static_cast<uint8_t*>(recorder->AllocateUploadMemory(256, 256));
+        ConstantBufferDescriptor cb;
+        cb.address = reinterpret_cast<uintptr_t>(constants);
+        cb.size = 256;
+        std::memcpy(cbData.bytes, &cb, sizeof(cb));
+        viewData.implementation = view;
+        RecorderState& state = recorder->State();
+        state.stages[kShaderStageCompute] = compute;
+        state.constantBuffers[3] = &cbData;
+        state.resources[7] = &viewData;
+        state.resources[9] = &viewData;
+        state.values[2] = kSamplerWord;
+    }
+    // The barriers of `list` that name `resource`, and whether the list's last command is one
+    // of its barrier calls.
+    static std::vector<host::gpu::ResourceBarrier> BarriersOf(const host::gpu::RecordedBatch& batch,
+                                                            const host::gpu::Resource* resource)
+    {
+        std::vector<host::gpu::ResourceBarrier> found;
+        for (const host::gpu::ResourceBarrier& barrier : batch.barriers)
+            if (barrier.resource == resource)
+                found.push_back(barrier);
+        return found;
     }
     static host::gpu::Resource* NativeOf(const GpuView* view)
     {
@@ -104,6 +159,8 @@ protected:
 
     std::vector<GpuObject*> kept;
     std::vector<ShaderHandle*> shaders;
+    GpuDescriptorData cbData;
+    GpuDescriptorData viewData;
 };
 
 TEST_F(StageBindingTest, ADispatchGetsItsConstantBufferTexturesAndSamplerAtTheirRegisters)
@@ -166,6 +223,70 @@ TEST_F(StageBindingTest, ADispatchGetsItsConstantBufferTexturesAndSamplerAtTheir
     }
     EXPECT_EQ(entries[0].arguments[0], 2u);
     EXPECT_EQ(entries[0].arguments[1], 3u);
+}
+
+TEST_F(StageBindingTest, AWorkersFirstUseIsHandedOffToTheEndOfTheListBeforeIts)
+{
+    ASSERT_EQ(device->GetRenderWorkerCount(), 7u);
+    ShaderHandle* compute = ComputeShader();
+    ASSERT_NE(compute, nullptr);
+    GpuView* target = nullptr;
+    GpuView* texture = TextureView(kGpuBindShaderResource | kGpuBindRenderTarget, &target);
+    ASSERT_NE(texture, nullptr);
+    ASSERT_NE(target, nullptr);
+    host::gpu::Resource* native = NativeOf(texture);
+    Frame();
+
+    // Twelve entries with split points at 2, 4, 6, 8 and 10: worker 0 takes the clear at 0,
+    // worker 2 the dispatch at 5.
+    device->BeginFrame();
+    GpuCommandList* recorder = device->GetRecorder(0);
+    for (uint64_t key = 0; key < 12; ++key) {
+        if (key == 0) {
+            Clear(recorder, key, target);
+        } else if (key == 5) {
+            recorder->SetSortKey(key);
+            BindCompute(recorder, compute, texture);
+            ASSERT_NE(recorder->Dispatch(1, 1, 1, 0), nullptr);
+        } else if (key % 2 == 0) {
+            recorder->SetSortKey(key);
+            ASSERT_NE(recorder->PushSplitPoint(), nullptr);
+        } else {
+            Filler(recorder, key);
+        }
+    }
+    device->MidFrame();
+    device->EndFrame();
+    // The workers have translated once the next middle step returns; nothing is submitted yet.
+    device->BeginFrame();
+    device->MidFrame();
+    const host::gpu::RecordedBatch lists[4] = {device->GetCommandList(0)->Snapshot(), device->GetCommandList(1)->Snapshot(),
+                                               device->GetCommandList(2)->Snapshot(),
+                                               device->GetCommandList(3)->Snapshot()};
+    // Worker 0's first use (the target) goes to list 0; worker 2's (the texture read) to the end
+    // of worker 1's list 2, not into its own list 3.
+    const std::vector<host::gpu::ResourceBarrier> toTarget = BarriersOf(lists[0], native);
+    ASSERT_EQ(toTarget.size(), 1u);
+    EXPECT_EQ(toTarget[0].stateBefore, host::gpu::kStateCommon);
+    EXPECT_EQ(toTarget[0].stateAfter, host::gpu::kStateRenderTarget);
+    EXPECT_TRUE(BarriersOf(lists[1], native).empty());
+    const std::vector<host::gpu::ResourceBarrier> toRead = BarriersOf(lists[2], native);
+    ASSERT_EQ(toRead.size(), 1u);
+    EXPECT_EQ(toRead[0].stateBefore, host::gpu::kStateRenderTarget);
+    EXPECT_EQ(toRead[0].stateAfter, host::gpu::kStatePixelShaderResource | host::gpu::kStateNonPixelShaderResource);
+    ASSERT_FALSE(lists[2].commands.empty());
+    EXPECT_EQ(lists[2].commands.back().kind, host::gpu::CommandKind::kResourceBarrier);
+    EXPECT_TRUE(BarriersOf(lists[3], native).empty());
+    EXPECT_TRUE(device->GetCommandList(2)->IsClosed());
+    EXPECT_FALSE(device->GetCommandList(7)->IsClosed()) << "the last list stays open for the submission";
+    device->EndFrame();
+    Frame();
+
+    EXPECT_EQ(device->GetNativeDevice()->GetValidator().ErrorCount(), 0u);
+    const std::vector<host::gpu::TraceEntry> entries = Trace().Take();
+    ASSERT_EQ(entries.size(), 1u);
+    ASSERT_NE(entries[0].View("t0"), nullptr);
+    EXPECT_EQ(entries[0].View("t0")->state, host::gpu::kStatePixelShaderResource | host::gpu::kStateNonPixelShaderResource);
 }
 
 }  // namespace stage_binding_test
