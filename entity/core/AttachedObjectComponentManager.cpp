@@ -3,12 +3,25 @@
 #include "entity/core/Entity.h"
 #include "entity/core/EntityCreateInfo.h"
 
+#include "game/loop/FrameStepRegistry.h"
+
 #include <algorithm>
 
 AttachedObjectComponentManager* g_attachedObjectComponentManager = nullptr;
 
+namespace {
+
+void RunPlaceAll(void* manager, DeltaTimer&) { static_cast<AttachedObjectComponentManager*>(manager)->PlaceAll(); }
+void RunPlaceTracked(void* manager, DeltaTimer&)
+{
+    static_cast<AttachedObjectComponentManager*>(manager)->PlaceTracked();
+}
+
+}  // namespace
+
 AttachedObjectComponentManager::~AttachedObjectComponentManager()
 {
+    UnregisterFrameSteps();
     if (g_attachedObjectComponentManager == this)
         g_attachedObjectComponentManager = nullptr;
 }
@@ -18,11 +31,27 @@ bool AttachedObjectComponentManager::Initialize()
     if (!PooledComponentManager::Initialize())
         return false;
     g_attachedObjectComponentManager = this;
+    FrameDelegate placeAll;
+    placeAll.BindObjectFunction(this, &RunPlaceAll);
+    FrameDelegate placeTracked;
+    placeTracked.BindObjectFunction(this, &RunPlaceTracked);
+    m_stepsRegistered = RegisterFrameStep(FrameStep::kAttachedObjectComponentManagerStep1, placeAll) &&
+                        RegisterFrameStep(FrameStep::kAttachedObjectComponentManagerStep2, placeTracked);
     return true;
+}
+
+void AttachedObjectComponentManager::UnregisterFrameSteps()
+{
+    if (!m_stepsRegistered)
+        return;
+    UnregisterFrameStep(FrameStep::kAttachedObjectComponentManagerStep1);
+    UnregisterFrameStep(FrameStep::kAttachedObjectComponentManagerStep2);
+    m_stepsRegistered = false;
 }
 
 void AttachedObjectComponentManager::Release()
 {
+    UnregisterFrameSteps();
     PooledComponentManager::Release();
     std::vector<AttachedObjectComponent*>().swap(m_tracked);
     if (g_attachedObjectComponentManager == this)

@@ -3,7 +3,8 @@
 // components that have something to place (or whose entity has flag 0x8); PlaceAll runs the
 // placement of that list on the game's job workers once a frame (AttachedObjectUpdateCall), and
 // PlaceTracked places the query bodies of the components that moving placed objects track, on
-// the calling thread. Its activation hook builds the entity's volumes from its body-shape
+// the calling thread; both are the frame steps of the type, registered while the manager is
+// initialised. Its activation hook builds the entity's volumes from its body-shape
 // resources. One per entity manager, reached through g_attachedObjectComponentManager while it is
 // initialised. Main thread, except the posted placement.
 #include <cstdint>
@@ -41,7 +42,10 @@ public:
     void Unlist(AttachedObjectComponent* component);
 
 private:
+    void UnregisterFrameSteps();
+
     std::vector<AttachedObjectComponent*> m_tracked;
+    bool m_stepsRegistered = false;
 };
 
 // The posted placement: per component, unless its entity is suspended, Update and then the query

@@ -433,3 +433,29 @@ TEST(AttachedObjectManagerTest, TrackingKeepsEachComponentOnce)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PlacementFixture, TheLiveListHoldsComponentsWithAttachmentsAndPlaceAllPlacesThem)
+{
+    static const ComponentTypeInfo info{"AttachedObjectComponent", 16, 1023, 15, 0};
+    AttachedObjectComponentManager manager(info);
+    ASSERT_TRUE(manager.Initialize());
+    auto* placed = static_cast<AttachedObjectComponent*>(manager.CreateComponent(0x101));
+    ASSERT_NE(placed, nullptr);
+    placed->SetEntity(entity.get());
+    placed->SetBoneSource(&binding);
+    Pose(1.0f);
+    manager.Unlist(placed);
+    EXPECT_EQ(manager.GetLiveList().Size(), 0u);
+    // The first attachment brings the component back.
+    AttachedCollisionObject* volume = placed->CreateObject(Sphere(0.1f), ShapeChildProperties{}, 1);
+    placed->AttachToBones(volume, "", "b", nullptr, Vector3{}, Vector3{}, false, 0.0f);
+    EXPECT_EQ(manager.GetLiveList().Size(), 1u);
+    manager.PlaceAll();
+    EXPECT_FLOAT_EQ(volume->GetWorldPosition().local.z, 1.0f);
+    placed->Shutdown(entity.get());
+    manager.Release();
+}
+
+}  // namespace
