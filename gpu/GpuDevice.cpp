@@ -111,6 +111,9 @@ Result GpuDevice::Initialize(const GpuDeviceDesc& description)
     m_bindless.reset(new (std::nothrow) BindlessDescriptorTable());
     if (m_bindless == nullptr || !m_bindless->Initialize(GetNativeDevice(), m_generalPool))
         return Refuse(kResultDeviceObjectNotCreated);
+    // Worker 0 updates the table at the start of each frame's lists.
+    if (!m_workerContexts.empty() && m_workerContexts[0]->NativeContext() != nullptr)
+        m_workerContexts[0]->NativeContext()->SetFrameObjects(m_bindless.get(), GetUploadBufferManager());
     return native;
 }
 

@@ -610,6 +610,10 @@ bool NativeCommandContext::BeginCommandList(const TranslationFrame& frame)
     m_overflowBuffers = frame.overflowBuffers;
     m_overflowBlocks = frame.overflowBlocks;
     m_overflowBlockCount = frame.overflowBlocks != nullptr ? frame.overflowBlockCount : 0;
+    if (m_workerIndex == 0) {
+        CopyFrameUploads(frame);
+        BeginBindlessUpdate();
+    }
     // Every list starts without heaps: the first table sets them.
     m_heapsSent[0] = m_heapsSent[1] = nullptr;
     if (m_tables != nullptr) {

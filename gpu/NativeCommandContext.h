@@ -18,6 +18,8 @@
 #include <memory>
 
 class BarrierBatch;
+class BindlessDescriptorTable;
+class UploadBufferManager;
 class DescriptorTableStaging;
 class GpuView;
 class GameWindow;
@@ -115,6 +117,10 @@ public:
     // The list that runs right before this worker's (list 0 for worker 0): the worker's first
     // uses of resources are handed off to its end, and the worker closes it.
     void SetPreviousList(host::gpu::CommandList* list) { m_previousList = list; }
+    // Worker 0's frame objects: the bindless table it updates at its list's start (and whose
+    // descriptors it copies into the frame's heaps at the end) and the upload manager giving the
+    // table its upload memory.
+    void SetFrameObjects(BindlessDescriptorTable* bindless, UploadBufferManager* uploads);
     // Requests `state` of `tracker`'s resource (one subresource or all) in this worker's barrier
     // batch; answers the state held before (0: nothing to restore). Nothing without a tracker.
     uint32_t RequestState(ResourceStateTracker* tracker, uint32_t subresource, uint32_t state);
@@ -245,6 +251,15 @@ private:
     host::gpu::PipelineState* m_mipPipelines[2] = {};
     // Signals this worker's event and waits for every worker's.
     void MeetOtherWorkers();
+    // Worker 0: the frame's upload memory into the GPU buffers the draws read it from, recorded
+    // at the start of list 0.
+    void CopyFrameUploads(const TranslationFrame& frame);
+    void BeginBindlessUpdate();
+    void FinishBindlessUpdate();
+
+    BindlessDescriptorTable* m_bindless = nullptr;
+    UploadBufferManager* m_uploads = nullptr;
+    bool m_bindlessUpdating = false;
 
     std::unique_ptr<BarrierBatch> m_barriers;
     host::gpu::CommandList* m_previousList = nullptr;

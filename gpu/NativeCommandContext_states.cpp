@@ -45,6 +45,8 @@ void NativeCommandContext::MeetOtherWorkers()
 
 int32_t NativeCommandContext::HandOffAndClose()
 {
+    // Every worker has taken its chunks: the bindless descriptors go to the frame's heaps.
+    FinishBindlessUpdate();
     if (m_previousList == nullptr || m_previousList->IsClosed())
         return 0;
     // The previous worker has ended: its list takes the transitions from the state it left each

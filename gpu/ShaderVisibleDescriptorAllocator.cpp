@@ -33,6 +33,13 @@ void ShaderVisibleHeapSet::DropCurrent()
     m_gpuStart = {};
 }
 
+void ShaderVisibleHeapSet::CopyToUsedHeaps(host::gpu::CpuDescriptorHandle from, uint32_t count) const
+{
+    const std::vector<host::gpu::DescriptorHeap*>& list = m_heaps[m_frameSlot];
+    for (uint32_t i = 0; i < m_nextHeap && i < list.size(); ++i)
+        m_device->CopyDescriptorsSimple(count, list[i]->GetCPUDescriptorHandleForHeapStart(), from, m_type);
+}
+
 void ShaderVisibleHeapSet::BeginSlot(uint32_t slot)
 {
     m_nextHeap = 0;
@@ -146,6 +153,13 @@ host::gpu::DescriptorHeap* ShaderVisibleDescriptorAllocator::AcquireChunk(host::
     gpu->ptr = m_resources.GpuStart().ptr + offset;
     m_resources.SetNextFree(m_resources.NextFree() + kChunkDescriptors);
     return m_resources.Current();
+}
+
+void ShaderVisibleDescriptorAllocator::CopyBindlessTable(host::gpu::CpuDescriptorHandle table, uint32_t count)
+{
+    std::lock_guard<host::CriticalSection> lock(m_lock);
+    if (m_device != nullptr && table.ptr != 0)
+        m_resources.CopyToUsedHeaps(table, std::min(count, kBindlessDescriptors));
 }
 
 void ShaderVisibleDescriptorAllocator::CreateSamplers(host::gpu::CpuDescriptorHandle cpu, const uint32_t* words,

@@ -44,6 +44,9 @@ public:
     void SetNextFree(uint32_t next) { m_nextFree = next; }
     uint32_t Increment() const { return m_increment; }
     uint32_t HeapCount(uint32_t slot) const { return static_cast<uint32_t>(m_heaps[slot].size()); }
+    // Copies `count` CPU descriptors from `from` to the start of every heap the current frame
+    // slot has used so far.
+    void CopyToUsedHeaps(host::gpu::CpuDescriptorHandle from, uint32_t count) const;
 
 private:
     host::gpu::Device* m_device = nullptr;
@@ -90,6 +93,9 @@ public:
     // The index of a run of `count` samplers equal to `words` in the frame's sampler table,
     // appended (and its samplers created) when missing; brings `staging`'s copy up to date.
     uint32_t FindOrAddSamplerRun(DescriptorTableStaging* staging, const uint32_t* words, uint32_t count);
+    // The bindless table's descriptors, copied to the start of every resource heap this frame
+    // used (after every worker took its chunks).
+    void CopyBindlessTable(host::gpu::CpuDescriptorHandle table, uint32_t count);
     // Creates `count` sampler descriptors at consecutive handles from `cpu`.
     void CreateSamplers(host::gpu::CpuDescriptorHandle cpu, const uint32_t* words, uint32_t count);
 

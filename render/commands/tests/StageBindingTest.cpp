@@ -1,6 +1,7 @@
 // Draws and dispatches recorded with constant buffers, textures and samplers reach the native
 // lists with their root arguments: the constant buffer's GPU address, the views copied into the
 // worker's part of the shader-visible ring at their registers, and the sampler table.
+#include "gpu/BindlessDescriptorTable.h"
 #include "gpu/GpuDevice.h"
 #include "gpu/GpuTextureCreation.h"
 #include "gpu/GpuView.h"
@@ -16,6 +17,7 @@
 #include "gpu/tests/GpuDeviceFixture.h"
 #include "host/clock/HostClock.h"
 #include "host/gpu/CommandList.h"
+#include "host/gpu/DescriptorHeap.h"
 #include "host/gpu/Device.h"
 #include "host/gpu/DrawTrace.h"
 #include "host/gpu/Resource.h"
@@ -177,6 +179,8 @@ TEST_F(StageBindingTest, ADispatchGetsItsConstantBufferTexturesAndSamplerAtTheir
     GpuCommandList* recorder = device->GetRecorder(0);
     uint8_t* constants = static_cast<uint8_t*>(recorder->AllocateUploadMemory(256, 256));
     ASSERT_NE(constants, nullptr);
+    for (uint32_t i = 0; i < 256; ++i)
+        constants[i] = static_cast<uint8_t>(i * 7 + 1);
     ConstantBufferDescriptor cb;
     cb.address = reinterpret_cast<uintptr_t>(constants);
     cb.size = 256;
@@ -223,6 +227,49 @@ TEST_F(StageBindingTest, ADispatchGetsItsConstantBufferTexturesAndSamplerAtTheir
     }
     EXPECT_EQ(entries[0].arguments[0], 2u);
     EXPECT_EQ(entries[0].arguments[1], 3u);
+    // List 0 carried the frame's upload memory into the ring's GPU buffer the address names.
+    const uint8_t* copied =
+        device->GetUploadRingBuffers()->DefaultBuffer()->Bytes() + (constants - device->GetUploadMemory());
+    EXPECT_EQ(std::memcmp(copied, constants, 256), 0);
+}
+
+TEST_F(StageBindingTest, TheBindlessTableIsUpdatedOnceAFrameAndCopiedIntoTheFramesHeaps)
+{
+    GpuView* view = TextureView();
+    ASSERT_NE(view, nullptr);
+    const int32_t slot = device->AllocateBindlessSlot();
+    ASSERT_GT(slot, 0);
+    device->SetBindlessSlot(slot, view);
+    BindlessDescriptorTable* table = device->GetBindlessTable();
+    ASSERT_NE(table, nullptr);
+    // A dispatch makes the frame take a chunk of a shader-visible heap.
+    ShaderHandle* compute = ComputeShader();
+    ASSERT_NE(compute, nullptr);
+    Frame();
+    device->BeginFrame();
+    device->MidFrame();
+    const uint64_t before = table->Updates();
+    device->EndFrame();
+    for (int frame = 0; frame < 3; ++frame) {
+        device->BeginFrame();
+        GpuCommandList* recorder = device->GetRecorder(0);
+        BindCompute(recorder, compute, view);
+        ASSERT_NE(recorder->Dispatch(1, 1, 1, 0), nullptr);
+        device->MidFrame();
+        device->EndFrame();
+    }
+    device->BeginFrame();
+    device->MidFrame();
+    EXPECT_EQ(table->Updates(), before + 4);
+    // The slot's descriptor sits at the slot's place at the start of the heap the dispatch used.
+    const host::gpu::RecordedBatch batch = device->GetCommandList(1)->Snapshot();
+    ASSERT_FALSE(batch.states.empty());
+    ASSERT_GE(batch.states.back().heapCount, 1u);
+    const host::gpu::DescriptorHeap* heap = batch.states.back().heaps[0];
+    const auto* records = reinterpret_cast<const host::gpu::DescriptorRecord*>(heap->GetCPUDescriptorHandleForHeapStart().ptr);
+    EXPECT_EQ(records[slot].resource, NativeOf(view));
+    device->EndFrame();
+    EXPECT_EQ(device->GetNativeDevice()->GetValidator().ErrorCount(), 0u);
 }
 
 TEST_F(StageBindingTest, AWorkersFirstUseIsHandedOffToTheEndOfTheListBeforeIts)
