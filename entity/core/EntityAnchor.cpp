@@ -237,6 +237,18 @@ bool EntityAnchor::AnchorEntity(Entity& entity)
     return true;
 }
 
+bool EntityAnchor::DetachEntity(EntityId entity)
+{
+    auto it = m_anchored.find(entity);
+    if (it == m_anchored.end()) {
+        return false;
+    }
+    SceneNode* node = it->second;
+    m_anchored.erase(it);
+    Unanchor(entity, node);
+    return true;
+}
+
 void EntityAnchor::Unanchor(EntityId id, SceneNode* node)
 {
     if (Entity* entity = FindAnchorEntity(id)) {

@@ -68,6 +68,8 @@ public:
     // Re-parents the entity under the anchor; false when inactive or when it is anchored already.
     bool AnchorEntity(Entity& entity);
     bool IsAnchored(EntityId entity) const { return m_anchored.count(entity) != 0; }
+    // Gives an anchored entity its own attach node back; false when it was not anchored.
+    bool DetachEntity(EntityId entity);
     // A point relative to the base sector, moved by the sway.
     Vector3 TransformPoint(const WorldPosition& position) const;
     // The same point as a position on the base sector node.

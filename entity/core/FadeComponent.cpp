@@ -1,4 +1,5 @@
 #include "entity/core/FadeComponent.h"
+#include "entity/core/ModelComponent.h"
 
 #include <algorithm>
 #include <cmath>
@@ -250,6 +251,7 @@ bool FadeComponent::Initialize(const ComponentBuildContext& context)
 {
     Entity* entity = context.entity;
     m_locator = entity != nullptr ? ComponentAs<LocatorComponent>(entity->GetComponent(g_componentTypeIndex<LocatorComponent>)) : nullptr;
+    m_model = entity != nullptr ? ComponentAs<ModelComponent>(entity->GetComponent(g_componentTypeIndex<ModelComponent>)) : nullptr;
     m_animation = entity != nullptr ? ComponentAs<AnimationComponent>(entity->GetComponent(g_componentTypeIndex<AnimationComponent>)) : nullptr;
     renderKind = entity != nullptr ? static_cast<uint8_t>(entity->GetCategory()) : 0;
     return true;

@@ -16,8 +16,10 @@
 #include "render/RenderItem.h"
 
 class AnimationComponent;
+class LocatorSkeletonSource;
 class FadeComponentManager;
 class LocatorComponent;
+class ModelComponent;
 class SceneNode;
 struct VisibleItem;
 
@@ -164,6 +166,14 @@ public:
     bool IsDynamic() const;
     void SetManager(FadeComponentManager* manager) { m_manager = manager; }
     void SetTransformOverride(SceneNode* node) { m_transformOverride = node; }
+    // Where the centre offset of a dynamic entity comes from: locator 1011, else the model node
+    // "n_center" (whose skeleton also places the locator spheres). Taken from the entity at
+    // initialisation.
+    void SetCentreSources(LocatorComponent* locator, ModelComponent* model)
+    {
+        m_locator = locator;
+        m_model = model;
+    }
     SceneNode* GetTransformNode() const;
 
     uint32_t flags = 0;
@@ -208,7 +218,11 @@ private:
     FadeChannel m_channels[kChannelCount];
     FadeBoundsProvider* m_boundsProvider = nullptr;
     std::vector<LocatorSphere> m_locatorSpheres;
+    bool FindCentreOffset(Vector3* out);
+    const LocatorSkeletonSource* CentreSkeleton() const;
+
     LocatorComponent* m_locator = nullptr;
+    ModelComponent* m_model = nullptr;
     AnimationComponent* m_animation = nullptr;
     FadeComponentManager* m_manager = nullptr;
 };

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "entity/core/Entity.h"
+#include "entity/core/EntityManager.h"
+#include "gameplay/PlayerController.h"
 #include "game/jobs/GameJobSystem.h"
 #include "game/loop/FrameStepRegistry.h"
 #include "platform/jobs/JobWorkerPool.h"
@@ -244,6 +246,27 @@ void FadeComponentManager::WaitForJobs(DeltaTimer& timer)
         m_fadeRunning = false;
     }
     m_registrationStarted = false;
+    // This frame's fade states are final now: the detail levels follow from them.
+    EvaluateDetailLevels();
+}
+
+uint32_t FadeComponentManager::EvaluateDetailLevels()
+{
+    if (g_streamingLodSystem == nullptr) {
+        return 0;
+    }
+    DetailLevelFrameSettings settings;
+    const uint32_t controlled = g_playerController != nullptr ? g_playerController->controlledEntityId : 0;
+    const Entity* character =
+        controlled != 0 && g_entityManager != nullptr ? g_entityManager->FindEntity(EntityId(controlled)) : nullptr;
+    if (character != nullptr) {
+        WorldPosition position;
+        character->GetWorldPosition(&position);
+        settings.hasCharacter = true;
+        settings.characterPosition = position.GetAbsolutePosition();
+        settings.characterWorld = character->GetWorldIndex();
+    }
+    return g_streamingLodSystem->EvaluateRecords(settings);
 }
 
 uint32_t FadeComponentManager::VisibilityCallback(void* context, VisibleItem& item, const VisibleItemView& view,

@@ -40,6 +40,9 @@ public:
     // The three frame steps (phases 295, 324 and 330).
     void StartRegistration(DeltaTimer& timer);
     void StartFades(DeltaTimer& timer);
+    // The detail-level system's evaluation of every record with this frame's settings (the
+    // controlled character's place); run at the end of the wait step. Returns the records done.
+    uint32_t EvaluateDetailLevels();
     void WaitForJobs(DeltaTimer& timer);
     // The jobs' work, callable on their own (tests, benchmarks).
     void RunRegistration();

@@ -3,7 +3,12 @@
 
 #include "entity/core/Entity.h"
 #include "entity/core/FadeComponent.h"
+#include "entity/core/EntityAnchor.h"
 #include "entity/core/FadeComponentManager.h"
+#include "entity/core/LocatorComponent.h"
+#include "entity/core/ModelComponent.h"
+#include "render/ModelInstance.h"
+#include "render/RenderModelComponent.h"
 #include "platform/scene/SceneNode.h"
 #include "render/RenderObject.h"
 #include "render/RenderScene.h"
@@ -12,6 +17,9 @@ namespace fade_cells {
 
 constexpr float kTiny = 1.1920929e-7f;
 constexpr float kHuge = 3.4028235e38f;
+// The centre of a dynamic entity: this locator, else this model node.
+constexpr int32_t kCentreLocator = 1011;
+constexpr const char* kCentreNode = "n_center";
 
 void GrowBox(BoundingBox* box, const BoundingBox& other, bool first)
 {
@@ -330,8 +338,67 @@ void FadeComponent::Register()
     flags |= kRegistered;
 }
 
+const LocatorSkeletonSource* FadeComponent::CentreSkeleton() const
+{
+    if (m_model == nullptr || m_model->GetModels().empty()) {
+        return nullptr;
+    }
+    return m_model->GetModels().front()->GetInstance();
+}
+
+bool FadeComponent::FindCentreOffset(Vector3* out)
+{
+    // A source found missing once is not asked again.
+    if ((flags & kNoCentreLocator) == 0) {
+        if (m_locator != nullptr && m_locator->GetLocatorOffset(kCentreLocator, out)) {
+            return true;
+        }
+        flags |= kNoCentreLocator;
+    }
+    if ((flags & kNoCentreNode) == 0) {
+        const LocatorSkeletonSource* skeleton = CentreSkeleton();
+        const int32_t bone = skeleton != nullptr ? skeleton->FindBoneIndex(kCentreNode) : -1;
+        Matrix44 transform;
+        if (bone >= 0 && skeleton->GetBoneTransformA(bone, &transform)) {
+            *out = Vector3{transform.m[3][0], transform.m[3][1], transform.m[3][2]};
+            return true;
+        }
+        flags |= kNoCentreNode;
+    }
+    return false;
+}
+
 void FadeComponent::UpdateCentreOffset()
 {
+    Vector3 offset;
+    if (FindCentreOffset(&offset)) {
+        const LocatorSkeletonSource* skeleton = CentreSkeleton();
+        ForEachCell([&](RenderCell& cell) {
+            const Vector3 d = offset - cell.centreOffset;
+            if (std::fabs(d.x) > kTiny || std::fabs(d.y) > kTiny || std::fabs(d.z) > kTiny) {
+                cell.centreOffset = offset;
+            }
+            cell.sphere.centre = cell.centreOffset;
+            for (const LocatorSphere& around : m_locatorSpheres) {
+                Matrix44 bone;
+                if (skeleton != nullptr && skeleton->GetBoneTransformA(around.bone, &bone)) {
+                    BoundingSphere grown;
+                    grown.centre = Vector3{bone.m[3][0], bone.m[3][1], bone.m[3][2]};
+                    grown.radius = around.radius;
+                    cell.sphere.Merge(grown);
+                }
+            }
+        });
+        const float scale = EntityScale();
+        const Vector3 placed = scale != 1.0f && scale > kTiny ? offset * (1.0f / scale) : offset;
+        ForEachItem([&placed](RenderItem* item) {
+            RenderObject* object = item->GetRenderObject();
+            if ((item->itemFlags & RenderItem::kFollowsCentre) != 0 && object != nullptr) {
+                const BoundingSphere own = item->GetOffsetSphere();
+                object->SetBoundingSphere(placed + own.centre, own.radius);
+            }
+        });
+    }
     BoundingSphere extra;
     if (m_boundsProvider != nullptr && m_boundsProvider->GetExtraSphere(&extra)) {
         ForEachCell([&extra](RenderCell& cell) {
@@ -404,6 +471,26 @@ void FadeComponent::OnTransformNodeChanged(SceneNode* node)
             item->SetTransformNode(node);
         }
     });
+    // Linked children ride along: on a foreign node (a moving base) they are anchored under the
+    // entity anchor; back on the entity's own node they leave it.
+    const Entity* entity = GetEntity();
+    const SceneNode* own = entity != nullptr ? entity->GetSceneNode() : nullptr;
+    for (FadeComponent* child : m_children) {
+        Entity* childEntity = child->GetEntity();
+        if (childEntity == nullptr || g_entityAnchor == nullptr) {
+            continue;
+        }
+        if (node != own) {
+            if (g_entityAnchor->AnchorEntity(*childEntity) || g_entityAnchor->IsAnchored(childEntity->GetId())) {
+                child->flags |= kAnchored;
+            }
+        } else if (g_entityAnchor->DetachEntity(childEntity->GetId()) && !child->IsDynamic()) {
+            child->flags &= ~kAnchored;
+            if (m_manager != nullptr) {
+                m_manager->ListForUpdate(child);
+            }
+        }
+    }
 }
 
 void FadeComponent::SetRenderFlagOverride(bool value, bool toChildren)

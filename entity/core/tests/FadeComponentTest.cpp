@@ -325,3 +325,84 @@ TEST_F(FadeRegistration, HiddenOrInactiveOwnersAreNotVisibleAndOwnViewsCanBeExcl
 }
 
 }  // namespace
+
+#include "entity/core/ComponentTypeTable.h"
+#include "entity/core/LocatorComponent.h"
+#include "entity/core/LocatorComponentManager.h"
+#include "render/RenderObject.h"
+#include "tools/content/TestTableSet.h"
+
+namespace {
+
+TEST_F(FadeRegistration, ADynamicEntityCentresOnLocator1011AndRemembersAMissingLocator)
+{
+    TestTableSet tables;
+    ASSERT_TRUE(tables.Open({213}));
+    TableWriter writer(1);
+    writer.AddRow({1011}, TableWriter::Record({1011, 0, 0, 0}));
+    ASSERT_TRUE(tables.Fill(213, writer));
+    LocatorComponentManager locatorManager{kComponentTypeTable[40]};
+    ASSERT_TRUE(locatorManager.Initialize());
+
+    FadeComponent* fade = Make(true);
+    auto* locators = static_cast<LocatorComponent*>(locatorManager.CreateComponent(fade->GetEntity()->GetId()));
+    locators->SetEntity(fade->GetEntity());
+    locators->Initialize(ComponentBuildContext{fade->GetEntity(), nullptr, nullptr});
+    locators->flags |= LocatorComponent::kNoCarriedSearch;
+    ASSERT_TRUE(locators->GetSet().Add(1011, nullptr, nullptr, Vector3{0, 1.5f, 0}, Vector3{}));
+    fade->SetCentreSources(locators, nullptr);
+    BoxItem* follower = Item(Vector3{-1, -1, -1}, Vector3{1, 1, 1});
+    follower->itemFlags |= RenderItem::kFollowsCentre;
+    fade->AddRenderItem(follower, nullptr);
+    fade->RefreshBounds();
+    fade->Register();
+    EXPECT_FLOAT_EQ(fade->GetMainCell().sphere.centre.y, 1.5f);
+    EXPECT_FLOAT_EQ(fade->GetMainCell().centreOffset.y, 1.5f);
+    ASSERT_NE(follower->GetRenderObject(), nullptr);
+    EXPECT_FLOAT_EQ(follower->GetRenderObject()->GetSphereCentre().y, 1.5f);
+    EXPECT_EQ(fade->flags & (FadeComponent::kNoCentreLocator | FadeComponent::kNoCentreNode), 0u);
+
+    FadeComponent* bare = Make(true);
+    bare->AddRenderItem(Item(Vector3{0, 0, 0}, Vector3{2, 2, 2}), nullptr);
+    bare->RefreshBounds();
+    bare->Register();
+    EXPECT_NE(bare->flags & FadeComponent::kNoCentreLocator, 0u);
+    EXPECT_NE(bare->flags & FadeComponent::kNoCentreNode, 0u);
+    EXPECT_FLOAT_EQ(bare->GetMainCell().sphere.centre.x, 1.0f) << "without a centre the bounds stay";
+    fade->Shutdown(fade->GetEntity());
+    locatorManager.Release();
+}
+
+}  // namespace
+
+#include "entity/core/FadeComponentManager.h"
+#include "platform/core/DeltaTimer.h"
+#include "world/StreamingLodSystem.h"
+
+namespace {
+
+TEST_F(FadeRegistration, TheWaitStepEvaluatesTheDetailLevelsThroughTheFadeProbe)
+{
+    StreamingLodSystem lods;
+    g_streamingLodSystem = &lods;
+    {
+        FadeComponentManager manager(kComponentTypeTable[1]);
+        ASSERT_TRUE(manager.Initialize());
+        FadeComponent* shown = Make(false);
+        FadeComponent* hidden = Make(false);
+        hidden->flags |= FadeComponent::kHidden;
+        DetailLevelRecord* a = lods.CreateRecord(shown->GetEntity(), shown, nullptr, false);
+        DetailLevelRecord* b = lods.CreateRecord(hidden->GetEntity(), hidden, nullptr, false);
+        DeltaTimer timer;
+        manager.WaitForJobs(timer);
+        EXPECT_NE(a->flags & DetailLevelRecord::kVisible, 0u);
+        EXPECT_EQ(b->flags & DetailLevelRecord::kVisible, 0u);
+        lods.Shutdown();
+        a->Release();
+        b->Release();
+        manager.Release();
+    }
+    g_streamingLodSystem = nullptr;
+}
+
+}  // namespace
