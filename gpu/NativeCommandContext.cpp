@@ -591,9 +591,6 @@ void NativeCommandContext::ClearDepthStencil(const ClearDepthStencilPacket& pack
     m_list->ClearDepthStencilView(view->CpuHandle(m_parity), packet.clearFlags, depth, packet.stencil, 0, nullptr);
 }
 
-void NativeCommandContext::ClearUnorderedAccessFloat(const ClearUavFloatPacket&) {}
-
-void NativeCommandContext::ClearUnorderedAccessUint(const ClearUavUintPacket&) {}
 
 bool NativeCommandContext::BeginCommandList(const TranslationFrame& frame)
 {

@@ -18,6 +18,7 @@
 #include <memory>
 
 class BarrierBatch;
+struct BufferRange;
 class BindlessDescriptorTable;
 class UploadBufferManager;
 class DescriptorTableStaging;
@@ -167,6 +168,11 @@ public:
     void DrawIndexedIndirect(const DrawIndirectPacket& packet) override;
     void Dispatch(const DispatchPacket& packet) override;
     void DispatchIndirect(const DispatchIndirectPacket& packet) override;
+    void CopyResource(const CopyResourcePacket& packet) override;
+    // A native region copy (copies into or out of depth textures are not made here).
+    void CopyTextureRegion(const CopyTextureRegionPacket& packet) override;
+    void CopyBufferRegion(const CopyBufferRegionPacket& packet) override;
+    void CopyBufferRegions(const CopyBufferRegionsPacket& packet) override;
     void ResetState() override;
     void SetRenderTargets(const void* set) override;
     void SetRenderTargetsAndUavs(const void* set, const uint8_t* uavData) override;
@@ -249,6 +255,15 @@ private:
     GameWindow* m_mainWindow = nullptr;
     RootSignatureRecord m_mipRoot;
     host::gpu::PipelineState* m_mipPipelines[2] = {};
+    // Gives a resource back the state a request answered (nothing for 0).
+    void RestoreState(ResourceStateTracker* tracker, uint32_t subresource, uint32_t before);
+    // The ring copy of a UAV clear's view descriptor, its CPU handle and resource, with the
+    // view's state flushed; false when there is nothing to clear.
+    bool PrepareUavClear(const void* view, host::gpu::GpuDescriptorHandle* gpu, host::gpu::CpuDescriptorHandle* cpu,
+                         host::gpu::Resource** resource);
+    // Copies consecutive source bytes of the frame's upload memory into ranges of a buffer.
+    void CopyUploadRanges(const void* destination, const void* sourceBytes, const BufferRange* ranges,
+                          uint32_t count);
     // Signals this worker's event and waits for every worker's.
     void MeetOtherWorkers();
     // Worker 0: the frame's upload memory into the GPU buffers the draws read it from, recorded

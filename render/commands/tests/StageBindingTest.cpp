@@ -3,6 +3,8 @@
 // worker's part of the shader-visible ring at their registers, and the sampler table.
 #include "gpu/BindlessDescriptorTable.h"
 #include "gpu/GpuDevice.h"
+#include "gpu/GpuBufferImpl.h"
+#include "gpu/GpuResourceCreation.h"
 #include "gpu/GpuTextureCreation.h"
 #include "gpu/GpuView.h"
 #include "gpu/GpuTextureImpl.h"
@@ -334,6 +336,74 @@ TEST_F(StageBindingTest, AWorkersFirstUseIsHandedOffToTheEndOfTheListBeforeIts)
     ASSERT_EQ(entries.size(), 1u);
     ASSERT_NE(entries[0].View("t0"), nullptr);
     EXPECT_EQ(entries[0].View("t0")->state, host::gpu::kStatePixelShaderResource | host::gpu::kStateNonPixelShaderResource);
+}
+
+TEST_F(StageBindingTest, CopiesAndUnorderedAccessClearsReachTheirResources)
+{
+    GpuView* fromView = TextureView();
+    GpuView* toView = TextureView();
+    ASSERT_NE(fromView, nullptr);
+    ASSERT_NE(toView, nullptr);
+    host::gpu::Resource* from = NativeOf(fromView);
+    host::gpu::Resource* to = NativeOf(toView);
+    const host::gpu::SubresourceLayout& layout = from->Layout(0);
+    for (uint64_t i = 0; i < uint64_t{layout.rowPitch} * layout.height; ++i)
+        from->Bytes()[layout.offset + i] = static_cast<uint8_t>(i * 13 + 5);
+    GpuBufferDesc bufferDesc;
+    bufferDesc.size = 256;
+    bufferDesc.bindFlags = kGpuBindUnorderedAccess;
+    bufferDesc.elementStride = 4;
+    GpuResource* buffer = CreateGpuStructuredBuffer(bufferDesc, 0);
+    ASSERT_NE(buffer, nullptr);
+    kept.push_back(buffer);
+    GpuView* uav = CreateUnorderedAccessView(buffer, GpuViewDesc::Buffer(0, 0, 64));
+    ASSERT_NE(uav, nullptr);
+    kept.push_back(uav);
+    host::gpu::Resource* bufferNative = static_cast<const GpuBufferImpl*>(buffer->Implementation())->NativeResource();
+    Frame();
+
+    device->BeginFrame();
+    GpuCommandList* recorder = device->GetRecorder(0);
+    recorder->SetSortKey(0);
+    auto* clear = static_cast<ClearUavUintPacket*>(recorder->AllocatePacket(3, sizeof(ClearUavUintPacket)));
+    ASSERT_NE(clear, nullptr);
+    clear->reserved = 0;
+    clear->view = uav;
+    for (uint32_t& value : clear->values)
+        value = 0x0D0C0B0A;
+    ASSERT_NE(recorder->PushPacket(clear), nullptr);
+    recorder->SetSortKey(1);
+    auto* copy = static_cast<CopyResourcePacket*>(recorder->AllocatePacket(25, sizeof(CopyResourcePacket)));
+    ASSERT_NE(copy, nullptr);
+    copy->reserved = 0;
+    copy->destination = toView->Resource()->Implementation();
+    copy->source = fromView->Resource()->Implementation();
+    ASSERT_NE(recorder->PushPacket(copy), nullptr);
+    recorder->SetSortKey(2);
+    auto* bytes = static_cast<uint8_t*>(recorder->AllocateUploadMemory(64, 16));
+    ASSERT_NE(bytes, nullptr);
+    for (uint32_t i = 0; i < 64; ++i)
+        bytes[i] = static_cast<uint8_t>(200 - i);
+    auto* upload = static_cast<CopyBufferRegionPacket*>(recorder->AllocatePacket(33, sizeof(CopyBufferRegionPacket)));
+    ASSERT_NE(upload, nullptr);
+    upload->reserved = 0;
+    upload->destination = buffer->Implementation();
+    upload->destinationOffset = 128;
+    upload->byteCount = 64;
+    upload->sourceBytes = bytes;
+    ASSERT_NE(recorder->PushPacket(upload), nullptr);
+    device->MidFrame();
+    device->EndFrame();
+    Frame();
+    Frame();
+
+    EXPECT_EQ(device->GetNativeDevice()->GetValidator().ErrorCount(), 0u);
+    EXPECT_EQ(std::memcmp(to->Bytes() + layout.offset, from->Bytes() + layout.offset, uint64_t{layout.rowPitch} * layout.height),
+              0);
+    const uint8_t cleared[4] = {0x0A, 0x0B, 0x0C, 0x0D};
+    EXPECT_EQ(std::memcmp(bufferNative->Bytes(), cleared, 4), 0);
+    EXPECT_EQ(std::memcmp(bufferNative->Bytes() + 124, cleared, 4), 0);
+    EXPECT_EQ(std::memcmp(bufferNative->Bytes() + 128, bytes, 64), 0) << "the upload bytes follow the clear";
 }
 
 }  // namespace stage_binding_test
