@@ -20,3 +20,6 @@
 host::gpu::BlendDesc UnpackBlendDesc(const uint32_t* words, uint32_t count, bool independent);
 host::gpu::RasterizerDesc UnpackRasterizerDesc(uint64_t word);
 host::gpu::DepthStencilDesc UnpackDepthStencilDesc(uint64_t word);
+// The primitive topology type of a packed topology kind (1 points, 2 and 4 lines, 5 and 6
+// triangles; others undefined).
+host::gpu::PrimitiveTopologyType TopologyTypeOfKind(uint32_t kind);

@@ -12,22 +12,6 @@
 
 namespace {
 
-host::gpu::PrimitiveTopologyType TopologyTypeOfKind(uint32_t kind)
-{
-    switch (kind) {
-    case 1:
-        return host::gpu::PrimitiveTopologyType::kPoint;
-    case 2:
-    case 4:
-        return host::gpu::PrimitiveTopologyType::kLine;
-    case 5:
-    case 6:
-        return host::gpu::PrimitiveTopologyType::kTriangle;
-    default:
-        return host::gpu::PrimitiveTopologyType::kUndefined;
-    }
-}
-
 host::gpu::ShaderBytecode BytecodeOf(const GpuShader* shader)
 {
     if (shader == nullptr)

@@ -18,7 +18,9 @@
 #include <unordered_map>
 
 namespace host::gpu {
+struct ComputePipelineDesc;
 class Device;
+struct GraphicsPipelineDesc;
 class PipelineLibrary;
 class PipelineState;
 }  // namespace host::gpu
@@ -72,6 +74,13 @@ public:
     void ReleasePipelines(ShaderPipelineMap& map);
     // Stores a compiled pipeline in the library under its name.
     void StoreInLibrary(uint64_t key, host::gpu::PipelineState* pipeline);
+
+    // Preloading: the library's pipeline of `key` (no compile) gets a reference in its bucket,
+    // inserted with one when absent; nothing when the library does not hold it.
+    void PreloadGraphics(uint64_t key, const host::gpu::GraphicsPipelineDesc& desc);
+    void PreloadCompute(uint64_t key, const host::gpu::ComputePipelineDesc& desc);
+    // Drops a preloaded reference; the last one releases the pipeline and erases its entry.
+    void ReleasePreloaded(uint64_t key, bool compute);
 
     // The references the bucket entry of `key` holds (0 when absent); for checks.
     uint64_t References(uint64_t key, bool compute) const;
