@@ -507,27 +507,65 @@ bool NativeCommandContext::PrepareDraw()
     return true;
 }
 
+bool NativeCommandContext::TwoSidedSecondPass()
+{
+    const uint64_t word = m_block.rasterizerWord;
+    if (((word >> 8) & 1) == 0 || ((word >> 2) & 1) != 0 || m_list == nullptr)
+        return false;
+    // The first pass culled the face bit 9 names; this one culls the other, with the word's bias.
+    const uint64_t cullFront = ((word >> 9) & 1) != 0 ? 0 : 1;
+    m_block.rasterizerWord = (word & ~((1ull << 8) | (1ull << 9) | (1ull << 3))) | (1ull << 2) | (cullFront << 3);
+    host::gpu::PipelineState* pipeline = nullptr;
+    const GpuShader* vertex = m_block.shaders[kShaderStageVertex];
+    RootSignatureRecord record;
+    if (vertex != nullptr && vertex->PipelineMap() != nullptr && m_rootSignatures != nullptr &&
+        m_rootSignatures->Get(&record, m_builder) && record.rootSignature != nullptr)
+        pipeline = PipelineCache::Instance().GetGraphicsPipeline(*vertex->PipelineMap(), record, m_block);
+    m_block.rasterizerWord = word & ~0xE000ull;
+    m_pipelineDirty = true;
+    if (pipeline == nullptr) {
+        ReportMissingPipeline();
+        return false;
+    }
+    if (pipeline != m_pipeline)
+        m_list->SetPipelineState(pipeline);
+    m_pipeline = pipeline;
+    return true;
+}
+
 void NativeCommandContext::Draw(const DrawPacket& packet)
 {
-    if (PrepareDraw())
+    if (!PrepareDraw())
+        return;
+    m_list->DrawInstanced(packet.vertexCount, 1, packet.startVertex, 0);
+    if (TwoSidedSecondPass())
         m_list->DrawInstanced(packet.vertexCount, 1, packet.startVertex, 0);
 }
 
 void NativeCommandContext::DrawIndexed(const DrawIndexedPacket& packet)
 {
-    if (PrepareDraw())
+    if (!PrepareDraw())
+        return;
+    m_list->DrawIndexedInstanced(packet.indexCount, 1, packet.startIndex, packet.baseVertex, 0);
+    if (TwoSidedSecondPass())
         m_list->DrawIndexedInstanced(packet.indexCount, 1, packet.startIndex, packet.baseVertex, 0);
 }
 
 void NativeCommandContext::DrawInstanced(const DrawInstancedPacket& packet)
 {
-    if (PrepareDraw())
+    if (!PrepareDraw())
+        return;
+    m_list->DrawInstanced(packet.vertexCount, packet.instanceCount, packet.startVertex, 0);
+    if (TwoSidedSecondPass())
         m_list->DrawInstanced(packet.vertexCount, packet.instanceCount, packet.startVertex, 0);
 }
 
 void NativeCommandContext::DrawIndexedInstanced(const DrawIndexedInstancedPacket& packet)
 {
-    if (PrepareDraw())
+    if (!PrepareDraw())
+        return;
+    m_list->DrawIndexedInstanced(packet.indexCount, packet.instanceCount, packet.startIndex, 0, 0);
+    if (TwoSidedSecondPass())
         m_list->DrawIndexedInstanced(packet.indexCount, packet.instanceCount, packet.startIndex, 0, 0);
 }
 
@@ -545,13 +583,19 @@ void NativeCommandContext::IssueIndirect(const host::gpu::CommandSignature* sign
 
 void NativeCommandContext::DrawIndirect(const DrawIndirectPacket& packet)
 {
-    if (PrepareDraw())
+    if (!PrepareDraw())
+        return;
+    IssueIndirect(m_signatures[0], packet.argumentBuffer, packet.argumentOffset);
+    if (TwoSidedSecondPass())
         IssueIndirect(m_signatures[0], packet.argumentBuffer, packet.argumentOffset);
 }
 
 void NativeCommandContext::DrawIndexedIndirect(const DrawIndirectPacket& packet)
 {
-    if (PrepareDraw())
+    if (!PrepareDraw())
+        return;
+    IssueIndirect(m_signatures[1], packet.argumentBuffer, packet.argumentOffset);
+    if (TwoSidedSecondPass())
         IssueIndirect(m_signatures[1], packet.argumentBuffer, packet.argumentOffset);
 }
 

@@ -142,6 +142,10 @@ public:
     // be skipped.
     bool ApplyGraphicsState();
     bool ApplyComputeState();
+    // After a draw with a two-sided rasterizer word (bit 8 on, culling bit 2 off; the first
+    // pass culled the face bit 9 names): sets the pipeline culling the other face and answers
+    // true, so the draw is issued again; false otherwise.
+    bool TwoSidedSecondPass();
 
     // Builds `mipCount` mips of `texture` below `firstMip` (every slice up to `slices`) in passes
     // of up to four; `formatCode` (the device's own code of the source view) picks the pipeline

@@ -7,6 +7,7 @@
 #include "gpu/GpuResourceCreation.h"
 #include "gpu/GpuTextureCreation.h"
 #include "gpu/GpuView.h"
+#include "gpu/RenderTargetSet.h"
 #include "gpu/GpuTextureImpl.h"
 #include "gpu/GpuBufferPair.h"
 #include "gpu/RenderWorkerContext.h"
@@ -45,6 +46,8 @@ protected:
         host::InstallManualClock(10'000'000);
         GpuDeviceFixture::SetUp();
         host::gpu::RegisterShaderKernel("binding.compute", 1u << 5);
+        host::gpu::RegisterShaderKernel("binding.vertex", 1u << 0);
+        host::gpu::RegisterShaderKernel("binding.pixel", 1u << 1);
         GpuDeviceDesc description;
         description.vsync = 0;
         description.width = 64;
@@ -404,6 +407,71 @@ TEST_F(StageBindingTest, CopiesAndUnorderedAccessClearsReachTheirResources)
     EXPECT_EQ(std::memcmp(bufferNative->Bytes(), cleared, 4), 0);
     EXPECT_EQ(std::memcmp(bufferNative->Bytes() + 124, cleared, 4), 0);
     EXPECT_EQ(std::memcmp(bufferNative->Bytes() + 128, bytes, 64), 0) << "the upload bytes follow the clear";
+}
+
+TEST_F(StageBindingTest, ATwoSidedDrawIsIssuedTwiceWithTheOtherFaceCulledTheSecondTime)
+{
+    const uint32_t vertexWords[] = {3u << 16};
+    const uint32_t pixelWords[] = {7u << 16, 2u << 16};
+    ShaderHandle* vertex = MakeTestShader(*device->GetBindingLayoutCache(), kShaderStageVertex,
+                                          LayoutDescription(1, 0, 0, 0), vertexWords, "binding.vertex",
+                                          {{ShaderBindingKind::kConstantBuffer, 0}});
+    ShaderHandle* pixel = MakeTestShader(*device->GetBindingLayoutCache(), kShaderStagePixel, LayoutDescription(0, 1, 1, 0),
+                                         pixelWords, "binding.pixel",
+                                         {{ShaderBindingKind::kShaderResource, 0}, {ShaderBindingKind::kSampler, 0}}, 1);
+    ASSERT_NE(vertex, nullptr);
+    ASSERT_NE(pixel, nullptr);
+    shaders.push_back(vertex);
+    shaders.push_back(pixel);
+    GpuView* target = nullptr;
+    TextureView(kGpuBindShaderResource | kGpuBindRenderTarget, &target);
+    GpuView* texture = TextureView();
+    ASSERT_NE(target, nullptr);
+    ASSERT_NE(texture, nullptr);
+    RenderTargetSetDesc setDesc;
+    setDesc.viewportCount = 1;
+    setDesc.colorCount = 1;
+    RenderTargetSet* set = CreateRenderTargetSet(nullptr, &target, nullptr, setDesc);
+    ASSERT_NE(set, nullptr);
+    kept.push_back(set);
+    Frame();
+
+    device->BeginFrame();
+    GpuCommandList* recorder = device->GetRecorder(0);
+    auto* constants = static_cast<uint8_t*>(recorder->AllocateUploadMemory(256, 256));
+    ConstantBufferDescriptor cb;
+    cb.address = reinterpret_cast<uintptr_t>(constants);
+    cb.size = 256;
+    std::memcpy(cbData.bytes, &cb, sizeof(cb));
+    viewData.implementation = texture;
+    RecorderState& state = recorder->State();
+    state.stages[kShaderStageVertex] = vertex;
+    state.stages[kShaderStagePixel] = pixel;
+    state.stateFlags = (state.stateFlags & ~0x3FFFFFu) | 3u | (5u << 12);
+    state.rasterizerWord = 0x123;  // solid, culling off, two-sided with back faces culled first
+    state.constantBuffers[3] = &cbData;
+    state.resources[7] = &viewData;
+    state.values[2] = kSamplerWord;
+    state.SetRenderTargetLayout(set->Layout(), nullptr, 0);
+    ASSERT_NE(recorder->DrawInstanced(3, 1), nullptr);
+    device->MidFrame();
+    device->EndFrame();
+    Frame();
+    Frame();
+
+    EXPECT_EQ(device->GetNativeDevice()->GetValidator().ErrorCount(), 0u);
+    const std::vector<host::gpu::TraceEntry> entries = Trace().Take();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_NE(entries[0].pipeline, entries[1].pipeline);
+    for (const host::gpu::TraceEntry& entry : entries) {
+        ASSERT_EQ(entry.Targets().size(), 1u);
+        EXPECT_EQ(entry.Targets()[0], NativeOf(target));
+        ASSERT_NE(entry.View("o0"), nullptr);
+        EXPECT_EQ(entry.View("o0")->state, host::gpu::kStateRenderTarget);
+        ASSERT_NE(entry.View("t0"), nullptr);
+        EXPECT_EQ(entry.View("t0")->resource, NativeOf(texture));
+        EXPECT_EQ(entry.viewport.width, 16.0f);
+    }
 }
 
 }  // namespace stage_binding_test
