@@ -7,6 +7,7 @@
 
 #include "data/tables/DataTable.h"
 #include "entity/components/CharacterComponentManagers.h"
+#include "entity/core/AttachedObjectComponent.h"
 #include "entity/core/ComponentClassBinding.h"
 #include "entity/core/tests/EntityTestFixture.h"
 #include "physics/CharacterProxy.h"
@@ -291,6 +292,22 @@ TEST_F(CharacterComponents, StepHeightComesFromTheMovementRowWhenItGivesOne)
     EXPECT_FLOAT_EQ(proxy->stepHeight, 0.3f) << "column 48 above 0 wins over the player's 0.55";
     character->movementRow = nullptr;
     movementTable.Release();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CharacterComponents, AttachedObjectsListenToTheirEntitysBodyUntilShutdown)
+{
+    Entity* entity = MakeCharacter({10, 7});
+    ASSERT_NE(entity, nullptr);
+    auto* body = ComponentAs<CharacterBodyComponent>(entity->GetComponent(10));
+    auto* attached = ComponentAs<AttachedObjectComponent>(entity->GetComponent(7));
+    ASSERT_NE(attached, nullptr);
+    EXPECT_EQ(body->GetListenerCount(), 1u);
+    attached->Shutdown(entity);
+    EXPECT_EQ(body->GetListenerCount(), 0u);
 }
 
 }  // namespace
