@@ -190,6 +190,7 @@ private:
     };
     uint64_t NextObjectId();
     void* TakeBlock(Pool pool);
+    DeferredBody* MakeDeferredBody(PhysicsBodyInterface* bodies, const CollisionBodyOwner& owner, bool queued);
     void QueueRelease(const ReleaseEntry& entry);
 
     CollisionObjectPool m_pools[kPoolCount];

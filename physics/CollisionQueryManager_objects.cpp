@@ -61,7 +61,8 @@ AttachedCollisionObject* CollisionQueryManager::CreateAttachedHierarchy(PhysicsB
                                                              owner);
 }
 
-DeferredBody* CollisionQueryManager::CreateDeferredBody(PhysicsBodyInterface* bodies, const CollisionBodyOwner& owner)
+DeferredBody* CollisionQueryManager::MakeDeferredBody(PhysicsBodyInterface* bodies, const CollisionBodyOwner& owner,
+                                                     bool queued)
 {
     void* block = TakeBlock(kDeferredPool);
     if (block == nullptr)
@@ -69,23 +70,25 @@ DeferredBody* CollisionQueryManager::CreateDeferredBody(PhysicsBodyInterface* bo
     DeferredBody* body =
         ConstructCollisionObject<DeferredBody>(block, &m_pools[kDeferredPool], NextObjectId(), bodies, owner);
     body->SetListener(this);
-    std::lock_guard<std::mutex> hold(m_dirtyLock);
-    m_dirty.push_back(body);
+    if (queued) {
+        body->SetFlags(body->GetFlags() | DeferredBody::kQueued);
+        std::lock_guard<std::mutex> hold(m_creationLock);
+        m_creationQueue.push_back(body);
+    } else {
+        std::lock_guard<std::mutex> hold(m_dirtyLock);
+        m_dirty.push_back(body);
+    }
     return body;
+}
+
+DeferredBody* CollisionQueryManager::CreateDeferredBody(PhysicsBodyInterface* bodies, const CollisionBodyOwner& owner)
+{
+    return MakeDeferredBody(bodies, owner, false);
 }
 
 DeferredBody* CollisionQueryManager::CreateQueuedBody(PhysicsBodyInterface* bodies, const CollisionBodyOwner& owner)
 {
-    void* block = TakeBlock(kDeferredPool);
-    if (block == nullptr)
-        return nullptr;
-    DeferredBody* body =
-        ConstructCollisionObject<DeferredBody>(block, &m_pools[kDeferredPool], NextObjectId(), bodies, owner);
-    body->SetListener(this);
-    body->SetFlags(body->GetFlags() | DeferredBody::kQueued);
-    std::lock_guard<std::mutex> hold(m_creationLock);
-    m_creationQueue.push_back(body);
-    return body;
+    return MakeDeferredBody(bodies, owner, true);
 }
 
 void CollisionQueryManager::MarkDirty(DeferredBody* body)

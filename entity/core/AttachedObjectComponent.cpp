@@ -56,6 +56,16 @@ bool SameEntryName(const char* a, const char* b)
     return a == b || (a != nullptr && b != nullptr && std::strcmp(a, b) == 0);
 }
 
+// The owner record of an object the component makes: {entity id, placed-object layout id, 0, kind}.
+CollisionBodyOwner OwnerRecord(const Entity* entity, int32_t kind)
+{
+    CollisionBodyOwner owner;
+    owner.entityId = entity != nullptr ? entity->GetId() : 0;
+    owner.words[0] = entity != nullptr ? entity->layoutId : 0;
+    owner.linkKind = kind;
+    return owner;
+}
+
 bool IsObjectRowEntity(const Entity* entity)
 {
     return entity != nullptr && OriginKind(entity->GetOriginId()) == 2;
@@ -76,6 +86,20 @@ void ReleaseAll(std::vector<T*>& objects)
             object->Release();
     }
     objects.clear();
+}
+
+// Drops every listing of `object`, each with its reference.
+template <class T>
+void ReleaseEvery(std::vector<T*>& objects, T* object)
+{
+    for (auto it = objects.begin(); it != objects.end();) {
+        if (*it == object) {
+            it = objects.erase(it);
+            object->Release();
+        } else {
+            ++it;
+        }
+    }
 }
 
 // The body interface holder lives in the manager's pool as well.
@@ -254,11 +278,7 @@ AttachedCollisionObject* AttachedObjectComponent::MakeVolume(const ShapeDesc& sh
 {
     if (g_collisionQueryManager == nullptr)
         return nullptr;
-    const Entity* entity = GetEntity();
-    CollisionBodyOwner owner;
-    owner.entityId = entity != nullptr ? entity->GetId() : 0;
-    owner.words[0] = entity != nullptr ? entity->layoutId : 0;
-    owner.linkKind = kind;
+    const CollisionBodyOwner owner = OwnerRecord(GetEntity(), kind);
     AttachedCollisionObject* volume =
         g_collisionQueryManager->CreateAttachedHierarchy(m_group != nullptr ? m_group->Get() : nullptr, owner);
     if (volume == nullptr)
@@ -319,11 +339,7 @@ DeferredBody* AttachedObjectComponent::MakeQuery(const ShapeDesc& shape, const S
 {
     if (g_collisionQueryManager == nullptr)
         return nullptr;
-    const Entity* entity = GetEntity();
-    CollisionBodyOwner owner;
-    owner.entityId = entity != nullptr ? entity->GetId() : 0;
-    owner.words[0] = entity != nullptr ? entity->layoutId : 0;
-    owner.linkKind = kind;
+    const CollisionBodyOwner owner = OwnerRecord(GetEntity(), kind);
     PhysicsBodyInterface* bodies = m_group != nullptr ? m_group->Get() : nullptr;
     DeferredBody* query = queued ? g_collisionQueryManager->CreateQueuedBody(bodies, owner)
                                  : g_collisionQueryManager->CreateDeferredBody(bodies, owner);
@@ -392,10 +408,7 @@ CharacterProxy* AttachedObjectComponent::CreateProxy(const ShapeDesc& shape, con
     if (m_proxy != nullptr || g_collisionQueryManager == nullptr)
         return nullptr;
     const Entity* entity = GetEntity();
-    CollisionBodyOwner owner;
-    owner.entityId = entity != nullptr ? entity->GetId() : 0;
-    owner.words[0] = entity != nullptr ? entity->layoutId : 0;
-    owner.linkKind = kProxyKind;
+    const CollisionBodyOwner owner = OwnerRecord(entity, kProxyKind);
     CharacterProxy* proxy =
         g_collisionQueryManager->CreateCharacterProxy(m_group != nullptr ? m_group->Get() : nullptr, owner);
     if (proxy == nullptr)
@@ -479,14 +492,7 @@ void AttachedObjectComponent::UpdateProxyMass()
 void AttachedObjectComponent::RemoveObject(AttachedCollisionObject* volume)
 {
     CancelPendingAttach(volume);
-    for (auto it = m_volumes.begin(); it != m_volumes.end();) {
-        if (*it == volume) {
-            it = m_volumes.erase(it);
-            volume->Release();
-        } else {
-            ++it;
-        }
-    }
+    ReleaseEvery(m_volumes, volume);
 }
 
 void AttachedObjectComponent::RemoveQuery(DeferredBody* query)
@@ -495,14 +501,7 @@ void AttachedObjectComponent::RemoveQuery(DeferredBody* query)
                                    [query](const BoneAttachment& a) { return a.object == query; });
     if (attachment != m_boneAttachments.end())
         m_boneAttachments.erase(attachment);
-    for (auto it = m_queries.begin(); it != m_queries.end();) {
-        if (*it == query) {
-            it = m_queries.erase(it);
-            query->Release();
-        } else {
-            ++it;
-        }
-    }
+    ReleaseEvery(m_queries, query);
 }
 
 void AttachedObjectComponent::AddVolume(AttachedCollisionObject* volume)
@@ -528,15 +527,28 @@ void AttachedObjectComponent::PrepareAppend()
         g_attachedObjectComponentManager->Relist(this);
 }
 
+void AttachedObjectComponent::AppendBlended(const BlendedAttachment& attachment, const char* entryName)
+{
+    if (entryName != nullptr && entryName[0] != '\0')
+        m_named.push_back({entryName, attachment.volume});
+    PrepareAppend();
+    m_blended.push_back(attachment);
+}
+
+void AttachedObjectComponent::AppendBoneAttachment(const BoneAttachment& attachment)
+{
+    PrepareAppend();
+    m_boneAttachments.push_back(attachment);
+}
+
 bool AttachedObjectComponent::AttachObject(AttachedCollisionObject* volume, const Vector3& offset,
                                            const Vector3& rotation)
 {
-    PrepareAppend();
     BlendedAttachment attachment;
     attachment.volume = volume;
     attachment.offset = offset;
     attachment.rotation = rotation;
-    m_blended.push_back(attachment);
+    AppendBlended(attachment, nullptr);
     return true;
 }
 
@@ -544,25 +556,21 @@ bool AttachedObjectComponent::AttachToBones(AttachedCollisionObject* volume, con
                                             const char* boneB, const Vector3& offset, const Vector3& rotation,
                                             bool blend, float weight)
 {
-    if (entryName != nullptr && entryName[0] != '\0')
-        m_named.push_back({entryName, volume});
-    PrepareAppend();
     BlendedAttachment attachment;
     attachment.volume = volume;
-    CharacterAnimationBinding* source = m_boneSource;
-    if (source != nullptr) {
+    if (m_boneSource != nullptr) {
         if (boneA != nullptr && boneA[0] != '\0')
             attachment.boneNameA = boneA;
         if (boneB != nullptr && boneB[0] != '\0')
             attachment.boneNameB = boneB;
         if (attachment.boneNameA != nullptr || attachment.boneNameB != nullptr)
-            attachment.boneSource = source;
+            attachment.boneSource = m_boneSource;
     }
     attachment.blend = blend ? 1 : 0;
     attachment.weight = weight;
     attachment.offset = offset;
     attachment.rotation = rotation;
-    m_blended.push_back(attachment);
+    AppendBlended(attachment, entryName);
     return true;
 }
 
@@ -570,23 +578,19 @@ bool AttachedObjectComponent::AttachToBoneSource(AttachedCollisionObject* volume
                                                  CharacterAnimationBinding* source, int32_t boneIndex,
                                                  const Vector3& offset, const Vector3& rotation)
 {
-    if (entryName != nullptr && entryName[0] != '\0')
-        m_named.push_back({entryName, volume});
-    PrepareAppend();
     BlendedAttachment attachment;
     attachment.volume = volume;
     attachment.boneSource = source;
     attachment.boneIndexA = source != nullptr ? boneIndex : -1;
     attachment.offset = offset;
     attachment.rotation = rotation;
-    m_blended.push_back(attachment);
+    AppendBlended(attachment, entryName);
     return true;
 }
 
 bool AttachedObjectComponent::AttachQuery(DeferredBody* query, CharacterAnimationBinding* source,
                                           const char* boneName, const Vector3& offset, const Vector3& rotation)
 {
-    PrepareAppend();
     BoneAttachment attachment;
     attachment.object = query;
     if (boneName != nullptr && boneName[0] != '\0') {
@@ -595,14 +599,13 @@ bool AttachedObjectComponent::AttachQuery(DeferredBody* query, CharacterAnimatio
     }
     attachment.offset = offset;
     attachment.rotation = rotation;
-    m_boneAttachments.push_back(attachment);
+    AppendBoneAttachment(attachment);
     return true;
 }
 
 bool AttachedObjectComponent::AttachQueryToBoneIndex(DeferredBody* query, CharacterAnimationBinding* source,
                                                      int32_t boneIndex, const Vector3& offset, const Vector3& rotation)
 {
-    PrepareAppend();
     BoneAttachment attachment;
     attachment.object = query;
     if (source != nullptr) {
@@ -611,7 +614,7 @@ bool AttachedObjectComponent::AttachQueryToBoneIndex(DeferredBody* query, Charac
     }
     attachment.offset = offset;
     attachment.rotation = rotation;
-    m_boneAttachments.push_back(attachment);
+    AppendBoneAttachment(attachment);
     return true;
 }
 

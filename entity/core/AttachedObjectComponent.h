@@ -226,6 +226,9 @@ private:
                             uint32_t count, bool multi, bool flag);
     void FinishObject(CollisionBody* body) const;
     void PrepareAppend();
+    // Lists an attachment (and its named entry when the name is not empty).
+    void AppendBlended(const BlendedAttachment& attachment, const char* entryName);
+    void AppendBoneAttachment(const BoneAttachment& attachment);
     float CharacterWeight() const;
     uint32_t FindNamedInto(const char* name, bool contribute, AttachedCollisionObject** out, uint32_t max,
                            uint32_t written) const;
