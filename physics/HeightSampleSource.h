@@ -16,4 +16,9 @@ public:
     virtual void GetHeightRange(float* lowest, float* highest) const = 0;
     // Lowest and highest height within the 128 x 128 block.
     virtual void GetBlockRange(int32_t blockColumn, int32_t blockRow, float* lowest, float* highest) const = 0;
+    // Surface properties of a hit cell, from its attribute: the surface id, the colour and the
+    // value (a source without surfaces of its own answers 0, every colour bit set and 0.0).
+    virtual uint32_t GetSurfaceId(uint32_t attribute) const { (void)attribute; return 0; }
+    virtual uint32_t GetSurfaceColour(uint32_t attribute) const { (void)attribute; return 0xFFFFFFFFu; }
+    virtual float GetSurfaceValue(uint32_t attribute) const { (void)attribute; return 0.0f; }
 };

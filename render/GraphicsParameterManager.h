@@ -12,6 +12,11 @@ class ModelResource;
 class SceneNode;
 struct Vector3;
 
+// The parameter state of one render view; flag 0x1000 follows the terrain conditions.
+struct ViewParameterState {
+    uint32_t flags = 0;
+};
+
 class GraphicsParameterManager : public WorldObject<GraphicsParameterManager> {
 public:
     // Graphics options by the number of their preset column (2 to 17).
@@ -98,6 +103,12 @@ public:
     int32_t FindViewEntry(uint32_t viewId) const;
     void SetCurrentViewId(uint32_t viewId) { m_currentViewId = viewId; }
     uint32_t GetCurrentViewId() const { return m_currentViewId; }
+    // The parameter state of the view; null when the view has no entry.
+    ViewParameterState* FindViewParameters(uint32_t viewId)
+    {
+        const int32_t entry = FindViewEntry(viewId);
+        return entry >= 0 ? &m_viewStates[entry] : nullptr;
+    }
 
 private:
     struct FrameRateOverride {
@@ -128,6 +139,7 @@ private:
     uint32_t m_viewIds[kViewEntries] = {};
     uint32_t m_viewEntryCount = 0;
     uint32_t m_currentViewId = 0;
+    ViewParameterState m_viewStates[kViewEntries];
 };
 
 // The frame-rate pair of a row of the frame-rate table (1212): words 2 and 3; 0, 0 for a missing

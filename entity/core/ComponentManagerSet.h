@@ -20,6 +20,7 @@
 #include "entity/core/FollowerLightComponent.h"
 #include "entity/core/PooledComponentManager.h"
 #include "entity/core/StandInComponents.h"
+#include "entity/core/TerrainComponentManager.h"
 
 class ComponentManagerSet {
 public:
@@ -46,7 +47,7 @@ public:
     PooledComponentManager<NavigationLinkComponent>& NavigationLinkComponentManager() { return navigationLinkComponent; }
     PooledComponentManager<ComponentType22>& ComponentType22Manager() { return componentType22; }
     PooledComponentManager<EntityLinkComponent>& EntityLinkComponentManager() { return entityLinkComponent; }
-    PooledComponentManager<TerrainComponent>& TerrainComponentManager() { return terrainComponent; }
+    ::TerrainComponentManager& TerrainComponentManager() { return terrainComponent; }
     PooledComponentManager<MagicHolderComponent>& MagicHolderComponentManager() { return magicHolderComponent; }
     PooledComponentManager<AccessPromptComponent>& AccessPromptComponentManager() { return accessPromptComponent; }
     PooledComponentManager<MagicSlotComponent>& MagicSlotComponentManager() { return magicSlotComponent; }
@@ -73,7 +74,7 @@ private:
     PooledComponentManager<NavigationObstacleComponent> navigationObstacleComponent{kComponentTypeTable[20]};
     PooledComponentManager<ComponentType22> componentType22{kComponentTypeTable[21]};
     PooledComponentManager<EntityLinkComponent> entityLinkComponent{kComponentTypeTable[22]};
-    PooledComponentManager<TerrainComponent> terrainComponent{kComponentTypeTable[23]};
+    ::TerrainComponentManager terrainComponent{kComponentTypeTable[23]};
     PooledComponentManager<AccessPromptComponent> accessPromptComponent{kComponentTypeTable[24]};
     PooledComponentManager<AccessPointComponent> accessPointComponent{kComponentTypeTable[25]};
     PooledComponentManager<MagicHolderComponent> magicHolderComponent{kComponentTypeTable[26]};

@@ -12,6 +12,7 @@
 #include "entity/core/FadeComponent.h"
 #include "entity/core/LocatorComponent.h"
 #include "entity/core/ModelComponent.h"
+#include "entity/core/ModelItemComponent.h"
 #include "entity/core/ModelSetComponent.h"
 #include "entity/core/NavigationAgentComponent.h"
 #include "entity/core/NavigationDataComponent.h"
@@ -27,7 +28,6 @@
 
 TORVALE_STAND_IN_COMPONENT(SoundEmitterComponent)
 TORVALE_STAND_IN_COMPONENT(ComponentType22)
-TORVALE_STAND_IN_COMPONENT(TerrainComponent)
 TORVALE_STAND_IN_COMPONENT(MagicHolderComponent)
 TORVALE_STAND_IN_COMPONENT(ModelRenderListComponent)
 TORVALE_STAND_IN_COMPONENT(RenderNodeListComponent)
@@ -40,7 +40,6 @@ TORVALE_STAND_IN_COMPONENT(DestructibleComponent)
 TORVALE_STAND_IN_COMPONENT(ObjectBreakerComponent)
 TORVALE_STAND_IN_COMPONENT(MagicSlotComponent)
 TORVALE_STAND_IN_COMPONENT(ChildEntityComponent)
-TORVALE_STAND_IN_COMPONENT(ModelItemComponent)
 TORVALE_STAND_IN_COMPONENT(ComponentType49)
 TORVALE_STAND_IN_COMPONENT(SmokeLightComponent)
 TORVALE_STAND_IN_COMPONENT(CameraFadeComponent)
