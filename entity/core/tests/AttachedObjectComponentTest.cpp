@@ -15,7 +15,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -456,6 +458,62 @@ TEST_F(PlacementFixture, TheLiveListHoldsComponentsWithAttachmentsAndPlaceAllPla
     EXPECT_FLOAT_EQ(volume->GetWorldPosition().local.z, 1.0f);
     placed->Shutdown(entity.get());
     manager.Release();
+}
+
+}  // namespace
+
+namespace {
+
+// A list of texts inside a record: item offsets count from the list, texts follow the list.
+void PutTextList(std::vector<uint8_t>& record, uint32_t pairAt, uint32_t listAt, const std::vector<std::string>& texts)
+{
+    const auto put = [&record](uint32_t at, uint32_t value) { std::memcpy(record.data() + at, &value, 4); };
+    put(pairAt, listAt);
+    put(pairAt + 4, static_cast<uint32_t>(texts.size()));
+    uint32_t textAt = listAt + 4 * static_cast<uint32_t>(texts.size());
+    for (size_t i = 0; i < texts.size(); ++i) {
+        put(listAt + 4 * static_cast<uint32_t>(i), textAt - listAt);
+        std::memcpy(record.data() + textAt, texts[i].c_str(), texts[i].size() + 1);
+        textAt += static_cast<uint32_t>(texts[i].size()) + 1;
+    }
+}
+
+TEST_F(AttachedObjectFixture, TheCharacterRowPicksTheVariantRowAndTheNameFilters)
+{
+    ASSERT_TRUE(tables.Open({26, 482, 1214}));
+    TableWriter characters(1);
+    std::vector<uint8_t> character(400, 0);
+    const uint32_t words[][2] = {{3 * 4, 9}, {4 * 4, 2}, {74 * 4, 3}};
+    for (const auto& w : words)
+        std::memcpy(character.data() + w[0], &w[1], 4);
+    characters.AddRow({5}, character);
+    ASSERT_TRUE(tables.Fill(26, characters));
+    TableWriter variants(2);
+    variants.AddRow({9, 2}, std::vector<uint8_t>(200, 0));
+    ASSERT_TRUE(tables.Fill(482, variants));
+    TableWriter filters(1);
+    std::vector<uint8_t> filter(200, 0);
+    PutTextList(filter, 8, 40, {"guard", "x1", "x2", "x3", "pad"});  // the fifth is not taken
+    PutTextList(filter, 16, 120, {"leg"});
+    filter[24] = 0;
+    filters.AddRow({3}, filter);
+    ASSERT_TRUE(tables.Fill(1214, filters));
+
+    OriginRows rows;
+    rows.rows[kRowTable26] = FindTableRow(26, 5);
+    ASSERT_NE(rows.rows[kRowTable26], nullptr);
+    ASSERT_TRUE(component->Initialize(ComponentBuildContext{entity.get(), nullptr, &rows}));
+    EXPECT_EQ(component->GetVariantRow(), FindTableRowByPair(482, 9, 2));
+
+    // "guard" is excluded, "leg" required: of the guard records only "leg_pad" is built.
+    BodyShapeWriter writer;
+    writer.Add(7, BodyShapeBlock::kSphere, 0.1f, 0.0f, "leg_guard", "leg");
+    writer.Add(7, BodyShapeBlock::kSphere, 0.1f, 0.0f, "arm_pad", "arm");
+    writer.Add(7, BodyShapeBlock::kSphere, 0.1f, 0.0f, "leg_pad", "leg");
+    Build(writer);
+    ASSERT_EQ(component->GetVolumes().size(), 1u);
+    AttachedCollisionObject* found = nullptr;
+    EXPECT_EQ(component->FindEntriesByName("leg_pad", &found, 1), 1u);
 }
 
 }  // namespace
