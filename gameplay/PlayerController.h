@@ -9,9 +9,11 @@
 #include "game/world/WorldObject.h"
 #include "gameplay/AimSelector.h"
 #include "gameplay/AttackReactionWindow.h"
+#include "gameplay/PlayerAbilitySets.h"
 #include "game/services/CooldownList.h"
 
 class Entity;
+struct DataRow;
 class InputActionState;
 struct MovementCommand;
 
@@ -131,6 +133,16 @@ public:
     AimSelector aimSelector;
     // Watches the attacks aimed at the controlled character.
     AttackReactionWindow attackReactionWindow;
+    // The player's ability sets.
+    PlayerAbilitySets abilitySets;
+    // Player-controller conditions: 76 (an ability set of type 9 steers the mode actions) and 82
+    // (the mode's first action is 394).
+    bool condition76 = false;
+    bool condition82 = false;
+    // The control state: 2 and 3 accept commands.
+    uint32_t controlState = 0;
+    // The controlled character's current action row (data table 224), or null.
+    const DataRow* currentActionRow = nullptr;
     // The player's ability and action cooldowns.
     CooldownList cooldowns;
     // The per-frame drive of the attack reaction window.

@@ -395,6 +395,8 @@ void BehaviourModuleComponent::NotifyD(uint64_t value)
 void BehaviourModuleComponent::UpdateStep(const DeltaTimer& frame)
 {
     ApplyRequests();
+    const Entity* entity = GetEntity();
+    controlObject.Update(frame, entity != nullptr ? entity->GetId() : 0);
     if (BehaviourModule* top = GetTopModule(false)) {
         top->UpdateTop(frame);
     }

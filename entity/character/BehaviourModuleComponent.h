@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "entity/core/Component.h"
+#include "gameplay/ControlObject.h"
 #include "gameplay/TargetingState.h"
 
 class BehaviourModule;
@@ -84,6 +85,34 @@ public:
     bool AllModulesFlag145() const;
     bool AnyModuleFlag158() const;
     uint32_t GetSetId() const;
+    // Every module's row byte 151 is set, and the controlled character's current action row
+    // (when it has a key) has byte 312.
+    bool AllModulesFlag151() const;
+    // The mode row of the first module, top down, that has a mode (null: none).
+    const DataRow* GetTopMode() const;
+    // Mode row value 60 + 4 x index: of the top active module, or the first non-zero among the
+    // active modules with a mode.
+    uint32_t GetModeParameter(uint32_t index, bool topActiveOnly) const;
+    // Mode row values: module 72's when it has a mode, else the first non-zero.
+    uint32_t GetModeRowValue80() const;
+    uint32_t GetTopModeRowValue80() const;
+    uint32_t GetModeRowValue68() const;
+    uint32_t GetModeRowValue72() const;
+    // The top active module's mode actions (mode row 52 / 56), overridden by module 72's mode,
+    // the player controller's condition 82 (394) and condition 76 with ability set 9 (352 / 353).
+    uint32_t GetTopModeAction52() const;
+    uint32_t GetTopModeAction56() const;
+    // The command row (data table 728): module 76 and ability set 7 first, then the first
+    // non-zero module row value 104 top down, skipping modules flagged for removal.
+    uint32_t GetCommandRowId() const;
+    // Column index + 1 of the command row (0 without one).
+    uint32_t GetCommandValue(uint32_t index) const;
+    // The top module's ability row (data table 619) column index + 1, else the current ability
+    // set's value.
+    int32_t GetAbilityValue(uint32_t index) const;
+    uint32_t GetAbilityRowId() const;
+    // Whether the controlled character may take a command now.
+    bool CanTakeCommand() const;
 
     // The notifications, passed to every module from the top down.
     void NotifyA(uint64_t value);
@@ -100,6 +129,7 @@ public:
     static void AnnounceModuleEvent(uint32_t entityId);
 
     TargetingState targeting;
+    ControlObject controlObject;
 
     // The controlled-character record.
     struct ControlledRecord {
@@ -130,6 +160,8 @@ public:
 
 private:
     bool IsOwnerControlled() const;
+    uint32_t FirstActiveModeValue(uint32_t column) const;
+    uint32_t TopModeAction(uint32_t column) const;
     void RecordAddedForPlayer(uint32_t id, const uint64_t* parameters);
     // Unlinks, tells and destroys the module at `index`.
     void DropAt(size_t index, uint8_t reason);

@@ -2,6 +2,7 @@
 // follow-up and reaction, and the hit's resolution on the victim.
 #include "entity/character/CharacterCombatComponent.h"
 
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -23,6 +24,7 @@
 #include "gameplay/AttackVolume.h"
 #include "gameplay/BattleActionRequest.h"
 #include "gameplay/DamageRequest.h"
+#include "gameplay/EquippedItems.h"
 #include "gameplay/HitRecord.h"
 #include "gameplay/PartySystem.h"
 #include "gameplay/PlayerController.h"
@@ -58,6 +60,16 @@ constexpr uint32_t kSideThird = 3;
 constexpr uint32_t kExemptVictimRow = 814;
 constexpr uint32_t kGaugeModuleA = 49;
 constexpr uint32_t kGaugeModuleB = 41;
+// The attack row's ability-gauge switch (16-bit), the ability whose gauge it feeds and the
+// equipment bonus that raises the gain.
+constexpr uint32_t kAbilityGaugeSwitchAt = 238;
+constexpr uint32_t kGaugeAbility = 7;
+constexpr uint32_t kAbilityGaugeBonus = 22;
+
+uint16_t RowHalf(const DataRow* row, uint32_t offset)
+{
+    return static_cast<uint16_t>(RowByte(row, offset) | (RowByte(row, offset + 1) << 8));
+}
 constexpr uint32_t kParryEffect = 2404;
 constexpr uint32_t kGuardBreakReaction = 6;
 constexpr uint32_t kHeavyGuardBreakAction = 2059;
@@ -334,6 +346,12 @@ bool CharacterCombatComponent::OnAttackHit(const AttackVolume& attack, const Hit
         const auto* modules = entity != nullptr ? entity->Get<BehaviourModuleComponent>() : nullptr;
         if (modules == nullptr || (!modules->HasModule(ch::kGaugeModuleA) && !modules->HasModule(ch::kGaugeModuleB))) {
             battleParameters->AddSpecialGauge(hit.specialGaugeGain);
+        }
+    }
+    if (!exempt && ch::RowHalf(attack.data.GetRow(), ch::kAbilityGaugeSwitchAt) != 0 && g_playerController != nullptr) {
+        if (AbilitySet* ability = g_playerController->abilitySets.FindSet(ch::kGaugeAbility)) {
+            const int64_t gain = int64_t(hit.abilityGaugeGain) * (100 + int64_t(SumEquipmentBonus(ch::kAbilityGaugeBonus))) / 100;
+            ability->AddToGauge(static_cast<int32_t>(gain > INT32_MAX ? INT32_MAX : gain));
         }
     }
     if ((hit.flags & HitRecord::kApplied) != 0) {

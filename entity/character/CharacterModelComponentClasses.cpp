@@ -25,7 +25,7 @@ void RegisterCharacterModelComponentClasses()
     BindComponentClass(4, &MakeCharacterModelManager<ModelSkeletonComponentManager>);
     BindComponentClass(12, &MakeCharacterModelManager<PooledComponentManager<DetailLevelComponent>>);
     BindComponentClass(30, &MakeCharacterModelManager<CharacterCombatComponentManager>);
-    BindComponentClass(34, &MakeCharacterModelManager<PooledComponentManager<BehaviourModuleComponent>>);
+    BindComponentClass(34, &MakeCharacterModelManager<BehaviourModuleComponentManager>);
     BindComponentClass(35, &MakeCharacterModelManager<CharacterStatusComponentManager>);
     BindComponentClass(36, &MakeCharacterModelManager<BodyLayerSwitchComponentManager>);
     SetWeaponStatsSource(&CharacterCombatComponent::FillWeaponStats);

@@ -445,3 +445,18 @@ bool CharacterPackComponentManager::CollectCharacterResources(const CharacterRes
     }
     return true;
 }
+
+void BehaviourModuleComponentManager::DeclareComponentTypes(ComponentMask& mask, const EntityCreateInfo&, const OriginRows& rows)
+{
+    const uint32_t kind = RowWord(CharacterRow(rows), kRowKindAt / 4);
+    if (kind == 1 || kind == 9) {
+        mask.Set(g_componentTypeIndex<BehaviourModuleComponent>);
+    }
+}
+
+void BehaviourModuleComponentManager::OnBeforeActivation(EntityManager&, Entity& entity)
+{
+    if (BehaviourModuleComponent* modules = Find(entity.GetId())) {
+        modules->BindTargeting();
+    }
+}

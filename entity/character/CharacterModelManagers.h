@@ -10,6 +10,7 @@
 
 class DeltaTimer;
 
+#include "entity/character/BehaviourModuleComponent.h"
 #include "entity/character/BodyLayerSwitchComponent.h"
 #include "entity/character/CharacterCombatComponent.h"
 #include "entity/character/CharacterPackComponent.h"
@@ -96,6 +97,16 @@ public:
     uint32_t FindSameGroup(uint32_t entityId, CharacterStatusComponent** out) const;
 
     uint8_t options = 0;
+};
+
+// The behaviour-module components: required by characters of kind 1 or 9; before activation
+// each binds its targeting to the character's combat component.
+class BehaviourModuleComponentManager final : public PooledComponentManager<BehaviourModuleComponent> {
+public:
+    using PooledComponentManager::PooledComponentManager;
+
+    void DeclareComponentTypes(ComponentMask& mask, const EntityCreateInfo& request, const OriginRows& rows) override;
+    void OnBeforeActivation(EntityManager& manager, Entity& entity) override;
 };
 
 class BodyLayerSwitchComponentManager final : public PooledComponentManager<BodyLayerSwitchComponent>,

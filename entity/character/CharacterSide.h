@@ -93,6 +93,18 @@ public:
         (void)entity;
         return false;
     }
+    // Whether the character may take a command now (`flagOnly`: by its flags alone).
+    virtual bool IsReadyForCommand(Entity& entity, bool flagOnly) const
+    {
+        (void)entity, (void)flagOnly;
+        return true;
+    }
+    // Whether the character allows action kind 12.
+    virtual bool CanPerformKind12(Entity& entity) const
+    {
+        (void)entity;
+        return true;
+    }
     // The character's presentation switch (true: the battle presentation).
     virtual void SetPresentation(Entity& entity, bool battle) const { (void)entity, (void)battle; }
 };

@@ -125,6 +125,18 @@ uint64_t CharacterComponentSide::GetControlFlags(Entity& entity) const
     return character != nullptr ? character->flags : 0;
 }
 
+bool CharacterComponentSide::IsReadyForCommand(Entity& entity, bool flagOnly) const
+{
+    const CharacterComponent* character = entity.GetCharacterComponent();
+    return character != nullptr && character->IsReadyForCommand(flagOnly);
+}
+
+bool CharacterComponentSide::CanPerformKind12(Entity& entity) const
+{
+    const CharacterComponent* character = entity.GetCharacterComponent();
+    return character != nullptr && character->CanPerformKind12();
+}
+
 const CharacterComponentSide& CharacterComponentSide::Get()
 {
     static const CharacterComponentSide side;

@@ -20,6 +20,8 @@ public:
     void OnBattleDrawn(Entity& entity) const override;
     CharacterSlotBlock* GetSlotBlock(Entity& entity) const override;
     uint64_t GetControlFlags(Entity& entity) const override;
+    bool IsReadyForCommand(Entity& entity, bool flagOnly) const override;
+    bool CanPerformKind12(Entity& entity) const override;
 
     // The one instance the registration installs.
     static const CharacterComponentSide& Get();

@@ -28,6 +28,7 @@ constexpr uint32_t kPlain = 1;         // data table 32: effect selector 111, ke
 constexpr uint32_t kParry = 2;         // guard property 5: parryable
 constexpr uint32_t kUnblockable = 3;   // guard property 6: unblockable
 constexpr uint32_t kAnyAttacker = 4;   // byte 262: every attacker counts as the player
+constexpr uint32_t kAbilityFeed = 5;   // ability-gauge switch (16-bit at byte 238) set
 
 // Builds the hit records: applied, with the flags and gains the test asks for.
 class TestRules final : public HitRules {
@@ -40,11 +41,13 @@ public:
         out->governingRow = governing;
         out->resultCode = result;
         out->specialGaugeGain = gaugeGain;
+        out->abilityGaugeGain = abilityGain;
         results.push_back(result);
         return true;
     }
     uint32_t flags = HitRecord::kApplied;
     uint32_t gaugeGain = 0;
+    uint32_t abilityGain = 0;
     std::vector<uint32_t> results;
 };
 
@@ -87,6 +90,7 @@ protected:
         attacks.AddRow({kParry}, RowBytes(300).Word(156, 5).Build());
         attacks.AddRow({kUnblockable}, RowBytes(300).Word(156, 6).Build());
         attacks.AddRow({kAnyAttacker}, RowBytes(300).Byte(262, 1).Build());
+        attacks.AddRow({kAbilityFeed}, RowBytes(300).Byte(239, 1).Build());
         Fill(32, attacks);
         TableWriter effectRows(1);
         effectRows.AddRow({111}, RowBytes(16).Word(8, 20).Build());
@@ -229,6 +233,21 @@ TEST_F(HitReception, AnAppliedHitShowsItsEffectAtExactlyOneHpWithRow112)
     EXPECT_EQ(effects.owners[0], attacker->GetEntity()->GetId()) << "the attacker shows it without an effect owner";
     EXPECT_EQ(attacker->battleParameters->specialGauge, 40u) << "the attacker's gauge";
     EXPECT_EQ(attackerHeard.attackHits, 1);
+}
+
+TEST_F(HitReception, AnAttackRowWithTheSwitchFeedsAbilitySevensGauge)
+{
+    CharacterCombatComponent* victim = Combatant(kHostileRow);
+    CharacterCombatComponent* attacker = Combatant(kHostileRow);
+    ASSERT_NE(attacker, nullptr);
+    rules.abilityGain = 50;
+    EXPECT_TRUE(victim->OnHit(*Attack(kAbilityFeed, attacker->GetEntity()->GetId(), *victim)));
+    AbilitySet* ability = g_playerController->abilitySets.AddSet(7);
+    ability->gauge = 10;
+    EXPECT_TRUE(victim->OnHit(*Attack(kPlain, attacker->GetEntity()->GetId(), *victim)));
+    EXPECT_EQ(ability->gauge, 10) << "the switch is clear";
+    EXPECT_TRUE(victim->OnHit(*Attack(kAbilityFeed, attacker->GetEntity()->GetId(), *victim)));
+    EXPECT_EQ(ability->gauge, 60) << "the gain on top of the gauge (no equipment bonus)";
 }
 
 TEST_F(HitReception, TheHalfAngleIsOutsideTheGuardButInsideTheCounter)
