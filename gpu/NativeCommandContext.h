@@ -24,6 +24,7 @@ class UploadBufferManager;
 class DescriptorTableStaging;
 class GpuView;
 class GameWindow;
+class GpuTextureImpl;
 class GpuBufferPair;
 class GpuShader;
 class ResourceStateTracker;
@@ -218,6 +219,14 @@ private:
     // Sets the pipeline when it changed; a null one skips the command (reported once).
     bool BindPipeline(host::gpu::PipelineState* pipeline);
     bool CreateBuiltIns();
+    // The back-buffer pipeline (8-bit or 10-bit kernel) for a back buffer of native `format`,
+    // made on first use; null when it cannot be made.
+    host::gpu::PipelineState* BackBufferPipeline(bool tenBit, uint32_t format);
+    // A full-screen draw of the window's scene into `back` through the back-buffer pipeline.
+    void DrawToBackBuffer(const GameWindow& window, const GpuTextureImpl& scene, host::gpu::Resource* back);
+    // After a built-in pass: root signatures, pipeline, root arguments and topology are sent
+    // again by the next draw; scissor and the bound set's targets are sent now.
+    void RestoreAfterBuiltInPass();
     void ReleaseBuiltIns();
     void ReportMissingPipeline();
     void IssueIndirect(const host::gpu::CommandSignature* signature, const void* buffer, uint32_t offset);
@@ -258,6 +267,12 @@ private:
     const void* m_boundSet = nullptr;
     GameWindow* m_mainWindow = nullptr;
     RootSignatureRecord m_mipRoot;
+    RootSignatureRecord m_pixelCopyRoot;
+    struct BackBufferEntry {
+        host::gpu::PipelineState* pipeline = nullptr;
+        uint32_t format = 0;
+    };
+    BackBufferEntry m_backBufferPipelines[2];
     host::gpu::PipelineState* m_mipPipelines[2] = {};
     // Gives a resource back the state a request answered (nothing for 0).
     void RestoreState(ResourceStateTracker* tracker, uint32_t subresource, uint32_t before);

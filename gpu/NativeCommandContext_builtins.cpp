@@ -4,6 +4,7 @@
 
 #include "gpu/BuiltInRootSignatures.h"
 #include "gpu/GameWindow.h"
+#include "gpu/GpuDevice.h"
 #include "gpu/GpuTextureImpl.h"
 #include "gpu/GpuView.h"
 #include "gpu/object/GpuResource.h"
@@ -23,6 +24,7 @@
 
 namespace {
 
+constexpr uint32_t kPixelCopy = 0;
 constexpr uint32_t kComputeFourTargets = 4;
 constexpr uint32_t kMipViewDimension = 4;  // 2D array views
 
@@ -37,6 +39,21 @@ std::vector<uint8_t> MipBlob(const char* kernel)
                         {host::gpu::ShaderBindingKind::kUnorderedAccess, 1},
                         {host::gpu::ShaderBindingKind::kUnorderedAccess, 2},
                         {host::gpu::ShaderBindingKind::kUnorderedAccess, 3}};
+    return host::gpu::WriteShaderBlob(content);
+}
+
+// A built-in graphics stage's blob: the full-screen vertex stage reads nothing; the pixel stages
+// read the four root constants at b0 and the source at t0 and write one target.
+std::vector<uint8_t> BuiltInGraphicsBlob(host::gpu::ShaderStage stage, const char* kernel)
+{
+    host::gpu::ShaderBlobContent content;
+    content.stage = stage;
+    content.kernel = kernel;
+    if (stage == host::gpu::ShaderStage::kPixel) {
+        content.bindings = {{host::gpu::ShaderBindingKind::kConstantBuffer, 0},
+                            {host::gpu::ShaderBindingKind::kShaderResource, 0}};
+        content.outputCount = 1;
+    }
     return host::gpu::WriteShaderBlob(content);
 }
 
@@ -60,7 +77,8 @@ uint32_t PlanMipPasses(uint32_t requested, uint32_t available, uint32_t width, u
 
 bool NativeCommandContext::CreateBuiltIns()
 {
-    if (!CreateBuiltInRootSignature(&m_mipRoot, m_device, m_report, kBuiltInRootSignatures[kComputeFourTargets]))
+    if (!CreateBuiltInRootSignature(&m_mipRoot, m_device, m_report, kBuiltInRootSignatures[kComputeFourTargets]) ||
+        !CreateBuiltInRootSignature(&m_pixelCopyRoot, m_device, m_report, kBuiltInRootSignatures[kPixelCopy]))
         return false;
     const char* kernels[2] = {host::gpu::kKernelMipGenerationA, host::gpu::kKernelMipGenerationB};
     for (uint32_t i = 0; i < 2; ++i) {
@@ -87,6 +105,46 @@ void NativeCommandContext::ReleaseBuiltIns()
     if (m_mipRoot.rootSignature != nullptr)
         m_mipRoot.rootSignature->Release();
     m_mipRoot = {};
+    for (BackBufferEntry& entry : m_backBufferPipelines) {
+        if (entry.pipeline != nullptr)
+            entry.pipeline->Release();
+        entry = {};
+    }
+    if (m_pixelCopyRoot.rootSignature != nullptr)
+        m_pixelCopyRoot.rootSignature->Release();
+    m_pixelCopyRoot = {};
+}
+
+host::gpu::PipelineState* NativeCommandContext::BackBufferPipeline(bool tenBit, uint32_t format)
+{
+    BackBufferEntry& entry = m_backBufferPipelines[tenBit ? 1 : 0];
+    if (entry.pipeline != nullptr && entry.format == format)
+        return entry.pipeline;
+    if (entry.pipeline != nullptr)
+        entry.pipeline->Release();
+    entry = {};
+    if (m_device == nullptr || m_pixelCopyRoot.rootSignature == nullptr)
+        return nullptr;
+    const std::vector<uint8_t> vertex =
+        BuiltInGraphicsBlob(host::gpu::ShaderStage::kVertex, host::gpu::kKernelFullScreenVertex);
+    const std::vector<uint8_t> pixel = BuiltInGraphicsBlob(
+        host::gpu::ShaderStage::kPixel, tenBit ? host::gpu::kKernelBackBuffer10 : host::gpu::kKernelBackBuffer8);
+    host::gpu::GraphicsPipelineDesc desc;
+    desc.rootSignature = m_pixelCopyRoot.rootSignature;
+    desc.vs = {vertex.data(), vertex.size()};
+    desc.ps = {pixel.data(), pixel.size()};
+    desc.rasterizer.cullMode = 1;
+    desc.depthStencil.depthEnable = false;
+    desc.renderTargetCount = 1;
+    desc.renderTargetFormats[0] = format;
+    const host::gpu::HResult result = m_device->CreateGraphicsPipelineState(desc, &entry.pipeline);
+    if (host::gpu::Failed(result)) {
+        m_report(result);
+        entry = {};
+        return nullptr;
+    }
+    entry.format = format;
+    return entry.pipeline;
 }
 
 void NativeCommandContext::GenerateMips(host::gpu::Resource* texture, uint32_t formatCode, uint32_t firstMip,
@@ -171,8 +229,10 @@ void NativeCommandContext::CopyToBackBuffer(const void* window)
     const host::gpu::ResourceDesc& from = scene->GetDesc();
     const host::gpu::ResourceDesc& to = back->GetDesc();
     if (target->IsHighDepth() != target->IsHdrDisplay() || from.format != to.format || from.width != to.width ||
-        from.height != to.height)
+        from.height != to.height) {
+        DrawToBackBuffer(*target, *sceneTexture, back);
         return;
+    }
     // The back buffer leaves the present state for the copy and returns to it; the scene target
     // is tracked like every texture and goes back to the state it was in.
     ResourceStateTracker* tracker = sceneTexture->StateTracker();
@@ -188,4 +248,65 @@ void NativeCommandContext::CopyToBackBuffer(const void* window)
     m_list->ResourceBarrier(1, &barrier);
     if (before != 0)
         RequestState(tracker, ResourceStateTracker::kAllSubresources, before);
+}
+
+void NativeCommandContext::DrawToBackBuffer(const GameWindow& window, const GpuTextureImpl& scene,
+                                            host::gpu::Resource* back)
+{
+    const host::gpu::ResourceDesc& to = back->GetDesc();
+    const GpuView* sceneView = window.SceneView(1);
+    GpuDevice* device = GpuDevice::Get();
+    const int32_t viewId = window.BackBufferViewId(window.SwapChain()->GetCurrentBackBufferIndex());
+    host::gpu::PipelineState* pipeline = BackBufferPipeline(window.IsHdrDisplay(), to.format);
+    if (pipeline == nullptr || sceneView == nullptr || device == nullptr || viewId < 0)
+        return;
+    const host::gpu::CpuDescriptorHandle target = device->GetCpuDescriptorHandle(viewId);
+    const host::gpu::CpuDescriptorHandle source = sceneView->CpuHandle(m_parity);
+    host::gpu::GpuDescriptorHandle table;
+    if (target.ptr == 0 || !UploadDescriptors(&table, &source, 1))
+        return;
+    // The scene is read as a pixel-shader resource; the back buffer leaves the present state
+    // for the draw and returns to it.
+    ResourceStateTracker* tracker = scene.StateTracker();
+    const uint32_t before =
+        RequestState(tracker, ResourceStateTracker::kAllSubresources, host::gpu::kStatePixelShaderResource);
+    host::gpu::ResourceBarrier barrier;
+    barrier.resource = back;
+    barrier.stateBefore = host::gpu::kStateCommon;
+    barrier.stateAfter = host::gpu::kStateRenderTarget;
+    FlushBarriers();
+    m_list->ResourceBarrier(1, &barrier);
+    m_list->SetGraphicsRootSignature(m_pixelCopyRoot.rootSignature);
+    m_list->SetPipelineState(pipeline);
+    const uint32_t constants[4] = {};
+    m_list->SetGraphicsRoot32BitConstants(0, 4, constants, 0);
+    m_list->SetGraphicsRootDescriptorTable(1, table);
+    const host::gpu::Viewport viewport{0.0f, 0.0f, static_cast<float>(to.width), static_cast<float>(to.height), 0.0f, 1.0f};
+    const host::gpu::Rect scissor{0, 0, static_cast<int32_t>(to.width), static_cast<int32_t>(to.height)};
+    m_list->RSSetViewports(1, &viewport);
+    m_list->RSSetScissorRects(1, &scissor);
+    m_list->OMSetRenderTargets(1, &target, false, nullptr);
+    m_list->IASetPrimitiveTopology(host::gpu::kTopologyTriangleList);
+    m_list->DrawInstanced(3, 1, 0, 0);
+    std::swap(barrier.stateBefore, barrier.stateAfter);
+    m_list->ResourceBarrier(1, &barrier);
+    if (before != 0)
+        RequestState(tracker, ResourceStateTracker::kAllSubresources, before);
+    // The pass leaves its own state on the list: the context's comes back with the next draw.
+    RestoreAfterBuiltInPass();
+}
+
+void NativeCommandContext::RestoreAfterBuiltInPass()
+{
+    m_forceSet = true;
+    m_fullRebind = true;
+    m_graphicsRoot = nullptr;
+    m_computeRoot = nullptr;
+    m_topologySent = 0;
+    const bool scissorOn = ((m_block.rasterizerWord >> 4) & 1) != 0;
+    const host::gpu::Rect scissor = scissorOn ? host::gpu::Rect{m_scissor[0], m_scissor[1], m_scissor[2], m_scissor[3]}
+                                              : host::gpu::Rect{0, 0, 0x7FFFFFFF, 0x7FFFFFFF};
+    m_list->RSSetScissorRects(1, &scissor);
+    if (m_boundSet != nullptr)
+        SetRenderTargets(m_boundSet);
 }

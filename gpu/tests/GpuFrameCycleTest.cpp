@@ -228,6 +228,37 @@ TEST_F(GpuFrameCycleTest, TheLastWorkerCopiesTheSceneTargetIntoThePresentedBackB
     EXPECT_EQ(device->GetNativeDevice()->GetValidator().ErrorCount(), 0u);
 }
 
+TEST_F(GpuFrameCycleTest, AHighDepthSceneIsDrawnIntoAnEightBitBackBufferThroughTheBackBufferPipeline)
+{
+    GpuDeviceDesc description;
+    description.width = 32;
+    description.height = 16;
+    description.backBufferFormat = 0x81450;  // 10-bit channels, shown without HDR
+    Start(description);
+    GameWindow* window = device->GetMainWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->IsHighDepth());
+    ASSERT_FALSE(window->IsHdrDisplay());
+    host::gpu::Resource* scene =
+        static_cast<const GpuTextureImpl*>(window->SceneView(0)->Resource()->Implementation())->NativeResource(0);
+    const host::gpu::SubresourceLayout& layout = scene->Layout(0);
+    // Red and blue at full, green and alpha at 0: alpha is shown opaque.
+    const uint32_t texel = 0x3FFu | (0x3FFu << 20);
+    for (uint32_t y = 0; y < layout.height; ++y)
+        for (uint32_t x = 0; x < layout.width; ++x)
+            std::memcpy(scene->Bytes() + layout.offset + uint64_t{y} * layout.rowPitch + 4 * x, &texel, 4);
+    for (int frame = 0; frame < 4; ++frame)
+        Frame();
+    const std::vector<uint8_t>& presented = window->SwapChain()->LastPresentedImage();
+    ASSERT_EQ(presented.size(), 32u * 16u * 4u);
+    const uint8_t expected[4] = {255, 0, 255, 255};
+    bool all = true;
+    for (size_t i = 0; i < presented.size() && all; i += 4)
+        all = std::memcmp(presented.data() + i, expected, 4) == 0;
+    EXPECT_TRUE(all);
+    EXPECT_EQ(device->GetNativeDevice()->GetValidator().ErrorCount(), 0u);
+}
+
 TEST_F(GpuFrameCycleTest, TheLimitTheGameAsksForIsTakenAtTheNextFrameEnd)
 {
     GpuDeviceDesc description;
