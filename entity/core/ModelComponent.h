@@ -24,6 +24,7 @@ class SceneNode;
 class ShadowCasterGroup;
 class SharedMaterialRecord;
 class DataTable;
+class EffectComponent;
 struct DataRow;
 struct ModelComponentData;
 
@@ -114,6 +115,8 @@ public:
     ChildEntitySlot* GetChildEntitySlot(uint32_t slot);
     // The appearance set-up from data tables 482 and 503.
     void Setup(const SetupParameters& parameters);
+    // Once set up: starts the effect sets the variant row lists (columns 14/15).
+    void StartVariantEffectSets(EffectComponent& effects) const;
 
     // Parameters.
     void EnsureParameterTargets();

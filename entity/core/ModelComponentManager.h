@@ -35,6 +35,18 @@ public:
     bool IsListed(const ModelComponent* component) const;
     const std::vector<ModelComponent*>& GetUpdateList() const { return m_update; }
 
+    // Entity hooks: a model component needs a fade component (creation kind 8 forces the model
+    // component); a created entity is set up from its definition rows; a set-up entity starts
+    // its variant's effect sets before activation.
+    void DeclareComponentTypes(ComponentMask& mask, const EntityCreateInfo& request, const OriginRows& rows) override;
+    void OnEntityCreated(EntityManager& manager, Entity& entity, const EntityCreateInfo& request,
+                         const OriginRows& rows) override;
+    void OnBeforeActivation(EntityManager& manager, Entity& entity) override;
+    // The set-up parameters of an entity from its definition rows (Setup's flag clear when it
+    // has no set-up id and creation flag bit 1 is clear: nothing to set up).
+    static bool ResolveSetup(const EntityCreateInfo& request, const OriginRows& rows,
+                             ModelComponent::SetupParameters* out);
+
     // The frame steps.
     void UpdateComponents(DeltaTimer& timer);
     void MarkLoadedModels(DeltaTimer& timer);

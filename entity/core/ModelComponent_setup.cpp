@@ -4,6 +4,7 @@
 #include "data/tables/DataRow.h"
 #include "data/tables/DataTable.h"
 #include "data/tables/DataTableManager.h"
+#include "entity/core/EffectComponent.h"
 #include "entity/core/ModelComponent.h"
 #include "entity/core/ModelComponentData.h"
 #include "entity/core/OriginRows.h"
@@ -70,6 +71,8 @@ void ModelComponent::Setup(const SetupParameters& parameters)
     flags &= ~kSetUp;
     EnsureParameterTargets();
     if (!parameters.apply) {
+        // Without the tables only the slot-20 value is taken.
+        SetSlot20Value(parameters.slot20Value);
         return;
     }
     const DataTable* variants = model_setup::SetupTable(model_setup::kVariantTable);
@@ -264,4 +267,19 @@ void ModelComponent::ApplyParameterRow(const DataRow& row, const DataTable& tabl
     setChannel(2, RowFloat(&row, 15), 0, 0);
     setChannel(7, RowFloat(&row, 16), 0, 0);
     target->Release();
+}
+
+void ModelComponent::StartVariantEffectSets(EffectComponent& effects) const
+{
+    const DataTable* variants = model_setup::SetupTable(model_setup::kVariantTable);
+    const DataRow* variant = m_data != nullptr ? m_data->variantRow : nullptr;
+    if ((flags & kSetUp) == 0 || variant == nullptr || variants == nullptr) {
+        return;
+    }
+    const DataRowList sets = model_setup::ModelRowList(variant, *variants, 14, 4);
+    for (uint32_t i = 0; i < sets.count; ++i) {
+        uint32_t id = 0;
+        std::memcpy(&id, sets.items + static_cast<size_t>(i) * 4, 4);
+        effects.StartEffectSet(id, false);
+    }
 }

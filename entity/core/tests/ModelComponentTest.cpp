@@ -369,3 +369,64 @@ TEST_F(ModelTableTest, AParameterRowSetsItsChannelsAtOnceInItsPart)
 }
 
 }  // namespace
+
+#include "entity/core/EntityCreateInfo.h"
+#include "entity/core/OriginRows.h"
+
+namespace {
+
+TEST_F(ModelComponentTest, ASetUpWithoutTablesStillTakesTheSlot20Value)
+{
+    ModelComponent* model = Make();
+    ModelComponent::SetupParameters parameters;
+    parameters.apply = false;
+    parameters.slot20Value = 0.5f;
+    model->Setup(parameters);
+    EXPECT_FLOAT_EQ(model->GetEffectiveValue(20).value, 0.5f);
+    EXPECT_EQ(model->flags & ModelComponent::kSetUp, 0u);
+}
+
+TEST(ModelSetupResolveTest, TheFirstCategoryRowWithASetUpIdGivesTheColourAndShadowIds)
+{
+    TestTableSet tables;
+    ASSERT_TRUE(tables.Open({26, 37}));
+    std::vector<uint32_t> character(40, 0);
+    character[0] = 11;
+    character[3] = 500;  // set-up id
+    character[37] = 21;
+    character[38] = 22;
+    std::vector<uint8_t> record(character.size() * 4);
+    std::memcpy(record.data(), character.data(), record.size());
+    TableWriter characters(1);
+    characters.AddRow({11}, record);
+    ASSERT_TRUE(tables.Fill(26, characters));
+    TableWriter models(1);
+    models.AddRow({12}, TableWriter::Record({12, 0, 600, 7, 8, 0, 0, 0, 0, 0, 0, 0}));
+    ASSERT_TRUE(tables.Fill(37, models));
+
+    OriginRows rows;
+    rows.rows[kRowTable26] = DataTableManager::Get()->FindTable(26)->FindRow(11);
+    EntityCreateInfo request;
+    request.creationFlags = 0;
+    ModelComponent::SetupParameters parameters;
+    EXPECT_TRUE(ModelComponentManager::ResolveSetup(request, rows, &parameters));
+    EXPECT_TRUE(parameters.apply);
+    EXPECT_EQ(parameters.colourSetId, 21u);
+    EXPECT_EQ(parameters.shadowParameterId, 22u);
+    EXPECT_FLOAT_EQ(parameters.slot20Value, 1.0f);
+
+    OriginRows modelOnly;
+    modelOnly.rows[kRowTable37] = DataTableManager::Get()->FindTable(37)->FindRow(12);
+    EXPECT_TRUE(ModelComponentManager::ResolveSetup(request, modelOnly, &parameters));
+    EXPECT_EQ(parameters.variantKeys[0], 7u) << "category 2 names its variant keys in columns 3 and 4";
+    EXPECT_EQ(parameters.variantKeys[1], 8u);
+    EXPECT_EQ(parameters.colourSetId, 0u);
+
+    OriginRows none;
+    EXPECT_FALSE(ModelComponentManager::ResolveSetup(request, none, &parameters)) << "nothing to set up";
+    request.creationFlags = 0x2u;
+    EXPECT_TRUE(ModelComponentManager::ResolveSetup(request, none, &parameters));
+    EXPECT_FALSE(parameters.apply) << "creation flag bit 1 alone: the slot-20 value only";
+}
+
+}  // namespace
