@@ -32,6 +32,19 @@ constexpr uint32_t kFootstepGroupWet = 7;
 bool (*g_wetSurfaceTest)(float value) = nullptr;
 CharacterComponent::FootContactOperations g_footContactOperations;
 
+// Puts a footstep or surface effect at the contact: the point, the character's facing, the
+// scale, its surface's emitter group switched off and the colour.
+void PlaceSurfaceInstance(EffectInstance& instance, const WorldPosition& position, float yaw, float scale,
+                          uint32_t group, uint32_t colour)
+{
+    instance.SetAttachment(position);
+    const float rotation[3] = {0.0f, yaw, 0.0f};
+    instance.SetRotation(rotation);
+    instance.SetScale(scale);
+    instance.DisableGroups(&group, 1);
+    instance.SetColor(colour);
+}
+
 }  // namespace character_footsteps
 
 using namespace character_footsteps;
@@ -97,12 +110,7 @@ EffectInstance* CharacterComponent::CreateFootstepEffect(uint32_t kind, uint32_t
     }
     const uint32_t group =
         surface == nullptr ? 0 : RowWord(surface, IsWetSurface(surfaceValue) ? kFootstepGroupWet : kFootstepGroupDry);
-    instance->SetAttachment(position);
-    const float rotation[3] = {0.0f, GetYaw(), 0.0f};
-    instance->SetRotation(rotation);
-    instance->SetScale(scale);
-    instance->DisableGroups(&group, 1);
-    instance->SetColor(colour);
+    PlaceSurfaceInstance(*instance, position, GetYaw(), scale, group, colour);
     return instance;
 }
 
@@ -151,12 +159,7 @@ EffectInstance* CharacterComponent::CreateSurfaceEffect(const char* resource, co
         return nullptr;
     }
     instance->SetFollowEntity(entity->GetId(), 3);
-    instance->SetAttachment(position);
-    const float rotation[3] = {0.0f, GetYaw(), 0.0f};
-    instance->SetRotation(rotation);
-    instance->SetScale(scale);
-    instance->DisableGroups(&group, 1);
-    instance->SetColor(colour);
+    PlaceSurfaceInstance(*instance, position, GetYaw(), scale, group, colour);
     return instance;
 }
 
