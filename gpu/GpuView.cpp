@@ -163,15 +163,16 @@ void GpuView::ReleaseContents()
     GpuObject::ReleaseContents();
 }
 
-void GpuView::TransitionFor(BarrierBatch& batch, ResourceStateTracker* tracker) const
+void GpuView::TransitionFor(BarrierBatch& batch, ResourceStateTracker* tracker, uint32_t readState) const
 {
     if (tracker == nullptr)
         return;
     std::vector<GpuViewTransition> transitions;
     ListTransitions(transitions);
+    const bool read = m_viewKind == GpuViewKind::kShaderResource && readState != 0;
     for (const GpuViewTransition& transition : transitions)
         tracker->Transition(batch,
                             transition.subresource == GpuViewTransition::kAll ? ResourceStateTracker::kAllSubresources
                                                                                : transition.subresource,
-                            transition.state);
+                            read ? readState : transition.state);
 }

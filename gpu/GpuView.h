@@ -96,8 +96,10 @@ public:
 
     // The states binding this view needs, per subresource or for all.
     void ListTransitions(std::vector<GpuViewTransition>& out) const;
-    // Asks the resource's tracker for those states in `batch`; nothing without a tracker.
-    void TransitionFor(BarrierBatch& batch, ResourceStateTracker* tracker) const;
+    // Asks the resource's tracker for those states in `batch`; nothing without a tracker. A
+    // non-zero `readState` replaces a shader-resource view's state (the stage that reads it:
+    // a read leaving COMMON is promoted to exactly what the stage uses).
+    void TransitionFor(BarrierBatch& batch, ResourceStateTracker* tracker, uint32_t readState = 0) const;
     // The native view description of the current mip clamp.
     bool BuildNativeDesc(host::gpu::ViewDesc* out) const;
 

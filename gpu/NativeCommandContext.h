@@ -126,8 +126,9 @@ public:
     // Requests `state` of `tracker`'s resource (one subresource or all) in this worker's barrier
     // batch; answers the state held before (0: nothing to restore). Nothing without a tracker.
     uint32_t RequestState(ResourceStateTracker* tracker, uint32_t subresource, uint32_t state);
-    // The states binding `view` needs.
-    void RequestViewState(const GpuView* view);
+    // The states binding `view` needs; a shader-resource view read by one stage asks for that
+    // stage's read state `readState` (0: the view's own).
+    void RequestViewState(const GpuView* view, uint32_t readState = 0);
     // Sends the batched transitions before the next native command.
     void FlushBarriers();
     BarrierBatch* GetBarrierBatch() { return m_barriers.get(); }

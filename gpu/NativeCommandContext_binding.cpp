@@ -182,13 +182,17 @@ void NativeCommandContext::BindStage(uint32_t stage, const uint8_t* stageBlock)
             return;
         }
         const uint32_t first = m_tables->ChunkUsed() - tables.descriptorCount;
+        // A read leaving COMMON is promoted to exactly the reading stage's state, which the
+        // tracker must then hold too.
+        const uint32_t readState =
+            stage == kShaderStagePixel ? host::gpu::kStatePixelShaderResource : host::gpu::kStateNonPixelShaderResource;
         // Views land at their registers: an SRV at (register - first SRV register), a UAV after
         // the SRVs at (SRV count + register - first UAV register).
         auto place = [&](int32_t slot, const GpuView* view) {
             if (slot < 0 || slot >= tables.descriptorCount || view == nullptr)
                 return;
             m_tables->CopyViewDescriptor(static_cast<uint32_t>(slot), view, m_parity);
-            RequestViewState(view);
+            RequestViewState(view, readState);
         };
         m_tables->SetStageTable(first, 0);
         const uint8_t* entries = stageBlock + header.resourceOffset;

@@ -18,12 +18,12 @@ uint32_t NativeCommandContext::RequestState(ResourceStateTracker* tracker, uint3
     return tracker->Transition(*m_barriers, subresource, state);
 }
 
-void NativeCommandContext::RequestViewState(const GpuView* view)
+void NativeCommandContext::RequestViewState(const GpuView* view, uint32_t readState)
 {
     if (view == nullptr || m_barriers == nullptr || view->Resource() == nullptr ||
         view->Resource()->Implementation() == nullptr)
         return;
-    view->TransitionFor(*m_barriers, view->Resource()->Implementation()->StateTracker());
+    view->TransitionFor(*m_barriers, view->Resource()->Implementation()->StateTracker(), readState);
 }
 
 void NativeCommandContext::FlushBarriers()

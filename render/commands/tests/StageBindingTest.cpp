@@ -3,6 +3,7 @@
 // worker's part of the shader-visible ring at their registers, and the sampler table.
 #include "gpu/BindlessDescriptorTable.h"
 #include "gpu/GpuDevice.h"
+#include "gpu/GameWindow.h"
 #include "gpu/GpuBufferImpl.h"
 #include "gpu/GpuResourceCreation.h"
 #include "gpu/GpuTextureCreation.h"
@@ -25,6 +26,7 @@
 #include "host/gpu/DrawTrace.h"
 #include "host/gpu/Resource.h"
 #include "host/gpu/ShaderKernels.h"
+#include "host/gpu/SwapChain.h"
 
 #include <gtest/gtest.h>
 
@@ -325,7 +327,7 @@ TEST_F(StageBindingTest, AWorkersFirstUseIsHandedOffToTheEndOfTheListBeforeIts)
     const std::vector<host::gpu::ResourceBarrier> toRead = BarriersOf(lists[2], native);
     ASSERT_EQ(toRead.size(), 1u);
     EXPECT_EQ(toRead[0].stateBefore, host::gpu::kStateRenderTarget);
-    EXPECT_EQ(toRead[0].stateAfter, host::gpu::kStatePixelShaderResource | host::gpu::kStateNonPixelShaderResource);
+    EXPECT_EQ(toRead[0].stateAfter, host::gpu::kStateNonPixelShaderResource) << "a compute read";
     ASSERT_FALSE(lists[2].commands.empty());
     EXPECT_EQ(lists[2].commands.back().kind, host::gpu::CommandKind::kResourceBarrier);
     EXPECT_TRUE(BarriersOf(lists[3], native).empty());
@@ -338,7 +340,7 @@ TEST_F(StageBindingTest, AWorkersFirstUseIsHandedOffToTheEndOfTheListBeforeIts)
     const std::vector<host::gpu::TraceEntry> entries = Trace().Take();
     ASSERT_EQ(entries.size(), 1u);
     ASSERT_NE(entries[0].View("t0"), nullptr);
-    EXPECT_EQ(entries[0].View("t0")->state, host::gpu::kStatePixelShaderResource | host::gpu::kStateNonPixelShaderResource);
+    EXPECT_EQ(entries[0].View("t0")->state, host::gpu::kStateNonPixelShaderResource);
 }
 
 TEST_F(StageBindingTest, CopiesAndUnorderedAccessClearsReachTheirResources)
@@ -472,6 +474,97 @@ TEST_F(StageBindingTest, ATwoSidedDrawIsIssuedTwiceWithTheOtherFaceCulledTheSeco
         EXPECT_EQ(entry.View("t0")->resource, NativeOf(texture));
         EXPECT_EQ(entry.viewport.width, 16.0f);
     }
+}
+
+TEST_F(StageBindingTest, AHundredFramesOfClearsDrawsDispatchesAndCopiesOverSplitPoints)
+{
+    const uint32_t vertexWords[] = {3u << 16};
+    const uint32_t pixelWords[] = {7u << 16, 2u << 16};
+    ShaderHandle* vertex = MakeTestShader(*device->GetBindingLayoutCache(), kShaderStageVertex,
+                                          LayoutDescription(1, 0, 0, 0), vertexWords, "binding.vertex",
+                                          {{ShaderBindingKind::kConstantBuffer, 0}});
+    ShaderHandle* pixel = MakeTestShader(*device->GetBindingLayoutCache(), kShaderStagePixel, LayoutDescription(0, 1, 1, 0),
+                                         pixelWords, "binding.pixel",
+                                         {{ShaderBindingKind::kShaderResource, 0}, {ShaderBindingKind::kSampler, 0}}, 1);
+    ShaderHandle* compute = ComputeShader();
+    ASSERT_NE(vertex, nullptr);
+    ASSERT_NE(pixel, nullptr);
+    ASSERT_NE(compute, nullptr);
+    shaders.push_back(vertex);
+    shaders.push_back(pixel);
+    GpuView* target = nullptr;
+    GpuView* drawn = TextureView(kGpuBindShaderResource | kGpuBindRenderTarget, &target);
+    GpuView* copy = TextureView();
+    ASSERT_NE(drawn, nullptr);
+    ASSERT_NE(copy, nullptr);
+    RenderTargetSetDesc setDesc;
+    setDesc.viewportCount = 1;
+    setDesc.colorCount = 1;
+    RenderTargetSet* set = CreateRenderTargetSet(nullptr, &target, nullptr, setDesc);
+    ASSERT_NE(set, nullptr);
+    kept.push_back(set);
+    GameWindow* window = device->GetMainWindow();
+    ASSERT_NE(window, nullptr);
+    const GpuView* scene = window->SceneView(0);
+
+    for (uint32_t frame = 0; frame < 100; ++frame) {
+        device->BeginFrame();
+        GpuCommandList* recorder = device->GetRecorder(0);
+        uint64_t key = 0;
+        // The scene target's clear, the texture's clear, a split point, a draw into the target
+        // reading the copy, a split point, a dispatch reading the drawn texture, a split point and a
+        // copy of the drawn texture.
+        Clear(recorder, key++, scene);
+        Clear(recorder, key++, target);
+        recorder->SetSortKey(key++);
+        ASSERT_NE(recorder->PushSplitPoint(), nullptr);
+        recorder->SetSortKey(key++);
+        BindCompute(recorder, compute, drawn);
+        RecorderState& state = recorder->State();
+        viewData.implementation = copy;
+        state.stages[kShaderStageVertex] = vertex;
+        state.stages[kShaderStagePixel] = pixel;
+        state.stateFlags = (state.stateFlags & ~0x3FFFFFu) | 3u | (5u << 12);
+        state.rasterizerWord = 0x23;
+        state.SetRenderTargetLayout(set->Layout(), nullptr, 0);
+        ASSERT_NE(recorder->DrawInstanced(3, 1), nullptr);
+        recorder->SetSortKey(key++);
+        ASSERT_NE(recorder->PushSplitPoint(), nullptr);
+        recorder->SetSortKey(key++);
+        state.SetRenderTargetLayout(nullptr, nullptr, 0);
+        viewData.implementation = drawn;
+        ASSERT_NE(recorder->Dispatch(1, 1, 1, 0), nullptr);
+        recorder->SetSortKey(key++);
+        ASSERT_NE(recorder->PushSplitPoint(), nullptr);
+        recorder->SetSortKey(key++);
+        auto* packet = static_cast<CopyResourcePacket*>(recorder->AllocatePacket(25, sizeof(CopyResourcePacket)));
+        ASSERT_NE(packet, nullptr);
+        packet->reserved = 0;
+        packet->destination = copy->Resource()->Implementation();
+        packet->source = drawn->Resource()->Implementation();
+        ASSERT_NE(recorder->PushPacket(packet), nullptr);
+        device->MidFrame();
+        device->EndFrame();
+    }
+    Frame();
+    Frame();
+
+    EXPECT_EQ(device->GetNativeDevice()->GetValidator().ErrorCount(), 0u);
+    EXPECT_EQ(Trace().Draws(), 100u);
+    EXPECT_EQ(Trace().Dispatches(), 100u);
+    EXPECT_EQ(Trace().Refused(), 0u);
+    for (uint32_t worker = 0; worker < device->GetRenderWorkerCount(); ++worker) {
+        EXPECT_EQ(device->GetRenderWorkerContext(worker)->NativeContext()->SkippedForBindings(), 0u);
+        EXPECT_EQ(device->GetRenderWorkerContext(worker)->NativeContext()->SkippedForPipeline(), 0u);
+    }
+    // The scene target was cleared to red every frame and copied into the presented back buffer.
+    const std::vector<uint8_t>& presented = window->SwapChain()->LastPresentedImage();
+    ASSERT_FALSE(presented.empty());
+    const uint8_t red[4] = {255, 0, 0, 255};
+    bool all = true;
+    for (size_t i = 0; i + 4 <= presented.size() && all; i += 4)
+        all = std::memcmp(presented.data() + i, red, 4) == 0;
+    EXPECT_TRUE(all);
 }
 
 }  // namespace stage_binding_test
