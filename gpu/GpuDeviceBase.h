@@ -88,6 +88,17 @@ public:
     uint32_t GetUpscalingMask() const { return m_upscalingMask; }
     uint32_t GetFrameGenerationMask() const { return m_frameGenerationMask; }
     uint32_t GetThirdFeatureMask() const { return m_thirdFeatureMask; }
+    // The kind whose upscaling the frames use (0 native, 1 the built-in scaling pass, 2 to 5 the
+    // slots' objects).
+    uint32_t AppliedUpscalerKind() const { return m_appliedUpscalerKind; }
+    void SetAppliedUpscalerKind(uint32_t kind) { m_appliedUpscalerKind = kind; }
+    // The render size for a quality type and output size: the built-in pass answers itself
+    // (native size for type 0; else the output x 10 / 13, 15, 20 or 30 for types 1, 2, 4 and 5,
+    // / 17 for the others, between half the output and the output, sharpness 0.8); another kind
+    // asks its object when it supports the type (or the type is automatic). False when nothing
+    // answers.
+    bool GetUpscalerSettings(UpscalerOptimalSettings* out, uint8_t quality, int32_t outputWidth,
+                             int32_t outputHeight) const;
 
 protected:
     // The active limit becomes the requested one; a requested 0/0 stands for the default rate.
@@ -123,6 +134,7 @@ protected:
     uint32_t m_upscalingMask = 1;
     uint32_t m_frameGenerationMask = 0;
     uint32_t m_thirdFeatureMask = 0;
+    uint32_t m_appliedUpscalerKind = 0;
 
 private:
     static inline uint32_t s_currentFrameSlot = 5;

@@ -39,3 +39,36 @@ void GpuDeviceBase::UpdateUpscalerCapabilities(uint32_t firstMask)
             m_thirdFeatureMask |= 1u << kind;
     }
 }
+
+bool GpuDeviceBase::GetUpscalerSettings(UpscalerOptimalSettings* out, uint8_t quality, int32_t outputWidth,
+                                        int32_t outputHeight) const
+{
+    if (out == nullptr)
+        return false;
+    if (m_appliedUpscalerKind == 1) {
+        int32_t divisor = 10;
+        switch (quality) {
+        case kUpscalerQualityNative: divisor = 10; break;
+        case 1: divisor = 13; break;
+        case 2: divisor = 15; break;
+        case 4: divisor = 20; break;
+        case 5: divisor = 30; break;
+        default: divisor = 17; break;
+        }
+        out->renderWidth = static_cast<int32_t>(int64_t{outputWidth} * 10 / divisor);
+        out->renderHeight = static_cast<int32_t>(int64_t{outputHeight} * 10 / divisor);
+        out->minimumWidth = quality == kUpscalerQualityNative ? outputWidth : outputWidth / 2;
+        out->minimumHeight = quality == kUpscalerQualityNative ? outputHeight : outputHeight / 2;
+        out->maximumWidth = outputWidth;
+        out->maximumHeight = outputHeight;
+        out->sharpness = 0.8f;
+        return true;
+    }
+    Upscaler* upscaler = GetUpscaler(m_appliedUpscalerKind);
+    if (upscaler == nullptr)
+        return false;
+    const bool supported = quality < 8 && (upscaler->SupportedQualities() >> quality & 1) != 0;
+    if (quality != kUpscalerQualityAutomatic && !supported)
+        return false;
+    return upscaler->GetOptimalSettings(out, quality, outputWidth, outputHeight);
+}
