@@ -93,6 +93,8 @@ private:
     using Bucket = std::unordered_map<uint64_t, Entry>;
 
     std::mutex& ProgramLock(const ShaderPipelineMap& map);
+    template <class Desc, class Load>
+    void Preload(uint32_t bucket, uint64_t key, const Desc& desc, Load load);
     host::gpu::PipelineState* CreateGraphics(uint64_t key, const RootSignatureRecord& rootSignature,
                                              const PipelineStateBlock& block);
     host::gpu::PipelineState* CreateCompute(uint64_t key, const RootSignatureRecord& rootSignature,
