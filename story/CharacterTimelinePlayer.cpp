@@ -1,5 +1,31 @@
 #include "story/CharacterTimelinePlayer.h"
 
+#include "data/resource/Resource.h"
+
+CharacterTimelinePlayer::~CharacterTimelinePlayer()
+{
+    SetEffectResources(nullptr, 0);
+}
+
+void CharacterTimelinePlayer::SetEffectResources(Resource* const* resources, uint32_t count)
+{
+    Resource** list = count != 0 ? new Resource*[count] : nullptr;
+    for (uint32_t i = 0; i < count; ++i) {
+        list[i] = resources[i];
+        if (list[i] != nullptr) {
+            list[i]->AddRef();
+        }
+    }
+    for (uint32_t i = 0; i < m_effectCount; ++i) {
+        if (m_effects[i] != nullptr) {
+            m_effects[i]->Release();
+        }
+    }
+    delete[] m_effects;
+    m_effects = list;
+    m_effectCount = count;
+}
+
 TimelineSlot* CharacterTimelinePlayer::FindSlot(int32_t slotId)
 {
     const int32_t index = slotId - kFirstSlotId;

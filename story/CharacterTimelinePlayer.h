@@ -7,6 +7,7 @@
 #include <cstdint>
 
 class CharacterAnimationBinding;
+class Resource;
 
 #include "story/TimelineRowRequest.h"
 #include "story/TimelineSlotPlayRequest.h"
@@ -21,6 +22,11 @@ struct TimelineSlot {
 
 class CharacterTimelinePlayer {
 public:
+    CharacterTimelinePlayer() = default;
+    CharacterTimelinePlayer(const CharacterTimelinePlayer&) = delete;
+    CharacterTimelinePlayer& operator=(const CharacterTimelinePlayer&) = delete;
+    ~CharacterTimelinePlayer();
+
     static constexpr int32_t kFirstSlotId = 31;
     static constexpr int32_t kSlotCount = 9;  // ids 31 to 39
     static constexpr uint32_t kMaxActiveSlots = 12;
@@ -138,6 +144,12 @@ public:
         hasTimelineSet = true;
     }
     uint32_t GetSetupTimelineId() const { return m_setupTimelineId; }
+    // The effect resources the character's timelines play: the list replaces the previous one
+    // (a reference is taken of each entry; null entries stay empty) and the old references are
+    // released.
+    void SetEffectResources(Resource* const* resources, uint32_t count);
+    uint32_t GetEffectResourceCount() const { return m_effectCount; }
+    Resource* GetEffectResource(uint32_t i) const { return i < m_effectCount ? m_effects[i] : nullptr; }
     void Play(uint32_t timelineId, uint32_t start)
     {
         (void)start;
@@ -236,4 +248,6 @@ private:
     bool m_layersAdvanced = false;
     uint32_t m_layerNotices = 0;
     uint32_t m_trackSteps = 0;
+    Resource** m_effects = nullptr;
+    uint32_t m_effectCount = 0;
 };

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
+#include <vector>
 
 #include "data/resource/CharacterFileSet.h"
 #include "data/resource/CharacterLoaderCache.h"
@@ -36,6 +38,13 @@ constexpr uint32_t kTimelineSetTable = 483;
 constexpr uint32_t kVariantTable = 482;
 constexpr uint32_t kAnimationSetTable = 103;
 constexpr uint32_t kSuspendedFlag = 0x1000;  // entity flag bit 12: not taken by the scheduler
+constexpr uint32_t kObjectTable = 37;
+constexpr uint32_t kFeatureProfileTable = 265;
+constexpr uint32_t kFeatureListTable = 742;
+constexpr int32_t kDefaultFeatureProfile = 4;
+constexpr uint32_t kFeatureListEntries = 10;
+// The feature id each feature kind answers to; an id picks the first kind that holds it.
+constexpr int32_t kFeatureIdOfKind[15] = {0, 32, 31, 33, 34, 0, 30, 35, 36, 37, 27, 38, 32, 40, 41};
 
 template <class T>
 T RecordValue(const DataRow* row, uint32_t at)
@@ -109,6 +118,30 @@ void AddRigSetFeature(const CharacterFileSet& set, CharacterAnimationBinding& bi
     if (physics != nullptr && rigSet != 0 && binding.IsFeatureAllowed(2) && CharacterRigSet::Read(rigSet, records)) {
         physics->AddFeatureData(2, records);
     }
+}
+
+// Binds the loaded members of the pack at `path` to the physics character by name; with
+// `extension` only the members of that extension.
+void BindPackMembers(PhysicsCharacter& physics, const char* path, const char* extension)
+{
+    Resource* pack = FindLoaded(path);
+    if (pack == nullptr) {
+        return;
+    }
+    uint32_t count = 0;
+    Resource* const* members = pack->GetDependents(&count);
+    for (uint32_t i = 0; members != nullptr && i < count; ++i) {
+        Resource* member = members[i];
+        if (member == nullptr || !IsLoaded(member)) {
+            continue;
+        }
+        const char* memberExtension = member->GetExtension();
+        if (extension != nullptr && (memberExtension == nullptr || std::strcmp(memberExtension, extension) != 0)) {
+            continue;
+        }
+        physics.BindAnimation(member->GetPath(), member);
+    }
+    pack->Release();
 }
 
 bool IsPlayerControlled(EntityId id)
@@ -322,6 +355,9 @@ bool AnimationComponent::BindFrom(Entity& entity, const CharacterFileSet& set, c
         binding.flags |= CharacterAnimationBinding::kFlagSetFlag;
     }
     binding.SyncWorldTransform(true);
+    if (!option) {
+        BindVariantEffects(set);
+    }
 
     uint32_t startTimeline = RecordValue<uint32_t>(timelineSetA, 4);
     if (startTimeline == 0) {
@@ -331,6 +367,32 @@ bool AnimationComponent::BindFrom(Entity& entity, const CharacterFileSet& set, c
         m_player.Play(startTimeline, 0);
     }
     return true;
+}
+
+void AnimationComponent::BindVariantEffects(const CharacterFileSet& set)
+{
+    const DataTable* variants = FindUsableTable(kVariantTable);
+    if (set.variantRow == nullptr || variants == nullptr) {
+        return;
+    }
+    const DataRowList names = set.variantRow->GetList(124, 4, *variants);
+    if (names.count == 0) {
+        return;
+    }
+    // An empty or unloadable name leaves its entry empty; the positions stay those of the list.
+    std::vector<Resource*> effects(names.count, nullptr);
+    for (uint32_t i = 0; i < names.count; ++i) {
+        const char* name = names.TextAt(i, *variants);
+        if (name != nullptr && !CharacterFileSet::IsEmpty(name) && g_resourceCache != nullptr) {
+            effects[i] = g_resourceCache->FindOrLoad(name);
+        }
+    }
+    m_player.SetEffectResources(effects.data(), names.count);
+    for (Resource* effect : effects) {
+        if (effect != nullptr) {
+            effect->Release();
+        }
+    }
 }
 
 void AnimationComponent::BindLocators(const CharacterFileSet& set)
@@ -359,10 +421,51 @@ void AnimationComponent::BindLocators(const CharacterFileSet& set)
     }
 }
 
+void AnimationComponent::ComputeFeatureMask(const EntityCreateInfo& info, CharacterAnimationBinding& binding)
+{
+    if (OriginKind(info.originId) != 2 || info.variationId == 0 ||
+        RecordValue<uint8_t>(FindTableRow(kFeatureProfileTable, info.variationId), 8) == 0) {
+        return;
+    }
+    binding.featureMask = 0;
+    const DataRow* object = FindTableRow(kObjectTable, OriginRowId(info.originId));
+    const DataRow* variant =
+        FindTableRowByPair(kVariantTable, RecordValue<uint32_t>(object, 8), RecordValue<uint32_t>(object, 12));
+    int32_t profile = RecordValue<int32_t>(variant, 152);
+    if (profile == 0) {
+        profile = kDefaultFeatureProfile;
+    }
+    // A missing profile row reads as zeros: feature id 0, kind 0.
+    const DataRow* features = FindTableRow(kFeatureListTable, static_cast<uint32_t>(profile));
+    for (uint32_t i = 0; i < kFeatureListEntries; ++i) {
+        const int32_t featureId = RecordValue<int32_t>(features, 4 + 4 * i);
+        for (uint32_t kind = 0; kind < std::size(kFeatureIdOfKind); ++kind) {
+            if (kFeatureIdOfKind[kind] == featureId) {
+                binding.featureMask = static_cast<uint16_t>(binding.featureMask | (1u << kind));
+                break;
+            }
+        }
+    }
+}
+
+void AnimationComponent::BindAnimationPacks(const CharacterFileSet& set, CharacterAnimationBinding& binding)
+{
+    PhysicsCharacter* physics = binding.GetPhysicsCharacter();
+    if (physics == nullptr) {
+        return;
+    }
+    for (uint32_t slot = 0; slot < 2; ++slot) {
+        BindPackMembers(*physics, set.commonTimelinePackPath[slot], "anmb");
+        BindPackMembers(*physics, set.weaponTimelinePackPath[slot], "anmb");
+    }
+    BindPackMembers(*physics, set.faceAnimationPackPath, nullptr);
+    BindPackMembers(*physics, set.headAnimationPackPath, nullptr);
+}
+
 bool AnimationComponent::AttachFaceAndHead(const CharacterFileSet& set, const EntityCreateInfo& info,
                                            CharacterAnimationBinding& binding)
 {
-    (void)info;
+    ComputeFeatureMask(info, binding);
     const char* paths[3] = {set.bodySkeletonPath, set.faceSkeletonPath, set.headSkeletonPath};
     const char* attachNodes[3] = {nullptr, "n_faceattach", "n_headattach"};
     SkeletonAttachEntry entries[3];
@@ -426,6 +529,7 @@ bool AnimationComponent::AttachFaceAndHead(const CharacterFileSet& set, const En
     if (physics != nullptr) {
         physics->FinishFeatures();
     }
+    BindAnimationPacks(set, binding);
     return true;
 }
 

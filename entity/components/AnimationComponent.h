@@ -63,6 +63,15 @@ public:
     // when a named skeleton has not loaded.
     static bool AttachFaceAndHead(const CharacterFileSet& set, const EntityCreateInfo& info,
                                   CharacterAnimationBinding& binding);
+    // For an object entity (origin kind 2) whose creation names a feature profile (its variation
+    // id, a row of data table 265 with +8 set): the binding's feature mask becomes the features
+    // the profile lists (data table 742, the profile from the object's variant row +152, 4 when
+    // 0); otherwise the mask is left as it is.
+    static void ComputeFeatureMask(const EntityCreateInfo& info, CharacterAnimationBinding& binding);
+    // The animations of the file set's packs: for timeline sets A then B the loaded "anmb"
+    // members of the common and then the weapon timeline pack, then every loaded member of the
+    // face and head animation packs, each bound to the physics character by its name.
+    static void BindAnimationPacks(const CharacterFileSet& set, CharacterAnimationBinding& binding);
     // For a binding made ahead of its entity: the key's file set (cached or built), then
     // AttachFaceAndHead.
     static bool PrepareCharacterBinding(const CharacterResourceKey& key, const EntityCreateInfo& info,
@@ -126,6 +135,9 @@ public:
 private:
     bool BindFrom(Entity& entity, const CharacterFileSet& set, const EntityCreateInfo& info);
     void BindLocators(const CharacterFileSet& set);
+    // The variant row's effect list (+124 offset, +128 count) becomes the timeline player's
+    // effect resources; an empty list leaves the player's as they are.
+    void BindVariantEffects(const CharacterFileSet& set);
 
     CharacterAnimationBinding* m_owned = nullptr;
     CharacterAnimationBinding* m_active = nullptr;

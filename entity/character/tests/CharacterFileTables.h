@@ -97,7 +97,7 @@ inline const std::initializer_list<int32_t> kCharacterFileTableIds = {26,  37,  
 // Fills every table of the character's files through `fillTable` (a callable taking the table
 // id and its writer, answering true when the table was filled). `animationSet` lets a test
 // replace the animation set row; the variant row lists `locatorFiles` locator files
-// "chara/loc<i>.lcb".
+// "chara/loc<i>.lcb" and the effects "effect/chara/c0012.eff" and "" (an empty entry).
 template <class FillTable>
 bool FillCharacterFileTables(FillTable fillTable, std::vector<uint8_t> animationSet = {}, uint32_t locatorFiles = 0)
 {
@@ -132,6 +132,7 @@ bool FillCharacterFileTables(FillTable fillTable, std::vector<uint8_t> animation
                                                             .Word(172, 3)
                                                             .Byte(177, 4)
                                                             .Texts(16, locators)
+                                                            .Texts(124, {"effect/chara/c0012.eff", ""})
                                                             .Build());
     fill(482, variants);
     TableWriter appearances(2);

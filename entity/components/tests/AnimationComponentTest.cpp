@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,8 @@ protected:
             }
         }
         extraTables.push_back(kLocatorTable);
+        extraTables.push_back(265);
+        extraTables.push_back(742);
         EntityFixture::SetUp();
         ASSERT_TRUE(files::FillCharacterFileTables([&](uint32_t id, const TableWriter& writer) {
             Fill(id, writer);
@@ -95,6 +98,7 @@ protected:
         for (uint32_t i = 0; i < locatorFiles; ++i) {
             paths.push_back("chara/loc" + std::to_string(i) + ".lcb");
         }
+        paths.push_back("effect/chara/c0012.eff");
         auto listed = std::make_unique<ResourceRequestSet>();
         for (const std::string& path : paths) {
             if (path.empty()) {
@@ -189,6 +193,21 @@ TEST_F(AnimationFixture, ACharacterBindsItsLoadedFiles)
     // Kinds 0, 1, 3, 4, 6, 7, 8, 9, 10, 11, 12, 13 and 14; 13 has no file (feature id 40).
     EXPECT_EQ(physics->GetFeatureMask(), 0x7FDBu);
     EXPECT_EQ(physics->GetFinishCount(), 1u);
+    CharacterFileSet set;
+    set.Clear();
+    ASSERT_TRUE(CharacterResourceLoader::FromOriginId(kAnimatedCharacter).RequestWeaponTimelines(61, 62, 0, true, &set));
+    uint32_t packs = 0;
+    for (const char* pack : {set.commonTimelinePackPath[0], set.commonTimelinePackPath[1], set.weaponTimelinePackPath[0],
+                             set.weaponTimelinePackPath[1], set.faceAnimationPackPath, set.headAnimationPackPath}) {
+        packs += CharacterFileSet::IsEmpty(pack) ? 0 : 1;
+    }
+    EXPECT_GT(packs, 0u);
+    EXPECT_EQ(physics->GetBoundAnimationCount(), packs) << "the one animation of each pack";
+    const CharacterTimelinePlayer& player = animation->GetTimelinePlayer();
+    ASSERT_EQ(player.GetEffectResourceCount(), 2u) << "the variant's effect list";
+    ASSERT_NE(player.GetEffectResource(0), nullptr);
+    EXPECT_STREQ(player.GetEffectResource(0)->GetPath(), "effect/chara/c0012.eff");
+    EXPECT_EQ(player.GetEffectResource(1), nullptr) << "an empty name keeps its empty place";
     EXPECT_EQ(physics->GetResetCount(), 1u) << "the pose reset asked for by the attachment";
     for (Resource* model : binding->models) {
         EXPECT_NE(model, nullptr);
@@ -403,6 +422,93 @@ TEST_F(AnimationFixture, LightingIsSampledAtLocator1131AndTheNodeFollowsLocator1
     Animations().PlaceSceneNodes(timer);
     EXPECT_FLOAT_EQ(placed[0], 0.2f);
     EXPECT_FLOAT_EQ(placed[1], 0.9f);
+}
+
+TEST_F(AnimationFixture, TimelinePacksBindOnlyTheirAnimationsAndAnimationPacksEverything)
+{
+    // Two packs, each with an animation and a member of another kind; one pack still loading.
+    PackWriter writer;
+    writer.AddStored("chara/x/walk.anmb", std::vector<uint8_t>(16, 1));
+    writer.AddStored("chara/x/notes.lmb", std::vector<uint8_t>(16, 2));
+    const std::vector<uint8_t> bytes = writer.Build();
+    auto listed = std::make_unique<ResourceRequestSet>();
+    for (const char* path : {"chara/p/common.pac", "chara/p/face.pac"}) {
+        g_availableMemory = UINT64_MAX;
+        Resource* pack = resources->LoadFromMemory(path, bytes.data(), bytes.size());
+        g_availableMemory = 0;
+        ASSERT_NE(pack, nullptr);
+        listed->AddResource(pack);
+        pack->Release();
+    }
+    auto* loading = new Resource();
+    loading->SetPath("chara/p/weapon.pac");
+    listed->AddResource(loading);
+    loading->Release();
+    g_resourceCache->OnRequestCompleted(listed.get());
+    held.push_back(std::move(listed));
+
+    CharacterFileSet set;
+    set.Clear();
+    std::strcpy(set.commonTimelinePackPath[1], "chara/p/common.pac");
+    std::strcpy(set.weaponTimelinePackPath[0], "chara/p/weapon.pac");
+    std::strcpy(set.faceAnimationPackPath, "chara/p/face.pac");
+    CharacterAnimationBinding binding;
+    ASSERT_NE(binding.GetPhysicsCharacter(), nullptr);
+    AnimationComponent::BindAnimationPacks(set, binding);
+    EXPECT_EQ(binding.GetPhysicsCharacter()->GetBoundAnimationCount(), 3u)
+        << "the timeline pack's animation and both members of the face pack; nothing of the loading pack";
+}
+
+TEST_F(AnimationFixture, AFeatureProfileNarrowsAnObjectsFeatures)
+{
+    // Table 265: profile 5 applies (+8 set), profile 6 does not. Table 742: profile 4 (the
+    // default) lists ids 32 and 40; profile 9 lists 27 and an id no kind has.
+    TableWriter profiles(1);
+    profiles.AddRow({5}, TableWriter::Record({5, 0, 1}));
+    profiles.AddRow({6}, TableWriter::Record({6, 0, 0}));
+    Fill(265, profiles);
+    TableWriter lists(1);
+    lists.AddRow({4}, TableWriter::Record({4, 32, 40, 32, 32, 32, 32, 32, 32, 32, 32}));
+    lists.AddRow({9}, TableWriter::Record({9, 27, 99, 27, 27, 27, 27, 27, 27, 27, 27}));
+    Fill(742, lists);
+
+    EntityCreateInfo info;
+    info.originId = (2u << 24) | files::kFilesObjectRow;
+    struct Case {
+        uint32_t originKind;
+        uint32_t profile;
+        uint16_t mask;
+        const char* why;
+    } cases[] = {
+        {2, 5, static_cast<uint16_t>((1u << 1) | (1u << 13)), "id 32 gives kind 1 (not 12), id 40 kind 13"},
+        {2, 6, 0xFFFF, "a profile without +8 leaves the mask"},
+        {2, 0, 0xFFFF, "no profile"},
+        {1, 5, 0xFFFF, "only object entities"},
+        {2, 77, 0xFFFF, "a profile without a row"},
+    };
+    for (const Case& c : cases) {
+        info.originId = (c.originKind << 24) | files::kFilesObjectRow;
+        info.variationId = c.profile;
+        CharacterAnimationBinding binding;
+        AnimationComponent::ComputeFeatureMask(info, binding);
+        EXPECT_EQ(binding.featureMask, c.mask) << c.why;
+    }
+}
+
+TEST_F(AnimationFixture, AMissingFeatureListSetsBitZero)
+{
+    TableWriter profiles(1);
+    profiles.AddRow({5}, TableWriter::Record({5, 0, 1}));
+    Fill(265, profiles);
+    TableWriter lists(1);
+    lists.AddRow({1}, TableWriter::Record({1, 32}));
+    Fill(742, lists);  // no row for the object's profile: its ten values read as 0
+    EntityCreateInfo info;
+    info.originId = (2u << 24) | files::kFilesObjectRow;
+    info.variationId = 5;
+    CharacterAnimationBinding binding;
+    AnimationComponent::ComputeFeatureMask(info, binding);
+    EXPECT_EQ(binding.featureMask, 1u);
 }
 
 TEST_F(AnimationFixture, AMissingRowFailsTheRequestAndTheCreation)
