@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <utility>
 
 #include "data/resource/Resource.h"
 #include "platform/core/Result.h"
@@ -21,6 +22,20 @@ bool UnlistForDestruction(std::vector<T*>& live, std::vector<T*>& removed, T* it
     live.erase(found);
     removed.push_back(item);
     return true;
+}
+
+// A new T listed under `lock`; null (0x96020000 reported) when no memory can be had.
+template <class T, class... Args>
+T* MakeListed(std::mutex& lock, std::vector<T*>& live, Args&&... args)
+{
+    T* item = new (std::nothrow) T(std::forward<Args>(args)...);
+    if (item == nullptr) {
+        ReportResult("", nullptr, kResultSystemObjectExists, kLevelError);
+        return nullptr;
+    }
+    std::lock_guard<std::mutex> guard(lock);
+    live.push_back(item);
+    return item;
 }
 
 template <class T>
@@ -61,14 +76,7 @@ NavigationDataInstance* NavigationSystem::AddNavigationData(Resource* resource, 
     if (resource == nullptr) {
         return nullptr;
     }
-    auto* instance = new (std::nothrow) NavigationDataInstance(resource, anchor, placement, extent);
-    if (instance == nullptr) {
-        ReportResult("", nullptr, kResultSystemObjectExists, kLevelError);
-        return nullptr;
-    }
-    std::lock_guard<std::mutex> lock(m_dataLock);
-    m_data.push_back(instance);
-    return instance;
+    return MakeListed(m_dataLock, m_data, resource, anchor, placement, extent);
 }
 
 void NavigationSystem::RemoveNavigationData(NavigationDataInstance* instance)
@@ -81,14 +89,7 @@ void NavigationSystem::RemoveNavigationData(NavigationDataInstance* instance)
 
 NavigationObstacle* NavigationSystem::CreateObstacle(const NavObstacleDescription& description)
 {
-    auto* obstacle = new (std::nothrow) NavigationObstacle(description);
-    if (obstacle == nullptr) {
-        ReportResult("", nullptr, kResultSystemObjectExists, kLevelError);
-        return nullptr;
-    }
-    std::lock_guard<std::mutex> lock(m_obstacleLock);
-    m_obstacles.push_back(obstacle);
-    return obstacle;
+    return MakeListed(m_obstacleLock, m_obstacles, description);
 }
 
 void NavigationSystem::RemoveObstacle(NavigationObstacle* obstacle)

@@ -1,15 +1,11 @@
 #include "entity/core/VolumeGroupComponent.h"
 
-#include <algorithm>
-
 #include "entity/core/Entity.h"
 #include "physics/TriggerSource.h"
 #include "physics/TriggerVolumeSystem.h"
 
-VolumeGroupComponent::~VolumeGroupComponent()
-{
-    ReleaseAll();
-}
+VolumeGroupComponent::VolumeGroupComponent() = default;
+VolumeGroupComponent::~VolumeGroupComponent() = default;
 
 TriggerSource* VolumeGroupComponent::CreateGroup(uint32_t kindValue, uint32_t value)
 {
@@ -28,33 +24,17 @@ TriggerSource* VolumeGroupComponent::CreateGroup(uint32_t kindValue, uint32_t va
     if (group == nullptr) {
         return nullptr;
     }
-    group->AddRef();
-    m_groups.push_back(group);
+    m_groups.Append(group);
     group->Release();
     return group;
 }
 
 bool VolumeGroupComponent::RemoveGroup(TriggerSource* group)
 {
-    const auto found = std::find(m_groups.begin(), m_groups.end(), group);
-    if (group == nullptr || found == m_groups.end()) {
-        return false;
-    }
-    m_groups.erase(found);
-    group->Release();
-    return true;
+    return m_groups.Remove(group);
 }
 
 void VolumeGroupComponent::Shutdown(Entity*)
 {
-    ReleaseAll();
-}
-
-void VolumeGroupComponent::ReleaseAll()
-{
-    std::vector<TriggerSource*> groups;
-    groups.swap(m_groups);
-    for (TriggerSource* group : groups) {
-        group->Release();
-    }
+    m_groups.Clear();
 }

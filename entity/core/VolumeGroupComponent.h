@@ -3,15 +3,15 @@
 // entity owns, each made by the TriggerVolumeSystem for the entity and held here by one reference
 // in creation order; volumes of kind 5 and placed objects open them. Main thread.
 #include <cstdint>
-#include <vector>
 
 #include "entity/core/Component.h"
+#include "entity/core/CountedList.h"
 
 class TriggerSource;
 
 class VolumeGroupComponent final : public TypedComponent<VolumeGroupComponent> {
 public:
-    VolumeGroupComponent() = default;
+    VolumeGroupComponent();
     ~VolumeGroupComponent() override;
     VolumeGroupComponent(const VolumeGroupComponent&) = delete;
     VolumeGroupComponent& operator=(const VolumeGroupComponent&) = delete;
@@ -24,11 +24,9 @@ public:
     bool RemoveGroup(TriggerSource* group);
     void Shutdown(Entity* entity) override;
 
-    uint32_t GetGroupCount() const { return static_cast<uint32_t>(m_groups.size()); }
-    TriggerSource* GetGroup(uint32_t i) const { return i < m_groups.size() ? m_groups[i] : nullptr; }
+    uint32_t GetGroupCount() const { return m_groups.Size(); }
+    TriggerSource* GetGroup(uint32_t i) const { return m_groups.Get(i); }
 
 private:
-    void ReleaseAll();
-
-    std::vector<TriggerSource*> m_groups;
+    CountedList<TriggerSource> m_groups;
 };

@@ -8,10 +8,8 @@
 #include "physics/TriggerVolumeSystem.h"
 #include "story/EventBus.h"
 
-VolumeSensorComponent::~VolumeSensorComponent()
-{
-    ReleaseAll();
-}
+VolumeSensorComponent::VolumeSensorComponent() = default;
+VolumeSensorComponent::~VolumeSensorComponent() = default;
 
 TriggerVolume* VolumeSensorComponent::CreateSensor(AttachedCollisionObject* volume)
 {
@@ -28,8 +26,7 @@ TriggerVolume* VolumeSensorComponent::CreateSensor(AttachedCollisionObject* volu
     if (defaultListener != nullptr) {
         sensor->AddListener(defaultListener);
     }
-    sensor->AddRef();
-    m_sensors.push_back(sensor);
+    m_sensors.Append(sensor);
     sensor->Release();
     return sensor;
 }
@@ -57,16 +54,7 @@ void VolumeSensorComponent::BroadcastValues(bool entered) const
 
 void VolumeSensorComponent::Shutdown(Entity*)
 {
-    ReleaseAll();
-}
-
-void VolumeSensorComponent::ReleaseAll()
-{
-    std::vector<TriggerVolume*> sensors;
-    sensors.swap(m_sensors);
-    for (TriggerVolume* sensor : sensors) {
-        sensor->Release();
-    }
+    m_sensors.Clear();
 }
 
 void VolumeSensorComponentManager::DeclareComponentTypes(ComponentMask& mask, const EntityCreateInfo&, const OriginRows& rows)

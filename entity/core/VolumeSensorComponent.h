@@ -6,9 +6,9 @@
 // (left). Its manager requires types 16 and 7 for walking characters and for objects whose row
 // asks for them. Main thread.
 #include <cstdint>
-#include <vector>
 
 #include "entity/core/Component.h"
+#include "entity/core/CountedList.h"
 #include "entity/core/PooledComponentManager.h"
 
 class AttachedCollisionObject;
@@ -20,7 +20,7 @@ public:
     static constexpr uint32_t kEnteredEvent = 304;
     static constexpr uint32_t kLeftEvent = 305;
 
-    VolumeSensorComponent() = default;
+    VolumeSensorComponent();
     ~VolumeSensorComponent() override;
     VolumeSensorComponent(const VolumeSensorComponent&) = delete;
     VolumeSensorComponent& operator=(const VolumeSensorComponent&) = delete;
@@ -35,13 +35,11 @@ public:
     void Shutdown(Entity* entity) override;
 
     TriggerVolumeListener* defaultListener = nullptr;
-    uint32_t GetSensorCount() const { return static_cast<uint32_t>(m_sensors.size()); }
-    TriggerVolume* GetSensor(uint32_t i) const { return i < m_sensors.size() ? m_sensors[i] : nullptr; }
+    uint32_t GetSensorCount() const { return m_sensors.Size(); }
+    TriggerVolume* GetSensor(uint32_t i) const { return m_sensors.Get(i); }
 
 private:
-    void ReleaseAll();
-
-    std::vector<TriggerVolume*> m_sensors;
+    CountedList<TriggerVolume> m_sensors;
 };
 
 class VolumeSensorComponentManager final : public PooledComponentManager<VolumeSensorComponent> {
