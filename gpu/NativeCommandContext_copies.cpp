@@ -30,6 +30,21 @@ host::gpu::Resource* CopyOperandOf(const void* implementation, uint32_t parity, 
     return nullptr;
 }
 
+// Both operands of a copy; false when either has no native resource.
+struct CopyOperands {
+    host::gpu::Resource* to = nullptr;
+    host::gpu::Resource* from = nullptr;
+    ResourceStateTracker* toTracker = nullptr;
+    ResourceStateTracker* fromTracker = nullptr;
+};
+
+bool FetchCopyOperands(const void* destination, const void* source, uint32_t parity, CopyOperands* out)
+{
+    out->to = CopyOperandOf(destination, parity, &out->toTracker);
+    out->from = CopyOperandOf(source, parity, &out->fromTracker);
+    return out->to != nullptr && out->from != nullptr;
+}
+
 }  // namespace
 
 void NativeCommandContext::RestoreState(ResourceStateTracker* tracker, uint32_t subresource, uint32_t before)
@@ -81,29 +96,27 @@ void NativeCommandContext::ClearUnorderedAccessUint(const ClearUavUintPacket& pa
 
 void NativeCommandContext::CopyResource(const CopyResourcePacket& packet)
 {
-    ResourceStateTracker* toTracker = nullptr;
-    ResourceStateTracker* fromTracker = nullptr;
-    host::gpu::Resource* to = CopyOperandOf(packet.destination, m_parity, &toTracker);
-    host::gpu::Resource* from = CopyOperandOf(packet.source, m_parity, &fromTracker);
-    if (to == nullptr || from == nullptr || m_list == nullptr)
+    CopyOperands copy;
+    if (!FetchCopyOperands(packet.destination, packet.source, m_parity, &copy) || m_list == nullptr)
         return;
     const uint32_t all = ResourceStateTracker::kAllSubresources;
-    const uint32_t toBefore = RequestState(toTracker, all, host::gpu::kStateCopyDest);
-    const uint32_t fromBefore = RequestState(fromTracker, all, host::gpu::kStateCopySource);
+    const uint32_t toBefore = RequestState(copy.toTracker, all, host::gpu::kStateCopyDest);
+    const uint32_t fromBefore = RequestState(copy.fromTracker, all, host::gpu::kStateCopySource);
     FlushBarriers();
-    m_list->CopyResource(to, from);
-    RestoreState(toTracker, all, toBefore);
-    RestoreState(fromTracker, all, fromBefore);
+    m_list->CopyResource(copy.to, copy.from);
+    RestoreState(copy.toTracker, all, toBefore);
+    RestoreState(copy.fromTracker, all, fromBefore);
 }
 
 void NativeCommandContext::CopyTextureRegion(const CopyTextureRegionPacket& packet)
 {
-    ResourceStateTracker* toTracker = nullptr;
-    ResourceStateTracker* fromTracker = nullptr;
-    host::gpu::Resource* to = CopyOperandOf(packet.destination, m_parity, &toTracker);
-    host::gpu::Resource* from = CopyOperandOf(packet.source, m_parity, &fromTracker);
-    if (to == nullptr || from == nullptr || m_list == nullptr)
+    CopyOperands copy;
+    if (!FetchCopyOperands(packet.destination, packet.source, m_parity, &copy) || m_list == nullptr)
         return;
+    host::gpu::Resource* to = copy.to;
+    host::gpu::Resource* from = copy.from;
+    ResourceStateTracker* toTracker = copy.toTracker;
+    ResourceStateTracker* fromTracker = copy.fromTracker;
     const uint32_t toSub = to->IsBuffer() ? 0 : packet.destinationSubresource;
     const uint32_t fromSub = from->IsBuffer() ? 0 : packet.sourceSubresource;
     const uint32_t toBefore = RequestState(toTracker, toSub, host::gpu::kStateCopyDest);

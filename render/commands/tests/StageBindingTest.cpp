@@ -158,6 +158,21 @@ protected:
             shaders.push_back(shader);
         return shader;
     }
+    // A vertex shader reading constant buffer b0 (slot id 3) and a pixel shader reading texture
+    // t0 (slot id 7) and sampler s0 (value word 2) into one target.
+    void GraphicsShaders(ShaderHandle** vertex, ShaderHandle** pixel)
+    {
+        const uint32_t vertexWords[] = {3u << 16};
+        const uint32_t pixelWords[] = {7u << 16, 2u << 16};
+        *vertex = MakeTestShader(*device->GetBindingLayoutCache(), kShaderStageVertex, LayoutDescription(1, 0, 0, 0),
+                                 vertexWords, "binding.vertex", {{ShaderBindingKind::kConstantBuffer, 0}});
+        *pixel = MakeTestShader(*device->GetBindingLayoutCache(), kShaderStagePixel, LayoutDescription(0, 1, 1, 0),
+                                pixelWords, "binding.pixel",
+                                {{ShaderBindingKind::kShaderResource, 0}, {ShaderBindingKind::kSampler, 0}}, 1);
+        for (ShaderHandle* shader : {*vertex, *pixel})
+            if (shader != nullptr)
+                shaders.push_back(shader);
+    }
     void Frame()
     {
         device->BeginFrame();
@@ -413,18 +428,11 @@ TEST_F(StageBindingTest, CopiesAndUnorderedAccessClearsReachTheirResources)
 
 TEST_F(StageBindingTest, ATwoSidedDrawIsIssuedTwiceWithTheOtherFaceCulledTheSecondTime)
 {
-    const uint32_t vertexWords[] = {3u << 16};
-    const uint32_t pixelWords[] = {7u << 16, 2u << 16};
-    ShaderHandle* vertex = MakeTestShader(*device->GetBindingLayoutCache(), kShaderStageVertex,
-                                          LayoutDescription(1, 0, 0, 0), vertexWords, "binding.vertex",
-                                          {{ShaderBindingKind::kConstantBuffer, 0}});
-    ShaderHandle* pixel = MakeTestShader(*device->GetBindingLayoutCache(), kShaderStagePixel, LayoutDescription(0, 1, 1, 0),
-                                         pixelWords, "binding.pixel",
-                                         {{ShaderBindingKind::kShaderResource, 0}, {ShaderBindingKind::kSampler, 0}}, 1);
+    ShaderHandle* vertex = nullptr;
+    ShaderHandle* pixel = nullptr;
+    GraphicsShaders(&vertex, &pixel);
     ASSERT_NE(vertex, nullptr);
     ASSERT_NE(pixel, nullptr);
-    shaders.push_back(vertex);
-    shaders.push_back(pixel);
     GpuView* target = nullptr;
     TextureView(kGpuBindShaderResource | kGpuBindRenderTarget, &target);
     GpuView* texture = TextureView();
@@ -478,20 +486,13 @@ TEST_F(StageBindingTest, ATwoSidedDrawIsIssuedTwiceWithTheOtherFaceCulledTheSeco
 
 TEST_F(StageBindingTest, AHundredFramesOfClearsDrawsDispatchesAndCopiesOverSplitPoints)
 {
-    const uint32_t vertexWords[] = {3u << 16};
-    const uint32_t pixelWords[] = {7u << 16, 2u << 16};
-    ShaderHandle* vertex = MakeTestShader(*device->GetBindingLayoutCache(), kShaderStageVertex,
-                                          LayoutDescription(1, 0, 0, 0), vertexWords, "binding.vertex",
-                                          {{ShaderBindingKind::kConstantBuffer, 0}});
-    ShaderHandle* pixel = MakeTestShader(*device->GetBindingLayoutCache(), kShaderStagePixel, LayoutDescription(0, 1, 1, 0),
-                                         pixelWords, "binding.pixel",
-                                         {{ShaderBindingKind::kShaderResource, 0}, {ShaderBindingKind::kSampler, 0}}, 1);
+    ShaderHandle* vertex = nullptr;
+    ShaderHandle* pixel = nullptr;
+    GraphicsShaders(&vertex, &pixel);
     ShaderHandle* compute = ComputeShader();
     ASSERT_NE(vertex, nullptr);
     ASSERT_NE(pixel, nullptr);
     ASSERT_NE(compute, nullptr);
-    shaders.push_back(vertex);
-    shaders.push_back(pixel);
     GpuView* target = nullptr;
     GpuView* drawn = TextureView(kGpuBindShaderResource | kGpuBindRenderTarget, &target);
     GpuView* copy = TextureView();
