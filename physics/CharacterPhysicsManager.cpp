@@ -3,6 +3,7 @@
 #include <new>
 
 #include "physics/CharacterPhysicsScheduler.h"
+#include "physics/ModelPhysicsObject.h"
 #include "physics/PhysicsCharacter.h"
 
 CharacterPhysicsManager* g_characterPhysicsManager = nullptr;
@@ -46,4 +47,23 @@ void CharacterPhysicsManager::ReleasePhysicsCharacter(PhysicsCharacter* characte
     }
     delete character;
     m_live.fetch_sub(1, std::memory_order_relaxed);
+}
+
+ModelPhysicsObject* CharacterPhysicsManager::CreateModelPhysicsObject()
+{
+    ModelPhysicsObject* object = new (std::nothrow) ModelPhysicsObject();
+    if (object != nullptr) {
+        m_liveModelObjects.fetch_add(1, std::memory_order_relaxed);
+    }
+    return object;
+}
+
+void CharacterPhysicsManager::ReleaseModelPhysicsObject(ModelPhysicsObject** object)
+{
+    if (object == nullptr || *object == nullptr) {
+        return;
+    }
+    delete *object;
+    *object = nullptr;
+    m_liveModelObjects.fetch_sub(1, std::memory_order_relaxed);
 }

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 
+class ModelPhysicsObject;
 class PhysicsCharacter;
 
 class CharacterPhysicsManager {
@@ -20,11 +21,17 @@ public:
     // Frees one made here; null is ignored.
     void ReleasePhysicsCharacter(PhysicsCharacter* character);
     uint32_t GetLiveCount() const { return m_live.load(std::memory_order_relaxed); }
+    // A new model physics object (model-set nodes with a skeleton), or null when memory lacks.
+    ModelPhysicsObject* CreateModelPhysicsObject();
+    // Frees one made here and clears the caller's pointer; null is ignored.
+    void ReleaseModelPhysicsObject(ModelPhysicsObject** object);
+    uint32_t GetLiveModelObjectCount() const { return m_liveModelObjects.load(std::memory_order_relaxed); }
 
 private:
     CharacterPhysicsManager() = default;
     ~CharacterPhysicsManager() = default;
     std::atomic<uint32_t> m_live{0};
+    std::atomic<uint32_t> m_liveModelObjects{0};
 };
 
 extern CharacterPhysicsManager* g_characterPhysicsManager;

@@ -8,6 +8,7 @@
 #include "host/kit/kit_world.h"
 #include "physics/CollisionResource.h"
 #include "physics/PhysicsBodyInterface.h"
+#include "physics/PhysicsGeometry.h"
 #include "physics/PhysicsModule.h"
 #include "physics/PhysicsTaskRunner.h"
 #include "physics/PhysicsWorldAccess.h"
