@@ -1,5 +1,6 @@
 #include "render/ModelInstance.h"
 
+#include "render/BoneNameMapping.h"
 #include "render/ModelResource.h"
 
 const ModelInstance& ModelInstance::GetRootInstance() const
@@ -116,4 +117,22 @@ ModelInstance::NodeParameterRecord* ModelInstance::GetNodeParameterRecord(uint32
     }
     m_nodeParameters.emplace_back(node, std::make_unique<NodeParameterRecord>());
     return m_nodeParameters.back().second.get();
+}
+
+ModelInstance::~ModelInstance()
+{
+    if (m_materialSet != nullptr) {
+        m_materialSet->Release();
+    }
+}
+
+void ModelInstance::SetMaterialSet(BoneNameMapping* mapping)
+{
+    if (mapping != nullptr) {
+        mapping->AddRef();
+    }
+    if (m_materialSet != nullptr) {
+        m_materialSet->Release();
+    }
+    m_materialSet = mapping;
 }

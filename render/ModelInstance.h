@@ -15,6 +15,7 @@
 #include "render/LocatorSkeletonSource.h"
 #include "render/RenderParameterValue.h"
 
+class BoneNameMapping;
 class ModelResource;
 
 class ModelInstance : public LocatorSkeletonSource {
@@ -76,6 +77,14 @@ public:
     void SetBoneTransforms(int32_t bone, const Matrix44& a, const Matrix44& b);
     float height = 0.0f;
 
+    // Assigns the bone name mapping (material set) the instance is skinned through; the
+    // instance takes a reference and drops the previous one's.
+    void SetMaterialSet(BoneNameMapping* mapping);
+    BoneNameMapping* GetMaterialSet() const { return m_materialSet; }
+    ~ModelInstance() override;
+    ModelInstance(const ModelInstance&) = delete;
+    ModelInstance& operator=(const ModelInstance&) = delete;
+
 private:
     struct MaterialSlot {
         std::string name;
@@ -88,4 +97,5 @@ private:
     std::vector<Matrix44> m_boneA;
     std::vector<Matrix44> m_boneB;
     bool m_dirty = false;
+    BoneNameMapping* m_materialSet = nullptr;
 };

@@ -1,7 +1,7 @@
 #include "entity/character/ModelSkeletonComponent.h"
 
 #include "entity/character/DetailLevelComponent.h"
-#include "entity/character/SkeletonAnimationPlayer.h"
+#include "entity/model/SkeletonAnimationPlayer.h"
 #include "entity/core/ComponentPass.h"
 #include "entity/core/Entity.h"
 #include "entity/core/StandInComponents.h"

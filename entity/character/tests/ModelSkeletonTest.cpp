@@ -4,7 +4,7 @@
 #include "entity/character/DetailLevelComponent.h"
 #include "entity/character/ModelSetSkeleton.h"
 #include "entity/character/ModelSkeletonComponent.h"
-#include "entity/character/SkeletonAnimationPlayer.h"
+#include "entity/model/SkeletonAnimationPlayer.h"
 #include "entity/core/ComponentTypeTable.h"
 #include "entity/core/Entity.h"
 #include "entity/core/EntityCreateInfo.h"
