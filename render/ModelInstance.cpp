@@ -2,6 +2,7 @@
 
 #include "render/BoneNameMapping.h"
 #include "render/ModelResource.h"
+#include "render/RenderObject.h"
 
 const ModelInstance& ModelInstance::GetRootInstance() const
 {
@@ -135,4 +136,11 @@ void ModelInstance::SetMaterialSet(BoneNameMapping* mapping)
         m_materialSet->Release();
     }
     m_materialSet = mapping;
+}
+
+void ModelInstance::PushVisibility()
+{
+    if (renderObject != nullptr) {
+        renderObject->SetVisible((flags & kFlagVisible) != 0);
+    }
 }

@@ -17,6 +17,7 @@
 
 class BoneNameMapping;
 class ModelResource;
+class RenderObject;
 
 class ModelInstance : public LocatorSkeletonSource {
 public:
@@ -81,6 +82,13 @@ public:
     // instance takes a reference and drops the previous one's.
     void SetMaterialSet(BoneNameMapping* mapping);
     BoneNameMapping* GetMaterialSet() const { return m_materialSet; }
+
+    // Instance flags (bit 0 visible) and the render object that draws the instance (not owned;
+    // null for an instance not drawn on its own). PushVisibility hands bit 0 to the object.
+    static constexpr uint32_t kFlagVisible = 0x1;
+    uint32_t flags = kFlagVisible;
+    RenderObject* renderObject = nullptr;
+    void PushVisibility();
     ~ModelInstance() override;
     ModelInstance(const ModelInstance&) = delete;
     ModelInstance& operator=(const ModelInstance&) = delete;

@@ -1,12 +1,15 @@
 #pragma once
-// ModelSetComponent (type 56): so far the model set's variant group as scene changes see it: the
-// value of each variant index, the variant shown, the changes under way and up to eight listeners
-// told (index, value) when a change completes; and the model set's kind (25: special). The model
-// subsystem fills in the model set. Main thread.
+// ModelSetComponent (type 56): so far the model set's node objects by record id, and its
+// variant group as scene changes see it: the value of each variant index, the variant shown, the
+// changes under way and up to eight listeners told (index, value) when a change completes; and
+// the model set's kind (25: special). The model subsystem fills in the model set. Main thread.
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "entity/core/Component.h"
+
+class ModelSetNode;
 
 class ModelSetListener {
 public:
@@ -83,6 +86,25 @@ public:
     }
     uint32_t GetListenerCount() const { return uint32_t(m_listeners.size()); }
 
+    // The node objects of the built model set by record id (keyed by the 64-bit FNV-1a hash of
+    // the id's four bytes); null for an id without one.
+    void AddNode(int32_t id, ModelSetNode* node) { m_nodes[NodeKey(id)] = node; }
+    ModelSetNode* FindNode(int32_t id) const
+    {
+        const auto found = m_nodes.find(NodeKey(id));
+        return found != m_nodes.end() ? found->second : nullptr;
+    }
+    void ClearNodes() { m_nodes.clear(); }
+    static uint64_t NodeKey(int32_t id)
+    {
+        uint64_t hash = 14695981039346656037ull;
+        const auto bits = static_cast<uint32_t>(id);
+        for (uint32_t i = 0; i < 4; ++i) {
+            hash = (hash ^ ((bits >> (8 * i)) & 0xFF)) * 1099511628211ull;
+        }
+        return hash;
+    }
+
     uint32_t kind = 0;
     std::vector<int32_t> variantValues;
     int32_t currentIndex = -1;
@@ -92,4 +114,5 @@ public:
 
 private:
     std::vector<ModelSetListener*> m_listeners;
+    std::unordered_map<uint64_t, ModelSetNode*> m_nodes;
 };

@@ -76,6 +76,7 @@ void ModelSetNode::SetOffReason(bool on, uint32_t reason)
         m_offReasons |= 1u << reason;
     }
     SetActive(m_offReasons == 0);
+    OnOffReasonChanged(on, reason);
 }
 
 void ModelSetNode::GetModelSpaceMatrix(Matrix44* out)

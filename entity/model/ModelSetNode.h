@@ -66,6 +66,13 @@ public:
     const void* overrideParameters = nullptr;
 
 protected:
+    // Told after SetOffReason changed the reasons and called SetActive.
+    virtual void OnOffReasonChanged(bool on, uint32_t reason)
+    {
+        (void)on;
+        (void)reason;
+    }
+
     const uint8_t* m_record = nullptr;
     uint32_t m_entityId = 0;
     uint32_t m_flags = 0;
