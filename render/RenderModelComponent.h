@@ -52,6 +52,9 @@ public:
     RenderObject* CreateRenderObject() override;
 
     int32_t id = -1;
+    // The model's slot among its entity's models (a character's body, face, head and option
+    // models are slots 0 to 3); -1: none.
+    int32_t slot = -1;
     uint32_t ownerId = 0;
     uint32_t flags = 0;
     uint32_t loadState = kLoadComplete;

@@ -11,6 +11,7 @@
 class AttachedObjectComponent;
 class Entity;
 class PhysicsCharacter;
+class RenderModelComponent;
 class Resource;
 struct Matrix44;
 
@@ -52,6 +53,8 @@ public:
     AttachedObjectComponent* attachedObjects = nullptr;
     // The model resources of instances 0 to 3 (body, face, head, option) once they are made.
     Resource* models[kModelInstances] = {};
+    // The models made of them (held by the entity's model component; null: none made).
+    RenderModelComponent* instances[kModelInstances] = {};
     uint32_t flags = 0;
     uint16_t characterNumber = 0;
     uint16_t faceNumber = 0;

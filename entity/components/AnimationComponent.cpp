@@ -19,6 +19,7 @@
 #include "entity/character/CharacterRigSet.h"
 #include "entity/core/Entity.h"
 #include "entity/core/LocatorComponent.h"
+#include "entity/core/ModelComponent.h"
 #include "entity/core/EntityCreateInfo.h"
 #include "entity/core/EntityManager.h"
 #include "entity/core/OriginRows.h"
@@ -26,6 +27,9 @@
 #include "gameplay/PartySystem.h"
 #include "gameplay/PlayerController.h"
 #include "physics/PhysicsCharacter.h"
+#include "render/ModelResource.h"
+#include "render/RenderModelComponent.h"
+#include "render/RenderObject.h"
 #include "platform/core/DeltaTimer.h"
 #include "platform/scene/SceneNode.h"
 #include "platform/scene/SceneNodePool.h"
@@ -310,6 +314,9 @@ bool AnimationComponent::BindFrom(Entity& entity, const CharacterFileSet& set, c
                 models[slot]->Release();
             }
         }
+        if (allLoaded) {
+            MakeModelInstances(entity, binding);
+        }
     }
     if (binding.poseResetPending != 0) {
         if (physics != nullptr) {
@@ -367,6 +374,29 @@ bool AnimationComponent::BindFrom(Entity& entity, const CharacterFileSet& set, c
         m_player.Play(startTimeline, 0);
     }
     return true;
+}
+
+void AnimationComponent::MakeModelInstances(Entity& entity, CharacterAnimationBinding& binding)
+{
+    // The render part each model slot draws as (render flag bits 1 to 3).
+    static constexpr uint32_t kRenderPartOfSlot[CharacterFileSet::kModelSlots] = {2, 4, 8, 6};
+    static constexpr uint32_t kRenderPartBits = 0xE;
+    ModelComponent* models = entity.Get<ModelComponent>();
+    for (uint32_t slot = 0; models != nullptr && slot < CharacterFileSet::kModelSlots; ++slot) {
+        Resource* resource = binding.models[slot];
+        if (resource == nullptr || !IsKindOf(&ModelResource::s_runtimeType, resource)) {
+            continue;
+        }
+        RenderModelComponent* model = models->CreateModel(static_cast<ModelResource*>(resource), m_node, false);
+        if (model == nullptr) {
+            continue;
+        }
+        model->slot = static_cast<int32_t>(slot);
+        if (RenderObject* object = model->GetRenderObject()) {
+            object->SetRenderFlags((object->GetRenderFlags() & ~kRenderPartBits) | kRenderPartOfSlot[slot]);
+        }
+        binding.instances[slot] = model;
+    }
 }
 
 void AnimationComponent::BindVariantEffects(const CharacterFileSet& set)

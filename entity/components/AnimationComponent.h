@@ -138,6 +138,10 @@ private:
     // The variant row's effect list (+124 offset, +128 count) becomes the timeline player's
     // effect resources; an empty list leaves the player's as they are.
     void BindVariantEffects(const CharacterFileSet& set);
+    // A model of the entity's model component for each model slot whose resource is a model:
+    // under the component's scene node, with its slot and its slot's render part; the binding
+    // keeps them.
+    void MakeModelInstances(Entity& entity, CharacterAnimationBinding& binding);
 
     CharacterAnimationBinding* m_owned = nullptr;
     CharacterAnimationBinding* m_active = nullptr;

@@ -21,6 +21,7 @@
 #include "entity/core/CharacterResourceKey.h"
 #include "entity/core/ComponentManagerSet.h"
 #include "entity/core/LocatorComponent.h"
+#include "entity/core/ModelComponent.h"
 #include "entity/core/StandInComponents.h"
 #include "entity/core/tests/EntityTestFixture.h"
 #include "game/jobs/JobTable.h"
@@ -31,6 +32,10 @@
 #include "physics/PhysicsModule.h"
 #include "platform/scene/SceneNode.h"
 #include "render/GraphicsParameterManager.h"
+#include "render/ModelResource.h"
+#include "render/RenderModelComponent.h"
+#include "render/RenderObject.h"
+#include "render/RenderScene.h"
 #include "story/CharacterAnimationBinding.h"
 #include "tools/content/PackWriter.h"
 
@@ -108,7 +113,15 @@ protected:
             for (const std::string& skip : notLoaded) {
                 loaded = loaded && skip != path;
             }
-            if (loaded) {
+            const bool model = path.size() > 4 && path.compare(path.size() - 4, 4, ".mdl") == 0;
+            if (loaded && model && modelsAsModels) {
+                auto* resource = new ModelResource();
+                resource->SetPath(path.c_str());
+                resource->SetLoadState(Resource::kLoadFinished);
+                resource->SetResultState(Resource::kResultLoaded);
+                listed->AddResource(resource);
+                resource->Release();
+            } else if (loaded) {
                 // One locator record per file: id 7, name "n_loc" inside the record.
                 std::vector<uint8_t> bytes(64, 0);
                 const uint32_t id = 7;
@@ -171,6 +184,8 @@ protected:
     }
 
     uint32_t locatorFiles = 0;
+    // Model files become model resources (else plain resources, of which no model is made).
+    bool modelsAsModels = false;
     std::vector<std::unique_ptr<ResourceRequestSet>> held;
 };
 
@@ -509,6 +524,60 @@ TEST_F(AnimationFixture, AMissingFeatureListSetsBitZero)
     CharacterAnimationBinding binding;
     AnimationComponent::ComputeFeatureMask(info, binding);
     EXPECT_EQ(binding.featureMask, 1u);
+}
+
+TEST_F(AnimationFixture, EveryLoadedModelBecomesAModelOfItsSlotUnderTheComponentsNode)
+{
+    RenderScene scene;
+    GraphicsParameterManager graphics;
+    g_graphicsParameterManager = &graphics;
+    modelsAsModels = true;
+    LoadCharacterFiles();
+    Entity* entity = BuildCharacter();
+    ASSERT_NE(entity, nullptr);
+    AnimationComponent* animation = entity->Get<AnimationComponent>();
+    CharacterAnimationBinding* binding = animation->GetBinding();
+    ASSERT_NE(binding, nullptr);
+    const uint32_t parts[4] = {2, 4, 8, 6};
+    uint32_t made = 0;
+    for (uint32_t slot = 0; slot < 4; ++slot) {
+        RenderModelComponent* model = binding->instances[slot];
+        if (binding->models[slot] == nullptr) {
+            EXPECT_EQ(model, nullptr) << slot;
+            continue;
+        }
+        ASSERT_NE(model, nullptr) << slot;
+        ++made;
+        EXPECT_EQ(model->slot, static_cast<int32_t>(slot));
+        EXPECT_EQ(model->GetSceneNode(), animation->GetSceneNode());
+        ASSERT_NE(model->GetRenderObject(), nullptr);
+        EXPECT_EQ(model->GetRenderObject()->GetRenderFlags() & 0xEu, parts[slot]) << slot;
+    }
+    EXPECT_GT(made, 0u);
+    EXPECT_EQ(entity->Get<ModelComponent>()->GetModels().size(), size_t{made});
+    manager->DestroyEntityNow(entity);
+    g_graphicsParameterManager = nullptr;
+}
+
+TEST_F(AnimationFixture, AModelStillLoadingLeavesTheCharacterWithoutModels)
+{
+    RenderScene scene;
+    GraphicsParameterManager graphics;
+    g_graphicsParameterManager = &graphics;
+    modelsAsModels = true;
+    CharacterFileSet set;
+    set.Clear();
+    ASSERT_TRUE(CharacterResourceLoader::FromOriginId(kAnimatedCharacter).RequestWeaponTimelines(61, 62, 0, true, &set));
+    LoadCharacterFiles({set.modelPath[1]});
+    Entity* entity = BuildCharacter();
+    ASSERT_NE(entity, nullptr);
+    CharacterAnimationBinding* binding = entity->Get<AnimationComponent>()->GetBinding();
+    for (RenderModelComponent* model : binding->instances) {
+        EXPECT_EQ(model, nullptr);
+    }
+    EXPECT_EQ(entity->Get<ModelComponent>()->GetModels().size(), 0u);
+    manager->DestroyEntityNow(entity);
+    g_graphicsParameterManager = nullptr;
 }
 
 TEST_F(AnimationFixture, AMissingRowFailsTheRequestAndTheCreation)
