@@ -1,6 +1,8 @@
 #include "physics/PhysicsStartup.h"
 
+#include "data/resource/ResourceManager.h"
 #include "physics/PhysicsModule.h"
+#include "physics/PhysicsResourceKinds.h"
 #include "physics/PhysicsTaskRunner.h"
 #include "physics/PhysicsWorldSystem.h"
 
@@ -19,6 +21,7 @@ Result StartPhysics(JobWorkerPool* pool)
     // A kind registered twice (a second start-up) is reported by the resource manager and
     // stops nothing.
     system->Initialize();
+    RegisterPhysicsResourceKinds(ResourceManager::Get());
     return kResultOk;
 }
 

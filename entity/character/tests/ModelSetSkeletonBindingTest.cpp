@@ -156,4 +156,16 @@ TEST_F(ModelSetSkeletonBindingTest, EntriesPastTheModelSetsBytesAreNotRead)
     EXPECT_TRUE(unbound.bindings.empty());
 }
 
+TEST_F(ModelSetSkeletonBindingTest, EntriesPastTheEndAreNotReadEvenWhenTheyLookValid)
+{
+    // Three well-formed entries naming node 20, but the model set ends after the first: the
+    // bytes beyond are another file's that happen to look like entries.
+    const std::vector<uint8_t> record = BindingRecord({{20, "", 1}, {20, "", 1}, {20, "", 1}});
+    const uint8_t* end = record.data() + 16 + ModelSetSkeleton::kBindingEntrySize;
+    ASSERT_TRUE(skeleton->Bind(shared, record.data(), end, &nodes));
+    EXPECT_EQ(skeleton->bindings[0].node, plain.get());
+    EXPECT_EQ(skeleton->bindings[1].node, nullptr);
+    EXPECT_EQ(skeleton->bindings[2].node, nullptr);
+}
+
 }  // namespace

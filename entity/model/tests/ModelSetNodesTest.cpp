@@ -7,6 +7,8 @@
 #include "entity/model/ModelSetBodyNode.h"
 #include "entity/model/ModelSetModelNode.h"
 #include "entity/model/ModelSetRenderObjectNode.h"
+#include "entity/model/ModelSetRootNode.h"
+#include "entity/core/Entity.h"
 #include "entity/model/SkeletonAnimationPlayer.h"
 #include "physics/CharacterPhysicsManager.h"
 #include "physics/CollisionBody.h"
@@ -194,6 +196,27 @@ TEST_F(ModelNodeTest, BodyAndRenderObjectNodesSwitchWhatTheyHold)
         EXPECT_TRUE(object->IsVisible());
     }
     object->Release();
+}
+
+TEST_F(ModelNodeTest, TheRootNodeSwitchesItsEntitysStateBitZero)
+{
+    Entity entity(EntityId(0x01000007u), 0x01000000u, nullptr);
+    ModelSetRootNode root(&entity);
+    EXPECT_EQ(root.GetKind(), 1015);
+    EXPECT_EQ(root.GetId(), 0);
+    EXPECT_EQ(root.GetEntityId(), 0x01000007u);
+    root.SetOffReason(false, 4);
+    EXPECT_TRUE(entity.IsStateBitSet(0)) << "off: the entity is marked inactive";
+    root.SetOffReason(false, 7);
+    root.SetOffReason(true, 4);
+    EXPECT_TRUE(entity.IsStateBitSet(0)) << "a second reason keeps it off";
+    root.SetOffReason(true, 7);
+    EXPECT_FALSE(entity.IsStateBitSet(0));
+    EXPECT_EQ(entity.GetStateBits(), 0u) << "no other state bit is touched";
+
+    ModelSetRootNode orphan(nullptr);
+    orphan.SetOffReason(false, 0);  // without an entity nothing happens
+    EXPECT_FALSE(orphan.IsActive());
 }
 
 }  // namespace
