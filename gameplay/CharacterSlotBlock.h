@@ -14,7 +14,15 @@ struct CharacterSlot {
 struct CharacterMaskLayer {
     uint32_t mask = 127;
     float blendTime = -100.0f;  // no blend asked
-    uint32_t option = 0;
+    uint32_t option = 0;  // non-zero: this layer's blend time comes first
+};
+
+// What the block publishes to the look-at controller of the character's animation side: the
+// combined mask and its blend time (-1: none), marked changed on every write.
+struct LookAtInput {
+    uint32_t mask = 0;
+    float blendTime = -1.0f;
+    uint8_t maskChanged = 0;
 };
 
 struct CharacterSlotBlock {
@@ -29,6 +37,8 @@ struct CharacterSlotBlock {
     void* animation = nullptr;
     float partialMaskTimer = 0.0f;
     bool partialMaskOff = false;
+    // The look-at input of the animation side (null: none; then mask layers are not stored).
+    LookAtInput* lookAtInput = nullptr;
 
     // The slot points at the object (slot 10: the point the character looks at). The block does
     // not own it: whoever assigns it assigns again every frame while it holds. Slots past 15
@@ -49,6 +59,12 @@ struct CharacterSlotBlock {
             }
         }
     }
+
+    // Stores the layer (8 or more: nothing) and publishes the combined mask at once: bits 0 to 6
+    // are allowed only when every layer allows them, bits 7 and 8 are switched on by any one
+    // layer. Its blend time is that of the lowest layer with its option set, else of the highest
+    // layer whose blend time is -1 or more, else -1. Nothing without a look-at input.
+    void SetMaskLayer(uint32_t mask, uint32_t layer, float blendTime, uint32_t option);
 
     // Switches the layer's partial mask off (or on) with the blend time and option (layers of 8
     // or more change nothing).

@@ -52,6 +52,25 @@ TimelineSlot* CharacterTimelinePlayer::StartSlot(const TimelineSlotPlayRequest& 
     return slot;
 }
 
+TimelineSlot* CharacterTimelinePlayer::PlayOnSlot(int32_t slotId, const TimelineSlotPlayRequest& request,
+                                                  float blendSeconds)
+{
+    TimelineSlotPlayRequest onSlot = request;
+    onSlot.slotId = slotId;
+    return StartSlot(onSlot, blendSeconds);
+}
+
+void CharacterTimelinePlayer::SendToSlots(int32_t slotId, const TimelineSlotMessage& message)
+{
+    TimelineSlot* slot = FindSlot(slotId);
+    if (slot == nullptr || message.kind != TimelineSlotMessage::kStop || !slot->active) {
+        return;
+    }
+    slot->active = false;
+    slot->blendTime = message.blendTime > 0.0f ? message.blendTime : 0.0f;
+    --m_activeCount;
+}
+
 void CharacterTimelinePlayer::SetLayerState(uint32_t layer, bool on)
 {
     if (layer < 64) {

@@ -20,6 +20,15 @@ struct TimelineSlot {
     bool active = false;
 };
 
+// A message handed to the slots of one id: kind 4 stops what they play, blending out over
+// `blendTime` seconds; `option` is the stop option of the requester.
+struct TimelineSlotMessage {
+    static constexpr uint32_t kStop = 4;
+    uint32_t kind = kStop;
+    float blendTime = 0.0f;
+    uint8_t option = 0;
+};
+
 class CharacterTimelinePlayer {
 public:
     CharacterTimelinePlayer() = default;
@@ -38,6 +47,11 @@ public:
     // given and positive); the slot joins the active ones while fewer than 12 are. Null when no
     // slot has the id. Slots 32 and 39 are remembered as last started.
     TimelineSlot* StartSlot(const TimelineSlotPlayRequest& request, float blendTime = 0.0f);
+    // Plays the request on the slot of that id (the request's own id is replaced by it).
+    TimelineSlot* PlayOnSlot(int32_t slotId, const TimelineSlotPlayRequest& request, float blendSeconds);
+    // Hands the message to the slot of that id: a stop ends what it plays (the slot leaves the
+    // active ones) and keeps the message's blend time. Unknown ids and other kinds change nothing.
+    void SendToSlots(int32_t slotId, const TimelineSlotMessage& message);
     uint32_t GetActiveSlotCount() const { return m_activeCount; }
     TimelineSlot* GetLastStarted32() const { return m_started32; }
     TimelineSlot* GetLastStarted39() const { return m_started39; }

@@ -14,6 +14,7 @@
 #include "data/resource/CharacterResourceKey.h"
 #include "entity/core/CharacterBodyListener.h"
 #include "entity/core/Component.h"
+#include "gameplay/CharacterSlotBlock.h"
 #include "platform/core/Vector3.h"
 #include "story/CharacterTimelinePlayer.h"
 
@@ -97,6 +98,8 @@ public:
 
     CharacterTimelinePlayer& GetTimelinePlayer() { return m_player; }
     const CharacterTimelinePlayer& GetTimelinePlayer() const { return m_player; }
+    // The look-at input the character's slot block publishes its combined mask into.
+    LookAtInput& GetLookAtInput() { return m_lookAt; }
     CharacterAnimationBinding* GetBinding() const { return m_active; }
     SceneNode* GetSceneNode() const { return m_node; }
     const CharacterResourceKey& GetKey() const { return m_key; }
@@ -146,6 +149,7 @@ private:
     CharacterAnimationBinding* m_owned = nullptr;
     CharacterAnimationBinding* m_active = nullptr;
     CharacterTimelinePlayer m_player;
+    LookAtInput m_lookAt;
     SceneNode* m_node = nullptr;
     LocatorComponent* m_locators = nullptr;
     DetailLevelComponent* m_detailLevel = nullptr;

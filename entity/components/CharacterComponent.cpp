@@ -89,6 +89,7 @@ bool CharacterComponent::Initialize(const ComponentBuildContext& context)
     animation = SiblingOf<AnimationComponent>(entity);
     if (AnimationComponent* bound = GetBoundAnimation()) {
         timelinePlayer = &bound->GetTimelinePlayer();
+        slots.lookAtInput = &bound->GetLookAtInput();
     }
     navigationAgent = SiblingOf<NavigationAgentComponent>(entity);
     attachedObjects = SiblingOf<AttachedObjectComponent>(entity);
@@ -159,6 +160,7 @@ void CharacterComponent::Shutdown(Entity*)
     slots.state = nullptr;
     slots.attachment = nullptr;
     slots.animation = nullptr;
+    slots.lookAtInput = nullptr;
     timelinePlayer = nullptr;
     weaponStance.entity = nullptr;
     weaponStance.heldObject = nullptr;
@@ -180,7 +182,7 @@ void CharacterComponent::Shutdown(Entity*)
     }
     SetActionMirror(nullptr);
     for (TimelineSlotRequest& request : timelineSlotRequests) {
-        request.entity = nullptr;
+        request.owner = nullptr;
     }
 }
 

@@ -19,6 +19,7 @@
 #include "entity/actor/MovementParameters.h"
 #include "entity/actor/SpeedTerms.h"
 #include "entity/components/HitVolumes.h"
+#include "entity/components/TimelineSlotRequest.h"
 #include "entity/core/Component.h"
 #include "entity/core/EntityId.h"
 #include "entity/core/EntityLinkListener.h"
@@ -81,20 +82,6 @@ struct MoveTarget {
     uint8_t mode = 0;
     uint8_t drop = 0;
     int16_t value = 0;
-};
-
-// A pending start or stop of the character's timeline slot 35.
-struct TimelineSlotRequest {
-    Entity* entity = nullptr;
-    AnimationComponent* animation = nullptr;
-    // The animation component's timeline player (null while the animation component has none).
-    CharacterTimelinePlayer* timelinePlayer = nullptr;
-    void* object = nullptr;
-    int32_t slotIndex = -1;
-    uint32_t kind = 0;
-    uint32_t flags = 0;
-    uint32_t value = 0;
-    float values[3] = {};
 };
 
 // One hit of a collision query as the character keeps it (no body: nothing known).

@@ -208,6 +208,9 @@ void CharacterComponent::UpdateDeferredRequests(float frameSeconds)
     if (IsSuspended()) {
         return;
     }
+    for (TimelineSlotRequest& request : timelineSlotRequests) {
+        request.Update();
+    }
     // The ledge detector: off under a control mode; the party leader's follows its permissions
     // (the behaviour modules give no ledge mode yet); any other character's follows its row.
     if (controlModeRow != nullptr) {

@@ -197,10 +197,10 @@ void CharacterComponent::ApplyCharacterRow()
         Entity* entity = GetEntity() != nullptr ? GetEntity() : selfEntity;
         if (entity != nullptr && animation != nullptr && timelinePlayer != nullptr &&
             timelinePlayer->FindSlot(kRequestTimelineSlot) != nullptr) {
-            request.entity = entity;
-            request.animation = animation;
+            request.owner = entity;
+            request.timelineHost = animation;
             request.timelinePlayer = timelinePlayer;
-            request.slotIndex = i;
+            request.motionId = i;
         }
     }
     SetPushClassForBattle(false);

@@ -29,7 +29,7 @@ TEST(CharacterComponentTest, ConstructionDefaults)
     EXPECT_EQ(c.interactionSearch.owner, nullptr) << "set by Initialize";
     EXPECT_EQ(c.pairHost[0], 10000u);
     EXPECT_EQ(c.pairGuest[0], 0u);
-    EXPECT_EQ(c.timelineSlotRequests[1].slotIndex, -1);
+    EXPECT_EQ(c.timelineSlotRequests[1].motionId, -1);
     EXPECT_EQ(c.groundHit.hitId, -1);
     EXPECT_EQ(c.groundHit.body, nullptr);
     for (const CharacterMaskLayer& layer : c.slots.layers) {

@@ -217,7 +217,7 @@ TEST(CharacterLifecycleTest, ShutdownLetsGoOfEverythingItLinked)
     a.linkedEntity = fake;
     a.linkedWord = 3;
     a.interactionSearch.owner = &a;
-    a.timelineSlotRequests[1].entity = fake;
+    a.timelineSlotRequests[1].owner = fake;
     a.flags |= CharacterComponent::kEnvironmentQueryPending;
     ASSERT_TRUE(b.SetActionMirror(&a));
     a.Shutdown(nullptr);
@@ -228,7 +228,7 @@ TEST(CharacterLifecycleTest, ShutdownLetsGoOfEverythingItLinked)
     EXPECT_EQ(a.linkedEntity, nullptr);
     EXPECT_EQ(a.linkedWord, 2u);
     EXPECT_EQ(a.interactionSearch.owner, nullptr);
-    EXPECT_EQ(a.timelineSlotRequests[1].entity, nullptr);
+    EXPECT_EQ(a.timelineSlotRequests[1].owner, nullptr);
     EXPECT_EQ(a.movementLock.owner, nullptr);
     EXPECT_EQ(a.flags & CharacterComponent::kEnvironmentQueryPending, 0u);
     EXPECT_EQ(a.soundLoopsStopped, 1);
