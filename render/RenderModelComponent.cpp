@@ -76,6 +76,14 @@ void RenderModelComponent::SetHiddenByState(bool hidden)
     }
 }
 
+void RenderModelComponent::SetVisible(bool visible)
+{
+    SetVisibleBit(visible);
+    if (m_object != nullptr) {
+        m_object->SetVisible(visible && !m_hiddenByState);
+    }
+}
+
 void RenderModelComponent::UpdateTransform()
 {
     ++m_transformUpdates;

@@ -37,6 +37,16 @@ public:
     SharedMaterialRecord* GetMaterialRecord() const { return m_material; }
 
     void SetHiddenByState(bool hidden);
+    // The visible bit of the model, pushed to its instance's render object.
+    void SetVisible(bool visible);
+    // Hide reasons 0 to 31 that the model's owners set and clear independently.
+    void SetHideReason(uint32_t reason, bool on)
+    {
+        if (reason < 32) {
+            hideReasons = on ? (hideReasons | (1u << reason)) : (hideReasons & ~(1u << reason));
+        }
+    }
+    uint32_t hideReasons = 0;
     bool IsHiddenByState() const { return m_hiddenByState; }
     // Moves the render object to the node's current transform.
     void UpdateTransform();

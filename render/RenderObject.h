@@ -38,6 +38,9 @@ public:
     bool GetRenderFlag(uint32_t flag) const { return flag < 32 && ((m_renderFlags >> flag) & 1) != 0; }
     uint32_t GetRenderFlags() const { return m_renderFlags; }
     void SetRenderFlags(uint32_t flags) { m_renderFlags = flags; }
+    // The one float parameter that an object's owner (a model-set node) drives.
+    void SetParameter(float value) { m_parameter = value; }
+    float GetParameter() const { return m_parameter; }
 
     uint32_t flags = 0;
     uint32_t ownerId = 0;
@@ -57,6 +60,7 @@ private:
     float m_radius = 0.0f;
     float m_radiusSquared = 0.0f;
     float m_opacity = 1.0f;
+    float m_parameter = 0.0f;
     uint32_t m_renderFlags = 0;
     SharedMaterialRecord* m_material = nullptr;
     bool m_visible = true;

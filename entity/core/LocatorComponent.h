@@ -10,6 +10,7 @@
 
 #include "entity/core/Component.h"
 #include "entity/core/LocatorSet.h"
+#include "vfx/LocatorEntryList.h"
 
 class LocatorComponentManager;
 class ModelComponent;
@@ -61,8 +62,17 @@ public:
     void SetModelComponent(ModelComponent* model) { m_model = model; }
     uint32_t flags = 0;
 
+    // The effect entries run for rows of data table 213 (StartLocatorEntry makes them); the
+    // stop operation sets the entry's stop bits (false without one).
+    LocatorEntryList& GetEntryList() { return m_entries; }
+    bool StopLocatorEntry(int32_t locatorValue, int32_t first, int32_t second)
+    {
+        return m_entries.Stop(locatorValue, first, second);
+    }
+
 private:
     LocatorSet m_locators;
+    LocatorEntryList m_entries;
     ModelComponent* m_model = nullptr;
     LocatorComponentManager* m_manager = nullptr;
 };
