@@ -6,6 +6,7 @@
 
 #include "data/tables/DataTable.h"
 #include "data/tables/DataTableManager.h"
+#include "gameplay/EquippedItems.h"
 #include "gameplay/HitDetectionSystem.h"
 #include "physics/CollisionBody.h"
 
@@ -27,11 +28,12 @@ uint32_t NextSerial()
 
 }  // namespace attack_volume
 
-void AttackData::SetRow(uint32_t rowId, uint32_t actionIdValue)
+void AttackData::SetRow(uint32_t rowIdValue, uint32_t actionIdValue)
 {
     const DataTableManager* tables = DataTableManager::Get();
     const DataTable* table = tables != nullptr ? tables->FindTable(attack_volume::kAttackTable) : nullptr;
-    base = table != nullptr && table->IsUsable() ? table->FindRowByPair(rowId, 0) : nullptr;
+    base = table != nullptr && table->IsUsable() ? table->FindRowByPair(rowIdValue, 0) : nullptr;
+    rowId = rowIdValue;
     actionId = actionIdValue;
     if (serial == 0) {
         serial = attack_volume::NextSerial();
@@ -48,6 +50,9 @@ bool AttackVolume::AttachBody(CollisionBody* body, uint32_t tag, uint32_t bindId
         return false;
     }
     body->SetLayerEnabled(0, true);
+    if (data.rowId == kStompAttackRow && (data.stats.flags & WeaponStats::kPlayerCharacter) != 0) {
+        body->SetScale(IsItemEquipped(kStompItem) ? kStompItemScale : 1.0f);
+    }
     m_bodies.push_back(Body{body, tag, bindId});
     return true;
 }

@@ -25,6 +25,7 @@ struct AttackData {
     static constexpr uint32_t kStartedAirborne = 0x8;
 
     WeaponStats stats;
+    uint32_t rowId = 0;  // the attack row id the base row was asked for
     uint32_t actionId = 0;
     uint32_t ownerId = 0;
     uint32_t actionVariant = 0;
@@ -34,10 +35,10 @@ struct AttackData {
     const DataRow* override = nullptr;
     // The row in use.
     const DataRow* GetRow() const { return override != nullptr ? override : base; }
-    // The base row becomes row (rowId, 0) of data table 32 (none without the table) and the
+    // The base row becomes row (rowIdValue, 0) of data table 32 (none without the table) and the
     // action id is kept; a record without a serial takes the next one of the program-wide
     // counter, which skips 0.
-    void SetRow(uint32_t rowId, uint32_t actionIdValue);
+    void SetRow(uint32_t rowIdValue, uint32_t actionIdValue);
 };
 
 // What a catch attack carries: its row, the widest angle (radians) from the victim's forward
@@ -73,8 +74,14 @@ public:
 
     explicit AttackVolume(AttackVolumePool* pool) : m_pool(pool) {}
 
+    // The stomp attack row whose bodies the player's character grows with item 100614.
+    static constexpr uint32_t kStompAttackRow = 240;
+    static constexpr uint32_t kStompItem = 100614;
+    static constexpr float kStompItemScale = 1.2f;
+
     // A body that already belongs to an attack is left alone (false); otherwise the body is the
-    // attack's and its collision layer 0 is enabled. A full list refuses the body.
+    // attack's and its collision layer 0 is enabled. The player's character's bodies of the stomp
+    // row take scale 1.2 while item 100614 is equipped, else 1.0. A full list refuses the body.
     bool AttachBody(CollisionBody* body, uint32_t tag, uint32_t bindId = 0);
     // The body leaves the attack (its layer 0 disabled); later bodies move up. False when the
     // body is not the attack's.
@@ -96,6 +103,9 @@ public:
     uint32_t kind = 0;
     AttackData data;
     uint32_t attackerId = 0;
+    // When not 0, the only entity the attack may strike (the attacker's target when the attack
+    // row asked for it at creation).
+    uint32_t exclusiveTargetId = 0;
     // The entity whose effects show the hit (0: the attacker's).
     uint32_t effectOwnerId = 0;
     // Where the attack started, and where it hit when it knows.

@@ -1,6 +1,7 @@
 #include "gameplay/HitDetectionSystem.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "data/tables/DataRow.h"
 #include "platform/core/Result.h"
@@ -22,9 +23,17 @@ uint8_t AttackByte(const DataRow* row, uint32_t offset)
 }
 
 constexpr uint32_t kSourceModeColumn = 32;
+constexpr uint32_t kExclusiveTargetByte = 253;
 constexpr uint32_t kNoCategory29Byte = 257;
 
+std::atomic<AttackerTargetSource> g_attackerTargetSource{nullptr};
+
 }  // namespace hit_detection
+
+void SetAttackerTargetSource(AttackerTargetSource source)
+{
+    hit_detection::g_attackerTargetSource.store(source, std::memory_order_release);
+}
 
 HitDetectionSystem::~HitDetectionSystem()
 {
@@ -53,6 +62,11 @@ AttackVolume* HitDetectionSystem::CreateAttack(const WeaponStats& stats, uint32_
     volume->data.SetRow(attackRowId, actionId);
     volume->attackerId = stats.attackerId;
     const DataRow* row = volume->data.GetRow();
+    if (hit_detection::AttackByte(row, hit_detection::kExclusiveTargetByte) != 0) {
+        if (AttackerTargetSource source = hit_detection::g_attackerTargetSource.load(std::memory_order_acquire)) {
+            volume->exclusiveTargetId = source(stats.attackerId);
+        }
+    }
     if ((stats.flags & WeaponStats::kPlayerCharacter) != 0 && hit_detection::AttackByte(row, hit_detection::kNoCategory29Byte) == 0 &&
         hit_detection::AttackColumn(row, hit_detection::kSourceModeColumn) == 1) {
         volume->flags |= AttackVolume::kMayTestCategory29;

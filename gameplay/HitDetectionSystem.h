@@ -13,6 +13,12 @@
 
 struct WeaponStats;
 
+// The entity of the attacker's current usable target (0: none, or a target bound to no entity).
+using AttackerTargetSource = uint32_t (*)(uint32_t attackerId);
+// Installs the source the entity side gives (null removes it; without one no attack gets an
+// exclusive target).
+void SetAttackerTargetSource(AttackerTargetSource source);
+
 class HitDetectionSystem : public WorldObject<HitDetectionSystem> {
 public:
     static constexpr uint32_t kPoolSize = 64;
@@ -23,7 +29,8 @@ public:
 
     // A new attack with one reference for the caller: the attacker's snapshot, row (attack row
     // id, 0) of data table 32 and the action id, the lowest free slot number (0 without marking
-    // when all are in use), flag 0x10 for the player character's attacks of source mode 1 whose
+    // when all are in use), the attacker's current target as its exclusive target when the row
+    // has byte 253 set, flag 0x10 for the player character's attacks of source mode 1 whose
     // row leaves byte 257 clear. Null (reported as 0x96020000) when the pool is exhausted.
     AttackVolume* CreateAttack(const WeaponStats& stats, uint32_t attackRowId, uint32_t actionId);
     // A live attack leaves the live list, its bodies go back and its slot number waits for the

@@ -6,6 +6,7 @@
 // own rules. Main thread.
 #include <cstdint>
 
+class AttackVolume;
 struct DataRow;
 
 class StatusEffectBlock {
@@ -34,6 +35,10 @@ public:
     bool Remove(uint32_t statusId);
     // Counts the timed effects down; those that run out are removed.
     void Step(float seconds);
+    // The character landed an attack. What an attack changes in the effects (a combo's next
+    // step, a counted buff) belongs to the effects' own rules, which the block holds none of
+    // yet; it keeps nothing of it.
+    void NotifyAttack(const AttackVolume& attack) { (void)attack; }
     // Every effect ends (the entity stays bound).
     void Clear() { m_count = 0; }
 

@@ -269,13 +269,22 @@ public:
     void SetCachedWeaponStats(const WeaponStats& stats) { m_cachedWeaponStats = stats; }
     // A new attack of the hit detection (null without one, or when none can be made) with the
     // character's snapshot; the controlled character's attacks carry data flag 0x8 while the
-    // player controller allows it. The caller holds the creation reference, the attack list
+    // player controller allows it; with a name, the bodies of that name are bound to it
+    // (BindAttack with tag and bind id 0). The caller holds the creation reference, the attack list
     // another.
     AttackVolume* CreateAttack(uint32_t attackRowId, uint32_t actionId, const char* locatorName = nullptr,
                                uint32_t bindKind = 0);
     // A listed attack lets its bodies go and leaves the list (its reference released); others
     // are ignored.
     void RemoveAttack(AttackVolume* attack);
+    // Where BindAttack looks for bodies of the name: the character's own attached objects, or
+    // those of the first or second model variant (the character model's linked model entities).
+    static constexpr uint32_t kBindOwnBodies = 0;
+    static constexpr uint32_t kBindFirstModelVariant = 1;
+    static constexpr uint32_t kBindSecondModelVariant = 2;
+    // Every attached body of that name (bind kind 0, 1 or 2) joins the attack with the tag and
+    // bind id; answers how many joined (bodies of another attack stay there).
+    uint32_t BindAttack(AttackVolume& attack, const char* name, uint32_t bindKind, uint32_t tag, uint32_t bindId);
     // The attack's shapes bound with that bind id go back (layer 0 off); answers how many.
     static uint32_t UnbindAttack(AttackVolume& attack, uint32_t bindId);
     // Hands a request of a magic (id not 0) to the magic manager while the character holds its
@@ -284,6 +293,9 @@ public:
     // The entity side of WeaponStats::Init (installed with the component classes): the
     // attacker's side as its group, its battle level, the player flag. False when it is gone.
     static bool FillWeaponStats(uint32_t attackerId, WeaponStats& stats);
+    // The entity side of an attack's exclusive target: the entity of the attacker's usable
+    // active target (0 when it has none or the point is bound to no entity).
+    static uint32_t CurrentTargetEntityOf(uint32_t attackerId);
 
     // Registers a listener while fewer than 64 are; false when the list is full.
     bool AddListener(CharacterCombatListener* listener);

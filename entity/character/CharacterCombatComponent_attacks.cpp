@@ -1,15 +1,20 @@
 // The combat component's own attacks: the attacker snapshot they are made with, their creation
-// through the hit detection, their list, binding and unbinding, and attached magic.
+// through the hit detection, their list, binding to named bodies and unbinding, and attached
+// magic.
 #include "entity/character/CharacterCombatComponent.h"
 
 #include "entity/character/CombatLookups.h"
+#include "entity/core/AttachedObjectComponent.h"
 #include "entity/core/CharacterStateComponent.h"
 #include "entity/core/Entity.h"
+#include "entity/core/ModelComponent.h"
+#include "game/services/TargetPoint.h"
 #include "gameplay/AttackVolume.h"
 #include "gameplay/HitDetectionSystem.h"
 #include "gameplay/MagicManager.h"
 #include "gameplay/PlayerController.h"
 #include "gameplay/WeaponStats.h"
+#include "physics/AttachedCollisionObject.h"
 
 bool CharacterCombatComponent::FillWeaponStats(uint32_t attackerId, WeaponStats& stats)
 {
@@ -60,9 +65,9 @@ AttackVolume* CharacterCombatComponent::CreateAttack(uint32_t attackRowId, uint3
     if (entity != nullptr && entity->GetId() == combat_lookups::ControlledEntityId() && g_playerController->attackFlag8Allowed) {
         attack->data.flags |= AttackData::kStartedAirborne;
     }
-    // Binding the attack's shapes to the locator's attach node needs the attached objects'
-    // named nodes, which the attached-object component does not hold yet.
-    (void)locatorName, (void)bindKind;
+    if (locatorName != nullptr) {
+        BindAttack(*attack, locatorName, bindKind, 0, 0);
+    }
     m_attacks.Append(attack);
     return attack;
 }
@@ -74,6 +79,40 @@ void CharacterCombatComponent::RemoveAttack(AttackVolume* attack)
     }
     attack->DetachAllBodies();
     m_attacks.Remove(attack);
+}
+
+uint32_t CharacterCombatComponent::BindAttack(AttackVolume& attack, const char* name, uint32_t bindKind, uint32_t tag,
+                                              uint32_t bindId)
+{
+    if (name == nullptr || name[0] == '\0' || bindKind > kBindSecondModelVariant) {
+        return 0;
+    }
+    const AttachedObjectComponent* attached = m_attached;
+    if (bindKind != kBindOwnBodies) {
+        // The model variants are the character model's two linked model entities.
+        const Entity* entity = GetEntity();
+        const auto* model = entity != nullptr ? entity->Get<ModelComponent>() : nullptr;
+        const Entity* variant = model != nullptr ? combat_lookups::FindLiveEntity(model->GetChildEntityId(bindKind - 1)) : nullptr;
+        attached = variant != nullptr ? variant->Get<AttachedObjectComponent>() : nullptr;
+    }
+    if (attached == nullptr) {
+        return 0;
+    }
+    AttachedCollisionObject* bodies[AttackVolume::kMaxBodies] = {};
+    const uint32_t found = attached->FindEntriesByName(name, bodies, AttackVolume::kMaxBodies);
+    uint32_t bound = 0;
+    for (uint32_t i = 0; i < found && i < AttackVolume::kMaxBodies; ++i) {
+        bound += attack.AttachBody(bodies[i], tag, bindId) ? 1 : 0;
+    }
+    return bound;
+}
+
+uint32_t CharacterCombatComponent::CurrentTargetEntityOf(uint32_t attackerId)
+{
+    const Entity* attacker = combat_lookups::FindLiveEntity(attackerId);
+    const auto* combat = attacker != nullptr ? attacker->Get<CharacterCombatComponent>() : nullptr;
+    const TargetPoint* target = combat != nullptr ? combat->GetActiveTarget(true) : nullptr;
+    return target != nullptr ? target->GetEntity() : 0;
 }
 
 uint32_t CharacterCombatComponent::UnbindAttack(AttackVolume& attack, uint32_t bindId)

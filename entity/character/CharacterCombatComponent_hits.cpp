@@ -338,6 +338,7 @@ bool CharacterCombatComponent::OnAttackHit(const AttackVolume& attack, const Hit
     if (IsDefeated() || battleParameters == nullptr) {
         return false;
     }
+    m_statusEffects.NotifyAttack(attack);
     Entity* victim = combat_lookups::FindLiveEntity(hit.victimId);
     const bool exempt = battleMode != 3 && victim != nullptr && OriginKind(victim->GetOriginId()) == 1 &&
                         OriginRowId(victim->GetOriginId()) == ch::kExemptVictimRow;

@@ -8,6 +8,7 @@
 #include "entity/character/DetailLevelComponent.h"
 #include "entity/character/ModelSkeletonComponent.h"
 #include "entity/core/ComponentClassBinding.h"
+#include "gameplay/HitDetectionSystem.h"
 
 namespace {
 
@@ -29,4 +30,5 @@ void RegisterCharacterModelComponentClasses()
     BindComponentClass(35, &MakeCharacterModelManager<CharacterStatusComponentManager>);
     BindComponentClass(36, &MakeCharacterModelManager<BodyLayerSwitchComponentManager>);
     SetWeaponStatsSource(&CharacterCombatComponent::FillWeaponStats);
+    SetAttackerTargetSource(&CharacterCombatComponent::CurrentTargetEntityOf);
 }

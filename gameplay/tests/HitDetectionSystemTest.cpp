@@ -9,6 +9,7 @@
 #include "gameplay/AttackVolume.h"
 #include "gameplay/WeaponStats.h"
 #include "physics/CollisionBody.h"
+#include "save/GameData.h"
 #include "tools/content/TestTableSet.h"
 
 namespace {
@@ -16,13 +17,15 @@ namespace {
 constexpr uint32_t kPlainAttack = 10;
 constexpr uint32_t kSourceModeOne = 11;   // column 32 = 1
 constexpr uint32_t kSourceModeOneNo29 = 12;  // column 32 = 1, byte 257 set
+constexpr uint32_t kExclusiveAttack = 13;  // byte 253 set
 constexpr uint32_t kDefinition = 5;
 
-// An attack row of data table 32: 300 bytes with a source mode and byte 257.
-std::vector<uint8_t> AttackRow(uint32_t sourceMode, uint8_t byte257)
+// An attack row of data table 32: 300 bytes with a source mode, byte 253 and byte 257.
+std::vector<uint8_t> AttackRow(uint32_t sourceMode, uint8_t byte257, uint8_t byte253 = 0)
 {
     std::vector<uint8_t> bytes(300, 0);
     std::memcpy(&bytes[32 * 4], &sourceMode, 4);
+    bytes[253] = byte253;
     bytes[257] = byte257;
     return bytes;
 }
@@ -36,6 +39,8 @@ protected:
         attacks.AddRow({kPlainAttack, 0}, AttackRow(0, 0));
         attacks.AddRow({kSourceModeOne, 0}, AttackRow(1, 0));
         attacks.AddRow({kSourceModeOneNo29, 0}, AttackRow(1, 1));
+        attacks.AddRow({kExclusiveAttack, 0}, AttackRow(0, 0, 1));
+        attacks.AddRow({AttackVolume::kStompAttackRow, 0}, AttackRow(0, 0));
         ASSERT_TRUE(tables.Fill(32, attacks));
         TableWriter definitions(1);
         definitions.AddRow({kDefinition}, TableWriter::Record({1, 2, 3}));
@@ -49,6 +54,11 @@ protected:
         }
         g_hitDetectionSystem = nullptr;
         SetWeaponStatsSource(nullptr);
+        SetAttackerTargetSource(nullptr);
+        if (g_gameData != nullptr) {
+            DestroyWorldObject(g_gameData);
+            g_gameData = nullptr;
+        }
     }
     AttackVolume* Make(uint32_t row = kPlainAttack, uint32_t flags = 0)
     {
@@ -142,6 +152,42 @@ TEST_F(HitDetection, ABodyBelongsToOneAttackAndGoesBackWithItsBinding)
     Drop(second);
     EXPECT_FALSE(blade.IsLayerEnabled(0)) << "a released attack gives its bodies back";
     EXPECT_EQ(system.GetPool().FindBodyAttack(&blade), nullptr);
+}
+
+TEST_F(HitDetection, AnAttackOfARowWithByte253MayStrikeOnlyTheAttackersTargetOfThatMoment)
+{
+    EXPECT_EQ(Make(kExclusiveAttack)->exclusiveTargetId, 0u) << "no source: no target known";
+    SetAttackerTargetSource([](uint32_t attackerId) { return attackerId == 7 ? 31u : 0u; });
+    AttackVolume* exclusive = Make(kExclusiveAttack);
+    EXPECT_EQ(exclusive->exclusiveTargetId, 31u);
+    EXPECT_EQ(Make(kPlainAttack)->exclusiveTargetId, 0u) << "byte 253 clear";
+    SetAttackerTargetSource([](uint32_t) { return 40u; });
+    EXPECT_EQ(exclusive->exclusiveTargetId, 31u) << "taken once, when the attack is made";
+    SetAttackerTargetSource([](uint32_t) { return 0u; });
+    EXPECT_EQ(Make(kExclusiveAttack)->exclusiveTargetId, 0u) << "no usable target";
+}
+
+TEST_F(HitDetection, ThePlayersStompBodiesGrowOnlyWhileItem100614IsEquippedAtAttachTime)
+{
+    g_gameData = CreateWorldObject<GameData>();
+    ASSERT_NE(g_gameData, nullptr);
+    blade.SetScale(0.5f);
+    fist.SetScale(0.5f);
+    kick.SetScale(0.5f);
+    Make(AttackVolume::kStompAttackRow, 0)->AttachBody(&kick, 0);
+    EXPECT_EQ(kick.GetScale(), 0.5f) << "not the player's attack";
+    AttackVolume* stomp = Make(AttackVolume::kStompAttackRow, WeaponStats::kPlayerCharacter);
+    ASSERT_TRUE(stomp->AttachBody(&blade, 0));
+    EXPECT_EQ(blade.GetScale(), 1.0f) << "without the item";
+    g_gameData->SaveBlocks().equipmentSlots[2] = AttackVolume::kStompItem;
+    ASSERT_TRUE(stomp->AttachBody(&fist, 0));
+    EXPECT_EQ(fist.GetScale(), AttackVolume::kStompItemScale);
+    EXPECT_EQ(blade.GetScale(), 1.0f) << "a body already attached keeps its scale";
+    CollisionBody other{1};
+    other.SetScale(0.5f);
+    ASSERT_TRUE(Make(kPlainAttack, WeaponStats::kPlayerCharacter)->AttachBody(&other, 0));
+    EXPECT_EQ(other.GetScale(), 0.5f) << "another row";
+    Drop(held.back());
 }
 
 TEST_F(HitDetection, WeaponStatsKeepTheIdsTheDefinitionRowAndWhatTheSourceKnows)

@@ -2,12 +2,15 @@
 
 #include "entity/character/CharacterCombatComponent.h"
 #include "entity/character/tests/CharacterModelFixture.h"
+#include "entity/core/AttachedObjectComponent.h"
+#include "game/services/TargetPointManager.h"
 #include "gameplay/AttackVolume.h"
 #include "data/resource/Resource.h"
 #include "gameplay/HitDetectionSystem.h"
 #include "gameplay/MagicManager.h"
 #include "gameplay/PlayerController.h"
 #include "gameplay/WeaponStats.h"
+#include "physics/AttachedCollisionObject.h"
 #include "physics/CollisionBody.h"
 
 namespace {
@@ -15,6 +18,7 @@ namespace {
 using namespace character_model_test;
 
 constexpr uint32_t kAttackRow = 12;
+constexpr uint32_t kExclusiveRow = 13;  // byte 253 set
 
 class CombatAttacks : public CharacterModelFixture {
 protected:
@@ -24,6 +28,7 @@ protected:
         CharacterModelFixture::SetUp();
         TableWriter attacks(2);
         attacks.AddRow({kAttackRow, 0}, RowBytes(300).Build());
+        attacks.AddRow({kExclusiveRow, 0}, RowBytes(300).Byte(253, 1).Build());
         Fill(32, attacks);
         g_hitDetectionSystem = CreateWorldObject<HitDetectionSystem>();
         g_playerController = CreateWorldObject<PlayerController>();
@@ -85,6 +90,70 @@ TEST_F(CombatAttacks, ThePlayersAttacksAreMarkedOnlyWhileTheControllerAllowsIt)
     EXPECT_NE(marked->data.flags & AttackData::kStartedAirborne, 0u);
     plain->Release();
     marked->Release();
+}
+
+TEST_F(CombatAttacks, ANamedAttackTakesTheCharactersBodiesOfThatName)
+{
+    CharacterCombatComponent* combat = Combatant();
+    ASSERT_NE(combat, nullptr);
+    auto* attached = combat->GetEntity()->Get<AttachedObjectComponent>();
+    ASSERT_NE(attached, nullptr);
+    // The component takes each body's one reference and lets them go with the entity.
+    AttachedCollisionObject* bodies[3] = {new AttachedCollisionObject(), new AttachedCollisionObject(),
+                                          new AttachedCollisionObject()};
+    for (AttachedCollisionObject* body : bodies) {
+        attached->AddVolume(body);
+        body->SetLayerEnabled(0, false);
+    }
+    attached->AddNamedEntry(bodies[0], "blade");
+    attached->AddNamedEntry(bodies[1], "blade");
+    attached->AddNamedEntry(bodies[2], "fist");
+
+    AttackVolume* attack = combat->CreateAttack(kAttackRow, 0, "blade");
+    ASSERT_NE(attack, nullptr);
+    ASSERT_EQ(attack->GetBodyCount(), 2u);
+    EXPECT_EQ(attack->GetBody(0).body, bodies[0]);
+    EXPECT_EQ(attack->GetBody(1).body, bodies[1]);
+    EXPECT_TRUE(bodies[0]->IsLayerEnabled(0));
+    EXPECT_FALSE(bodies[2]->IsLayerEnabled(0));
+
+    EXPECT_EQ(combat->BindAttack(*attack, "fist", CharacterCombatComponent::kBindOwnBodies, 33, 6), 1u);
+    EXPECT_EQ(attack->GetBody(2).tag, 33u);
+    EXPECT_EQ(combat->BindAttack(*attack, "fist", CharacterCombatComponent::kBindOwnBodies, 0, 0), 0u)
+        << "a body already bound stays as it is";
+    EXPECT_EQ(combat->BindAttack(*attack, "fist", CharacterCombatComponent::kBindFirstModelVariant, 0, 0), 0u)
+        << "no model variant";
+    EXPECT_EQ(combat->BindAttack(*attack, "tail", CharacterCombatComponent::kBindOwnBodies, 0, 0), 0u);
+    EXPECT_EQ(CharacterCombatComponent::UnbindAttack(*attack, 6), 1u);
+    EXPECT_FALSE(bodies[2]->IsLayerEnabled(0)) << "unbound: layer 0 off";
+    combat->RemoveAttack(attack);
+    attack->Release();
+    EXPECT_FALSE(bodies[0]->IsLayerEnabled(0));
+}
+
+TEST_F(CombatAttacks, AnExclusiveAttackStrikesOnlyTheTargetTheAttackerAimedAtWhenItWasMade)
+{
+    CharacterCombatComponent* combat = Combatant();
+    CharacterCombatComponent* other = Combatant();
+    ASSERT_NE(combat, nullptr);
+    ASSERT_NE(other, nullptr);
+    AttackVolume* untargeted = combat->CreateAttack(kExclusiveRow, 0);
+    ASSERT_NE(untargeted, nullptr);
+    EXPECT_EQ(untargeted->exclusiveTargetId, 0u) << "no target";
+    TargetPoint* point = g_targetPointManager->Create();
+    point->SetKind(TargetPoint::kFixed);
+    point->SetEntity(other->GetEntity()->GetId());
+    combat->SetTarget(point);
+    point->Release();
+    AttackVolume* exclusive = combat->CreateAttack(kExclusiveRow, 0);
+    AttackVolume* plain = combat->CreateAttack(kAttackRow, 0);
+    ASSERT_NE(exclusive, nullptr);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(exclusive->exclusiveTargetId, other->GetEntity()->GetId());
+    EXPECT_EQ(plain->exclusiveTargetId, 0u);
+    untargeted->Release();
+    exclusive->Release();
+    plain->Release();
 }
 
 TEST_F(CombatAttacks, TheCachedSnapshotServesWhileFlag0x10IsSet)
