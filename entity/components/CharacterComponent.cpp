@@ -12,7 +12,9 @@
 #include "entity/core/StandInComponents.h"
 #include "entity/character/CharacterCombatComponent.h"
 #include "entity/character/CharacterStatusComponent.h"
+#include "entity/components/CharacterSoundComponent.h"
 #include "entity/core/EntityCreateInfo.h"
+#include "physics/AttachedCollisionObject.h"
 #include "platform/scene/SceneNode.h"
 #include "gameplay/BattleParameters.h"
 
@@ -59,6 +61,7 @@ CharacterComponent::~CharacterComponent()
 {
     ReleaseVolumeContacts();
     ReleaseHitVolumes();
+    ReleaseExclusionVolume();
 }
 
 AnimationComponent* CharacterComponent::GetBoundAnimation() const
@@ -96,6 +99,8 @@ bool CharacterComponent::Initialize(const ComponentBuildContext& context)
     entityLink = SiblingOf<EntityLinkComponent>(entity);
     state = SiblingOf<CharacterStateComponent>(entity);
     effects = SiblingOf<EffectComponent>(entity);
+    soundLoops.soundComponent = SiblingOf<CharacterSoundComponent>(entity);
+    soundLoops.animation = animation;
     if (entity != nullptr && entity->GetSceneNode() != nullptr) {
         const float* euler = entity->GetSceneNode()->GetRotation();
         SetRotation(Vector3{euler[0], euler[1], euler[2]});
@@ -123,6 +128,11 @@ bool CharacterComponent::Initialize(const ComponentBuildContext& context)
 
     nodeReactions.Initialize(model, SiblingOf<LocatorComponent>(entity), attachment,
                              SiblingOf<CharacterStatusComponent>(entity));
+    for (PairLink* link : {&pairHost, &pairGuest}) {
+        link->entity = entity;
+        link->status = SiblingOf<CharacterStatusComponent>(entity);
+        link->enabled = 0;
+    }
     interactionSearch.owner = this;
     // A full listener list of the combat component leaves the character without battle
     // notifications; it works on without them.
@@ -154,6 +164,7 @@ void CharacterComponent::Shutdown(Entity*)
     if (attachment != nullptr) {
         attachment->RemoveListener(&battleListener);
     }
+    soundLoops.Stop();
     soundLoopsStopped = 1;
 
     slots.linkedEntity = nullptr;
@@ -166,6 +177,10 @@ void CharacterComponent::Shutdown(Entity*)
     weaponStance.heldObject = nullptr;
 
     ReleaseHitVolumes();
+    for (PairLink* link : {&pairHost, &pairGuest}) {
+        link->entity = nullptr;
+        link->status = nullptr;
+    }
 
     movementLock.owner = nullptr;
     verticalMotion.gravity.owner = nullptr;
@@ -176,6 +191,17 @@ void CharacterComponent::Shutdown(Entity*)
     selfEntity = nullptr;
     interactionSearch.owner = nullptr;
 
+    // A host leaving ends the pair on both sides.
+    if (pairHost.partnerId != 0 && pairHost.enabled != 0) {
+        if (CharacterComponent* partner = FindCharacterComponent(pairHost.partnerId)) {
+            partner->pairHost.End();
+        }
+        pairGuest.End();
+    }
+    pairHost.partnerId = 0;
+    pairHost.End();
+    ReleaseExclusionVolume();
+
     // Neither side of a mirror link may outlive the other.
     if (mirroredCharacter != nullptr) {
         mirroredCharacter->SetActionMirror(nullptr);
@@ -183,6 +209,14 @@ void CharacterComponent::Shutdown(Entity*)
     SetActionMirror(nullptr);
     for (TimelineSlotRequest& request : timelineSlotRequests) {
         request.owner = nullptr;
+    }
+}
+
+void CharacterComponent::ReleaseExclusionVolume()
+{
+    if (exclusionVolume != nullptr) {
+        exclusionVolume->Release();
+        exclusionVolume = nullptr;
     }
 }
 

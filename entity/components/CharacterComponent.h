@@ -30,12 +30,14 @@
 #include "gameplay/ModelParameterFadePool.h"
 #include "gameplay/NodeReactionSet.h"
 #include "gameplay/NodeValueFade.h"
+#include "gameplay/PairLink.h"
 #include "gameplay/StuckDetector.h"
 #include "gameplay/WeaponStance.h"
 #include "physics/CollisionQueryManager.h"
 #include "platform/core/EasedValue.h"
 #include "platform/core/Vector3.h"
 #include "platform/scene/WorldPosition.h"
+#include "sound/SoundLoopSet.h"
 
 class AnimationComponent;
 class AttachedCollisionObject;
@@ -703,6 +705,10 @@ public:
     EasedValue momentum{EasedValue::kLinear, 0.0f, 0.0f, 0.0f, 0.0f};
     Vector3 momentumDirection;
     uint32_t exclusionReasons = 0;
+    // The collision object the exclusion sub-object holds a reference of (null: none); let go
+    // at shutdown and destruction.
+    AttachedCollisionObject* exclusionVolume = nullptr;
+    void ReleaseExclusionVolume();
     Entity* selfEntity = nullptr;
     Entity* linkedEntity = nullptr;
     CharacterComponent* linkedCharacter = nullptr;
@@ -729,8 +735,8 @@ public:
         Vector3 points[4];
         uint32_t flags = 0;
     } interactionSearch;
-    uint32_t pairHost[4] = {10000, 0, 0, 0};
-    uint32_t pairGuest[4] = {};
+    PairLink pairHost = PairLink::Host();
+    PairLink pairGuest;
     TimelineSlotRequest timelineSlotRequests[2];
 
     // Probe results.
@@ -775,6 +781,7 @@ public:
     uint8_t pendingLandingEffect = 0;
     uint8_t pendingTakeOffEffect = 0;
     uint32_t stateOffBits = 0;
+    SoundLoopSet soundLoops;
     uint8_t soundLoopsStopped = 0;
     uint32_t progressKey[4] = {};
     uint8_t unarmed = 0;

@@ -61,7 +61,7 @@ void CharacterComponent::OnEntityStateBit(const EntityStateChange& change)
     const uint32_t bit = 1u << change.bit;
     stateOffBits = change.enable == 0 ? (stateOffBits | bit) : (stateOffBits & ~bit);
     if (before == 0 && stateOffBits != 0) {
-        soundLoopsStopped = 1;
+        soundLoops.Stop();
     }
 }
 
@@ -100,12 +100,19 @@ void CharacterComponent::BeginFrame(float frameSeconds)
         }
     }
     ApplyHolderRequests();
+    if (pairGuest.enabled != 0 && !pairGuest.IsReady()) {
+        pairGuest.Update(frameSeconds);
+    }
+    if (pairHost.pending != 0) {
+        pairHost.Update(frameSeconds);
+    }
 
     SpeedTerms& vertical = verticalMotion.speed;
     if ((vertical.flags9 & kFallFactorReset) != 0) {
         vertical.factor = -1.0f;
         vertical.flags9 = 0;
     }
+    soundLoops.Update();
 
     UpdateStuckDetector();
     UpdateIdleVariant();
@@ -234,15 +241,17 @@ void CharacterComponent::OnAfterActivation()
 {
     const Entity* entity = GetEntity() != nullptr ? GetEntity() : selfEntity;
     CharacterTimelinePlayer* player = timelinePlayer;
-    if (animation == nullptr || player == nullptr || player->HasCurrentTimeline() || !player->hasTimelineSet ||
-        (entity != nullptr && entity->HasFlag(kEntityCarriedOnlyFlag))) {
-        return;
+    if (animation != nullptr && player != nullptr && !player->HasCurrentTimeline() && player->hasTimelineSet &&
+        (entity == nullptr || !entity->HasFlag(kEntityCarriedOnlyFlag))) {
+        player->ResetTimelines();
+        ActionPlayParams params;
+        params.phase = RandomUnit(*GetSharedRandomState());
+        params.secondBlend = 0.0f;
+        PlayAction(kIdleAction, params, nullptr);
     }
-    player->ResetTimelines();
-    ActionPlayParams params;
-    params.phase = RandomUnit(*GetSharedRandomState());
-    params.secondBlend = 0.0f;
-    PlayAction(kIdleAction, params, nullptr);
+    if (pairGuest.partnerId != 0 && pairGuest.enabled != 0 && (pairGuest.flags & PairLink::kFollowsIdle) != 0) {
+        pairGuest.Play(kIdleAction);
+    }
 }
 
 void CharacterComponentManager::OnAfterActivation(EntityManager&, Entity& entity)

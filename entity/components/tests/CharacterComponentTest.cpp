@@ -27,8 +27,8 @@ TEST(CharacterComponentTest, ConstructionDefaults)
     EXPECT_EQ(c.ledgeDetector.owner, &c);
     EXPECT_EQ(c.ledgeDetector.candidateId, -1);
     EXPECT_EQ(c.interactionSearch.owner, nullptr) << "set by Initialize";
-    EXPECT_EQ(c.pairHost[0], 10000u);
-    EXPECT_EQ(c.pairGuest[0], 0u);
+    EXPECT_EQ(c.pairHost.actionId, 10000u);
+    EXPECT_EQ(c.pairGuest.actionId, 0u);
     EXPECT_EQ(c.timelineSlotRequests[1].motionId, -1);
     EXPECT_EQ(c.groundHit.hitId, -1);
     EXPECT_EQ(c.groundHit.body, nullptr);

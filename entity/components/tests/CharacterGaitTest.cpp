@@ -7,6 +7,7 @@
 #include "data/tables/DataTable.h"
 #include "entity/components/CharacterComponent.h"
 #include "gameplay/ActionRestrictions.h"
+#include "platform/scene/SceneNode.h"
 #include "entity/components/tests/OneRowTable.h"
 
 namespace {
@@ -116,6 +117,27 @@ TEST(CharacterGaitTest, TeleportStopsAndFacesAndWeightByOrigin)
     EXPECT_EQ(c.motionDelta.x, 0.0f);
     EXPECT_FLOAT_EQ(c.facing.GetCurrentYaw(), 1.0f);
     EXPECT_FLOAT_EQ(c.GetWeight(), 100.0f) << "no entity: no origin kind";
+}
+
+TEST(CharacterGaitTest, TeleportForgetsWhereEveryFootLastTouched)
+{
+    CharacterComponent c;
+    SceneNode sector;
+    c.footContactCount = 2;
+    for (CharacterComponent::FootContact& contact : c.footContacts) {
+        contact.remembered[0] = WorldPosition{&sector, Vector3{1.0f, 2.0f, 3.0f}};
+        contact.remembered[1] = WorldPosition{&sector, Vector3{4.0f, 5.0f, 6.0f}};
+        contact.emission = WorldPosition{&sector, Vector3{7.0f, 8.0f, 9.0f}};
+    }
+    c.Teleport(WorldPosition{}, Vector3{});
+    for (const CharacterComponent::FootContact& contact : c.footContacts) {
+        for (const WorldPosition& remembered : contact.remembered) {
+            EXPECT_EQ(remembered.sector, nullptr);
+            EXPECT_EQ(remembered.local.x, 0.0f);
+            EXPECT_EQ(remembered.local.z, 0.0f);
+        }
+        EXPECT_EQ(contact.emission.sector, &sector) << "only the remembered positions go";
+    }
 }
 
 }  // namespace

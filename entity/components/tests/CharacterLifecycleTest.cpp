@@ -17,19 +17,29 @@
 #include "story/EventBus.h"
 #include "story/KeyedStateTable.h"
 #include "story/PlayStatistics.h"
+#include "sound/SoundManager.h"
 #include "entity/components/tests/OneRowTable.h"
 
 namespace {
 
 TEST(CharacterLifecycleTest, StateBitsSwitchedOffAreKeptAndStopTheSoundLoopsOnce)
 {
+    SoundManager* sounds = SoundManager::Create();
+    auto loop = [&](CharacterComponent& c) {
+        SoundHandle* handle = c.soundLoops.GetHandle(0);
+        ASSERT_EQ(sounds->CreateStream(handle, "loop.ogg"), kResultOk);
+        ASSERT_EQ(sounds->PlaySound(handle, 0, 1.0f, 0.0f, 0.0f), kResultOk);
+    };
     CharacterComponent c;
+    loop(c);
     c.OnEntityStateBit(EntityStateChange{3, 0, 0});
     EXPECT_EQ(c.stateOffBits, 1u << 3);
-    EXPECT_EQ(c.soundLoopsStopped, 1);
-    c.soundLoopsStopped = 0;
+    EXPECT_EQ(c.soundLoops.GetHeldCount(), 0u);
+    loop(c);
     c.OnEntityStateBit(EntityStateChange{5, 0, 0});
-    EXPECT_EQ(c.soundLoopsStopped, 0) << "only the change from none to some stops them";
+    EXPECT_EQ(c.soundLoops.GetHeldCount(), 1u) << "only the change from none to some stops them";
+    c.soundLoops.Stop();
+    SoundManager::Destroy();
     c.OnEntityStateBit(EntityStateChange{3, 1, 0});
     EXPECT_EQ(c.stateOffBits, 1u << 5);
 
