@@ -1,6 +1,7 @@
 #include "render/ModelInstance.h"
 
 #include "render/BoneNameMapping.h"
+#include "render/MaterialParameterObject.h"
 #include "render/ModelResource.h"
 #include "render/RenderObject.h"
 
@@ -125,6 +126,20 @@ ModelInstance::~ModelInstance()
     if (m_materialSet != nullptr) {
         m_materialSet->Release();
     }
+    if (m_materialParameters != nullptr) {
+        m_materialParameters->Release();
+    }
+}
+
+void ModelInstance::SetMaterialParameterObject(MaterialParameterObject* object)
+{
+    if (object != nullptr) {
+        object->AddRef();
+    }
+    if (m_materialParameters != nullptr) {
+        m_materialParameters->Release();
+    }
+    m_materialParameters = object;
 }
 
 void ModelInstance::SetMaterialSet(BoneNameMapping* mapping)

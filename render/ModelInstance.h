@@ -16,6 +16,7 @@
 #include "render/RenderParameterValue.h"
 
 class BoneNameMapping;
+class MaterialParameterObject;
 class ModelResource;
 class RenderObject;
 
@@ -82,6 +83,10 @@ public:
     // instance takes a reference and drops the previous one's.
     void SetMaterialSet(BoneNameMapping* mapping);
     BoneNameMapping* GetMaterialSet() const { return m_materialSet; }
+    // The material-parameter object the instance shares (a reference held; the previous one's
+    // dropped).
+    void SetMaterialParameterObject(MaterialParameterObject* object);
+    MaterialParameterObject* GetMaterialParameterObject() const { return m_materialParameters; }
 
     // Instance flags (bit 0 visible) and the render object that draws the instance (not owned;
     // null for an instance not drawn on its own). PushVisibility hands bit 0 to the object.
@@ -106,4 +111,5 @@ private:
     std::vector<Matrix44> m_boneB;
     bool m_dirty = false;
     BoneNameMapping* m_materialSet = nullptr;
+    MaterialParameterObject* m_materialParameters = nullptr;
 };

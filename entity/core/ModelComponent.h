@@ -16,6 +16,7 @@
 #include "render/RenderParameterValue.h"
 
 class ModelComponentManager;
+class ModelInstance;
 class ModelResource;
 class RenderModelComponent;
 class PartParameterAccessor;
@@ -175,7 +176,17 @@ public:
     uint32_t flags = 0;
     uint32_t ownerId = 0;
 
+    // Substitute instances that model-set nodes show in place of a model instance: a new
+    // instance of the same model (null when none can be made), given back with
+    // ReturnSubstitute; HandMaterialState gives one instance's bone name mapping and material
+    // parameters to another.
+    ModelInstance* MakeSubstitute(const ModelInstance& of);
+    void ReturnSubstitute(ModelInstance* substitute);
+    static void HandMaterialState(const ModelInstance& from, ModelInstance* to);
+    uint32_t GetSubstituteCount() const { return m_substitutes; }
+
 private:
+    uint32_t m_substitutes = 0;
     template <class F>
     void ForwardToChildren(F&& f)
     {

@@ -53,6 +53,17 @@ public:
     }
     // Shows the variant at once.
     void ApplyVariant(int32_t index) { currentIndex = index; }
+    // Switches the model set to the variant of that id at once; false (nothing changes) when
+    // no variant has it.
+    bool SwitchVariant(int32_t variantId)
+    {
+        const int32_t index = FindVariantIndex(variantId);
+        if (index < 0) {
+            return false;
+        }
+        ApplyVariant(index);
+        return true;
+    }
     // The change under way has completed: the listeners hear its index and value.
     void CompleteChange()
     {

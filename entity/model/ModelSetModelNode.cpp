@@ -2,6 +2,7 @@
 
 #include "entity/core/Entity.h"
 #include "entity/core/EntityManager.h"
+#include "entity/core/ModelComponent.h"
 #include "entity/core/ModelSetComponent.h"
 #include "entity/model/ModelSetNodeSizes.h"
 #include "entity/model/ModelSetRecords.h"
@@ -10,6 +11,8 @@
 #include "physics/ModelPhysicsObject.h"
 #include "platform/core/Matrix44.h"
 #include "platform/scene/SceneNode.h"
+#include "render/BoneNameMapping.h"
+#include "render/MaterialParameterObject.h"
 #include "render/ModelInstance.h"
 
 // The node block is sized by these figures.
@@ -23,6 +26,15 @@ ModelSetModelNode::ModelSetModelNode(const uint8_t* record, uint32_t entityId, B
 
 ModelSetModelNode::~ModelSetModelNode()
 {
+    if (m_substitute != nullptr) {
+        Entity* entity = g_entityManager != nullptr ? g_entityManager->FindEntity(m_entityId) : nullptr;
+        ModelComponent* models = entity != nullptr ? entity->Get<ModelComponent>() : nullptr;
+        if (models != nullptr) {
+            models->ReturnSubstitute(m_substitute);
+        } else {
+            delete m_substitute;
+        }
+    }
     delete m_player;
 }
 
@@ -111,4 +123,58 @@ void ModelSetModelNode::OnOffReasonChanged(bool on, uint32_t reason)
             node->SetOffReason(on, reason);
         }
     }
+}
+
+void ModelSetModelNode::SwitchModelInstance(bool useSubstitute, bool force)
+{
+    const bool marked = m_substituteMarker != 0;
+    if (force == marked || m_primary == nullptr || g_entityManager == nullptr) {
+        return;
+    }
+    Entity* entity = g_entityManager->FindEntity(m_entityId);
+    ModelComponent* models = entity != nullptr ? entity->Get<ModelComponent>() : nullptr;
+    if (models == nullptr) {
+        return;
+    }
+    if (useSubstitute) {
+        if (m_substitute != nullptr) {
+            return;
+        }
+        ModelInstance* substitute = models->MakeSubstitute(*m_primary);
+        if (substitute == nullptr) {
+            return;
+        }
+        const uint32_t visible = m_primary->flags & ModelInstance::kFlagVisible;
+        substitute->flags = (substitute->flags & ~ModelInstance::kFlagVisible) | visible;
+        m_primary->flags &= ~ModelInstance::kFlagVisible;
+        m_primary->PushVisibility();
+        if (m_player != nullptr && m_player->GetBoneNameMapping() != nullptr) {
+            substitute->SetMaterialSet(m_player->GetBoneNameMapping());
+        }
+        m_substitute = substitute;
+        m_shown = substitute;
+        return;
+    }
+    if (m_substitute == nullptr) {
+        return;
+    }
+    const uint32_t visible = m_substitute->flags & ModelInstance::kFlagVisible;
+    ModelComponent::HandMaterialState(*m_substitute, m_primary);
+    models->ReturnSubstitute(m_substitute);
+    m_substitute = nullptr;
+    m_primary->flags = (m_primary->flags & ~ModelInstance::kFlagVisible) | visible;
+    m_primary->PushVisibility();
+    m_shown = m_primary;
+}
+
+MaterialParameterObject* ModelSetModelNode::GetMaterialParameters()
+{
+    if (m_primary == nullptr) {
+        return nullptr;
+    }
+    MaterialParameterObject* parameters = GetMaterialParameterObject(m_primary);
+    if (m_substitute != nullptr) {
+        m_substitute->SetMaterialParameterObject(parameters);
+    }
+    return parameters;
 }

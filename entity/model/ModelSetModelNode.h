@@ -14,8 +14,10 @@
 
 #include "entity/model/BoneAttachTable.h"
 #include "entity/model/ModelSetNode.h"
+#include "entity/model/NodeAttachProvider.h"
 
 class CollisionBody;
+class MaterialParameterObject;
 class ModelInstance;
 class SkeletonAnimationPlayer;
 
@@ -41,6 +43,20 @@ public:
     // the skeleton object for a bone with an attach point.
     void SetBoneTransform(int32_t bone, const Matrix44& bind, const Matrix44& matrix);
 
+    // Shows a substitute instance of the model in place of the primary (use) or the primary
+    // again. Unforced it acts only on a node marked for substitutes; forced, only on one that is
+    // not. The substitute comes from the entity's model component, takes the primary's
+    // visibility and the player's bone name mapping, and goes back to the component with the
+    // material state handed to the primary.
+    void SwitchModelInstance(bool useSubstitute, bool force);
+    // The primary instance's material-parameter object (made on first use), handed to the
+    // substitute as well; null without a primary instance.
+    MaterialParameterObject* GetMaterialParameters();
+    // The node's own attach provider (bone 0, the origin, the scene node's local matrix).
+    const BoneAttachProvider& GetAttachProvider() const { return m_attachProvider; }
+    void SetSubstituteMarker(bool marked) { m_substituteMarker = marked ? 1 : 0; }
+    ModelInstance* GetSubstituteInstance() const { return m_substitute; }
+
     // The player is the node's (destroyed with it); set by the build.
     void SetPlayer(SkeletonAnimationPlayer* player);
     SkeletonAnimationPlayer* GetPlayer() const { return m_player; }
@@ -58,6 +74,7 @@ protected:
     void OnOffReasonChanged(bool on, uint32_t reason) override;
 
 private:
+    NodeAttachProvider m_attachProvider{this};
     SkeletonAnimationPlayer* m_player = nullptr;
     ModelInstance* m_primary = nullptr;
     ModelInstance* m_substitute = nullptr;

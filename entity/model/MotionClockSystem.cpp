@@ -5,6 +5,7 @@
 
 #include "entity/core/Entity.h"
 #include "entity/core/EntityManager.h"
+#include "entity/model/ModelSetNode.h"
 #include "entity/model/ProceduralMotion.h"
 #include "game/jobs/FrameDelegate.h"
 #include "game/loop/FrameStepRegistry.h"

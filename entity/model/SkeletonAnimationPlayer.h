@@ -16,6 +16,7 @@
 // used on the thread that updates the entity's model set.
 #include <cstdint>
 
+#include "entity/model/BoneAttachProvider.h"
 #include "platform/core/Vector3.h"
 
 class AnimationResource;
@@ -31,7 +32,7 @@ class SceneNode;
 class SkeletonResource;
 struct Matrix44;
 
-class SkeletonAnimationPlayer {
+class SkeletonAnimationPlayer : public BoneAttachProvider {
 public:
     // Flag bits.
     static constexpr uint32_t kLooping = 0x01;
@@ -59,7 +60,7 @@ public:
     static constexpr uint32_t kEnvironmentTable = 790;
 
     SkeletonAnimationPlayer();
-    ~SkeletonAnimationPlayer();
+    ~SkeletonAnimationPlayer() override;
     SkeletonAnimationPlayer(const SkeletonAnimationPlayer&) = delete;
     SkeletonAnimationPlayer& operator=(const SkeletonAnimationPlayer&) = delete;
 
@@ -89,9 +90,9 @@ public:
 
     // Attach interface: bone index by name (-1 when unknown); the bone's model-space position
     // and matrix, in the model set's space when the player belongs to a node.
-    int32_t FindBone(const char* name) const;
-    bool GetBonePosition(int32_t bone, float out[3]) const;
-    bool GetBoneMatrix(int32_t bone, Matrix44* out) const;
+    int32_t FindBone(const char* name) const override;
+    bool GetBonePosition(int32_t bone, float out[3]) const override;
+    bool GetBoneMatrix(int32_t bone, Matrix44* out) const override;
 
     // Pose sink: the mapping's entries (one output pass counted), then one sample per bone.
     void* BeginPoseOutput();

@@ -5,13 +5,22 @@
 
 #include "entity/core/FadeComponent.h"
 #include "entity/core/LocatorComponent.h"
+#include "entity/core/ModelComponent.h"
 #include "entity/core/ModelSetComponent.h"
 #include "entity/core/tests/EntityTestFixture.h"
 #include "entity/model/BoneAttachTable.h"
 #include "entity/model/ModelSetLocatorNode.h"
 #include "entity/model/ModelSetModelNode.h"
+#include "entity/model/PlacedObjectVariant.h"
 #include "tools/content/TableWriter.h"
+#include "platform/core/Matrix44.h"
+#include "platform/scene/SceneNode.h"
+#include "render/BoneNameMapping.h"
+#include "render/MaterialParameterObject.h"
+#include "render/ModelInstance.h"
+#include "render/RenderObject.h"
 #include "vfx/LocatorEntryList.h"
+#include "world/PlacedObjectRegistry.h"
 
 namespace {
 
@@ -54,12 +63,14 @@ protected:
         }
         Fill(LocatorEntryList::kLocatorTable, locators);
         declaring.declare = {g_componentTypeIndex<ModelSetComponent>, g_componentTypeIndex<LocatorComponent>,
-                             g_componentTypeIndex<FadeComponent>};
+                             g_componentTypeIndex<FadeComponent>, g_componentTypeIndex<ModelComponent>};
         entity = manager->CreateEntityNow(FreeRequest());
         ASSERT_NE(entity, nullptr);
         modelSet = entity->Get<ModelSetComponent>();
         locators_ = entity->Get<LocatorComponent>();
         fade = entity->Get<FadeComponent>();
+        models = entity->Get<ModelComponent>();
+        ASSERT_NE(models, nullptr);
         ASSERT_NE(modelSet, nullptr);
         ASSERT_NE(locators_, nullptr);
         ASSERT_NE(fade, nullptr);
@@ -76,6 +87,7 @@ protected:
     ModelSetComponent* modelSet = nullptr;
     LocatorComponent* locators_ = nullptr;
     FadeComponent* fade = nullptr;
+    ModelComponent* models = nullptr;
 };
 
 TEST_F(ModelSetNodeEntityTest, TurningAModelNodeOffTurnsItsLocatorChildrenOffForTheSameReason)
@@ -129,6 +141,115 @@ TEST_F(ModelSetNodeEntityTest, ALocatorValueWithoutATableRowStartsNothing)
     ModelSetLocatorNode stranger(record.data() + 128, entity->GetId() + 1000, 0, 0);
     stranger.SetOffReason(false, 0);  // no such entity: nothing happens
     EXPECT_FALSE(stranger.IsActive());
+}
+
+TEST_F(ModelSetNodeEntityTest, APlacedObjectsModelSetSwitchesToAVariantItHas)
+{
+    EXPECT_FALSE(SwitchPlacedObjectVariant(61, 2)) << "no registry: nothing happens";
+    g_placedObjectRegistry = CreateWorldObject<PlacedObjectRegistry>();
+    g_placedObjectRegistry->SetSpawnedEntity(PlacedObjectRegistry::kMainLayer, 61, entity->GetId());
+    g_placedObjectRegistry->SetSpawnedEntity(PlacedObjectRegistry::kMainLayer, 62, entity->GetId() + 1000);
+    modelSet->variantValues = {10, 20, 30};
+    modelSet->currentIndex = 0;
+
+    EXPECT_TRUE(SwitchPlacedObjectVariant(61, 30));
+    EXPECT_EQ(modelSet->GetCurrentValue(), 30);
+    EXPECT_FALSE(SwitchPlacedObjectVariant(61, 40)) << "a variant the set lacks";
+    EXPECT_EQ(modelSet->GetCurrentValue(), 30);
+    EXPECT_FALSE(SwitchPlacedObjectVariant(62, 10)) << "the entity is gone";
+    EXPECT_FALSE(SwitchPlacedObjectVariant(63, 10)) << "no such placed object";
+    EXPECT_EQ(modelSet->GetCurrentValue(), 30);
+
+    // An entity without a model set.
+    declaring.declare = {};
+    Entity* bare = manager->CreateEntityNow(FreeRequest());
+    ASSERT_NE(bare, nullptr);
+    g_placedObjectRegistry->SetSpawnedEntity(PlacedObjectRegistry::kMainLayer, 64, bare->GetId());
+    EXPECT_FALSE(SwitchPlacedObjectVariant(64, 10));
+    DestroyWorldObject(g_placedObjectRegistry);
+}
+
+TEST_F(ModelSetNodeEntityTest, ASubstituteInstanceTakesThePrimarysPlaceAndGivesItBack)
+{
+    const std::vector<uint8_t> record = ModelWithChildren();
+    BoneAttachTable::Entry attach[1];
+    ModelSetModelNode node(record.data(), entity->GetId(), attach, 1);
+    ModelInstance primary;
+    auto* object = new RenderObject();
+    primary.renderObject = object;
+    node.SetPrimaryInstance(&primary);
+
+    // Unforced, only a node marked for substitutes switches; forced, only an unmarked one.
+    node.SwitchModelInstance(true, false);
+    EXPECT_EQ(node.GetSubstituteInstance(), nullptr);
+    node.SetSubstituteMarker(true);
+    node.SwitchModelInstance(true, true);
+    EXPECT_EQ(node.GetSubstituteInstance(), nullptr);
+    node.SwitchModelInstance(true, false);
+    ModelInstance* substitute = node.GetSubstituteInstance();
+    ASSERT_NE(substitute, nullptr);
+    EXPECT_EQ(models->GetSubstituteCount(), 1u);
+    EXPECT_EQ(node.GetShownInstance(), substitute);
+    EXPECT_NE(substitute->flags & ModelInstance::kFlagVisible, 0u) << "the primary's visibility";
+    EXPECT_EQ(primary.flags & ModelInstance::kFlagVisible, 0u);
+    EXPECT_FALSE(object->IsVisible());
+
+    // The node's visibility now acts on the substitute; the material parameters reach both.
+    node.SetOffReason(false, 1);
+    EXPECT_EQ(substitute->flags & ModelInstance::kFlagVisible, 0u);
+    MaterialParameterObject* parameters = node.GetMaterialParameters();
+    ASSERT_NE(parameters, nullptr);
+    EXPECT_EQ(primary.GetMaterialParameterObject(), parameters);
+    EXPECT_EQ(substitute->GetMaterialParameterObject(), parameters);
+    EXPECT_EQ(node.GetMaterialParameters(), parameters) << "made once";
+
+    // Back: the primary shows with the substitute's visibility (off here), the substitute is
+    // returned.
+    node.SwitchModelInstance(false, false);
+    EXPECT_EQ(node.GetSubstituteInstance(), nullptr);
+    EXPECT_EQ(node.GetShownInstance(), &primary);
+    EXPECT_EQ(models->GetSubstituteCount(), 0u);
+    EXPECT_EQ(primary.flags & ModelInstance::kFlagVisible, 0u);
+    node.SetOffReason(true, 1);
+    EXPECT_TRUE(object->IsVisible());
+
+    // A substitute still shown when the node goes is returned too.
+    {
+        ModelSetModelNode shortLived(record.data(), entity->GetId(), attach, 1);
+        shortLived.SetPrimaryInstance(&primary);
+        shortLived.SwitchModelInstance(true, true);
+        EXPECT_EQ(models->GetSubstituteCount(), 1u);
+    }
+    EXPECT_EQ(models->GetSubstituteCount(), 0u);
+    primary.renderObject = nullptr;
+    object->Release();
+
+    ModelSetModelNode bare(record.data(), entity->GetId(), attach, 1);
+    EXPECT_EQ(bare.GetMaterialParameters(), nullptr) << "no primary instance";
+}
+
+TEST_F(ModelSetNodeEntityTest, TheNodesOwnAttachProviderAnswersBoneZeroTheOriginAndItsLocalMatrix)
+{
+    const std::vector<uint8_t> record = ModelWithChildren();
+    BoneAttachTable::Entry attach[1];
+    ModelSetModelNode node(record.data(), entity->GetId(), attach, 1);
+    const float at[3] = {1.0f, 2.0f, 3.0f};
+    const float turn[3] = {0.0f, 0.5f, 0.0f};
+    node.GetSceneNode()->SetLocalTransform(at, turn, 2.0f);
+    const BoneAttachProvider& provider = node.GetAttachProvider();
+    EXPECT_EQ(provider.FindBone("anything"), 0);
+    float position[3] = {9.0f, 9.0f, 9.0f};
+    ASSERT_TRUE(provider.GetBonePositionByName("hand", position));
+    EXPECT_FLOAT_EQ(position[0] + position[1] + position[2], 0.0f);
+    Matrix44 matrix;
+    ASSERT_TRUE(provider.GetBoneMatrix(0, &matrix));
+    Matrix44 expected;
+    Matrix44::FromTranslationRotationScale(&expected, at, turn, 2.0f);
+    for (int r = 0; r < 4; ++r) {
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_FLOAT_EQ(matrix.m[r][c], expected.m[r][c]);
+        }
+    }
 }
 
 }  // namespace
