@@ -32,6 +32,8 @@ public:
     // Whether a probe attack of that attacker counts for the targeting: every attacker but the
     // excluded entity.
     bool AcceptsProbe(uint32_t attackerId) const { return attackerId == 0 || attackerId != excludedEntityId; }
+    // Whether the targeting leaves the entity out (the excluded entity; never entity 0).
+    bool Excludes(uint32_t entityId) const { return entityId != 0 && entityId == excludedEntityId; }
     uint32_t excludedEntityId = 0;
     // How often the state re-evaluated after its references changed.
     uint32_t GetEvaluationCount() const { return m_evaluations; }

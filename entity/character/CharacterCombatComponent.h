@@ -18,8 +18,10 @@
 #include "gameplay/StatusEffectBlock.h"
 #include "gameplay/WeaponStats.h"
 
+class AttachedCollisionObject;
 class AttachedObjectComponent;
 class AttackVolume;
+class CollisionBody;
 class CharacterCombatListener;
 class CharacterStateComponent;
 class Resource;
@@ -238,6 +240,17 @@ public:
     // The first aim part of the name: its half-angle (half the degrees, in radians), its two
     // aim values and its layer.
     void SetAimPart(const char* name, float halfAngleDegrees, uint32_t a, uint32_t b, bool enabled);
+    // An aim part whose body is in the world touches something (its shape's overlap query in
+    // the layers its filter collides with).
+    bool IsAnyAimPartActive() const;
+    // The object of the first named alternative part whose body is in the world and touches
+    // something; null when none does.
+    AttachedCollisionObject* FindActiveAlternativePart() const;
+    // For the party's leader more than 0.2 above the ground its probe found: the first body
+    // that its first stomp part in the world overlaps on layers 19 and 28 and that belongs to
+    // another character of another side which the player's targeting does not leave out; null
+    // otherwise.
+    CollisionBody* FindOverlappedHostile() const;
     // The first toggle part of the special list is enabled (false without one).
     bool IsTogglePartOn();
     // Named alternative parts: only those of the name (without a name: the unnamed ones).

@@ -107,6 +107,13 @@ public:
     }
     // The character's presentation switch (true: the battle presentation).
     virtual void SetPresentation(Entity& entity, bool battle) const { (void)entity, (void)battle; }
+    // How high the entity stands over the ground its probe found; false (nothing written) while
+    // the probe has found no ground.
+    virtual bool GetHeightAboveGroundProbe(Entity& entity, float* height) const
+    {
+        (void)entity, (void)height;
+        return false;
+    }
 };
 
 // Installs the implementation (null removes it); the caller keeps it alive while installed.

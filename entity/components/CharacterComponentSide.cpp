@@ -79,6 +79,16 @@ bool CharacterComponentSide::IsFalling(Entity& entity) const
     return character != nullptr && character->IsFalling(false);
 }
 
+bool CharacterComponentSide::GetHeightAboveGroundProbe(Entity& entity, float* height) const
+{
+    const CharacterComponent* character = entity.GetCharacterComponent();
+    if (character == nullptr || character->groundHit.sector == nullptr) {
+        return false;
+    }
+    *height = character->GetHeightAboveGround();
+    return true;
+}
+
 bool CharacterComponentSide::HasControlModeRow(Entity& entity) const
 {
     const CharacterComponent* character = entity.GetCharacterComponent();

@@ -22,6 +22,7 @@ public:
     uint64_t GetControlFlags(Entity& entity) const override;
     bool IsReadyForCommand(Entity& entity, bool flagOnly) const override;
     bool CanPerformKind12(Entity& entity) const override;
+    bool GetHeightAboveGroundProbe(Entity& entity, float* height) const override;
 
     // The one instance the registration installs.
     static const CharacterComponentSide& Get();
