@@ -1,5 +1,6 @@
 #include "gameplay/BattleParameters.h"
 
+#include "data/tables/DataRow.h"
 #include "data/tables/DataTable.h"
 #include "data/tables/DataTableManager.h"
 #include "gameplay/StatusEffectBlock.h"
@@ -8,6 +9,25 @@ namespace {
 
 constexpr uint32_t kCharacterTable = 26;
 constexpr uint32_t kLevelTable = 45;
+constexpr uint32_t kPartStateTable = 196;
+constexpr uint32_t kPartSlotTable = 322;
+constexpr uint32_t kPartGroupColumn = 24;
+constexpr uint32_t kSlotKindColumn = 1;
+constexpr uint32_t kParameterRowColumn = 2;
+
+const DataTable* UsableTable(uint32_t id)
+{
+    DataTableManager* tables = DataTableManager::Get();
+    const DataTable* table = tables != nullptr ? tables->FindTable(id) : nullptr;
+    return table != nullptr && table->IsUsable() ? table : nullptr;
+}
+
+// Column n (32-bit) of a row of a fixed-layout table, 0 for none.
+uint32_t ColumnOf(const DataRow* row, uint32_t column)
+{
+    const auto* data = row != nullptr ? static_cast<const uint32_t*>(row->GetData()) : nullptr;
+    return data != nullptr ? data[column] : 0;
+}
 
 }  // namespace
 
@@ -40,6 +60,36 @@ const DataRow* BattleParameters::GetLevelRow() const
     DataTableManager* tables = DataTableManager::Get();
     const DataTable* table = tables != nullptr ? tables->FindTable(kLevelTable) : nullptr;
     return table != nullptr && table->IsUsable() ? table->GetRowAt(static_cast<uint64_t>(level < 0 ? 0 : level)) : nullptr;
+}
+
+uint32_t BattleParameters::GetSlotKind(uint32_t slot) const
+{
+    const uint32_t group = ColumnOf(m_characterRow, kPartGroupColumn);
+    const DataTable* slots = UsableTable(kPartSlotTable);
+    return group != 0 && slots != nullptr ? ColumnOf(slots->FindRowByPair(group, slot), kSlotKindColumn) : 0;
+}
+
+const DataRow* BattleParameters::GetSlotStateRow(uint32_t slot) const
+{
+    const DataTable* states = UsableTable(kPartStateTable);
+    if (states == nullptr || slot >= kSlotCount) {
+        return nullptr;
+    }
+    const uint32_t kind = GetSlotKind(slot);
+    return kind != 0 ? states->FindRowByPair(kind, static_cast<uint32_t>(slotValues[slot])) : nullptr;
+}
+
+uint32_t BattleParameters::GetSlotParameterRowId(uint32_t slot) const
+{
+    return ColumnOf(GetSlotStateRow(slot), kParameterRowColumn);
+}
+
+void BattleParameters::OnSlotValueChanged(uint32_t entityId, uint32_t slot, int32_t value)
+{
+    (void)entityId;
+    if (slot < kSlotCount) {
+        slotValues[slot] = value;
+    }
 }
 
 bool BattleParameters::HasStatusEffect(uint32_t statusId) const

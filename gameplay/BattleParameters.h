@@ -70,6 +70,18 @@ public:
     // While the status is applied to the character.
     bool HasStatusEffect(uint32_t statusId) const;
 
+    // Slots: a character with a part group (column 24 of its character row) has one part slot
+    // per row of data table 322 under that group; each slot's value is its part's state.
+    // The slot's part kind (column 1 of row (group, slot) of data table 322; 0 without one).
+    uint32_t GetSlotKind(uint32_t slot) const;
+    // The row of data table 196 for the slot's part kind and its state (null without one).
+    const DataRow* GetSlotStateRow(uint32_t slot) const;
+    // The model-parameter row (data table 321) the slot's state shows (column 2 of its state
+    // row; 0 without one).
+    uint32_t GetSlotParameterRowId(uint32_t slot) const;
+    // The character's slot took a value: it becomes the slot's state (slots past 23 have none).
+    void OnSlotValueChanged(uint32_t entityId, uint32_t slot, int32_t value);
+
     uint32_t GetDefinitionId() const { return m_definitionId; }
     uint32_t GetEntityId() const { return m_entityId; }
     const DataRow* GetCharacterRow() const { return m_characterRow; }

@@ -85,6 +85,22 @@ void ModelParameterFadePool::ReleaseAll()
     }
 }
 
+uint32_t ModelParameterFadePool::EndMatching(const char* name, uint32_t kindMask)
+{
+    const std::string wanted = name != nullptr ? name : "";
+    uint32_t ended = 0;
+    for (Node* node = m_active.next; node != &m_active;) {
+        Node* next = node->next;
+        const ModelParameterFade& fade = *node->payload;
+        if (fade.kind < 32 && ((kindMask >> fade.kind) & 1) != 0 && fade.name == wanted) {
+            End(node);
+            ++ended;
+        }
+        node = next;
+    }
+    return ended;
+}
+
 uint32_t ModelParameterFadePool::GetActiveCount() const
 {
     uint32_t count = 0;

@@ -40,6 +40,9 @@ public:
     void Update(float seconds);
     // Ends every running fade at once.
     void ReleaseAll();
+    // Ends at once every running fade of that name whose kind (below 32) has its bit in
+    // `kindMask`; answers how many ended.
+    uint32_t EndMatching(const char* name, uint32_t kindMask);
     uint32_t GetActiveCount() const;
     // The running fade at position `index` in start order, or null.
     const ModelParameterFade* GetActive(uint32_t index) const;

@@ -249,10 +249,17 @@ public:
     // added to or removed from the character's modifier set.
     void OnValueAdded(uint32_t kind, uint32_t value);
     void OnValueRemoved(uint32_t kind, uint32_t value);
-    // Slot values (0 to 23): kept only while the character has battle parameters; a slot past
-    // 23 has no storage and is refused (false).
+    // Slot values (0 to 23): kept only while the character has battle parameters (false
+    // otherwise); a slot past 23 has no storage and is refused (false). The battle parameters
+    // take the value as the slot's state; when that state shows a model-parameter row, the
+    // row's running fades of this character end and the row is applied to the character (or
+    // the linked model entity the state row names; nothing when that one is gone), over the
+    // blend time through the character's fade pool when it is above 0, else at once.
     static constexpr uint32_t kSlotValueCount = 24;
     bool SetSlotValue(uint32_t slot, int32_t value, float blend);
+    // Ends the character's running model-parameter fades of that name of kinds 0 to 7 and 10
+    // to 13.
+    void ClearSlotParameterFades(const char* name);
     // Keeps the battle parameters (null forgets them) and copies their slot values into the
     // slot table.
     void PublishBattleParameters(BattleParameters* parameters);

@@ -1,6 +1,13 @@
 // The character's slot-value listener: modifier values added to and removed from its set.
 #include "entity/components/CharacterComponent.h"
 #include "entity/components/CharacterRoles.h"
+#include "data/tables/DataRow.h"
+#include "data/tables/DataTable.h"
+#include "data/tables/DataTableManager.h"
+#include "entity/components/ModelParameterRows.h"
+#include "entity/core/Entity.h"
+#include "entity/core/EntityManager.h"
+#include "entity/core/ModelComponent.h"
 #include "gameplay/BattleParameters.h"
 
 namespace character_slot_values {
@@ -17,6 +24,12 @@ enum ValueKind : uint32_t {
     kValueSpeedProfile = 65,
 };
 constexpr uint64_t kFlagModifier46 = uint64_t(1) << 20;
+// A slot's state row (data table 196): bytes naming the first or second linked model entity as
+// the one its look changes.
+constexpr uint32_t kLinkedFirstByte = 37;
+constexpr uint32_t kLinkedSecondByte = 38;
+constexpr uint32_t kParameterRowTable = 321;
+constexpr uint32_t kParameterNameAt = 4;
 // Stuck detector: bit 4 enables rescues, bit 8 switches the detector off, bit 6 asks for one.
 constexpr uint32_t kStuckRescueEnabled = 1u << 4;
 constexpr uint32_t kStuckRescueRequest = 1u << 6;
@@ -29,12 +42,42 @@ using namespace character_slot_values;
 
 bool CharacterComponent::SetSlotValue(uint32_t slot, int32_t value, float blend)
 {
-    (void)blend;
     if (battleParameters == nullptr || slot >= kSlotValueCount) {
         return false;
     }
     slotValues[slot] = value;
+    battleParameters->OnSlotValueChanged(entityId, slot, value);
+    const uint32_t parameterRowId = battleParameters->GetSlotParameterRowId(slot);
+    if (parameterRowId == 0) {
+        return true;
+    }
+    // The row lands on the character, or on the linked model entity its state row names.
+    uint32_t targetId = entityId;
+    const DataRow* stateRow = battleParameters->GetSlotStateRow(slot);
+    const uint8_t* state = stateRow != nullptr ? static_cast<const uint8_t*>(stateRow->GetData()) : nullptr;
+    if (state != nullptr && (state[kLinkedFirstByte] != 0 || state[kLinkedSecondByte] != 0)) {
+        const Entity* self = GetEntity() != nullptr ? GetEntity() : selfEntity;
+        const ModelComponent* model = self != nullptr ? self->Get<ModelComponent>() : nullptr;
+        targetId = model != nullptr ? model->GetChildEntityId(state[kLinkedFirstByte] != 0 ? 0 : 1) : 0;
+        if (targetId == 0 || g_entityManager == nullptr || g_entityManager->FindEntity(targetId) == nullptr) {
+            return true;
+        }
+    }
+    DataTableManager* tables = DataTableManager::Get();
+    const DataTable* table = tables != nullptr ? tables->FindTable(kParameterRowTable) : nullptr;
+    const DataRow* row = table != nullptr && table->IsUsable() ? table->FindRow(parameterRowId) : nullptr;
+    if (row == nullptr) {
+        return true;
+    }
+    ClearSlotParameterFades(row->GetText(kParameterNameAt, *table));
+    const bool timed = blend > 0.0f;
+    ApplyModelParameterRow(targetId, *row, *table, timed ? blend : 0.0f, timed ? &parameterFades : nullptr);
     return true;
+}
+
+void CharacterComponent::ClearSlotParameterFades(const char* name)
+{
+    parameterFades.EndMatching(name, kSlotParameterFadeKinds);
 }
 
 void CharacterComponent::PublishBattleParameters(BattleParameters* parameters)

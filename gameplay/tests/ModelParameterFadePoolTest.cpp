@@ -29,6 +29,25 @@ TEST(ModelParameterFadePoolTest, FadesEndAfterTheirDelayAndDurationAndLetGoOfThe
     held->Release();
 }
 
+TEST(ModelParameterFadePoolTest, FadesOfANameAndOfTheMaskedKindsEndTogether)
+{
+    ModelParameterFadePool pool;
+    auto* held = new RefCountedObject;
+    pool.Start("arm", 3, held, 0.0f, 5.0f);
+    pool.Start("arm", 8, nullptr, 0.0f, 5.0f);
+    pool.Start("leg", 3, nullptr, 0.0f, 5.0f);
+    pool.Start("arm", 10, nullptr, 0.0f, 5.0f);
+    pool.Start("arm", 40, nullptr, 0.0f, 5.0f);
+    EXPECT_EQ(pool.EndMatching("arm", (1u << 3) | (1u << 10)), 2u);
+    ASSERT_EQ(pool.GetActiveCount(), 3u);
+    EXPECT_EQ(pool.GetActive(0)->kind, 8u) << "the others keep their order";
+    EXPECT_EQ(pool.GetActive(1)->name, "leg");
+    EXPECT_EQ(pool.GetActive(2)->kind, 40u) << "a kind past the mask's bits never matches";
+    EXPECT_EQ(held->ReferenceCount(), 1) << "an ended fade lets go of its object";
+    EXPECT_EQ(pool.EndMatching(nullptr, ~0u), 0u) << "no fade is unnamed";
+    held->Release();
+}
+
 TEST(ModelParameterFadePoolTest, SixteenRunAtMostAndEveryNodeComesBack)
 {
     ModelParameterFadePool pool;

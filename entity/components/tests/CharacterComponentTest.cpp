@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <vector>
+
 #include "gameplay/ActionRestrictions.h"
 #include "gameplay/BattleParameters.h"
+#include "tools/content/TestTableSet.h"
 
 namespace {
 
@@ -94,6 +98,73 @@ TEST(CharacterComponentTest, PublishedBattleParametersFillTheSlotTable)
     EXPECT_EQ(c.battleParameters, nullptr);
     EXPECT_FALSE(c.SetSlotValue(1, 9, 0.0f));
     EXPECT_EQ(c.slotValues[1], 101) << "forgetting keeps the table as it was";
+}
+
+// A row of `size` bytes with 32-bit words at byte offsets and a text at the end.
+std::vector<uint8_t> SlotTestRow(size_t size, std::initializer_list<std::pair<uint32_t, uint32_t>> words, const char* text = nullptr)
+{
+    std::vector<uint8_t> bytes(size, 0);
+    for (const auto& [at, value] : words) {
+        std::memcpy(&bytes[at], &value, 4);
+    }
+    if (text != nullptr) {
+        bytes.insert(bytes.end(), text, text + std::strlen(text) + 1);
+    }
+    return bytes;
+}
+
+TEST(CharacterComponentTest, ASlotStateWithAModelParameterRowEndsThatRowsFadesFirst)
+{
+    constexpr uint32_t kCharacter = 5;
+    constexpr uint32_t kGroup = 40;
+    constexpr uint32_t kKind = 7;
+    TestTableSet tables;
+    ASSERT_TRUE(tables.Open({26, 196, 321, 322}));
+    TableWriter characters(1);
+    characters.AddRow({kCharacter}, SlotTestRow(104, {{96, kGroup}}));
+    ASSERT_TRUE(tables.Fill(26, characters));
+    TableWriter slots(2);
+    slots.AddRow({kGroup, 0}, TableWriter::Record({0, kKind}));
+    ASSERT_TRUE(tables.Fill(322, slots));
+    // States of part kind 7: 2 shows row 900 on the character, 3 no row, 4 row 900 on the first
+    // linked model entity (byte 37).
+    TableWriter states(2);
+    states.AddRow({kKind, 2}, SlotTestRow(40, {{8, 900}}));
+    states.AddRow({kKind, 3}, SlotTestRow(40, {}));
+    std::vector<uint8_t> linked = SlotTestRow(40, {{8, 900}});
+    linked[37] = 1;
+    states.AddRow({kKind, 4}, linked);
+    ASSERT_TRUE(tables.Fill(196, states));
+    // Row 900 names its part at byte 80 and sets no channel.
+    std::vector<uint8_t> row = SlotTestRow(80, {{4, 80}});
+    for (uint32_t column = 2; column < 20; ++column) {
+        const float unset = -1.0f;
+        std::memcpy(&row[column * 4], &unset, 4);
+    }
+    row.insert(row.end(), {'n', '_', 'a', 'r', 'm', 0});
+    TableWriter parameters(1);
+    parameters.AddRow({900}, row);
+    ASSERT_TRUE(tables.Fill(321, parameters));
+
+    CharacterComponent c;
+    BattleParameters battle;
+    battle.Initialize(kCharacter, 0);
+    c.PublishBattleParameters(&battle);
+    c.parameterFades.Start("n_arm", 3, nullptr, 0.0f, 5.0f);
+    c.parameterFades.Start("n_arm", 8, nullptr, 0.0f, 5.0f);
+    c.parameterFades.Start("n_leg", 3, nullptr, 0.0f, 5.0f);
+    c.parameterFades.Start("n_arm", 12, nullptr, 0.0f, 5.0f);
+
+    EXPECT_TRUE(c.SetSlotValue(0, 3, 0.5f));
+    EXPECT_EQ(battle.slotValues[0], 3) << "the battle parameters hear of the state";
+    EXPECT_EQ(c.parameterFades.GetActiveCount(), 4u) << "state 3 shows no row";
+    EXPECT_TRUE(c.SetSlotValue(0, 4, 0.5f));
+    EXPECT_EQ(c.parameterFades.GetActiveCount(), 4u) << "the linked model entity does not exist";
+    EXPECT_TRUE(c.SetSlotValue(0, 2, 0.5f));
+    ASSERT_EQ(c.parameterFades.GetActiveCount(), 2u) << "kinds 3 and 12 of the row's part end";
+    EXPECT_EQ(c.parameterFades.GetActive(0)->kind, 8u);
+    EXPECT_EQ(c.parameterFades.GetActive(1)->name, "n_leg");
+    c.PublishBattleParameters(nullptr);
 }
 
 TEST(CharacterComponentTest, TheMovementLockMirrorsIntoRestrictionBit13)
