@@ -100,6 +100,8 @@ public:
     const CharacterTimelinePlayer& GetTimelinePlayer() const { return m_player; }
     // The look-at input the character's slot block publishes its combined mask into.
     LookAtInput& GetLookAtInput() { return m_lookAt; }
+    // The look-point input its look motion turns to.
+    LookPointInput& GetLookPointInput() { return m_lookPoint; }
     CharacterAnimationBinding* GetBinding() const { return m_active; }
     SceneNode* GetSceneNode() const { return m_node; }
     const CharacterResourceKey& GetKey() const { return m_key; }
@@ -150,6 +152,7 @@ private:
     CharacterAnimationBinding* m_active = nullptr;
     CharacterTimelinePlayer m_player;
     LookAtInput m_lookAt;
+    LookPointInput m_lookPoint;
     SceneNode* m_node = nullptr;
     LocatorComponent* m_locators = nullptr;
     DetailLevelComponent* m_detailLevel = nullptr;

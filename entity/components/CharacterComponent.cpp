@@ -93,6 +93,7 @@ bool CharacterComponent::Initialize(const ComponentBuildContext& context)
     if (AnimationComponent* bound = GetBoundAnimation()) {
         timelinePlayer = &bound->GetTimelinePlayer();
         slots.lookAtInput = &bound->GetLookAtInput();
+        slots.lookPointInput = &bound->GetLookPointInput();
     }
     navigationAgent = SiblingOf<NavigationAgentComponent>(entity);
     attachedObjects = SiblingOf<AttachedObjectComponent>(entity);
@@ -172,6 +173,7 @@ void CharacterComponent::Shutdown(Entity*)
     slots.attachment = nullptr;
     slots.animation = nullptr;
     slots.lookAtInput = nullptr;
+    slots.lookPointInput = nullptr;
     timelinePlayer = nullptr;
     weaponStance.entity = nullptr;
     weaponStance.heldObject = nullptr;

@@ -716,6 +716,8 @@ public:
     // at shutdown and destruction.
     AttachedCollisionObject* exclusionVolume = nullptr;
     void ReleaseExclusionVolume();
+    // The look runs in its primary mode: weapon held ready (mode 3) or a battle action of kind 1.
+    bool IsLookingAsPrimary() const;
     Entity* selfEntity = nullptr;
     Entity* linkedEntity = nullptr;
     CharacterComponent* linkedCharacter = nullptr;

@@ -4,6 +4,7 @@
 #include "entity/components/CharacterComponent.h"
 #include "entity/components/CharacterComponentManagers.h"
 #include "entity/components/CharacterRoles.h"
+#include "entity/core/CharacterStateComponent.h"
 #include "entity/core/Entity.h"
 #include "entity/core/ModelComponent.h"
 #include "entity/core/OriginRows.h"
@@ -44,6 +45,12 @@ constexpr uint32_t kPoseSlopeVariantByte = 24;
 constexpr uint32_t kPoseLevelVariantByte = 25;
 constexpr uint32_t kAnimationSetSlopeVariantColumn = 7;
 constexpr uint32_t kAnimationSetLevelVariantColumn = 8;
+
+// The character looks in its primary mode with its weapon held ready, or while its battle action
+// is of kind 1 (column 4 of its row).
+constexpr int32_t kLookPrimaryWeaponMode = 3;
+constexpr uint32_t kBattleActionKindColumn = 4;
+constexpr uint32_t kLookPrimaryActionKind = 1;
 
 bool IsForeignStateBit(uint32_t bit)
 {
@@ -215,6 +222,10 @@ void CharacterComponent::UpdateDeferredRequests(float frameSeconds)
     if (IsSuspended()) {
         return;
     }
+    if (slots.linkedEntity != nullptr) {
+        slots.PublishTargets(false, IsLookingAsPrimary());
+        slots.PublishTargetPoint();
+    }
     for (TimelineSlotRequest& request : timelineSlotRequests) {
         request.Update();
     }
@@ -235,6 +246,16 @@ void CharacterComponent::UpdateDeferredRequests(float frameSeconds)
     if (movementLock.value > 0.0f) {
         movementLock.value -= frameSeconds;
     }
+}
+
+bool CharacterComponent::IsLookingAsPrimary() const
+{
+    if (attachment != nullptr && attachment->battleMode == kLookPrimaryWeaponMode) {
+        return true;
+    }
+    const BattleActionController* controller = state != nullptr ? state->battleActionController.get() : nullptr;
+    const BattleAction* action = controller != nullptr ? controller->GetActiveAction() : nullptr;
+    return action != nullptr && RowWord(action->row, kBattleActionKindColumn) == kLookPrimaryActionKind;
 }
 
 void CharacterComponent::OnAfterActivation()

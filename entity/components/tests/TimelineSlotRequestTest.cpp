@@ -9,6 +9,7 @@
 #include "entity/components/CharacterComponentManagers.h"
 #include "entity/core/ComponentClassBinding.h"
 #include "entity/core/tests/EntityTestFixture.h"
+#include "game/services/TargetPoint.h"
 #include "story/CharacterTimelinePlayer.h"
 
 namespace {
@@ -151,4 +152,30 @@ TEST_F(SlotRequestFixture, EachFrameTheClipGetsTheValueAndPointAgainAndPendingSt
     character->UpdateDeferredRequests(0.1f);
     EXPECT_FALSE(Slot35().active);
     EXPECT_EQ(request.flags, 0u);
+}
+
+TEST_F(SlotRequestFixture, TheDeferredStepPublishesTheLookWhileTheBlockHasItsOwner)
+{
+    LookPointInput lookPoint;
+    character->slots.lookPointInput = &lookPoint;
+    ASSERT_EQ(character->slots.linkedEntity, entity) << "the block's owner is set up with the character";
+    auto* point = new TargetPoint(nullptr);
+    point->SetKind(TargetPoint::kFixed);
+    point->SetWorldPosition(WorldPosition{nullptr, Vector3{0.0f, 0.0f, 8.0f}});
+    character->slots.AssignSlot(3, point);
+    character->UpdateDeferredRequests(0.1f);
+    EXPECT_EQ(lookAt.hasTargetA, 1);
+    EXPECT_FLOAT_EQ(lookAt.targetA.z, 8.0f);
+    EXPECT_EQ(lookPoint.valid, 1);
+
+    character->slots.ClearSlot(3, 2);
+    character->slots.linkedEntity = nullptr;
+    character->UpdateDeferredRequests(0.1f);
+    EXPECT_EQ(lookAt.hasTargetA, 1) << "without its owner the block publishes nothing";
+    EXPECT_EQ(lookPoint.valid, 1);
+    character->slots.linkedEntity = entity;
+    character->UpdateDeferredRequests(0.1f);
+    EXPECT_EQ(lookAt.hasTargetA, 0);
+    EXPECT_EQ(lookPoint.valid, 0);
+    point->Release();
 }
