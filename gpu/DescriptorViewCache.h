@@ -24,6 +24,12 @@ public:
     virtual int32_t CreateView(Kind kind, host::gpu::Resource* resource, const host::gpu::ViewDesc& desc) = 0;
     // Returns an index to its heap's page pool.
     virtual void FreeView(int32_t index) = 0;
+    // The CPU handle of an index (zero when the source cannot say).
+    virtual host::gpu::CpuDescriptorHandle Handle(int32_t index) const
+    {
+        (void)index;
+        return {};
+    }
 };
 
 class DescriptorViewCache {
@@ -41,6 +47,14 @@ public:
     int32_t GetDepthStencilView(host::gpu::Resource* resource, const host::gpu::ViewDesc& desc);
     int32_t GetShaderResourceView(host::gpu::Resource* resource, const host::gpu::ViewDesc& desc);
     int32_t GetUnorderedAccessView(host::gpu::Resource* resource, const host::gpu::ViewDesc& desc);
+
+    // Releases every entry and takes its descriptors from `source` from now on.
+    void SetSource(DescriptorViewSource* source)
+    {
+        Clear();
+        m_source = source;
+    }
+    DescriptorViewSource* Source() const { return m_source; }
 
     // One frame of ageing: entries not asked for since three frames ago are released.
     void Age();

@@ -1,5 +1,7 @@
 #include "gpu/GpuDevice.h"
 
+#include "gpu/DeviceViewSource.h"
+#include "gpu/GpuAdapters.h"
 #include "gpu/NativeCommandContext.h"
 #include "gpu/UploadBufferManager.h"
 
@@ -114,6 +116,11 @@ Result GpuDevice::Initialize(const GpuDeviceDesc& description)
     // Worker 0 updates the table at the start of each frame's lists.
     if (!m_workerContexts.empty() && m_workerContexts[0]->NativeContext() != nullptr)
         m_workerContexts[0]->NativeContext()->SetFrameObjects(m_bindless.get(), GetUploadBufferManager());
+    // The slots' feedback bits are cleared at each frame's start and read by the last worker's
+    // feedback pass, which also needs the streaming manager's record bits.
+    for (auto& context : m_workerContexts)
+        if (NativeCommandContext* native = context->NativeContext())
+            native->SetFeedbackViews(m_bindless->SlotTableView(), m_bindless->FeedbackView(), nullptr);
     return native;
 }
 
@@ -273,6 +280,11 @@ Result GpuDevice::CreateRenderWorkers(const GpuDeviceDesc& description)
         NativeCommandContext* native = m_workerContexts.back()->NativeContext();
         native->SetDescriptorAllocator(GetShaderVisibleDescriptors());
         native->SetPreviousList(m_commandLists[worker]);
+        native->SetQueryManager(GetQueryManager());
+        native->SetShadingRateSupport((GetCapabilities().bits & kCapabilityShadingRateTier1) != 0,
+                                      (GetCapabilities().bits & kCapabilityShadingRateTier2) != 0);
+        native->SetViewSource(std::make_unique<DeviceViewSource>(this));
+        native->SetLastWorker(worker + 1 == m_renderWorkerCount);
         if (!native->Attach(m_native, m_commandLists[worker + 1], report))
             return kResultDeviceObjectNotCreated;
     }

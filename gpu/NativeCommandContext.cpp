@@ -7,6 +7,7 @@
 #include "gpu/RenderTargetSet.h"
 #include "gpu/commands/DrawStateBlock.h"
 #include "gpu/commands/GpuPackets.h"
+#include "gpu/heap/QueryManager.h"
 #include "gpu/object/GpuResource.h"
 #include "gpu/object/GpuResourceImpl.h"
 #include "gpu/state/BarrierBatch.h"
@@ -147,6 +148,8 @@ void NativeCommandContext::ResetState()
     m_scissor[0] = m_scissor[1] = 0;
     m_scissor[2] = m_scissor[3] = 0x7FFFFFFF;
     m_boundSet = nullptr;
+    m_boundRecords = nullptr;
+    m_uavBarrierCount = 0;
     m_block.renderTargetCount = 0;
     m_topologySent = 0;
     m_changed = 0;
@@ -187,7 +190,7 @@ void NativeCommandContext::SetVertexBuffers(uint32_t streamMask, const VertexStr
     m_unchangedPresent = 0;
 }
 
-void NativeCommandContext::SetRenderTargets(const void* set)
+void NativeCommandContext::SendTargets(const void* set)
 {
     m_boundSet = set;
     const auto* layout = static_cast<const TargetLayout*>(set);
@@ -219,11 +222,22 @@ void NativeCommandContext::SetRenderTargets(const void* set)
     }
     m_block.UpdateFormatHash();
     m_pipelineDirty = true;
+    CollectUavBarriers(set);
 }
 
-void NativeCommandContext::SetRenderTargetsAndUavs(const void* set, const uint8_t*)
+void NativeCommandContext::SetRenderTargets(const void* set)
 {
-    SetRenderTargets(set);
+    SaveUavCounters(set, nullptr);
+    SendTargets(set);
+    m_boundRecords = nullptr;
+}
+
+void NativeCommandContext::SetRenderTargetsAndUavs(const void* set, const uint8_t* records)
+{
+    SaveUavCounters(set, records);
+    SendTargets(set);
+    LoadSetCounters(set, records);
+    m_boundRecords = records;
 }
 
 void NativeCommandContext::ClearTargetFormats(const void* set)
@@ -235,11 +249,15 @@ void NativeCommandContext::ClearTargetFormats(const void* set)
         format = 0;
     m_block.UpdateFormatHash();
     m_pipelineDirty = true;
+    CollectUavBarriers(set);
 }
 
-void NativeCommandContext::SetUnorderedAccessTargets(const void* set, const uint8_t*)
+void NativeCommandContext::SetUnorderedAccessTargets(const void* set, const uint8_t* records)
 {
+    SaveUavCounters(set, records);
     ClearTargetFormats(set);
+    LoadSetCounters(set, records);
+    m_boundRecords = records;
 }
 
 void NativeCommandContext::SetBlendStates(const uint32_t* words, uint32_t count, uint32_t control, const float* factor)
@@ -317,12 +335,6 @@ void NativeCommandContext::SetPrimitiveTopology(uint32_t kind)
     m_block.topology = kind;
     m_topology = NativeTopology(kind);
     m_pipelineDirty = true;
-}
-
-void NativeCommandContext::SetShadingRate(uint32_t word, uint64_t)
-{
-    if (m_list != nullptr)
-        m_list->RSSetShadingRate((word >> 6) & 0xF, nullptr);
 }
 
 void NativeCommandContext::SetShaderStageMask(uint32_t mask)
@@ -538,8 +550,11 @@ void NativeCommandContext::Draw(const DrawPacket& packet)
     if (!PrepareDraw())
         return;
     m_list->DrawInstanced(packet.vertexCount, 1, packet.startVertex, 0);
-    if (TwoSidedSecondPass())
+    IssueUavBarriers();
+    if (TwoSidedSecondPass()) {
         m_list->DrawInstanced(packet.vertexCount, 1, packet.startVertex, 0);
+        IssueUavBarriers();
+    }
 }
 
 void NativeCommandContext::DrawIndexed(const DrawIndexedPacket& packet)
@@ -547,8 +562,11 @@ void NativeCommandContext::DrawIndexed(const DrawIndexedPacket& packet)
     if (!PrepareDraw())
         return;
     m_list->DrawIndexedInstanced(packet.indexCount, 1, packet.startIndex, packet.baseVertex, 0);
-    if (TwoSidedSecondPass())
+    IssueUavBarriers();
+    if (TwoSidedSecondPass()) {
         m_list->DrawIndexedInstanced(packet.indexCount, 1, packet.startIndex, packet.baseVertex, 0);
+        IssueUavBarriers();
+    }
 }
 
 void NativeCommandContext::DrawInstanced(const DrawInstancedPacket& packet)
@@ -556,8 +574,11 @@ void NativeCommandContext::DrawInstanced(const DrawInstancedPacket& packet)
     if (!PrepareDraw())
         return;
     m_list->DrawInstanced(packet.vertexCount, packet.instanceCount, packet.startVertex, 0);
-    if (TwoSidedSecondPass())
+    IssueUavBarriers();
+    if (TwoSidedSecondPass()) {
         m_list->DrawInstanced(packet.vertexCount, packet.instanceCount, packet.startVertex, 0);
+        IssueUavBarriers();
+    }
 }
 
 void NativeCommandContext::DrawIndexedInstanced(const DrawIndexedInstancedPacket& packet)
@@ -565,8 +586,11 @@ void NativeCommandContext::DrawIndexedInstanced(const DrawIndexedInstancedPacket
     if (!PrepareDraw())
         return;
     m_list->DrawIndexedInstanced(packet.indexCount, packet.instanceCount, packet.startIndex, 0, 0);
-    if (TwoSidedSecondPass())
+    IssueUavBarriers();
+    if (TwoSidedSecondPass()) {
         m_list->DrawIndexedInstanced(packet.indexCount, packet.instanceCount, packet.startIndex, 0, 0);
+        IssueUavBarriers();
+    }
 }
 
 void NativeCommandContext::IssueIndirect(const host::gpu::CommandSignature* signature, const void* buffer,
@@ -579,6 +603,7 @@ void NativeCommandContext::IssueIndirect(const host::gpu::CommandSignature* sign
     RequestState(TrackerOf(arguments), ResourceStateTracker::kAllSubresources, host::gpu::kStateIndirectArgument);
     FlushBarriers();
     m_list->ExecuteIndirect(signature, 1, resource, offset, nullptr, 0);
+    IssueUavBarriers();
 }
 
 void NativeCommandContext::DrawIndirect(const DrawIndirectPacket& packet)
@@ -605,6 +630,7 @@ void NativeCommandContext::Dispatch(const DispatchPacket& packet)
         return;
     FlushBarriers();
     m_list->Dispatch(packet.x, packet.y, packet.z);
+    IssueUavBarriers();
 }
 
 void NativeCommandContext::DispatchIndirect(const DispatchIndirectPacket& packet)
@@ -651,9 +677,14 @@ bool NativeCommandContext::BeginCommandList(const TranslationFrame& frame)
     m_overflowBuffers = frame.overflowBuffers;
     m_overflowBlocks = frame.overflowBlocks;
     m_overflowBlockCount = frame.overflowBlocks != nullptr ? frame.overflowBlockCount : 0;
+    m_variableRate = m_variableRateSupported;
+    m_rateImages = m_rateImageSupported;
+    m_uavBarrierCount = 0;
     if (m_workerIndex == 0) {
         CopyFrameUploads(frame);
         BeginBindlessUpdate();
+        if (m_queries != nullptr)
+            m_queries->BeginWorkerList(m_list);
     }
     // Every list starts without heaps: the first table sets them.
     m_heapsSent[0] = m_heapsSent[1] = nullptr;
@@ -667,11 +698,20 @@ bool NativeCommandContext::BeginCommandList(const TranslationFrame& frame)
     m_topology = host::gpu::kTopologyTriangleList;
     m_patchTopology = 33;
     m_boundSet = nullptr;
+    m_boundRecords = nullptr;
+    m_counters.clear();
+    m_shadingRateImage = nullptr;
+    if (m_workerIndex == 0)
+        ClearFeedback();
     return true;
 }
 
 int32_t NativeCommandContext::EndCommandList()
 {
+    if (m_lastWorker)
+        StreamingFeedbackPass();
+    if (m_queries != nullptr && m_list != nullptr)
+        m_queries->ResolvePending(m_list, m_workerIndex);
     FlushBarriers();
     m_overflowBlocks = nullptr;
     m_overflowBlockCount = 0;

@@ -16,9 +16,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 
 class BarrierBatch;
 struct BufferRange;
+class DescriptorViewSource;
+class QueryManager;
 class BindlessDescriptorTable;
 class UploadBufferManager;
 class DescriptorTableStaging;
@@ -155,6 +158,34 @@ public:
     // before and after.
     void GenerateMips(host::gpu::Resource* texture, uint32_t formatCode, uint32_t firstMip, uint32_t mipCount,
                       uint32_t slices);
+    // The query manager whose queries and predication the query packets use (null: none).
+    void SetQueryManager(QueryManager* queries) { m_queries = queries; }
+    // Whether the device offers variable-rate shading and shading-rate images; each list takes
+    // them at its begin.
+    void SetShadingRateSupport(bool variableRate, bool rateImage);
+    // What makes the views of the built-in passes that no view object holds (the copies'
+    // per-slice depth, target and unordered-access views); without it those passes do nothing.
+    void SetViewSource(std::unique_ptr<DescriptorViewSource> source);
+    // The views of the streaming feedback pass at the end of the last worker's list: the slot
+    // table (read), the slots' feedback bits and the streamed records' feedback bits (both
+    // written); the pass runs only with all three.
+    void SetFeedbackViews(const GpuView* slotTable, const GpuView* slotFeedback, const GpuView* recordFeedback);
+    // The last worker's end-of-frame pass: each slot whose feedback bit is set marks the
+    // streamed record its slot-table entry names.
+    void StreamingFeedbackPass();
+    // The last worker's list ends with the streaming feedback pass.
+    void SetLastWorker(bool last) { m_lastWorker = last; }
+    // UAV barriers: the bound set's UAVs whose resources this worker does not suppress them for
+    // get one after every draw and dispatch.
+    void CollectUavBarriers(const void* set);
+    void IssueUavBarriers();
+    uint32_t UavBarrierCount() const { return m_uavBarrierCount; }
+    // Loads a buffer UAV's counter from the upload memory its record names (its first bytes);
+    // nothing when the record's source is the one loaded last.
+    void SetUavCounter(const GpuView* view, const uint8_t* record);
+    // Before another set is bound: the bound set's counters that the new set does not keep at the
+    // same register with an equal record go back into their records' upload memory.
+    void SaveUavCounters(const void* newSet, const uint8_t* newRecords);
     // The window CopyToBackBuffer(null) copies into (the device's main window; null: none).
     void SetMainWindow(GameWindow* window) { m_mainWindow = window; }
     // Copies a window's scene target into its current back buffer when both have one format and
@@ -179,6 +210,13 @@ public:
     void CopyTextureRegion(const CopyTextureRegionPacket& packet) override;
     void CopyBufferRegion(const CopyBufferRegionPacket& packet) override;
     void CopyBufferRegions(const CopyBufferRegionsPacket& packet) override;
+    // Compute copies of a texture region between two textures (8 x 8 texel groups); a packet
+    // with the pixel flag writes a depth target through the scaled depth pipelines.
+    void CopyTexture(const RegionTransferPacket& packet) override;
+    void CopyTextureScaled(const RegionTransferExplicitPacket& packet) override;
+    void QueryCommand(const QueryPacket& packet) override;
+    void PredicationCommand(const PredicationPacket& packet) override;
+    void UavBarrierSuppression(const ResourceScopePacket& packet) override;
     void ResetState() override;
     void SetRenderTargets(const void* set) override;
     void SetRenderTargetsAndUavs(const void* set, const uint8_t* uavData) override;
@@ -267,8 +305,32 @@ private:
     float m_blendFactor[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     const void* m_boundSet = nullptr;
     GameWindow* m_mainWindow = nullptr;
-    RootSignatureRecord m_mipRoot;
-    RootSignatureRecord m_pixelCopyRoot;
+    // The six built-in root signatures, in their table's order.
+    enum BuiltInRoot : uint32_t {
+        kRootPixelCopy,
+        kRootComputeScaling,
+        kRootComputeCopy,
+        kRootPixelCopySampler,
+        kRootComputeFourTargets,
+        kRootComputeTwoTargets
+    };
+    RootSignatureRecord m_builtInRoots[6];
+    enum BuiltInPipeline : uint32_t {
+        kColourCopyR16F,
+        kColourCopyR16G16F,
+        kColourCopyRgba16F,
+        kDepthWrite16,
+        kDepthWrite32,
+        kScaledDepthA16,
+        kScaledDepthA32,
+        kScaledDepthB16,
+        kScaledDepthB32,
+        kComputeScalingPipeline,
+        kComputeCopyPipeline,
+        kStreamingFeedbackPipeline,
+        kBuiltInPipelineCount
+    };
+    host::gpu::PipelineState* m_builtIns[kBuiltInPipelineCount] = {};
     struct BackBufferEntry {
         host::gpu::PipelineState* pipeline = nullptr;
         uint32_t format = 0;
@@ -291,6 +353,65 @@ private:
     void CopyFrameUploads(const TranslationFrame& frame);
     void BeginBindlessUpdate();
     void FinishBindlessUpdate();
+
+    // A full-screen draw of a built-in pass: `target` (a render-target or depth view), the
+    // destination rectangle as viewport, four root constants and the source in t0.
+    struct PixelPass {
+        host::gpu::PipelineState* pipeline = nullptr;
+        const RootSignatureRecord* root = nullptr;
+        host::gpu::CpuDescriptorHandle colour;
+        host::gpu::CpuDescriptorHandle depth;
+        host::gpu::CpuDescriptorHandle source;
+        host::gpu::Viewport viewport;
+        int32_t constants[4] = {};
+    };
+    void RunPixelPass(const PixelPass& pass);
+    // A region copy into or out of a depth texture, drawn; true when one of them is a depth
+    // texture (whether or not anything could be drawn).
+    bool DrawDepthCopy(const CopyTextureRegionPacket& packet);
+    // The compute copy of `slices` slices (source mip `sourceMip`, destination mip `targetMip`)
+    // over width x height groups of 8 x 8 texels, offset by (x, y) groups.
+    void ComputeCopy(const void* source, const void* target, uint32_t width, uint32_t height, uint32_t x, uint32_t y,
+                     uint32_t sourceMip, uint32_t targetMip, bool wholeResources);
+    // A region transfer with the pixel flag: the source drawn into a depth target, scaled.
+    void ScaledDepthCopy(const RegionTransferPacket& packet);
+    // Descriptors of views no view object holds, from the view cache: CPU handles, zero when
+    // none can be made.
+    host::gpu::CpuDescriptorHandle CachedView(uint32_t kind, host::gpu::Resource* resource,
+                                              const host::gpu::ViewDesc& desc);
+    // Where a counter record's bytes lie in the frame's upload memory; false for the records
+    // that load nothing (kinds 0 and 2, size 0, a source outside upload memory).
+    bool CounterSource(const uint8_t* record, UploadLocation* location, uint32_t* size, uint32_t* key) const;
+    // One counter copy between a UAV's buffer and upload memory, with its states.
+    void CopyCounter(host::gpu::Resource* counter, ResourceStateTracker* tracker, const UploadLocation& upload,
+                     uint32_t size, bool load);
+    void ApplyShadingRate();
+    // Worker 0, at its list's start: the feedback bits of the frame begin cleared.
+    void ClearFeedback();
+    // The set's targets, formats and viewports on the list, and its UAV barrier list (no
+    // counters).
+    void SendTargets(const void* set);
+    // Loads the counters of the set's buffer UAVs from their records (16 bytes per UAV).
+    void LoadSetCounters(const void* set, const uint8_t* records);
+
+    struct CounterEntry {
+        uint32_t source = 0;
+        uint32_t size = 0;
+    };
+    std::unordered_map<const host::gpu::Resource*, CounterEntry> m_counters;
+    const uint8_t* m_boundRecords = nullptr;
+    host::gpu::ResourceBarrier m_uavBarriers[8];
+    uint32_t m_uavBarrierCount = 0;
+    QueryManager* m_queries = nullptr;
+    std::unique_ptr<DescriptorViewSource> m_viewSource;
+    const GpuView* m_feedbackViews[3] = {};
+    bool m_lastWorker = false;
+    bool m_variableRateSupported = false;
+    bool m_rateImageSupported = false;
+    bool m_variableRate = false;
+    bool m_rateImages = false;
+    uint32_t m_shadingRate = 0;
+    const void* m_shadingRateImage = nullptr;
 
     BindlessDescriptorTable* m_bindless = nullptr;
     UploadBufferManager* m_uploads = nullptr;

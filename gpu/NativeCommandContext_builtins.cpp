@@ -8,6 +8,7 @@
 #include "gpu/GpuTextureImpl.h"
 #include "gpu/GpuView.h"
 #include "gpu/object/GpuResource.h"
+#include "gpu/format/GpuFormat.h"
 #include "gpu/state/ResourceStateTracker.h"
 #include "host/gpu/BuiltInKernels.h"
 #include "host/gpu/CommandList.h"
@@ -24,27 +25,11 @@
 
 namespace {
 
-constexpr uint32_t kPixelCopy = 0;
-constexpr uint32_t kComputeFourTargets = 4;
 constexpr uint32_t kMipViewDimension = 4;  // 2D array views
 
-std::vector<uint8_t> MipBlob(const char* kernel)
-{
-    host::gpu::ShaderBlobContent content;
-    content.stage = host::gpu::ShaderStage::kCompute;
-    content.kernel = kernel;
-    content.bindings = {{host::gpu::ShaderBindingKind::kConstantBuffer, 0},
-                        {host::gpu::ShaderBindingKind::kShaderResource, 0},
-                        {host::gpu::ShaderBindingKind::kUnorderedAccess, 0},
-                        {host::gpu::ShaderBindingKind::kUnorderedAccess, 1},
-                        {host::gpu::ShaderBindingKind::kUnorderedAccess, 2},
-                        {host::gpu::ShaderBindingKind::kUnorderedAccess, 3}};
-    return host::gpu::WriteShaderBlob(content);
-}
-
-// A built-in graphics stage's blob: the full-screen vertex stage reads nothing; the pixel stages
-// read the four root constants at b0 and the source at t0 and write one target.
-std::vector<uint8_t> BuiltInGraphicsBlob(host::gpu::ShaderStage stage, const char* kernel)
+// A built-in graphics stage's blob: the vertex stages read nothing; the pixel stages read the
+// four root constants at b0 and the source at t0 and write `outputs` targets.
+std::vector<uint8_t> BuiltInGraphicsBlob(host::gpu::ShaderStage stage, const char* kernel, uint32_t outputs = 1)
 {
     host::gpu::ShaderBlobContent content;
     content.stage = stage;
@@ -52,10 +37,66 @@ std::vector<uint8_t> BuiltInGraphicsBlob(host::gpu::ShaderStage stage, const cha
     if (stage == host::gpu::ShaderStage::kPixel) {
         content.bindings = {{host::gpu::ShaderBindingKind::kConstantBuffer, 0},
                             {host::gpu::ShaderBindingKind::kShaderResource, 0}};
-        content.outputCount = 1;
+        content.outputCount = outputs;
     }
     return host::gpu::WriteShaderBlob(content);
 }
+
+// A built-in compute stage's blob: root constants at b0 (when any), the source at t0 and
+// `uavs` destinations from u0.
+std::vector<uint8_t> ComputeBlob(const char* kernel, bool constants, uint32_t uavs)
+{
+    host::gpu::ShaderBlobContent content;
+    content.stage = host::gpu::ShaderStage::kCompute;
+    content.kernel = kernel;
+    if (constants)
+        content.bindings.push_back({host::gpu::ShaderBindingKind::kConstantBuffer, 0});
+    content.bindings.push_back({host::gpu::ShaderBindingKind::kShaderResource, 0});
+    for (uint32_t u = 0; u < uavs; ++u)
+        content.bindings.push_back({host::gpu::ShaderBindingKind::kUnorderedAccess, static_cast<uint8_t>(u)});
+    return host::gpu::WriteShaderBlob(content);
+}
+
+struct GraphicsBuiltIn {
+    const char* vertex;
+    const char* pixel;
+    uint32_t root;
+    GpuFormat colourFormat;
+    GpuFormat depthFormat;
+};
+
+constexpr uint32_t kPixelCopyRoot = 0;
+constexpr uint32_t kSamplerCopyRoot = 3;
+constexpr GpuFormat kDepth16 = 0x29140;
+constexpr GpuFormat kDepth32 = 0x49150;
+
+// In the order of the context's built-in pipeline numbers.
+constexpr GraphicsBuiltIn kGraphicsBuiltIns[] = {
+    {host::gpu::kKernelFullScreenVertex, host::gpu::kKernelColourCopy, kPixelCopyRoot, 0x26140, 0},
+    {host::gpu::kKernelFullScreenVertex, host::gpu::kKernelColourCopy, kPixelCopyRoot, 0x56250, 0},
+    {host::gpu::kKernelFullScreenVertex, host::gpu::kKernelColourCopy, kPixelCopyRoot, 0xC6460, 0},
+    {host::gpu::kKernelFullScreenVertex, host::gpu::kKernelDepthWrite, kPixelCopyRoot, 0, kDepth16},
+    {host::gpu::kKernelFullScreenVertex, host::gpu::kKernelDepthWrite, kPixelCopyRoot, 0, kDepth32},
+    {host::gpu::kKernelScaledCopyVertex, host::gpu::kKernelScaledDepthA, kSamplerCopyRoot, 0, kDepth16},
+    {host::gpu::kKernelScaledCopyVertex, host::gpu::kKernelScaledDepthA, kSamplerCopyRoot, 0, kDepth32},
+    {host::gpu::kKernelScaledCopyVertex, host::gpu::kKernelScaledDepthB, kSamplerCopyRoot, 0, kDepth16},
+    {host::gpu::kKernelScaledCopyVertex, host::gpu::kKernelScaledDepthB, kSamplerCopyRoot, 0, kDepth32},
+};
+constexpr uint32_t kGraphicsBuiltInCount = sizeof(kGraphicsBuiltIns) / sizeof(kGraphicsBuiltIns[0]);
+
+struct ComputeBuiltIn {
+    const char* kernel;
+    uint32_t root;
+    bool constants;
+    uint32_t uavs;
+};
+
+constexpr ComputeBuiltIn kComputeBuiltIns[] = {
+    {host::gpu::kKernelComputeScaling, 1, true, 1},
+    {host::gpu::kKernelComputeCopy, 2, true, 1},
+    {host::gpu::kKernelStreamingFeedback, 5, false, 2},
+};
+constexpr uint32_t kComputeBuiltInCount = sizeof(kComputeBuiltIns) / sizeof(kComputeBuiltIns[0]);
 
 }  // namespace
 
@@ -77,42 +118,77 @@ uint32_t PlanMipPasses(uint32_t requested, uint32_t available, uint32_t width, u
 
 bool NativeCommandContext::CreateBuiltIns()
 {
-    if (!CreateBuiltInRootSignature(&m_mipRoot, m_device, m_report, kBuiltInRootSignatures[kComputeFourTargets]) ||
-        !CreateBuiltInRootSignature(&m_pixelCopyRoot, m_device, m_report, kBuiltInRootSignatures[kPixelCopy]))
+    static_assert(kGraphicsBuiltInCount == kComputeScalingPipeline &&
+                  kGraphicsBuiltInCount + kComputeBuiltInCount == kBuiltInPipelineCount);
+    for (uint32_t i = 0; i < kBuiltInRootSignatureCount; ++i)
+        if (!CreateBuiltInRootSignature(&m_builtInRoots[i], m_device, m_report, kBuiltInRootSignatures[i]))
+            return false;
+    auto created = [this](host::gpu::HResult result) {
+        if (!host::gpu::Failed(result))
+            return true;
+        m_report(result);
         return false;
+    };
     const char* kernels[2] = {host::gpu::kKernelMipGenerationA, host::gpu::kKernelMipGenerationB};
     for (uint32_t i = 0; i < 2; ++i) {
-        const std::vector<uint8_t> blob = MipBlob(kernels[i]);
+        const std::vector<uint8_t> blob = ComputeBlob(kernels[i], true, 4);
         host::gpu::ComputePipelineDesc desc;
-        desc.rootSignature = m_mipRoot.rootSignature;
+        desc.rootSignature = m_builtInRoots[kRootComputeFourTargets].rootSignature;
         desc.cs = {blob.data(), blob.size()};
-        const host::gpu::HResult result = m_device->CreateComputePipelineState(desc, &m_mipPipelines[i]);
-        if (host::gpu::Failed(result)) {
-            m_report(result);
+        if (!created(m_device->CreateComputePipelineState(desc, &m_mipPipelines[i])))
             return false;
-        }
+    }
+    for (uint32_t i = 0; i < kGraphicsBuiltInCount; ++i) {
+        const GraphicsBuiltIn& entry = kGraphicsBuiltIns[i];
+        const std::vector<uint8_t> vertex = BuiltInGraphicsBlob(host::gpu::ShaderStage::kVertex, entry.vertex);
+        const std::vector<uint8_t> pixel =
+            BuiltInGraphicsBlob(host::gpu::ShaderStage::kPixel, entry.pixel, entry.colourFormat != 0 ? 1 : 0);
+        host::gpu::GraphicsPipelineDesc desc;
+        desc.rootSignature = m_builtInRoots[entry.root].rootSignature;
+        desc.vs = {vertex.data(), vertex.size()};
+        desc.ps = {pixel.data(), pixel.size()};
+        desc.rasterizer.cullMode = 1;
+        // Depth writers test ALWAYS and write every pixel; colour copies leave depth alone.
+        desc.depthStencil.depthEnable = entry.depthFormat != 0;
+        desc.depthStencil.depthFunc = 8;
+        desc.renderTargetCount = entry.colourFormat != 0 ? 1 : 0;
+        desc.renderTargetFormats[0] = entry.colourFormat != 0 ? GpuFormatToDxgi(entry.colourFormat) : 0;
+        desc.depthStencilFormat = entry.depthFormat != 0 ? GpuFormatToDxgi(entry.depthFormat) : 0;
+        if (!created(m_device->CreateGraphicsPipelineState(desc, &m_builtIns[i])))
+            return false;
+    }
+    for (uint32_t i = 0; i < kComputeBuiltInCount; ++i) {
+        const ComputeBuiltIn& entry = kComputeBuiltIns[i];
+        const std::vector<uint8_t> blob = ComputeBlob(entry.kernel, entry.constants, entry.uavs);
+        host::gpu::ComputePipelineDesc desc;
+        desc.rootSignature = m_builtInRoots[entry.root].rootSignature;
+        desc.cs = {blob.data(), blob.size()};
+        if (!created(m_device->CreateComputePipelineState(desc, &m_builtIns[kGraphicsBuiltInCount + i])))
+            return false;
     }
     return true;
 }
 
 void NativeCommandContext::ReleaseBuiltIns()
 {
-    for (host::gpu::PipelineState*& pipeline : m_mipPipelines) {
+    auto release = [](host::gpu::PipelineState*& pipeline) {
         if (pipeline != nullptr)
             pipeline->Release();
         pipeline = nullptr;
-    }
-    if (m_mipRoot.rootSignature != nullptr)
-        m_mipRoot.rootSignature->Release();
-    m_mipRoot = {};
+    };
+    for (host::gpu::PipelineState*& pipeline : m_mipPipelines)
+        release(pipeline);
+    for (host::gpu::PipelineState*& pipeline : m_builtIns)
+        release(pipeline);
     for (BackBufferEntry& entry : m_backBufferPipelines) {
-        if (entry.pipeline != nullptr)
-            entry.pipeline->Release();
+        release(entry.pipeline);
         entry = {};
     }
-    if (m_pixelCopyRoot.rootSignature != nullptr)
-        m_pixelCopyRoot.rootSignature->Release();
-    m_pixelCopyRoot = {};
+    for (RootSignatureRecord& root : m_builtInRoots) {
+        if (root.rootSignature != nullptr)
+            root.rootSignature->Release();
+        root = {};
+    }
 }
 
 host::gpu::PipelineState* NativeCommandContext::BackBufferPipeline(bool tenBit, uint32_t format)
@@ -123,14 +199,14 @@ host::gpu::PipelineState* NativeCommandContext::BackBufferPipeline(bool tenBit, 
     if (entry.pipeline != nullptr)
         entry.pipeline->Release();
     entry = {};
-    if (m_device == nullptr || m_pixelCopyRoot.rootSignature == nullptr)
+    if (m_device == nullptr || m_builtInRoots[kRootPixelCopy].rootSignature == nullptr)
         return nullptr;
     const std::vector<uint8_t> vertex =
         BuiltInGraphicsBlob(host::gpu::ShaderStage::kVertex, host::gpu::kKernelFullScreenVertex);
     const std::vector<uint8_t> pixel = BuiltInGraphicsBlob(
         host::gpu::ShaderStage::kPixel, tenBit ? host::gpu::kKernelBackBuffer10 : host::gpu::kKernelBackBuffer8);
     host::gpu::GraphicsPipelineDesc desc;
-    desc.rootSignature = m_pixelCopyRoot.rootSignature;
+    desc.rootSignature = m_builtInRoots[kRootPixelCopy].rootSignature;
     desc.vs = {vertex.data(), vertex.size()};
     desc.ps = {pixel.data(), pixel.size()};
     desc.rasterizer.cullMode = 1;
@@ -164,7 +240,7 @@ void NativeCommandContext::GenerateMips(host::gpu::Resource* texture, uint32_t f
     const uint32_t increment = m_device->GetDescriptorHandleIncrementSize(host::gpu::DescriptorHeapType::kCbvSrvUav);
     const uint32_t layers = std::max(1u, std::min<uint32_t>(slices, desc.depthOrArraySize));
     uint32_t source = firstMip;
-    m_list->SetComputeRootSignature(m_mipRoot.rootSignature);
+    m_list->SetComputeRootSignature(m_builtInRoots[kRootComputeFourTargets].rootSignature);
     m_list->SetPipelineState(pipeline);
     for (uint32_t p = 0; p < passCount; ++p) {
         const uint32_t mips = passes[p];
@@ -257,14 +333,14 @@ void NativeCommandContext::DrawToBackBuffer(const GameWindow& window, const GpuT
     const GpuView* sceneView = window.SceneView(1);
     GpuDevice* device = GpuDevice::Get();
     const int32_t viewId = window.BackBufferViewId(window.SwapChain()->GetCurrentBackBufferIndex());
-    host::gpu::PipelineState* pipeline = BackBufferPipeline(window.IsHdrDisplay(), to.format);
-    if (pipeline == nullptr || sceneView == nullptr || device == nullptr || viewId < 0)
+    PixelPass pass;
+    pass.pipeline = BackBufferPipeline(window.IsHdrDisplay(), to.format);
+    if (pass.pipeline == nullptr || sceneView == nullptr || device == nullptr || viewId < 0)
         return;
-    const host::gpu::CpuDescriptorHandle target = device->GetCpuDescriptorHandle(viewId);
-    const host::gpu::CpuDescriptorHandle source = sceneView->CpuHandle(m_parity);
-    host::gpu::GpuDescriptorHandle table;
-    if (target.ptr == 0 || !UploadDescriptors(&table, &source, 1))
-        return;
+    pass.root = &m_builtInRoots[kRootPixelCopy];
+    pass.colour = device->GetCpuDescriptorHandle(viewId);
+    pass.source = sceneView->CpuHandle(m_parity);
+    pass.viewport = {0.0f, 0.0f, static_cast<float>(to.width), static_cast<float>(to.height), 0.0f, 1.0f};
     // The scene is read as a pixel-shader resource; the back buffer leaves the present state
     // for the draw and returns to it.
     ResourceStateTracker* tracker = scene.StateTracker();
@@ -276,24 +352,10 @@ void NativeCommandContext::DrawToBackBuffer(const GameWindow& window, const GpuT
     barrier.stateAfter = host::gpu::kStateRenderTarget;
     FlushBarriers();
     m_list->ResourceBarrier(1, &barrier);
-    m_list->SetGraphicsRootSignature(m_pixelCopyRoot.rootSignature);
-    m_list->SetPipelineState(pipeline);
-    const uint32_t constants[4] = {};
-    m_list->SetGraphicsRoot32BitConstants(0, 4, constants, 0);
-    m_list->SetGraphicsRootDescriptorTable(1, table);
-    const host::gpu::Viewport viewport{0.0f, 0.0f, static_cast<float>(to.width), static_cast<float>(to.height), 0.0f, 1.0f};
-    const host::gpu::Rect scissor{0, 0, static_cast<int32_t>(to.width), static_cast<int32_t>(to.height)};
-    m_list->RSSetViewports(1, &viewport);
-    m_list->RSSetScissorRects(1, &scissor);
-    m_list->OMSetRenderTargets(1, &target, false, nullptr);
-    m_list->IASetPrimitiveTopology(host::gpu::kTopologyTriangleList);
-    m_list->DrawInstanced(3, 1, 0, 0);
+    RunPixelPass(pass);
     std::swap(barrier.stateBefore, barrier.stateAfter);
     m_list->ResourceBarrier(1, &barrier);
-    if (before != 0)
-        RequestState(tracker, ResourceStateTracker::kAllSubresources, before);
-    // The pass leaves its own state on the list: the context's comes back with the next draw.
-    RestoreAfterBuiltInPass();
+    RestoreState(tracker, ResourceStateTracker::kAllSubresources, before);
 }
 
 void NativeCommandContext::RestoreAfterBuiltInPass()
@@ -308,5 +370,6 @@ void NativeCommandContext::RestoreAfterBuiltInPass()
                                               : host::gpu::Rect{0, 0, 0x7FFFFFFF, 0x7FFFFFFF};
     m_list->RSSetScissorRects(1, &scissor);
     if (m_boundSet != nullptr)
-        SetRenderTargets(m_boundSet);
+        SendTargets(m_boundSet);
+    ApplyShadingRate();
 }

@@ -7,6 +7,7 @@
 #include "gpu/GpuBufferImpl.h"
 #include "gpu/GpuTextureImpl.h"
 #include "gpu/GpuView.h"
+#include "gpu/NativeCopyOperand.h"
 #include "gpu/commands/GpuPackets.h"
 #include "gpu/object/GpuResource.h"
 #include "gpu/state/ResourceStateTracker.h"
@@ -15,8 +16,24 @@
 
 namespace {
 
-// The native resource of a buffer or texture implementation for a frame parity, and its tracker.
-host::gpu::Resource* CopyOperandOf(const void* implementation, uint32_t parity, ResourceStateTracker** tracker)
+// Both operands of a copy; false when either has no native resource.
+struct CopyOperands {
+    host::gpu::Resource* to = nullptr;
+    host::gpu::Resource* from = nullptr;
+    ResourceStateTracker* toTracker = nullptr;
+    ResourceStateTracker* fromTracker = nullptr;
+};
+
+bool FetchCopyOperands(const void* destination, const void* source, uint32_t parity, CopyOperands* out)
+{
+    out->to = NativeOperandOf(destination, parity, &out->toTracker);
+    out->from = NativeOperandOf(source, parity, &out->fromTracker);
+    return out->to != nullptr && out->from != nullptr;
+}
+
+}  // namespace
+
+host::gpu::Resource* NativeOperandOf(const void* implementation, uint32_t parity, ResourceStateTracker** tracker)
 {
     *tracker = nullptr;
     const auto* resource = static_cast<const GpuResourceImpl*>(implementation);
@@ -29,23 +46,6 @@ host::gpu::Resource* CopyOperandOf(const void* implementation, uint32_t parity, 
         return static_cast<const GpuTextureImpl*>(resource)->NativeResource(parity);
     return nullptr;
 }
-
-// Both operands of a copy; false when either has no native resource.
-struct CopyOperands {
-    host::gpu::Resource* to = nullptr;
-    host::gpu::Resource* from = nullptr;
-    ResourceStateTracker* toTracker = nullptr;
-    ResourceStateTracker* fromTracker = nullptr;
-};
-
-bool FetchCopyOperands(const void* destination, const void* source, uint32_t parity, CopyOperands* out)
-{
-    out->to = CopyOperandOf(destination, parity, &out->toTracker);
-    out->from = CopyOperandOf(source, parity, &out->fromTracker);
-    return out->to != nullptr && out->from != nullptr;
-}
-
-}  // namespace
 
 void NativeCommandContext::RestoreState(ResourceStateTracker* tracker, uint32_t subresource, uint32_t before)
 {
@@ -60,7 +60,7 @@ bool NativeCommandContext::PrepareUavClear(const void* packetView, host::gpu::Gp
     if (view == nullptr || m_list == nullptr || view->Resource() == nullptr)
         return false;
     ResourceStateTracker* tracker = nullptr;
-    *resource = CopyOperandOf(view->Resource()->Implementation(), m_parity, &tracker);
+    *resource = NativeOperandOf(view->Resource()->Implementation(), m_parity, &tracker);
     *cpu = view->CpuHandle(m_parity);
     if (*resource == nullptr || cpu->ptr == 0 || !UploadDescriptors(gpu, cpu, 1))
         return false;
@@ -110,6 +110,9 @@ void NativeCommandContext::CopyResource(const CopyResourcePacket& packet)
 
 void NativeCommandContext::CopyTextureRegion(const CopyTextureRegionPacket& packet)
 {
+    // Depth cannot be copied to or from by the copy engine: such copies are drawn.
+    if (DrawDepthCopy(packet))
+        return;
     CopyOperands copy;
     if (!FetchCopyOperands(packet.destination, packet.source, m_parity, &copy) || m_list == nullptr)
         return;
@@ -142,7 +145,7 @@ void NativeCommandContext::CopyUploadRanges(const void* destination, const void*
                                             uint32_t count)
 {
     ResourceStateTracker* toTracker = nullptr;
-    host::gpu::Resource* to = CopyOperandOf(destination, m_parity, &toTracker);
+    host::gpu::Resource* to = NativeOperandOf(destination, m_parity, &toTracker);
     UploadLocation from;
     // A source outside the frame's upload memory has nothing the GPU could copy.
     if (to == nullptr || m_list == nullptr || !UploadAddressLookup(sourceBytes, &from))

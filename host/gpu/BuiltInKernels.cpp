@@ -147,23 +147,25 @@ void ScaledDepth(const ShaderKernelInvocation& invocation)
     });
 }
 
+// The region of groups (c0, c1) onward, 8 x 8 texels each, copied at the same place.
 void ComputeCopy(const ShaderKernelInvocation& invocation)
 {
     const ResolvedDraw& draw = *invocation.draw;
     const DescriptorRecord* destination = draw.UnorderedAccess(0);
     if (destination == nullptr)
         return;
-    const int32_t dx = ConstantInt(draw, 0), dy = ConstantInt(draw, 1);
+    const uint32_t x0 = static_cast<uint32_t>(ConstantInt(draw, 0)) * 8;
+    const uint32_t y0 = static_cast<uint32_t>(ConstantInt(draw, 1)) * 8;
     for (uint32_t z = 0; z < invocation.groups[2]; ++z) {
         const TexelSurface source = SourceSurface(draw, z);
         const TexelSurface target = SurfaceOfView(*destination, z);
-        const uint32_t width = std::min(invocation.groups[0] * 8, target.width);
-        const uint32_t height = std::min(invocation.groups[1] * 8, target.height);
-        for (uint32_t y = 0; y < height; ++y)
-            for (uint32_t x = 0; x < width; ++x) {
+        const uint32_t x1 = std::min(x0 + invocation.groups[0] * 8, target.width);
+        const uint32_t y1 = std::min(y0 + invocation.groups[1] * 8, target.height);
+        for (uint32_t y = y0; y < y1; ++y)
+            for (uint32_t x = x0; x < x1; ++x) {
                 float value[4];
-                LoadOffset(source, int64_t{x} + dx, int64_t{y} + dy, value);
-                target.Store(x, y, value);
+                if (source.Load(x, y, value))
+                    target.Store(x, y, value);
             }
     }
 }
@@ -246,21 +248,30 @@ void MipGeneration(const ShaderKernelInvocation& invocation)
     }
 }
 
+bool TestBit(Resource& buffer, uint64_t bit)
+{
+    return bit / 8 < buffer.ByteSize() && ((buffer.Bytes()[bit / 8] >> (bit % 8)) & 1) != 0;
+}
+
+// One thread per slot: a slot whose feedback bit (u0) is set marks the streamed record its
+// slot-table entry (t0, 16-bit, negative: none) names in the records' bits (u1).
 void StreamingFeedback(const ShaderKernelInvocation& invocation)
 {
     const ResolvedDraw& draw = *invocation.draw;
-    const DescriptorRecord* source = draw.ShaderResource(0);
-    const DescriptorRecord* destination = draw.UnorderedAccess(0);
-    if (source == nullptr || destination == nullptr || !source->resource->IsBuffer() ||
-        !destination->resource->IsBuffer())
+    const DescriptorRecord* table = draw.ShaderResource(0);
+    const DescriptorRecord* slots = draw.UnorderedAccess(0);
+    const DescriptorRecord* records = draw.UnorderedAccess(1);
+    if (table == nullptr || slots == nullptr || records == nullptr || !table->resource->IsBuffer() ||
+        !slots->resource->IsBuffer() || !records->resource->IsBuffer())
         return;
-    const uint64_t words = std::min(source->resource->ByteSize(), destination->resource->ByteSize()) / 4;
-    for (uint64_t i = 0; i < words; ++i) {
-        uint32_t in = 0, out = 0;
-        std::memcpy(&in, source->resource->Bytes() + i * 4, 4);
-        std::memcpy(&out, destination->resource->Bytes() + i * 4, 4);
-        out = std::max(in, out);
-        std::memcpy(destination->resource->Bytes() + i * 4, &out, 4);
+    const uint64_t threads = uint64_t{invocation.groups[0]} * 64;
+    for (uint64_t slot = 0; slot < threads && (slot + 1) * 2 <= table->resource->ByteSize(); ++slot) {
+        if (!TestBit(*slots->resource, slot))
+            continue;
+        int16_t record = -1;
+        std::memcpy(&record, table->resource->Bytes() + slot * 2, 2);
+        if (record >= 0 && static_cast<uint64_t>(record) / 8 < records->resource->ByteSize())
+            records->resource->Bytes()[record / 8] |= static_cast<uint8_t>(1u << (record % 8));
     }
 }
 

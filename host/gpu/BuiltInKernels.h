@@ -10,12 +10,14 @@
 //   back buffer 8 / 10     o0(x, y) = t0 sampled at the same relative place, saturated
 //   scaled depth A / B     depth over the viewport from t0 scaled to it: A nearest, B the
 //                          largest value of the source texels the pixel covers
-//   compute copy           u0(x, y, z) = t0(x + c0, y + c1, z) over the groups' 8 x 8 texels
+//   compute copy           u0(x, y, z) = t0(x, y, z) over the groups' 8 x 8 texels from group
+//                          (c0, c1) on
 //   compute scaling        u0 (c0 x c1 texels, floats) from t0's c2 x c3 region at (c4, c5)
 //                          minus a half texel, bilinear
 //   mip generation A / B   c3 mips below t0 (c0 x c1 texels) into u0..u3, each texel the
 //                          mean of the four below it; B averages in linear light (sRGB data)
-//   streaming feedback     u0[i] = max(u0[i], t0[i]) over 32-bit words of the two buffers
+//   streaming feedback     one thread per slot i: when bit i of u0 is set and the 16-bit t0[i]
+//                          names a record r (not negative), bit r of u1 is set
 #include <cstdint>
 
 namespace host::gpu {

@@ -39,6 +39,7 @@ constexpr uint32_t kStateIndirectArgument = 0x200;
 constexpr uint32_t kStatePredication = 0x200;
 constexpr uint32_t kStateCopyDest = 0x400;
 constexpr uint32_t kStateCopySource = 0x800;
+constexpr uint32_t kStateShadingRateSource = 0x1000000;
 constexpr uint32_t kStateGenericRead = 0xAC3;
 constexpr uint32_t kStateReadMask = 0xAE3;
 // States a texture without simultaneous access may be promoted to from COMMON.
