@@ -531,11 +531,20 @@ TEST_F(BuiltInPassTest, TheFeedbackPassMarksTheRecordsOfTheSlotsWhoseBitsAreSet)
     device->EndFrame();
     Frame();
 
+    // The workers are idle between a middle step and the frame's end: the contexts give the
+    // views up before the test releases them.
+    device->BeginFrame();
+    device->MidFrame();
+    const std::vector<uint8_t> marked(NativeOf(records)->Bytes(), NativeOf(records)->Bytes() + 1024);
+    for (uint32_t worker = 0; worker < device->GetRenderWorkerCount(); ++worker)
+        device->GetRenderWorkerContext(worker)->NativeContext()->SetFeedbackViews(nullptr, nullptr, nullptr);
+    device->EndFrame();
+
     EXPECT_EQ(ValidatorErrors(), 0u);
     std::vector<uint8_t> expected(1024, 0);
     expected[0] = 1u << 5;
     expected[1] = 1u << 4;
-    EXPECT_EQ(std::vector<uint8_t>(NativeOf(records)->Bytes(), NativeOf(records)->Bytes() + 1024), expected);
+    EXPECT_EQ(marked, expected);
 }
 
 }  // namespace built_in_pass_test
