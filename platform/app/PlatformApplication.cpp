@@ -7,6 +7,7 @@
 #include "gpu/GpuResourceCreation.h"
 #include "gpu/GpuWorkerHolder.h"
 #include "gpu/GpuDeviceDesc.h"
+#include "gpu/check/GpuFrameCheck.h"
 #include "data/resource/ResourceManager.h"
 #include "data/resource/ResourceResults.h"
 #include "data/storage/StorageCodec.h"
@@ -54,6 +55,18 @@
 #include <thread>
 
 namespace {
+
+// With TORVALE_GPU_CHECK set (to a frame count, 100 when not a number), the started device first
+// runs its frame check; a difference ends the start-up.
+Result RunRequestedGpuFrameCheck()
+{
+    const char* text = std::getenv("TORVALE_GPU_CHECK");
+    GpuDevice* device = GpuDevice::Get();
+    if (text == nullptr || *text == '\0' || device == nullptr)
+        return kResultOk;
+    const unsigned long frames = std::strtoul(text, nullptr, 10);
+    return RunGpuFrameCheck(*device, frames == 0 || frames > 100000 ? 100 : static_cast<uint32_t>(frames));
+}
 
 PlatformApplication* g_application = nullptr;
 PlatformObserver* g_observer = nullptr;
@@ -391,6 +404,8 @@ Result PlatformApplication::RunStartupSteps(const StartupOptions& startupOptions
     Announce(StartupStep::kGpuDevice);
     if (!CreateGpuDeviceAndWindow())
         return kResultGpuDeviceFailed;
+    if ((result = RunRequestedGpuFrameCheck()) < 0)
+        return result;
 
     Announce(StartupStep::kSceneNodePool);
     if (!CreateSceneNodePool())

@@ -322,6 +322,23 @@ TEST(TorvaleQuitTest, DemoContentStillRunsAndQuitsWithStatusZero)
     EXPECT_EQ(outcome.errors.find("torvale: error"), std::string::npos) << outcome.errors;
 }
 
+// The program asked to check its GPU main road runs a hundred recorded frames on the started
+// device before the game starts; their presented image came out as expected, and the run then
+// quits as any other.
+TEST(TorvaleQuitTest, TheGpuFrameCheckPresentsAHundredRecordedFramesAsExpected)
+{
+    RunSettings settings;
+    settings.environment = {{"SDL_VIDEODRIVER", nullptr}, {"TORVALE_RESERVE_GIB", nullptr},
+                            {"TORVALE_LOG_LEVEL", "info"}, {"TORVALE_GPU_CHECK", "100"}};
+    settings.prepare = &WriteDemo;
+    settings.quitOnceErrorsHold = "GPU frame check passed: 100 frames";
+    const RunOutcome outcome = RunProgram(settings);
+    ASSERT_TRUE(outcome.exited) << outcome.errors;
+    EXPECT_EQ(outcome.status, 0) << outcome.errors;
+    EXPECT_NE(outcome.errors.find("GPU frame check passed: 100 frames"), std::string::npos) << outcome.errors;
+    EXPECT_EQ(outcome.errors.find("torvale: error"), std::string::npos) << outcome.errors;
+}
+
 TEST(TorvaleQuitTest, DamagedTableIsSaidAndTheRunEndsWithAFailingStatus)
 {
     RunSettings settings;
