@@ -34,6 +34,7 @@ struct UpscaleExternalPacket;
 struct DrawStateBlock;
 struct PacketEntry;
 class GpuBufferPair;
+class ReadbackRecord;
 namespace host {
 class Event;
 }
@@ -93,9 +94,11 @@ public:
     virtual void CopyTextureScaled(const RegionTransferExplicitPacket&) {}
     virtual void CopyResource(const CopyResourcePacket&) {}
     virtual void CopyTextureRegion(const CopyTextureRegionPacket&) {}
-    virtual void ReadbackBuffer(const ReadbackBufferPacket&) {}
-    virtual void ReadbackTexture(const ReadbackTexturePacket&) {}
-    virtual void ReadbackImage(const ReadbackWindowPacket&) {}
+    // Read-backs: record the copy of the packet's resource into a new CPU-readable buffer that
+    // `record` takes; false when nothing could be recorded.
+    virtual bool ReadbackBuffer(const ReadbackBufferPacket&, ReadbackRecord&) { return false; }
+    virtual bool ReadbackTexture(const ReadbackTexturePacket&, ReadbackRecord&) { return false; }
+    virtual bool ReadbackImage(const ReadbackWindowPacket&, ReadbackRecord&) { return false; }
     virtual void CopyBufferRegion(const CopyBufferRegionPacket&) {}
     virtual void CopyBufferRegions(const CopyBufferRegionsPacket&) {}
     virtual void Upscale(const UpscalePacket&) {}
@@ -141,5 +144,4 @@ public:
     // that no worker waits for this one forever.
     virtual void AbandonCommandList() {}
     virtual CallbackRecord GetNativeInfo() = 0;
-    virtual void CompletePendingReadbacks() {}
 };

@@ -9,6 +9,7 @@
 #include "gpu/GpuDeviceDesc.h"
 #include "gpu/GpuDisplayModes.h"
 #include "gpu/NativeGpuDevice.h"
+#include "gpu/ReadbackRequests.h"
 #include "gpu/commands/UploadRing.h"
 #include "gpu/names/ShaderNameTable.h"
 #include "host/gpu/GpuTypes.h"
@@ -61,6 +62,25 @@ public:
     // The general job pool whose workers each bind a recorder; set before Initialize (none: only
     // the main thread records).
     void SetGeneralJobPool(JobWorkerPool* pool) { m_generalPool = pool; }
+    // The pool screenshot and read-back files are written on (set before frames run); without
+    // one the GPU worker holder's pool, and without that the render worker writes them itself.
+    void SetBackgroundJobPool(JobWorkerPool* pool) { m_readbackRequests.SetBackgroundPool(pool); }
+    JobWorkerPool* GetBackgroundJobPool() const;
+
+    // Screenshot and read-back requests (GpuDevice_readbacks.cpp), taken under the device critical
+    // section and turned into packets at the next middle of the frame. The screenshot captures
+    // the main window's scene target; one waits at a time (false while one does). A read-back
+    // names a buffer (written as it is) or a texture (through the settings' encoder; kind 3
+    // writes DDS), which must live until its callback.
+    bool RequestScreenshot(const ImageEncoderSettings& settings, const char* path, ReadbackCallback callback);
+    bool RequestReadback(GpuResource* resource, const ImageEncoderSettings& settings, const char* path,
+                         ReadbackCallback callback);
+    // The middle-of-frame step that turns the requests into packets on the last recorder.
+    void QueueReadbackPackets();
+    // The screenshot settings and the overlay screenshots blend in (filled once by the UI).
+    ImageEncoderSettings GetScreenshotSettings();
+    void SetScreenshotSettings(const ImageEncoderSettings& settings);
+    ScreenshotOverlay& GetScreenshotOverlay() { return m_readbackRequests.Overlay(); }
 
     // The three frame steps, in this order once per tick on the main thread.
     void BeginFrame();
@@ -211,4 +231,5 @@ private:
     uint64_t m_translatedFrames = 0;
     uint32_t m_lastSyncInterval = 0;
     DisplayFigures m_displayFigures;
+    ReadbackRequests m_readbackRequests;
 };

@@ -102,6 +102,7 @@ void GpuDevice::MidFrame()
         host::CriticalSectionScope scope(m_criticalSection);
         m_midFrameCallbacks.Run();
     }
+    QueueReadbackPackets();
     StartSortJobs();
     if (m_inputLayouts != nullptr)
         m_inputLayouts->Purge(kLayoutPurgeVisits);
@@ -239,6 +240,7 @@ void GpuDevice::ExecuteCommandLists(uint32_t worker)
         frame.workerEvents = events;
         frame.workerCount = m_renderWorkerCount;
     }
+    context.Readbacks().SetEnvironment(m_readbackRequests.OverlayIfLoaded(), GetBackgroundJobPool());
     context.Translate(*native, frame, m_renderWorkerCount);
     // The last worker's list ends the frame's GPU work; the submission resolves its timestamps
     // and closes it.

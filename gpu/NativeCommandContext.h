@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 class BarrierBatch;
 struct BufferRange;
@@ -30,6 +31,7 @@ class GameWindow;
 class GpuTextureImpl;
 class GpuBufferPair;
 class GpuShader;
+class ReadbackRecord;
 class ResourceStateTracker;
 class ShaderVisibleDescriptorAllocator;
 struct VertexStreamRecord;
@@ -217,6 +219,10 @@ public:
     void QueryCommand(const QueryPacket& packet) override;
     void PredicationCommand(const PredicationPacket& packet) override;
     void UavBarrierSuppression(const ResourceScopePacket& packet) override;
+    // Read-back copies (NativeCommandContext_readbacks.cpp).
+    bool ReadbackBuffer(const ReadbackBufferPacket& packet, ReadbackRecord& record) override;
+    bool ReadbackTexture(const ReadbackTexturePacket& packet, ReadbackRecord& record) override;
+    bool ReadbackImage(const ReadbackWindowPacket& packet, ReadbackRecord& record) override;
     void ResetState() override;
     void SetRenderTargets(const void* set) override;
     void SetRenderTargetsAndUavs(const void* set, const uint8_t* uavData) override;
@@ -353,6 +359,11 @@ private:
     void CopyFrameUploads(const TranslationFrame& frame);
     void BeginBindlessUpdate();
     void FinishBindlessUpdate();
+    // A committed read-back buffer of `size` bytes (a failure goes to the error report: null).
+    host::gpu::Resource* CreateReadbackBuffer(uint64_t size);
+    // Hands the buffer and its layout to the record with the fence value of this frame's copy.
+    void FinishReadback(host::gpu::Resource* buffer, ReadbackRecord& record,
+                        std::vector<host::gpu::PlacedSubresourceFootprint> footprints, std::vector<uint32_t> rows);
 
     // A full-screen draw of a built-in pass: `target` (a render-target or depth view), the
     // destination rectangle as viewport, four root constants and the source in t0.

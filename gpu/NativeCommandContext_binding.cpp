@@ -6,6 +6,7 @@
 #include "gpu/DescriptorTableStaging.h"
 #include "gpu/GpuBufferPair.h"
 #include "gpu/GpuView.h"
+#include "gpu/NativeGpuDevice.h"
 #include "gpu/OverflowUploadBlocks.h"
 #include "gpu/RenderTargetSet.h"
 #include "gpu/ShaderVisibleDescriptorAllocator.h"

@@ -1,5 +1,7 @@
 #include "gpu/RenderWorkerContext.h"
 
+#include "gpu/state/BarrierBatch.h"
+
 #include <new>
 
 bool RenderWorkerContext::CreateNativeContext()

@@ -6,6 +6,7 @@
 // worker only.
 #include "gpu/CommandContext.h"
 #include "gpu/NativeCommandContext.h"
+#include "gpu/PendingReadbacks.h"
 #include "gpu/TranslationCache.h"
 
 #include <cstdint>
@@ -58,6 +59,10 @@ public:
     void ApplyComputeState(CommandContext& context, const void* set, const uint8_t* viewData,
                            const uint8_t* bindingTable);
     const TranslationCache& Cache() const { return m_cache; }
+    // The worker's read-back requests between their packets and their callbacks; completed
+    // after each translated share.
+    PendingReadbacks& Readbacks() { return m_readbacks; }
+    void CompleteReadbacks() { m_readbacks.Complete(); }
 
 private:
     void ApplyBlend(CommandContext& context, const DrawStateBlock& state);
@@ -73,6 +78,7 @@ private:
     uint64_t m_translated = 0;
     uint64_t m_packets = 0;
     TranslationCache m_cache;
+    PendingReadbacks m_readbacks;
     PresentRequest m_present;
     void* m_barrierBatchHolder = nullptr;
 };

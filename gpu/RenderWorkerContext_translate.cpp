@@ -352,9 +352,9 @@ void RenderWorkerContext::TranslatePacket(CommandContext& context, const void* p
     case 24: context.CopyTextureScaled(As<RegionTransferExplicitPacket>(packet)); break;
     case 25: context.CopyResource(As<CopyResourcePacket>(packet)); break;
     case 26: context.CopyTextureRegion(As<CopyTextureRegionPacket>(packet)); break;
-    case 27: context.ReadbackBuffer(As<ReadbackBufferPacket>(packet)); break;
-    case 28: context.ReadbackTexture(As<ReadbackTexturePacket>(packet)); break;
-    case 29: context.ReadbackImage(As<ReadbackWindowPacket>(packet)); break;
+    case 27:
+    case 28:
+    case 29: m_readbacks.Translate(context, packet); break;
     case 33: context.CopyBufferRegion(As<CopyBufferRegionPacket>(packet)); break;
     case 34: context.CopyBufferRegions(As<CopyBufferRegionsPacket>(packet)); break;
     case 35: context.Upscale(As<UpscalePacket>(packet)); break;
@@ -386,7 +386,7 @@ bool RenderWorkerContext::Translate(CommandContext& context, const TranslationFr
     }
     if (m_worker + 1 == workers)
         context.CopyToBackBuffer(nullptr);
-    context.CompletePendingReadbacks();
+    CompleteReadbacks();
     context.EndCommandList();
     CountTranslation();
     return true;
