@@ -5,10 +5,13 @@
 #include "gpu/pipeline/GpuShader.h"
 #include "gpu/pipeline/PackedStateWords.h"
 #include "gpu/pipeline/PipelineStateBlock.h"
+#include "gpu/pipeline/PrecompileSetHolder.h"
 #include "gpu/pipeline/ShaderPipelineMap.h"
 #include "host/gpu/Device.h"
 #include "host/gpu/PipelineLibrary.h"
 #include "host/gpu/PipelineState.h"
+
+#include <thread>
 
 namespace {
 
@@ -69,8 +72,16 @@ bool PipelineCache::Initialize(uint8_t flag, host::gpu::Device* device, DeviceEr
     m_device = device;
     m_report = report;
     if (device != nullptr && location != nullptr && !location->folder.empty()) {
-        if (!OpenLibrary(*location))
+        if (flag != 0 && !location->executableFolder.empty())
+            m_precompile = PrecompileSetHolder::Initialize(
+                this, device, PrecompileSetHolder::PathOf(location->executableFolder, location->executableName),
+                std::thread::hardware_concurrency());
+        bool stored = false;
+        if (!OpenLibrary(*location, &stored)) {
+            m_precompile.reset();
             return false;
+        }
+        LoadPrecompileSet(stored);
     } else if (device != nullptr) {
         // The library starts empty; its file (and the precompiled pipelines) come with their loader.
         const host::gpu::HResult result = device->CreatePipelineLibrary(nullptr, 0, &m_library);
@@ -86,12 +97,15 @@ bool PipelineCache::Initialize(uint8_t flag, host::gpu::Device* device, DeviceEr
 
 void PipelineCache::Shutdown()
 {
+    if (PipelinePrecompileSet* set = PrecompileSet())
+        set->StopPreloadWorkers();
     ClearBuckets();
     WriteLibraryAtShutdown();
     if (m_library != nullptr)
         m_library->Release();
     m_library = nullptr;
     m_file.Unmap(false);
+    m_precompile.reset();
     m_device = nullptr;
     m_report = {};
     m_initialized = false;

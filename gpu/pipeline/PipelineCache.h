@@ -13,6 +13,7 @@
 #include "gpu/pipeline/RootSignatureRecord.h"
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <shared_mutex>
 #include <unordered_map>
@@ -26,6 +27,8 @@ class PipelineState;
 }  // namespace host::gpu
 
 class GpuShader;
+class PipelinePrecompileSet;
+class PrecompileSetHolder;
 struct PipelineStateBlock;
 struct ShaderPipelineMap;
 
@@ -39,27 +42,40 @@ public:
     static constexpr uint32_t kComputeBuckets = 8;
     static constexpr uint32_t kProgramLocks = 16;
 
+    PipelineCache();
+    ~PipelineCache();
+    PipelineCache(const PipelineCache&) = delete;
+    PipelineCache& operator=(const PipelineCache&) = delete;
+
     // The process's cache, made on first use.
     static PipelineCache& Instance();
 
-    // Sets the cache up; the flag asks for the precompiled pipelines to be loaded. With a native
-    // device the cache makes its pipeline library: from the file at `location` when it holds a
-    // valid one (else the file is deleted and made afresh, with an empty library), or empty
-    // without a location. False when no library can be made, or when the device refuses
-    // libraries over valid stored data (kUnsupported; the file is then left as it was).
+    // Sets the cache up. With a native device the cache makes its pipeline library: from the file
+    // at `location` when it holds a valid one (else the file is deleted and made afresh, with an
+    // empty library), or empty without a location. False when no library can be made, or when
+    // the device refuses libraries over valid stored data (kUnsupported; the file is then left
+    // as it was). The flag is the precompile mode, used with a location naming the executable's
+    // folder: 0 no precompile file; 1 use it and accept only a library built against it; 2 use
+    // it whatever the library was built against; 3 use it and start with an empty library. With
+    // a stored library the precompile set preloads at once; with a new one it compiles when the
+    // start-up screen starts its workers, and SaveLibrary then starts the preloads.
     bool Initialize(uint8_t flag, host::gpu::Device* device = nullptr, DeviceErrorReport report = {},
                     const PipelineLibraryLocation* location = nullptr);
-    // Writes the library into its file and continues with a library made over the new bytes.
+    // Waits for the precompile set's compile workers, writes the library into its file and
+    // continues with a library made over the new bytes; the set's preload workers start after.
     // The new file is written and its library made before the old one is replaced; when any
     // step fails the old library and its file stay as they were. False when nothing was written.
     bool SaveLibrary();
-    // Releases every pipeline once, writes the library into its file and releases it.
+    // Stops the preload workers (draining their requests), releases every pipeline once, writes
+    // the library into its file and releases it, then the precompile set.
     void Shutdown();
 
     bool IsInitialized() const { return m_initialized; }
     uint8_t Flag() const { return m_flag; }
     host::gpu::PipelineLibrary* Library() const { return m_library; }
     const PipelineLibraryFile& LibraryFile() const { return m_file; }
+    // The precompile set (null without a precompile file or with one whose header is wrong).
+    PipelinePrecompileSet* PrecompileSet() const;
 
     // The pipeline for the block through the vertex shader's map; null when it cannot be had
     // (a library out of memory, or a failed compile, which is reported).
@@ -100,8 +116,13 @@ private:
     host::gpu::PipelineState* CreateCompute(uint64_t key, const RootSignatureRecord& rootSignature,
                                             const GpuShader& shader);
     void ClearBuckets();
-    bool OpenLibrary(const PipelineLibraryLocation& location);
+    // `stored`: whether the library came from the file's bytes (else it starts empty).
+    bool OpenLibrary(const PipelineLibraryLocation& location, bool* stored);
+    // Loads the precompile set's tables after the library exists (compile needed for a new one).
+    void LoadPrecompileSet(bool stored);
+    uint64_t PrecompileCheckValue() const;
     void WriteLibraryAtShutdown();
+    bool WriteAndReplaceLibrary();
 
     bool m_initialized = false;
     uint8_t m_flag = 0;
@@ -109,6 +130,7 @@ private:
     host::gpu::PipelineLibrary* m_library = nullptr;
     mutable std::shared_mutex m_libraryLock;
     PipelineLibraryFile m_file;
+    std::unique_ptr<PrecompileSetHolder> m_precompile;
     DeviceErrorReport m_report;
     std::mutex m_programLocks[kProgramLocks];
     mutable std::mutex m_bucketLocks[kGraphicsBuckets + kComputeBuckets];

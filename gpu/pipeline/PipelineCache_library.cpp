@@ -2,6 +2,8 @@
 // writing it back at shutdown.
 #include "gpu/pipeline/PipelineCache.h"
 
+#include "gpu/pipeline/PrecompileSetHolder.h"
+
 #include "host/file/FileSystem.h"
 #include "host/gpu/Device.h"
 #include "host/gpu/PipelineLibrary.h"
@@ -20,16 +22,51 @@ std::string PendingLibraryPath(const std::string& path)
 
 }  // namespace
 
-bool PipelineCache::OpenLibrary(const PipelineLibraryLocation& location)
+PipelineCache::PipelineCache() = default;
+
+PipelineCache::~PipelineCache() = default;
+
+PipelinePrecompileSet* PipelineCache::PrecompileSet() const
 {
+    return m_precompile != nullptr ? m_precompile->Set() : nullptr;
+}
+
+uint64_t PipelineCache::PrecompileCheckValue() const
+{
+    return m_precompile != nullptr ? m_precompile->CheckValue() : 0;
+}
+
+void PipelineCache::LoadPrecompileSet(bool stored)
+{
+    if (m_precompile == nullptr)
+        return;
+    PipelinePrecompileSet* set = m_precompile->Set();
+    if (set == nullptr) {
+        ReportResult("PipelineCache::Initialize", nullptr, kResultPrecompileFileInvalid, kLevelError);
+        return;
+    }
+    // A stored library preloads from now on; a new one is filled by the compile workers first.
+    if (Succeeded(set->Load(!stored)) && stored)
+        set->StartPreloadWorkers();
+}
+
+bool PipelineCache::OpenLibrary(const PipelineLibraryLocation& location, bool* stored)
+{
+    *stored = false;
     const std::string path = PipelineLibraryPath(location);
-    if (m_file.Map(path, kPipelineLibraryHeaderBytes)) {
-        const uint64_t size = StoredPipelineLibrarySize(m_file.Data(), m_file.MappedSize(), false, 0);
+    // Mode 3 starts with an empty library whatever the file holds.
+    if (m_flag != 3 && m_file.Map(path, kPipelineLibraryHeaderBytes)) {
+        // Mode 1 accepts only a library built against this precompile file.
+        const bool demand = m_flag == 1 && m_precompile != nullptr;
+        const uint64_t size =
+            StoredPipelineLibrarySize(m_file.Data(), m_file.MappedSize(), demand, PrecompileCheckValue());
         if (size != 0) {
             const host::gpu::HResult result =
                 m_device->CreatePipelineLibrary(m_file.Data() + kPipelineLibraryHeaderBytes, size, &m_library);
-            if (!host::gpu::Failed(result))
+            if (!host::gpu::Failed(result)) {
+                *stored = true;
                 return true;
+            }
             m_report(result);
             m_library = nullptr;
             if (result == host::gpu::kUnsupported) {
@@ -41,7 +78,7 @@ bool PipelineCache::OpenLibrary(const PipelineLibraryLocation& location)
     }
     // No valid library (or one the device refused): the file starts again, empty. A file that
     // could not be opened (another process holds it) is left alone and nothing is written.
-    if (m_file.HasView()) {
+    if (m_file.HasView() || m_flag == 3) {
         m_file.Unmap(true);
         m_file.Map(path, kPipelineLibraryHeaderBytes);
     }
@@ -55,6 +92,18 @@ bool PipelineCache::OpenLibrary(const PipelineLibraryLocation& location)
 }
 
 bool PipelineCache::SaveLibrary()
+{
+    PipelinePrecompileSet* set = PrecompileSet();
+    if (set != nullptr)
+        set->StopCompileWorkers();
+    const bool saved = WriteAndReplaceLibrary();
+    // The preloads start whether or not anything was written.
+    if (set != nullptr)
+        set->StartPreloadWorkers();
+    return saved;
+}
+
+bool PipelineCache::WriteAndReplaceLibrary()
 {
     if (m_device == nullptr || m_library == nullptr || !m_file.HasView())
         return false;
@@ -74,7 +123,7 @@ bool PipelineCache::SaveLibrary()
             next.Unmap(true);
             return false;
         }
-        WritePipelineLibraryHeader(next.Data(), size, 0);
+        WritePipelineLibraryHeader(next.Data(), size, PrecompileCheckValue());
         host::gpu::PipelineLibrary* created = nullptr;
         const host::gpu::HResult result =
             m_device->CreatePipelineLibrary(next.Data() + kPipelineLibraryHeaderBytes, size, &created);
@@ -119,7 +168,7 @@ void PipelineCache::WriteLibraryAtShutdown()
                                                           m_file.MappedSize() - kPipelineLibraryHeaderBytes));
     }
     if (written) {
-        WritePipelineLibraryHeader(m_file.Data(), size, 0);
+        WritePipelineLibraryHeader(m_file.Data(), size, PrecompileCheckValue());
         m_file.Flush();
     }
     m_file.Unmap(false);

@@ -22,6 +22,9 @@ struct PipelineLibraryLocation {
     std::string folder;          // ends with '/'; created when missing
     std::string executableName;  // without folder and extension
     uint32_t vendorId = 0;
+    // The executable's folder (ends with '/'): the precompile file "<folder><name>.pspc" lies
+    // there. Empty: no precompile file.
+    std::string executableFolder;
 };
 
 std::string PipelineLibraryPath(const PipelineLibraryLocation& location);

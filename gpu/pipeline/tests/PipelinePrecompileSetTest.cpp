@@ -219,4 +219,109 @@ TEST_F(PipelinePrecompileSetTest, ABadHeaderGivesNoSet)
     EXPECT_EQ(missing.ReadHeader(), kResultPrecompileFileInvalid);
 }
 
+// The pipeline cache's own precompile set: made beside the executable at start-up, compiling into
+// a new library until SaveLibrary, preloading over a stored one, and writing its check value into
+// the library file, which mode 1 demands on the next start-up.
+class PrecompileWiringTest : public PipelinePrecompileSetTest {
+protected:
+    PrecompileWiringTest()
+    {
+        folder = std::filesystem::temp_directory_path() /
+                 ("torvale_wiring_" + std::to_string(::getpid()) + "_" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(folder);
+        location.folder = folder.string() + "/";
+        location.executableName = "torva";
+        location.vendorId = 0x10DE;
+        location.executableFolder = location.folder;
+        std::filesystem::copy_file(path, folder / "torva.pspc");
+    }
+    ~PrecompileWiringTest() override { std::filesystem::remove_all(folder); }
+    uint64_t LibraryPrecompileField() const
+    {
+        std::ifstream in(PipelineLibraryPath(location), std::ios::binary);
+        uint8_t header[32] = {};
+        in.read(reinterpret_cast<char*>(header), sizeof header);
+        uint64_t value = 0;
+        std::memcpy(&value, header + 24, 8);
+        return value;
+    }
+    // One start-up: answers whether the set had to compile; compiles and saves when it did.
+    bool StartUp(uint8_t mode, uint64_t* checkValue = nullptr)
+    {
+        PipelineCache run;
+        EXPECT_TRUE(run.Initialize(mode, device, {}, &location));
+        PipelinePrecompileSet* precompiled = run.PrecompileSet();
+        EXPECT_NE(precompiled, nullptr);
+        if (precompiled == nullptr)
+            return false;
+        if (checkValue != nullptr)
+            *checkValue = precompiled->CheckValue();
+        const bool compiling = precompiled->CompileNeeded();
+        if (compiling) {
+            uint32_t done = 0, total = 0;
+            EXPECT_TRUE(precompiled->GetProgress(&done, &total));
+            EXPECT_EQ(total, 3u);
+            precompiled->StartCompileWorkers();
+            EXPECT_TRUE(run.SaveLibrary());
+            EXPECT_FALSE(precompiled->CompileNeeded());
+        }
+        run.Shutdown();
+        return compiling;
+    }
+
+    std::filesystem::path folder;
+    PipelineLibraryLocation location;
+};
+
+TEST_F(PrecompileWiringTest, TheFirstStartUpCompilesAndLaterOnesPreload)
+{
+    uint64_t checkValue = 0;
+    EXPECT_TRUE(StartUp(1, &checkValue));
+    EXPECT_EQ(device->PipelineCompileCount(), 3u);
+    EXPECT_NE(checkValue, 0u);
+    EXPECT_EQ(LibraryPrecompileField(), checkValue);
+    EXPECT_FALSE(StartUp(1));
+    EXPECT_FALSE(StartUp(2));
+    EXPECT_EQ(device->PipelineCompileCount(), 3u) << "nothing is compiled again";
+    // Mode 3 starts empty whatever the file holds.
+    EXPECT_TRUE(StartUp(3));
+    EXPECT_EQ(device->PipelineCompileCount(), 6u);
+}
+
+TEST_F(PrecompileWiringTest, ALibraryBuiltAgainstAnotherPrecompileFileCountsOnlyInMode2)
+{
+    ASSERT_TRUE(StartUp(2));
+    // The library names another precompile file (its next write names this one again).
+    const auto nameAnotherFile = [this] {
+        std::fstream io(PipelineLibraryPath(location), std::ios::binary | std::ios::in | std::ios::out);
+        const uint64_t other = 12345;
+        io.seekp(24);
+        io.write(reinterpret_cast<const char*>(&other), 8);
+    };
+    nameAnotherFile();
+    EXPECT_FALSE(StartUp(2));
+    nameAnotherFile();
+    EXPECT_TRUE(StartUp(1));
+}
+
+TEST_F(PrecompileWiringTest, WithoutAPrecompileFileTheRunGoesOnWithoutASet)
+{
+    std::filesystem::remove(folder / "torva.pspc");
+    PipelineCache run;
+    ASSERT_TRUE(run.Initialize(1, device, {}, &location));
+    EXPECT_EQ(run.PrecompileSet(), nullptr);
+    EXPECT_NE(run.Library(), nullptr);
+    run.Shutdown();
+    // A wrong header: still a library, no set.
+    std::vector<uint8_t> bad = file;
+    bad[0] = 'X';
+    std::ofstream(folder / "torva.pspc", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bad.data()), static_cast<std::streamsize>(bad.size()));
+    PipelineCache again;
+    ASSERT_TRUE(again.Initialize(1, device, {}, &location));
+    EXPECT_EQ(again.PrecompileSet(), nullptr);
+    again.Shutdown();
+}
+
 }  // namespace precompile_set_test
