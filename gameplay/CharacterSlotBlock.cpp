@@ -1,6 +1,7 @@
 #include "gameplay/CharacterSlotBlock.h"
 
 #include "game/services/TargetPoint.h"
+#include "platform/core/RefCountedObject.h"
 #include "platform/scene/WorldPosition.h"
 
 namespace {
@@ -11,18 +12,6 @@ constexpr float kNoLookBlend = -1.0f;
 constexpr uint32_t kTopSlot = CharacterSlotBlock::kSlotCount - 1;
 constexpr uint8_t kPrimaryLookMode = 1;
 constexpr uint8_t kMaskedLookMode = 2;
-
-void HoldTarget(TargetPoint*& held, TargetPoint* point)
-{
-    if (point != nullptr) {
-        point->AddRef();
-    }
-    TargetPoint* old = held;
-    held = point;
-    if (old != nullptr) {
-        old->Release();
-    }
-}
 
 // The absolute point of a target that holds one.
 bool TargetPointAt(const TargetPoint* target, Vector3* out)
@@ -40,8 +29,8 @@ bool TargetPointAt(const TargetPoint* target, Vector3* out)
 void CharacterSlotBlock::AssignSlot(uint32_t slot, TargetPoint* point)
 {
     if (slot < kSlotCount) {
-        HoldTarget(slots[slot].first, point);
-        HoldTarget(slots[slot].second, point);
+        AssignCounted(slots[slot].first, point);
+        AssignCounted(slots[slot].second, point);
     }
 }
 
@@ -51,10 +40,10 @@ void CharacterSlotBlock::ClearSlot(uint32_t slot, uint32_t which)
         return;
     }
     if (which != 1) {
-        HoldTarget(slots[slot].first, nullptr);
+        AssignCounted<TargetPoint>(slots[slot].first, nullptr);
     }
     if (which != 0) {
-        HoldTarget(slots[slot].second, nullptr);
+        AssignCounted<TargetPoint>(slots[slot].second, nullptr);
     }
     if (which == 2) {
         slots[slot].keep = 0;
@@ -64,8 +53,8 @@ void CharacterSlotBlock::ClearSlot(uint32_t slot, uint32_t which)
 void CharacterSlotBlock::ReleaseSlots()
 {
     for (uint32_t i = kSlotCount; i-- > 0;) {
-        HoldTarget(slots[i].second, nullptr);
-        HoldTarget(slots[i].first, nullptr);
+        AssignCounted<TargetPoint>(slots[i].second, nullptr);
+        AssignCounted<TargetPoint>(slots[i].first, nullptr);
     }
 }
 
@@ -90,30 +79,21 @@ uint32_t CharacterSlotBlock::GetTopActiveSlot() const
     return 0;
 }
 
-TargetPoint* CharacterSlotBlock::GetTargetA(uint32_t slot) const
+TargetPoint* CharacterSlotBlock::GetTarget(uint32_t slot, bool targetB) const
 {
-    if (IsSlotActive(kTopSlot) && !IsActive(slots[kTopSlot], false)) {
+    // Slot 15 may take one of the two targets and let the other come from below.
+    if (IsSlotActive(kTopSlot) && !IsActive(slots[kTopSlot], targetB)) {
         for (uint32_t i = kTopSlot; i-- > 0;) {
-            if (IsActive(slots[i], false)) {
-                return slots[i].first;
+            if (IsActive(slots[i], targetB)) {
+                return targetB ? slots[i].second : slots[i].first;
             }
         }
         return nullptr;
     }
-    return slot < kSlotCount ? slots[slot].first : nullptr;
-}
-
-TargetPoint* CharacterSlotBlock::GetTargetB(uint32_t slot) const
-{
-    if (IsSlotActive(kTopSlot) && !IsActive(slots[kTopSlot], true)) {
-        for (uint32_t i = kTopSlot; i-- > 0;) {
-            if (IsActive(slots[i], true)) {
-                return slots[i].second;
-            }
-        }
+    if (slot >= kSlotCount) {
         return nullptr;
     }
-    return slot < kSlotCount ? slots[slot].second : nullptr;
+    return targetB ? slots[slot].second : slots[slot].first;
 }
 
 void CharacterSlotBlock::PublishTargets(bool reset, bool primaryLook)

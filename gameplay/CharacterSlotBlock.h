@@ -84,8 +84,8 @@ struct CharacterSlotBlock {
     uint32_t GetTopActiveSlot() const;
     // Target A of the slot, except that a slot 15 that is active without an active target A
     // lets the highest lower slot with an active target A give it (null when none). B alike.
-    TargetPoint* GetTargetA(uint32_t slot) const;
-    TargetPoint* GetTargetB(uint32_t slot) const;
+    TargetPoint* GetTargetA(uint32_t slot) const { return GetTarget(slot, false); }
+    TargetPoint* GetTargetB(uint32_t slot) const { return GetTarget(slot, true); }
     // Writes the winning targets, the look mode and the reset argument into the look-at input
     // (only with the input and the owner). `primaryLook`: the character looks in mode 1 (its
     // weapon is held ready or its battle action asks for it); otherwise mode 2 when the
@@ -114,6 +114,7 @@ struct CharacterSlotBlock {
     }
 
 private:
+    TargetPoint* GetTarget(uint32_t slot, bool targetB) const;
     bool IsActive(const CharacterSlot& slot, bool targetB) const;
     bool IsSlotActive(uint32_t slot) const;
 };
