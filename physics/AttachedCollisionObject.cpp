@@ -1,5 +1,7 @@
 #include "physics/AttachedCollisionObject.h"
 
+#include "physics/CompoundShapeEntry.h"
+#include "physics/ShapeDescs.h"
 #include "platform/core/Matrix44.h"
 
 #include <cmath>
@@ -25,11 +27,58 @@ AttachedCollisionObject::~AttachedCollisionObject()
     ForEachChild([](const ChildEntry& entry) { entry.child->Release(); });
     delete m_children1;
     delete m_children2;
+    FreeOwnedCompound();
+}
+
+void AttachedCollisionObject::FreeOwnedCompound()
+{
+    if (m_ownsCompound)
+        m_shape.FreeCompoundArrays(true);
+    m_ownsCompound = false;
+}
+
+bool AttachedCollisionObject::SetCompoundShape(const CompoundShapeEntry* entries, int32_t count,
+                                               const ShapeChildProperties& parameters)
+{
+    if (entries == nullptr || count <= 0)
+        return false;
+    FreeOwnedCompound();
+    m_shape.SetPartCompound(count);
+    m_ownsCompound = true;
+    PartShapeDesc* children = m_shape.PartChildren();
+    ShapeChildProperties* properties = m_shape.params.compound.properties;
+    if (children == nullptr || properties == nullptr)
+        return false;
+    for (int32_t i = 0; i < count; ++i) {
+        PartShapeDesc& child = children[i];
+        // An entry of a kind parts cannot take keeps the child's kind 0: nothing is built for it.
+        ToPartShapeDesc(entries[i].shape, &child);
+        child.position[0] = entries[i].position.x;
+        child.position[1] = entries[i].position.y;
+        child.position[2] = entries[i].position.z;
+        child.rotation[0] = entries[i].rotation.x;
+        child.rotation[1] = entries[i].rotation.y;
+        child.rotation[2] = entries[i].rotation.z;
+        child.childFilter = parameters.filter;
+        child.childSurfaceAttribute = static_cast<uint32_t>(i);
+        properties[i] = parameters;
+    }
+    m_flags |= kRebuildPending;
+    return true;
+}
+
+const ShapeChildProperties& AttachedCollisionObject::ChildProperties(uint32_t child) const
+{
+    if (m_shape.kind == ShapeDescKind::Compound && m_shape.params.compound.properties != nullptr &&
+        child < static_cast<uint32_t>(m_shape.params.compound.count))
+        return m_shape.params.compound.properties[child];
+    return m_defaults;
 }
 
 bool AttachedCollisionObject::Setup(const ShapeDesc& shape, const ShapeChildProperties& defaults,
                                     const WorldPosition& position, const Vector3& rotation)
 {
+    FreeOwnedCompound();
     m_shape = shape;
     m_defaults = defaults;
     m_previous = position;

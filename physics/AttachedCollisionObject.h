@@ -17,6 +17,8 @@
 #include "platform/core/Vector3.h"
 #include "platform/scene/WorldPosition.h"
 
+struct CompoundShapeEntry;
+
 class AttachedCollisionObject : public CollisionBody {
 public:
     static constexpr int32_t kObjectKind = 1;
@@ -57,6 +59,12 @@ public:
     {
         return Setup(shape, ShapeChildProperties{}, position, rotation);
     }
+    // Turns the shape into a compound of `count` part children: child i takes entry i's shape
+    // and pose, reports surface attribute i and has a copy of `parameters` as its property
+    // record (its filter is the child's filter). The volume owns the arrays from then on. False
+    // when the arrays cannot be allocated (the compound then builds no child); no entries or a
+    // count of 0 or less change nothing and answer false.
+    bool SetCompoundShape(const CompoundShapeEntry* entries, int32_t count, const ShapeChildProperties& parameters);
     // The first placement also sets the previous place; children move to their places.
     void SetTransform(const WorldPosition& position, const Vector3& rotation);
     // As SetTransform, but previous := current: a child does not sweep.
@@ -95,6 +103,13 @@ public:
     void SetRecord(const void* record) { m_record = record; }
 
     const ShapeDesc& GetShape() const override { return m_shape; }
+    // A compound answers its children's property records by surface attribute (the child's
+    // index); any other shape, and an index past the children, answers the default properties.
+    CollisionFilter GetChildFilter(uint32_t child) const override { return ChildProperties(child).filter; }
+    uint32_t GetChildSurfaceId(uint32_t child) const override { return ChildProperties(child).surfaceId; }
+    float GetChildSurfaceValue(uint32_t child) const override { return ChildProperties(child).surfaceValue; }
+    uint32_t GetChildSurfaceColour(uint32_t child) const override { return ChildProperties(child).surfaceColour; }
+    uint64_t GetChildUserValue(uint32_t child) const override { return ChildProperties(child).userValue; }
     const ShapeChildProperties& GetDefaults() const { return m_defaults; }
     const WorldPosition& GetWorldPosition() const override { return m_position; }
     const WorldPosition& GetPreviousPosition() const { return m_previous; }
@@ -107,6 +122,8 @@ protected:
     void OnScaleChanged() override;
 
 private:
+    const ShapeChildProperties& ChildProperties(uint32_t child) const;
+    void FreeOwnedCompound();
     ChildList* ListOf(uint32_t list) const { return list == 1 ? m_children1 : list == 2 ? m_children2 : nullptr; }
     void MoveChildren();
     // Calls f(entry) for every entry with a child, list 1 first.
@@ -131,4 +148,5 @@ private:
     const void* m_record = nullptr;
     int32_t m_value = 0;
     uint32_t m_flags = 0;
+    bool m_ownsCompound = false;  // the shape's part-compound arrays are this volume's
 };

@@ -142,35 +142,11 @@ void QueryDetailedFromContact(const ContactHit& hit, SceneNode* sector, Collisio
 // A part shape for the overlap queries: spheres, capsules, boxes and cylinders only.
 bool QueryPartShape(const PlacedShape& placed, const CollisionQueryRunner& runner, PartShapeDesc* out)
 {
-    const ShapeDesc& s = placed.shape;
-    switch (s.kind) {
-    case ShapeDescKind::Sphere:
-        out->kind = PartShapeDesc::kSphere;
-        out->params.sphere.radius = s.params.sphere.radius;
-        out->surfaceAttribute = static_cast<uint32_t>(s.params.sphere.surface);
-        break;
-    case ShapeDescKind::Capsule:
-        out->kind = PartShapeDesc::kCapsule;
-        out->params.capsule.radius = s.params.capsule.radius;
-        out->params.capsule.halfLength = s.params.capsule.halfLength;
-        out->surfaceAttribute = static_cast<uint32_t>(s.params.capsule.surface);
-        break;
-    case ShapeDescKind::Box:
-        out->kind = PartShapeDesc::kBox;
-        std::copy(s.params.box.halfExtents, s.params.box.halfExtents + 3, out->params.box.halfExtents);
-        out->surfaceAttribute = static_cast<uint32_t>(s.params.box.surface);
-        break;
-    case ShapeDescKind::Cylinder:
-        out->kind = PartShapeDesc::kCylinder;
-        out->params.cylinder.radius = s.params.cylinder.radius;
-        out->params.cylinder.halfHeight = s.params.cylinder.halfHeight;
-        out->params.cylinder.convexRadius = 0.01f;
-        out->params.cylinder.segmentCount = 16;
-        out->surfaceAttribute = static_cast<uint32_t>(s.params.cylinder.surface);
-        break;
-    default:
+    const ShapeDescKind kind = placed.shape.kind;
+    if (kind != ShapeDescKind::Sphere && kind != ShapeDescKind::Capsule && kind != ShapeDescKind::Box &&
+        kind != ShapeDescKind::Cylinder)
         return false;
-    }
+    ToPartShapeDesc(placed.shape, out);
     const Vector3 at = runner.ToPhysicsSpace(placed.position);
     out->position[0] = at.x, out->position[1] = at.y, out->position[2] = at.z;
     out->rotation[0] = placed.rotation.x, out->rotation[1] = placed.rotation.y, out->rotation[2] = placed.rotation.z;

@@ -173,3 +173,41 @@ void ShapeDesc::FreeCompoundArrays(bool partChildren)
                    GetDefaultSharedAllocator());
     params.compound = {0, nullptr, nullptr};
 }
+
+bool ToPartShapeDesc(const ShapeDesc& s, PartShapeDesc* out)
+{
+    switch (s.kind) {
+    case ShapeDescKind::Sphere:
+        out->kind = PartShapeDesc::kSphere;
+        out->params.sphere.radius = s.params.sphere.radius;
+        out->surfaceAttribute = static_cast<uint32_t>(s.params.sphere.surface);
+        return true;
+    case ShapeDescKind::Capsule:
+        out->kind = PartShapeDesc::kCapsule;
+        out->params.capsule.radius = s.params.capsule.radius;
+        out->params.capsule.halfLength = s.params.capsule.halfLength;
+        out->surfaceAttribute = static_cast<uint32_t>(s.params.capsule.surface);
+        return true;
+    case ShapeDescKind::Box:
+        out->kind = PartShapeDesc::kBox;
+        std::memcpy(out->params.box.halfExtents, s.params.box.halfExtents, sizeof(out->params.box.halfExtents));
+        out->surfaceAttribute = static_cast<uint32_t>(s.params.box.surface);
+        return true;
+    case ShapeDescKind::Cylinder:
+        out->kind = PartShapeDesc::kCylinder;
+        out->params.cylinder.radius = s.params.cylinder.radius;
+        out->params.cylinder.halfHeight = s.params.cylinder.halfHeight;
+        out->params.cylinder.convexRadius = 0.01f;
+        out->params.cylinder.segmentCount = 16;
+        out->surfaceAttribute = static_cast<uint32_t>(s.params.cylinder.surface);
+        return true;
+    case ShapeDescKind::Sector:
+        out->kind = PartShapeDesc::kSector;
+        out->params.sector.radius = s.params.sector.radius;
+        out->params.sector.halfHeight = s.params.sector.halfHeight;
+        out->params.sector.angleDegrees = s.params.sector.angleDegrees;
+        return true;
+    default:
+        return false;
+    }
+}

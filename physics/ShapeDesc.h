@@ -94,3 +94,8 @@ private:
 // The byte size of `count` records of `size` bytes; the largest size value when the product
 // does not fit, so that an allocation of it fails.
 uint64_t CheckedArrayBytes(int32_t count, uint64_t size);
+
+// The part-shape kind and sizes of a sphere, capsule, box, cylinder (convex radius 0.01, 16
+// segments) or sector prism, with the description's surface value; false (out unchanged) for
+// any other kind. Position, rotation and flags are left to the caller.
+bool ToPartShapeDesc(const ShapeDesc& shape, PartShapeDesc* out);

@@ -2,7 +2,8 @@
 // TriggerVolumeSystem: the world system that owns the trigger sources and trigger volumes: a pool
 // of each (256 sources growing by 32, 48 volumes growing by 8, set up by Initialize and released
 // by Shutdown), the live list of volumes under its lock, and two id counters that never hand out
-// 0. One instance, reached through g_triggerVolumeSystem while it exists. Ids may be taken and
+// 0. One instance, made by the world-system builder beside the collision query manager and
+// reached through g_triggerVolumeSystem while it exists. Ids may be taken and
 // objects made from any thread.
 #include <atomic>
 #include <cstdint>

@@ -11,8 +11,10 @@
 #include "entity/core/OriginRows.h"
 #include "game/loop/FatalError.h"
 #include "physics/AttachedCollisionObject.h"
+#include "physics/CastRequest.h"
 #include "physics/CharacterProxy.h"
 #include "physics/CollisionQueryManager.h"
+#include "physics/CompoundShapeEntry.h"
 #include "physics/DeferredBody.h"
 #include "platform/scene/SceneNode.h"
 
@@ -304,7 +306,9 @@ AttachedCollisionObject* AttachedObjectComponent::CreateObject(const ShapeDesc& 
 
 AttachedCollisionObject* AttachedObjectComponent::CreateObjectAt(const ShapeDesc& shape,
                                                                  const ShapeChildProperties& parameters, int32_t kind,
-                                                                 const Vector3& offset, const Vector3& rotation)
+                                                                 const Vector3& offset, const Vector3& rotation,
+                                                                 const CompoundShapeEntry* compound,
+                                                                 int32_t compoundCount)
 {
     WorldPosition position;
     Vector3 angles;
@@ -312,7 +316,10 @@ AttachedCollisionObject* AttachedObjectComponent::CreateObjectAt(const ShapeDesc
         EntityTransform(&position, &angles);
     else
         CombinedTransform(offset, rotation, &position, &angles);
-    return MakeVolume(shape, parameters, kind, position, angles, true);
+    AttachedCollisionObject* volume = MakeVolume(shape, parameters, kind, position, angles, true);
+    if (volume != nullptr && compound != nullptr && compoundCount > 0)
+        volume->SetCompoundShape(compound, compoundCount, parameters);
+    return volume;
 }
 
 AttachedCollisionObject* AttachedObjectComponent::CreateChainLink(AttachedCollisionObject* owner,
@@ -773,6 +780,37 @@ void AttachedObjectComponent::RemoveChild(AttachedObjectComponent* child)
         return;
     m_children.erase(std::remove(m_children.begin(), m_children.end(), child), m_children.end());
     child->m_parent = nullptr;
+}
+
+// ---- Casting ----
+
+namespace {
+
+// Skips the bodies an entity's attached-object component made through its body interface.
+class OwnBodiesFilter final : public CastOwnerFilter {
+public:
+    explicit OwnBodiesFilter(const PhysicsBodyInterface* bodies) : m_bodies(bodies) {}
+    int32_t Skip(void* owner) const override
+    {
+        const auto* body = static_cast<const CollisionBody*>(owner);
+        return m_bodies != nullptr && body != nullptr && body->GetBodyInterface() == m_bodies ? 1 : 0;
+    }
+
+private:
+    const PhysicsBodyInterface* m_bodies;
+};
+
+}  // namespace
+
+int32_t AttachedObjectComponent::CastFromEntity(float radius, const Vector3& start, const Vector3& delta,
+                                                uint64_t layerMask, CollisionResultList* list) const
+{
+    const Entity* entity = GetEntity();
+    SceneNode* node = entity != nullptr ? entity->GetSceneNode() : nullptr;
+    if (g_collisionQueryManager == nullptr || node == nullptr || list == nullptr)
+        return 0;
+    const OwnBodiesFilter own(m_group != nullptr ? m_group->Get() : nullptr);
+    return g_collisionQueryManager->CastRayFromNode(&own, node, radius, start, delta, layerMask, 0, list);
 }
 
 // ---- Name filters ----

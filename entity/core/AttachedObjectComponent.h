@@ -27,10 +27,12 @@ class BodyShapeData;
 class CharacterAnimationBinding;
 class CharacterProxy;
 class CollisionBody;
+class CollisionResultList;
 class DeferredBody;
 class LocatorComponent;
 class Resource;
 struct BodyShapeRecord;
+struct CompoundShapeEntry;
 struct DataRow;
 struct ShapeChildProperties;
 struct ShapeDesc;
@@ -104,9 +106,11 @@ public:
     // ---- Makers (null when the factory gives nothing; lists hold the only reference) ----
     AttachedCollisionObject* CreateObject(const ShapeDesc& shape, const ShapeChildProperties& parameters, int32_t kind);
     // Placed at the entity transform combined with offset and rotation (the origin when both
-    // are zero).
+    // are zero). With compound entries the volume's shape becomes a compound of one child per
+    // entry, each with a copy of the parameters.
     AttachedCollisionObject* CreateObjectAt(const ShapeDesc& shape, const ShapeChildProperties& parameters,
-                                            int32_t kind, const Vector3& offset, const Vector3& rotation);
+                                            int32_t kind, const Vector3& offset, const Vector3& rotation,
+                                            const CompoundShapeEntry* compound = nullptr, int32_t compoundCount = 0);
     // A link of `owner`'s chain: listed in the owner's link list, not in the volume list.
     AttachedCollisionObject* CreateChainLink(AttachedCollisionObject* owner, const ShapeDesc& sphere,
                                              const ShapeChildProperties& parameters, int32_t kind);
@@ -176,6 +180,14 @@ public:
     void SetLayerEnabled(uint32_t layer, bool enabled);
     void ApplyDisabledLayers(CollisionBody* body) const;
     uint32_t GetDisabledLayers() const { return m_disabledLayers; }
+
+    // ---- Casting ----
+    // A ray (radius 0) or sphere cast from the entity's scene node: start and delta are in the
+    // node's frame, hits come back in its parent's space; the entity's own objects (those made
+    // through this component's body interface) are not hit. 0 without a scene node, a collision
+    // query manager or a list, and while queries are suspended.
+    int32_t CastFromEntity(float radius, const Vector3& start, const Vector3& delta, uint64_t layerMask,
+                           CollisionResultList* list) const;
 
     // ---- Hierarchy ----
     void AddChild(AttachedObjectComponent* child);

@@ -2,11 +2,57 @@
 
 #include <algorithm>
 
+#include "game/loop/FrameStepRegistry.h"
 #include "physics/DeferredBody.h"
+#include "platform/core/DeltaTimer.h"
 #include "render/GraphicsParameterManager.h"
 #include "world/StreamingLayers.h"
 #include "world/WorldSectorGrid.h"
 #include "world/WorldStreamingSystem.h"
+
+namespace {
+
+void RunTerrainStreaming(void* manager, DeltaTimer&)
+{
+    static_cast<TerrainComponentManager*>(manager)->UpdateStreamingPhase();
+}
+
+void RunTerrainCacheExpiry(void* manager, DeltaTimer& timer)
+{
+    static_cast<TerrainComponentManager*>(manager)->ExpireCachePhase(static_cast<float>(timer.DeltaSeconds()));
+}
+
+}  // namespace
+
+TerrainComponentManager::~TerrainComponentManager() { UnregisterFrameSteps(); }
+
+bool TerrainComponentManager::Initialize()
+{
+    if (!PooledComponentManager::Initialize())
+        return false;
+    FrameDelegate streaming;
+    streaming.BindObjectFunction(this, &RunTerrainStreaming);
+    FrameDelegate cache;
+    cache.BindObjectFunction(this, &RunTerrainCacheExpiry);
+    m_stepsRegistered = RegisterFrameStep(FrameStep::kComponentType24ManagerStep1, streaming) &&
+                        RegisterFrameStep(FrameStep::kComponentType24ManagerStep2, cache);
+    return true;
+}
+
+void TerrainComponentManager::Release()
+{
+    UnregisterFrameSteps();
+    PooledComponentManager::Release();
+}
+
+void TerrainComponentManager::UnregisterFrameSteps()
+{
+    if (!m_stepsRegistered)
+        return;
+    UnregisterFrameStep(FrameStep::kComponentType24ManagerStep1);
+    UnregisterFrameStep(FrameStep::kComponentType24ManagerStep2);
+    m_stepsRegistered = false;
+}
 
 void TerrainComponentManager::SetCondition(bool set, uint32_t bit)
 {

@@ -3,7 +3,9 @@
 // terrain condition word (bits 0, 1 and 2, set and cleared by scripts and event timelines) and
 // the two terrain frame phases. While all three conditions hold, the current render view's
 // parameters carry flag 0x1000 and every terrain's second height field takes part in collision
-// (layer 0 on); otherwise neither. Main thread.
+// (layer 0 on); otherwise neither. While initialised, the streaming phase is the type's first
+// frame step (the renderer's frame job) and the cache phase its second. Main thread, except the
+// streaming phase, which the renderer's frame job runs.
 #include <cstdint>
 
 #include "entity/core/PooledComponentManager.h"
@@ -18,6 +20,11 @@ public:
     static constexpr float kStreamingMargin = 100.0f;
 
     using PooledComponentManager::PooledComponentManager;
+    ~TerrainComponentManager() override;
+
+    // The pool, then both frame steps.
+    bool Initialize() override;
+    void Release() override;
 
     // Sets or clears condition bit 0, 1 or 2 (others are ignored); only a change of "all three
     // set" reaches the view and the height fields.
@@ -33,6 +40,8 @@ public:
 
 private:
     void ApplyConditions(bool all);
+    void UnregisterFrameSteps();
 
     uint32_t m_conditions = 0;
+    bool m_stepsRegistered = false;
 };

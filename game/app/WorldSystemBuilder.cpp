@@ -74,7 +74,7 @@
 #include "nav/NavigationSystem.h"
 #include "online/ActivityReporter.h"
 #include "physics/CollisionQueryManager.h"
-#include "physics/CollisionQueryPool.h"
+#include "physics/TriggerVolumeSystem.h"
 #include "render/EnvironmentParameterStore.h"
 #include "render/GraphicsExtensionHolder.h"
 #include "render/GraphicsParameterManager.h"
@@ -182,7 +182,7 @@ constexpr WorldObjectRow kSystemRows[] = {
     WorldRow<GraphicsExtensionHolder, &g_graphicsExtensionHolder>(14, "GraphicsExtensionHolder"),
     WorldRow<CollisionQueryManager, &g_collisionQueryManager>(15, "CollisionQueryManager"),
     WorldRow<UiFlowManager, &g_uiFlowManager>(16, "UiFlowManager"),
-    WorldRow<CollisionQueryPool, &g_collisionQueryPool>(17, "CollisionQueryPool"),
+    WorldRow<TriggerVolumeSystem, &g_triggerVolumeSystem>(17, "TriggerVolumeSystem"),
     WorldRow<EventBus, &g_eventBus>(18, "EventBus"),
     WorldRow<EntityManager, &g_entityManager>(19, "EntityManager"),
     WorldRow<EventDirector, &g_eventDirector>(20, "EventDirector"),

@@ -1,7 +1,11 @@
 #include "physics/AttachedCollisionObject.h"
 #include "physics/CharacterProxy.h"
 #include "physics/CollisionQueryManager.h"
+#include "physics/CompoundShapeEntry.h"
 #include "physics/DeferredBody.h"
+#include "physics/ShapeDescs.h"
+#include "platform/memory/MallocAllocator.h"
+#include "platform/memory/MemorySystem.h"
 
 #include <gtest/gtest.h>
 
@@ -163,6 +167,78 @@ TEST_F(CollisionObjectFactoryTest, CapsuleSizesChangeOnlyBeyondTheEpsilon)
     volume.SetCapsuleHalfHeight(0.75f);
     EXPECT_NE(volume.GetFlags() & AttachedCollisionObject::kRebuildPending, 0u);
     EXPECT_FLOAT_EQ(volume.GetShape().params.capsule.halfLength, 0.75f);
+}
+
+// Compound arrays come from the shared heap: a C-heap allocator stands in for the test.
+class FactoryHeapScope {
+public:
+    FactoryHeapScope() : m_previous(GetDefaultSharedAllocator()) { SetDefaultSharedAllocator(&heap); }
+    ~FactoryHeapScope() { SetDefaultSharedAllocator(m_previous); }
+    MallocAllocator heap;
+
+private:
+    Allocator* m_previous;
+};
+
+TEST_F(CollisionObjectFactoryTest, CompoundVolumesGiveEachChildItsShapePoseIndexAndParameters)
+{
+    FactoryHeapScope scope;
+    AttachedCollisionObject* volume = manager.CreateAttachedHierarchy(nullptr, owner);
+    ASSERT_NE(volume, nullptr);
+    ShapeChildProperties defaults;
+    defaults.surfaceId = 9;
+    volume->Setup(ShapeDesc{}, defaults, WorldPosition{}, Vector3{});
+
+    CompoundShapeEntry entries[3];
+    entries[0].shape.SetSphere(0.5f, 255);
+    entries[0].position = Vector3{1, 2, 3};
+    const float half[3] = {0.1f, 0.2f, 0.3f};
+    entries[1].shape.SetBox(half, 255);
+    entries[1].rotation = Vector3{0, 1.5f, 0};
+    entries[2].shape.SetHeightField(half, 1.0f, nullptr);  // no part kind: nothing is built for it
+    ShapeChildProperties parameters;
+    parameters.surfaceId = 44;
+    parameters.filter.collideWith = 0x20000;
+    parameters.userValue = 0xBEEF;
+
+    EXPECT_FALSE(volume->SetCompoundShape(entries, 0, parameters));
+    EXPECT_EQ(volume->GetShape().kind, ShapeDescKind::None) << "no entries change nothing";
+    ASSERT_TRUE(volume->SetCompoundShape(entries, 3, parameters));
+    const ShapeDesc& shape = volume->GetShape();
+    ASSERT_EQ(shape.kind, ShapeDescKind::Compound);
+    ASSERT_EQ(shape.params.compound.count, 3);
+    const PartShapeDesc* children = shape.PartChildren();
+    ASSERT_NE(children, nullptr);
+    EXPECT_EQ(children[0].kind, PartShapeDesc::kSphere);
+    EXPECT_FLOAT_EQ(children[0].params.sphere.radius, 0.5f);
+    EXPECT_FLOAT_EQ(children[0].position[2], 3.0f);
+    EXPECT_EQ(children[1].kind, PartShapeDesc::kBox);
+    EXPECT_FLOAT_EQ(children[1].params.box.halfExtents[2], 0.3f);
+    EXPECT_FLOAT_EQ(children[1].rotation[1], 1.5f);
+    EXPECT_EQ(children[2].kind, 0u);
+    for (uint32_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(children[i].childSurfaceAttribute, i);
+        EXPECT_EQ(children[i].childFilter.collideWith, 0x20000u);
+        EXPECT_EQ(children[i].flags, 1u);
+    }
+    // A hit on child i reports surface attribute i and finds the child's copy of the parameters;
+    // past the children the defaults answer.
+    EXPECT_EQ(volume->GetChildSurfaceId(1), 44u);
+    EXPECT_EQ(volume->GetChildUserValue(2), 0xBEEFu);
+    EXPECT_EQ(volume->GetChildSurfaceId(3), 9u);
+    EXPECT_TRUE((volume->GetFlags() & AttachedCollisionObject::kRebuildPending) != 0);
+
+    // A second compound and a new set-up give the old arrays back; the last release the last.
+    ASSERT_TRUE(volume->SetCompoundShape(entries, 2, parameters));
+    EXPECT_EQ(volume->GetShape().params.compound.count, 2);
+    volume->Setup(ShapeDesc{}, defaults, WorldPosition{}, Vector3{});
+    EXPECT_EQ(volume->GetShape().kind, ShapeDescKind::None);
+    EXPECT_EQ(scope.heap.GetOutstandingBytes(), 0u);
+    ASSERT_TRUE(volume->SetCompoundShape(entries, 1, parameters));
+    EXPECT_NE(scope.heap.GetOutstandingBytes(), 0u);
+    volume->Release();
+    EXPECT_EQ(manager.GetPool(CollisionQueryManager::kAttachedPool).LiveCount(), 0u);
+    EXPECT_EQ(scope.heap.GetOutstandingBytes(), 0u);
 }
 
 }  // namespace

@@ -6,7 +6,11 @@
 #include "physics/AttachedCollisionObject.h"
 #include "physics/CharacterProxy.h"
 #include "physics/CollisionQueryManager.h"
+#include "physics/CompoundShapeEntry.h"
 #include "physics/DeferredBody.h"
+#include "physics/ShapeDescs.h"
+#include "platform/memory/MallocAllocator.h"
+#include "platform/memory/MemorySystem.h"
 #include "physics/ShapeDesc.h"
 #include "story/CharacterAnimationBinding.h"
 #include "tools/content/BodyShapeWriter.h"
@@ -245,6 +249,49 @@ TEST_F(AttachedObjectFixture, LayerSwitchesReachNewObjectsAndChildren)
     component->RemoveChild(&child);
     EXPECT_EQ(child.GetParent(), nullptr);
     child.Shutdown(entity.get());
+}
+
+// Compound arrays come from the shared heap: a C-heap allocator stands in for the test.
+class CompoundHeapScope {
+public:
+    CompoundHeapScope() : m_previous(GetDefaultSharedAllocator()) { SetDefaultSharedAllocator(&m_heap); }
+    ~CompoundHeapScope() { SetDefaultSharedAllocator(m_previous); }
+
+private:
+    Allocator* m_previous;
+    MallocAllocator m_heap;
+};
+
+TEST_F(AttachedObjectFixture, CompoundEntriesMakeOneChildEachWithACopyOfTheParameters)
+{
+    CompoundHeapScope scope;
+    CompoundShapeEntry entries[2];
+    entries[0].shape = Sphere(0.25f);
+    entries[0].position = Vector3{0, 1, 0};
+    entries[1].shape.SetCapsule(0.1f, 0.4f, 255);
+    ShapeChildProperties parameters;
+    parameters.filter.collideWith = 0x10000;
+    parameters.surfaceId = 12;
+    ShapeDesc empty;
+    empty.SetEmptyCompound();
+    AttachedCollisionObject* volume = component->CreateObjectAt(empty, parameters, 4, Vector3{}, Vector3{}, entries, 2);
+    ASSERT_NE(volume, nullptr);
+    EXPECT_EQ(volume->GetVolumeKind(), 4);
+    const ShapeDesc& shape = volume->GetShape();
+    ASSERT_EQ(shape.kind, ShapeDescKind::Compound);
+    ASSERT_EQ(shape.params.compound.count, 2);
+    EXPECT_EQ(shape.PartChildren()[0].kind, PartShapeDesc::kSphere);
+    EXPECT_FLOAT_EQ(shape.PartChildren()[0].position[1], 1.0f);
+    EXPECT_EQ(shape.PartChildren()[1].kind, PartShapeDesc::kCapsule);
+    EXPECT_EQ(shape.PartChildren()[1].childSurfaceAttribute, 1u);
+    EXPECT_EQ(volume->GetChildSurfaceId(1), 12u);
+    EXPECT_EQ(volume->GetChildFilter(0).collideWith, 0x10000u);
+
+    // Without entries the shape stays as given.
+    AttachedCollisionObject* plain = component->CreateObjectAt(Sphere(0.5f), parameters, 4, Vector3{}, Vector3{});
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->GetShape().kind, ShapeDescKind::Sphere);
+    component->RemoveObject(volume);  // the arrays go back while the heap stands
 }
 
 TEST_F(AttachedObjectFixture, NameSearchesCountEverythingAndWriteWhatFits)

@@ -7,6 +7,8 @@
 #include <memory>
 
 #include "data/resource/ResourceMemory.h"
+#include "game/loop/FrameStepRegistry.h"
+#include "platform/core/DeltaTimer.h"
 #include "entity/core/AttachedObjectComponent.h"
 #include "entity/core/Entity.h"
 #include "physics/CollisionQueryManager.h"
@@ -174,6 +176,37 @@ TEST_F(TerrainComponentTest, CacheEntriesCountDownAndFreeTheirBlocks)
     EXPECT_EQ(resource->GetCacheEntry(4).countdown, 2048 - 17);
     manager.ExpireCachePhase(1e30f);
     EXPECT_EQ(resource->GetCacheBlockCount(), 0u);
+}
+
+TEST_F(TerrainComponentTest, ThePhasesAreTheTypesFrameStepsWhileTheManagerIsInitialised)
+{
+    terrain->Setup(resource, nullptr);
+    const FrameDelegate* streaming = FindFrameStep(FrameStep::kComponentType24ManagerStep1);
+    const FrameDelegate* cache = FindFrameStep(FrameStep::kComponentType24ManagerStep2);
+    ASSERT_NE(streaming, nullptr);
+    ASSERT_NE(cache, nullptr);
+
+    // Step 1 is the streaming phase: without a streaming system the radius is the margin alone.
+    WorldSectorGrid grid;
+    g_worldSectorGrid = &grid;
+    DeltaTimer timer;
+    timer.delta = 5000;  // 1/60 s in clock units
+    streaming->Invoke(timer);
+    EXPECT_FLOAT_EQ(terrain->GetRenderObject()->GetRadius(), 100.0f);
+    g_worldSectorGrid = nullptr;
+
+    // Step 2 is the cache phase, counted down by the frame's seconds.
+    ASSERT_TRUE(resource->SetCacheEntry(2, AllocateResourceMemory(nullptr, 64, 16), 100));
+    cache->Invoke(timer);
+    EXPECT_EQ(resource->GetCacheEntry(2).countdown, 100 - 17);
+
+    {
+        TerrainComponentManager other{kComponentTypeTable[23]};
+        ASSERT_TRUE(other.Initialize());
+        other.Release();
+    }
+    EXPECT_EQ(FindFrameStep(FrameStep::kComponentType24ManagerStep1), nullptr);
+    EXPECT_EQ(FindFrameStep(FrameStep::kComponentType24ManagerStep2), nullptr);
 }
 
 }  // namespace

@@ -29,6 +29,8 @@
 #include "save/GameData.h"
 #include "gameplay/PlayerCameraSupportSystem.h"
 #include "gameplay/SlowMotionSupportSystem.h"
+#include "physics/TriggerVolume.h"
+#include "physics/TriggerVolumeSystem.h"
 #include "story/CharacterClipFactory.h"
 #include "story/CharacterEffectClipFactory.h"
 #include "story/EventClipFactory.h"
@@ -136,7 +138,7 @@ TEST_F(WorldSystemBuilderTest, TableIsTheFixedCreationOrder)
     }
     // Spot checks across the table, including the three contexts and their factories.
     const std::pair<uint32_t, const char*> expected[] = {
-        {4, "ResourceCache"},       {7, "BlockingTaskGate"},      {19, "EntityManager"},
+        {4, "ResourceCache"},       {7, "BlockingTaskGate"},      {17, "TriggerVolumeSystem"}, {19, "EntityManager"},
         {31, "GameData"},           {55, "ReservedWorldSystem"},  {59, "TimelineTypeContext"},
         {61, "TimelineTypeContext"}, {74, "CharacterClipFactory"}, {76, "EventClipFactory"},
         {79, "BattleParameterSystemB"}, {80, "BattleParameterSystemA"}, {104, "AddOnContentManager"},
@@ -173,6 +175,13 @@ TEST_F(WorldSystemBuilderTest, BuildsInitialisesAndTearsDownInOrder)
     ASSERT_NE(g_movieRegistry, nullptr);
     ASSERT_NE(g_uiStartUp, nullptr);
     EXPECT_EQ(m_allocator.live.size(), 106u) << "rows 1, 2 and 4 to 107";
+
+    // The trigger volume system set its pools up: sensors and volume groups can be made.
+    ASSERT_NE(g_triggerVolumeSystem, nullptr);
+    TriggerVolume* volume = g_triggerVolumeSystem->CreateVolume(g_triggerVolumeSystem->NextVolumeId(), 5);
+    ASSERT_NE(volume, nullptr);
+    EXPECT_EQ(g_triggerVolumeSystem->GetVolumeCount(), 1u);
+    volume->Release();
 
     // The clip factories attached themselves to their contexts during Initialize.
     EXPECT_EQ(g_characterTimelineContext->ClipFactory(), g_characterClipFactory);

@@ -1,8 +1,0 @@
-#include "physics/CollisionQueryPool.h"
-
-CollisionQueryPool* g_collisionQueryPool = nullptr;
-
-CollisionQueryPool::~CollisionQueryPool()
-{
-    g_collisionQueryPool = nullptr;
-}
