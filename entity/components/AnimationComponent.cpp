@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <memory>
 #include <vector>
 
 #include "data/resource/CharacterFileSet.h"
@@ -17,6 +18,7 @@
 #include "entity/components/CharacterComponent.h"
 #include "entity/character/CharacterBindingFiles.h"
 #include "entity/character/CharacterRigSet.h"
+#include "entity/core/CharacterPreparation.h"
 #include "entity/core/Entity.h"
 #include "entity/core/LocatorComponent.h"
 #include "entity/core/ModelComponent.h"
@@ -282,12 +284,22 @@ bool AnimationComponent::BindCharacterResources(Entity& entity, const CharacterF
     if (entity.Get<ModelComponent>() == nullptr) {
         return false;
     }
-    auto* binding = new CharacterAnimationBinding();
-    AdoptBinding(binding);
-    if (!AttachFaceAndHead(set, info, *binding)) {
+    // A binding prepared ahead of the entity is taken as it is: its attachment is done.
+    std::unique_ptr<CharacterAnimationBinding> prepared;
+    if (TakeCharacterPreparation(info.creationRequestId, &prepared) && prepared != nullptr) {
+        AdoptBinding(prepared.release());
+    } else {
+        auto* binding = new CharacterAnimationBinding();
+        AdoptBinding(binding);
+        if (!AttachFaceAndHead(set, info, *binding)) {
+            return false;
+        }
+    }
+    if (!BindFrom(entity, set, info)) {
         return false;
     }
-    return BindFrom(entity, set, info);
+    NotifyCharacterPreparationBuilt(info.creationRequestId);
+    return true;
 }
 
 bool AnimationComponent::BindFrom(Entity& entity, const CharacterFileSet& set, const EntityCreateInfo& info)

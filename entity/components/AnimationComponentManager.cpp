@@ -8,6 +8,7 @@
 #include "entity/character/CharacterResourceLoader.h"
 #include "entity/character/DetailLevelComponent.h"
 #include "entity/components/AnimationCalls.h"
+#include "entity/core/CharacterPreparation.h"
 #include "entity/core/CharacterResourceKey.h"
 #include "entity/core/ComponentClassBinding.h"
 #include "entity/core/ComponentPass.h"
@@ -372,4 +373,6 @@ void AnimationComponentManager::PlaceSceneNodes(DeltaTimer&)
 void RegisterAnimationComponentClasses()
 {
     BindComponentClass(kAnimationRow, &MakeAnimationManager);
+    // Queued characters get their binding made ahead of the entity by the same set-up.
+    EntityCharacterPreparation::SetBindingSetup(&AnimationComponent::PrepareCharacterBinding);
 }

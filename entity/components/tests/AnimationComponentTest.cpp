@@ -18,6 +18,7 @@
 #include "entity/components/CharacterBodyComponent.h"
 #include "entity/components/CharacterComponent.h"
 #include "entity/core/ComponentClassBinding.h"
+#include "entity/core/CharacterPreparation.h"
 #include "entity/core/CharacterResourceKey.h"
 #include "entity/core/ComponentManagerSet.h"
 #include "entity/core/LocatorComponent.h"
@@ -591,6 +592,82 @@ TEST_F(AnimationFixture, AMissingRowFailsTheRequestAndTheCreation)
     EntityCreateInfo missing;
     missing.originId = (2u << 24) | 77;
     EXPECT_EQ(manager->CreateEntityNow(missing), nullptr);
+}
+
+// The set-up the preparation job runs, remembering the binding it filled.
+CharacterAnimationBinding* g_preparedBinding = nullptr;
+bool RecordingSetup(const CharacterResourceKey& key, const EntityCreateInfo& info, CharacterAnimationBinding& binding)
+{
+    g_preparedBinding = &binding;
+    return AnimationComponent::PrepareCharacterBinding(key, info, binding);
+}
+
+void KeepBuiltEntity(void* target, const void*, Entity* entity, const EntityCreateInfo&)
+{
+    *static_cast<Entity**>(target) = entity;
+}
+
+class PreparedAnimationFixture : public AnimationFixture {
+protected:
+    void SetUp() override
+    {
+        AnimationFixture::SetUp();
+        g_preparedBinding = nullptr;
+        EntityCharacterPreparation::SetBindingSetup(&RecordingSetup);
+    }
+    void TearDown() override
+    {
+        EntityCharacterPreparation::SetBindingSetup(&AnimationComponent::PrepareCharacterBinding);
+        AnimationFixture::TearDown();
+    }
+
+    // Queues the character (its shared resources requested as the entity manager does) and
+    // runs the creation step, which prepares it and then builds it; the built entity or null.
+    Entity* QueueAndBuildCharacter()
+    {
+        const CharacterResourceKey key{kAnimatedCharacter, 0, 0};
+        CharacterKeyContext context;
+        manager->ResolveKeyRows(key, &context);
+        ResourceRequestSet files;
+        EXPECT_TRUE(Animations().CollectCharacterResources(key, context, &files));
+        manager->GetCharacterResourceCache().Acquire(key);
+        EntityCreateInfo request;
+        request.originId = kAnimatedCharacter;
+        EXPECT_TRUE(request.HasFlag(kCreateUsePreparationRequest));
+        Entity* built = nullptr;
+        request.callback = &KeepBuiltEntity;
+        request.callbackTarget = &built;
+        EXPECT_NE(manager->QueueCreateEntity(request), 0u);
+        DeltaTimer timer;
+        manager->Update(timer);
+        return built;
+    }
+};
+
+TEST_F(PreparedAnimationFixture, AQueuedCharacterTakesOverTheBindingPreparedAheadOfIt)
+{
+    LoadCharacterFiles();
+    Entity* entity = QueueAndBuildCharacter();
+    ASSERT_NE(entity, nullptr);
+    ASSERT_NE(g_preparedBinding, nullptr) << "the preparation job filled a binding";
+    AnimationComponent* animation = entity->Get<AnimationComponent>();
+    EXPECT_EQ(animation->GetBinding(), g_preparedBinding);
+    EXPECT_EQ(animation->GetTimelinePlayer().binding, g_preparedBinding);
+    PhysicsCharacter* physics = g_preparedBinding->GetPhysicsCharacter();
+    ASSERT_NE(physics, nullptr);
+    EXPECT_EQ(physics->GetSkeletonCount(), 3u);
+    EXPECT_EQ(physics->GetFinishCount(), 1u) << "attached once, ahead of the entity";
+    EXPECT_EQ(g_preparedBinding->entity, entity) << "the rest of the binding is the entity's";
+    EXPECT_EQ(g_characterPhysicsManager->GetLiveCount(), 1u) << "no second physics character";
+    EXPECT_EQ(manager->GetCharacterPreparations().GetRequestCount(), 0u) << "the taken request is freed";
+}
+
+TEST_F(PreparedAnimationFixture, APreparationWhoseSkeletonHadNotLoadedLeavesTheAttachmentToTheEntity)
+{
+    LoadCharacterFiles({"animation/chara/c0012/skeleton/face/f0003/face.skl"});
+    EXPECT_EQ(QueueAndBuildCharacter(), nullptr) << "the entity's own attachment fails the creation";
+    EXPECT_NE(g_preparedBinding, nullptr) << "the set-up ran";
+    EXPECT_EQ(g_characterPhysicsManager->GetLiveCount(), 0u) << "the failed binding was not kept";
 }
 
 }  // namespace
