@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "data/resource/Resource.h"
+#include "platform/core/Vector3.h"
 
 class ModelResource : public Resource {
 public:
@@ -40,6 +41,19 @@ public:
     virtual bool IsExtensionReady();
     // Drops what was made from the extension region (the model unloads).
     virtual void ReleaseExtensionData();
+
+    // A locator the model's extension data lists: its id, the bone it hangs on (a text of the
+    // loaded model), its rotation and its offset.
+    struct Locator {
+        int32_t id = 0;
+        const char* boneName = nullptr;
+        Vector3 rotation;
+        Vector3 offset;
+    };
+    // The locators of the extension data (a plain model lists none).
+    virtual uint32_t GetLocatorCount() const { return 0; }
+    // False for an index at or past the count.
+    virtual bool GetLocator(uint32_t, Locator*) const { return false; }
 
     void SetDescription(const Description& description) { m_description = description; }
     const Description& GetDescription() const { return m_description; }

@@ -4,9 +4,12 @@
 // feature data through, and what the physics character reads back each frame. Made by the
 // character's animation component (or ahead of the entity by the character preload); its
 // constructor makes the physics character through the CharacterPhysicsManager and its
-// destructor frees it. The timeline player of the character points at it. Used by one
-// component at a time; the frame steps touch it on one worker.
+// destructor frees it. It is the skeleton source of the character's locators. The timeline
+// player of the character points at it. Used by one component at a time; the frame steps touch
+// it on one worker.
 #include <cstdint>
+
+#include "render/LocatorSkeletonSource.h"
 
 class AttachedObjectComponent;
 class Entity;
@@ -15,7 +18,7 @@ class RenderModelComponent;
 class Resource;
 struct Matrix44;
 
-class CharacterAnimationBinding {
+class CharacterAnimationBinding final : public LocatorSkeletonSource {
 public:
     // Flag bits.
     static constexpr uint32_t kFlagPoseFromOwner = 1u << 0;  // the physics character follows no pose of its own
@@ -25,7 +28,7 @@ public:
     static constexpr uint32_t kModelInstances = 4;
 
     CharacterAnimationBinding();
-    ~CharacterAnimationBinding();
+    ~CharacterAnimationBinding() override;
     CharacterAnimationBinding(const CharacterAnimationBinding&) = delete;
     CharacterAnimationBinding& operator=(const CharacterAnimationBinding&) = delete;
 
@@ -48,6 +51,13 @@ public:
     int32_t FindBone(const char* name) const;
     // The bone's model-space matrix; false when the bone has no pose.
     bool GetBoneMatrix(int32_t index, Matrix44* out) const;
+
+    // The character's locators hang on the published bones: both transforms are the bone's
+    // model-space matrix, and nothing raises them.
+    int32_t FindBoneIndex(const char* name) const override { return FindBone(name); }
+    bool GetBoneTransformA(int32_t bone, Matrix44* out) const override { return GetBoneMatrix(bone, out); }
+    bool GetBoneTransformB(int32_t bone, Matrix44* out) const override { return GetBoneMatrix(bone, out); }
+    float GetHeight() const override { return 0.0f; }
 
     Entity* entity = nullptr;
     AttachedObjectComponent* attachedObjects = nullptr;

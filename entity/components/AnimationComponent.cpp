@@ -351,6 +351,11 @@ bool AnimationComponent::BindFrom(Entity& entity, const CharacterFileSet& set, c
         }
     }
     BindLocators(set);
+    if (ModelComponent* models = entity.Get<ModelComponent>()) {
+        for (const RenderModelComponent* instance : binding.instances) {
+            models->AddModelLocators(instance, &binding);
+        }
+    }
 
     const bool option = (info.creationFlags & kCreateUseOptionVariant) != 0;
     const DataRow* timelineSetA = set.timelineSetRow[0] > 0
@@ -452,9 +457,10 @@ void AnimationComponent::BindLocators(const CharacterFileSet& set)
             continue;
         }
         LocatorComponent* locators = m_locators;
-        m_boundLocators += ForEachLocatorRecord(file->GetData(), file->GetDataSize(), [locators](const LocatorFileRecord& r) {
+        const LocatorSkeletonSource* source = m_active;
+        m_boundLocators += ForEachLocatorRecord(file->GetData(), file->GetDataSize(), [locators, source](const LocatorFileRecord& r) {
             if (locators != nullptr) {
-                locators->GetSet().Add(static_cast<int32_t>(r.id), nullptr, r.name,
+                locators->GetSet().Add(static_cast<int32_t>(r.id), source, r.name,
                                        Vector3{r.position[0], r.position[1], r.position[2]},
                                        Vector3{r.rotation[0], r.rotation[1], r.rotation[2]});
             }

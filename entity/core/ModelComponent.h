@@ -15,6 +15,7 @@
 #include "platform/core/Vector3.h"
 #include "render/RenderParameterValue.h"
 
+class LocatorSkeletonSource;
 class ModelComponentManager;
 class ModelInstance;
 class ModelResource;
@@ -91,6 +92,9 @@ public:
     RenderModelComponent* AddModel(RenderModelComponent* model, RenderModelComponent* source);
     RenderModelComponent* CreateModel(const ModelResource* resource, SceneNode* parent, bool force);
     void RemoveModel(RenderModelComponent* model);
+    // The locators the model's extension data lists join the entity's LocatorComponent (room
+    // reserved for all of them first), each bound to `source`; nothing without either.
+    void AddModelLocators(const RenderModelComponent* model, const LocatorSkeletonSource* source);
     const std::vector<RenderModelComponent*>& GetModels() const { return m_models; }
     // Every model reports its load state complete (true without models).
     bool AreModelsLoaded() const;

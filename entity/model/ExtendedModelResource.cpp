@@ -447,6 +447,22 @@ const uint8_t* ExtendedModelResource::GetRootRecord(uint32_t index) const
     return sections.empty() ? nullptr : sections.front() + I32(sections.front() + 16) + uint64_t{kRecordSize} * index;
 }
 
+bool ExtendedModelResource::GetLocator(uint32_t index, Locator* out) const
+{
+    if (index >= GetRootRecordCount()) {
+        return false;
+    }
+    // The attached block was checked whole: each record's name ends inside it.
+    const uint8_t* record = GetRootRecord(index);
+    float values[6];
+    std::memcpy(values, record + 12, sizeof(values));
+    out->id = I32(record + 36);
+    out->boneName = reinterpret_cast<const char*>(record + I32(record + 8));
+    out->rotation = Vector3{values[0], values[1], values[2]};
+    out->offset = Vector3{values[3], values[4], values[5]};
+    return true;
+}
+
 Resource* CreateExtendedModelResource(void*, void*)
 {
     return new (std::nothrow) ExtendedModelResource();

@@ -59,6 +59,11 @@ public:
     // Record `index` of that section; callers pass an index below GetRootRecordCount.
     const uint8_t* GetRootRecord(uint32_t index) const;
 
+    // The records of the root model's first type-9 section are the model's locators: the name
+    // at the record's own offset +8, rotation and offset at +12 and +24, the id at +36.
+    uint32_t GetLocatorCount() const override { return GetRootRecordCount(); }
+    bool GetLocator(uint32_t index, Locator* out) const override;
+
     // True when every offset, size and count of the block lies within its `size` bytes; the tag
     // and version are not checked here.
     static bool IsBlockInRange(const uint8_t* block, uint64_t size);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -25,6 +26,7 @@
 #include "entity/core/ModelComponent.h"
 #include "entity/core/StandInComponents.h"
 #include "entity/core/tests/EntityTestFixture.h"
+#include "entity/model/ExtendedModelResource.h"
 #include "game/jobs/JobTable.h"
 #include "game/loop/FrameStepRegistry.h"
 #include "physics/CharacterPhysicsManager.h"
@@ -38,6 +40,7 @@
 #include "render/RenderObject.h"
 #include "render/RenderScene.h"
 #include "story/CharacterAnimationBinding.h"
+#include "tools/content/ModelExtensionWriter.h"
 #include "tools/content/PackWriter.h"
 
 namespace {
@@ -116,7 +119,13 @@ protected:
             }
             const bool model = path.size() > 4 && path.compare(path.size() - 4, 4, ".mdl") == 0;
             if (loaded && model && modelsAsModels) {
-                auto* resource = new ModelResource();
+                ModelResource* resource = new ModelResource();
+                if (!modelExtension.empty()) {
+                    resource->Release();
+                    auto* extended = new ExtendedModelResource();
+                    extended->AttachExtension(modelExtension.data(), static_cast<uint32_t>(modelExtension.size()));
+                    resource = extended;
+                }
                 resource->SetPath(path.c_str());
                 resource->SetLoadState(Resource::kLoadFinished);
                 resource->SetResultState(Resource::kResultLoaded);
@@ -187,6 +196,8 @@ protected:
     uint32_t locatorFiles = 0;
     // Model files become model resources (else plain resources, of which no model is made).
     bool modelsAsModels = false;
+    // With bytes: every model carries this extension block (read in place).
+    std::vector<uint8_t> modelExtension;
     std::vector<std::unique_ptr<ResourceRequestSet>> held;
 };
 
@@ -556,6 +567,49 @@ TEST_F(AnimationFixture, EveryLoadedModelBecomesAModelOfItsSlotUnderTheComponent
     }
     EXPECT_GT(made, 0u);
     EXPECT_EQ(entity->Get<ModelComponent>()->GetModels().size(), size_t{made});
+    manager->DestroyEntityNow(entity);
+    g_graphicsParameterManager = nullptr;
+}
+
+TEST_F(AnimationFixture, LocatorsOfTheModelsAndTheLocatorFilesHangOnTheBinding)
+{
+    TearDown();
+    locatorFiles = 1;
+    SetUp();
+    TableWriter locatorRows(1);
+    for (uint32_t id : {7u, 1005u}) {
+        locatorRows.AddRow({id}, TableWriter::Record({id, 0, 0, 0}));
+    }
+    Fill(kLocatorTable, locatorRows);
+    ModelExtensionWriter writer;
+    ModelExtensionWriter::Section records;
+    records.type = 9;
+    records.records.push_back({"n_hand",
+                               {0, 0, std::bit_cast<int32_t>(0.5f), std::bit_cast<int32_t>(0.25f),
+                                std::bit_cast<int32_t>(1.5f), std::bit_cast<int32_t>(-2.0f)},
+                               1005});
+    writer.sections.push_back(records);
+    modelExtension = writer.Build();
+    RenderScene scene;
+    GraphicsParameterManager graphics;
+    g_graphicsParameterManager = &graphics;
+    modelsAsModels = true;
+    LoadCharacterFiles();
+    Entity* entity = BuildCharacter();
+    ASSERT_NE(entity, nullptr);
+    CharacterAnimationBinding* binding = entity->Get<AnimationComponent>()->GetBinding();
+    ASSERT_NE(binding->instances[0], nullptr);
+    LocatorSet& set = entity->Get<LocatorComponent>()->GetSet();
+    EXPECT_EQ(set.GetCount(), 2u) << "the file's locator and the one every model lists";
+    const LocatorRecord* fromModel = set.Find(1005);
+    ASSERT_NE(fromModel, nullptr);
+    EXPECT_EQ(fromModel->source, binding);
+    EXPECT_FLOAT_EQ(fromModel->rotation.z, 0.5f);
+    EXPECT_FLOAT_EQ(fromModel->offset.x, 0.25f);
+    EXPECT_FLOAT_EQ(fromModel->offset.z, -2.0f);
+    const LocatorRecord* fromFile = set.Find(7);
+    ASSERT_NE(fromFile, nullptr);
+    EXPECT_EQ(fromFile->source, binding);
     manager->DestroyEntityNow(entity);
     g_graphicsParameterManager = nullptr;
 }

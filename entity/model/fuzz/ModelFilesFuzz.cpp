@@ -53,6 +53,8 @@ void Extension(uint8_t* data, size_t size)
     const uint32_t records = model->GetRootRecordCount();
     if (records > 0) {
         (void)model->GetRootRecord(records - 1)[36];
+        ModelResource::Locator locator;
+        FuzzCheck(model->GetLocator(records - 1, &locator) && std::strlen(locator.boneName) < size);
     }
     model->Release();
 }

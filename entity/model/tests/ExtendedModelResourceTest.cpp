@@ -1,3 +1,4 @@
+#include <bit>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -204,6 +205,14 @@ TEST_F(ExtendedModelResourceTest, RecordsOfTheRootModelAreReadThroughTheBaseChai
     const uint8_t* second = model->GetRootRecord(1);
     EXPECT_EQ(model_bytes::I32(second + 36), 78);
     EXPECT_STREQ(reinterpret_cast<const char*>(second + model_bytes::I32(second + 8)), "second");
+    ModelResource::Locator locator;
+    ASSERT_TRUE(model->GetLocator(0, &locator)) << "the records are the model's locators";
+    EXPECT_EQ(locator.id, 77);
+    EXPECT_STREQ(locator.boneName, "first");
+    EXPECT_EQ(std::bit_cast<int32_t>(locator.rotation.y), 2);
+    EXPECT_EQ(std::bit_cast<int32_t>(locator.offset.z), 6);
+    EXPECT_FALSE(model->GetLocator(2, &locator));
+    EXPECT_EQ(base->GetLocatorCount(), 2u);
     model->SetBaseModel(nullptr);
 }
 
