@@ -39,6 +39,20 @@ bool TriggerVolume::AddListener(TriggerVolumeListener* listener)
     return true;
 }
 
+void TriggerVolume::RemoveListener(TriggerVolumeListener* listener)
+{
+    uint32_t kept = 0;
+    for (uint32_t i = 0; i < m_listenerCount; ++i) {
+        if (m_listeners[i] != listener) {
+            m_listeners[kept++] = m_listeners[i];
+        }
+    }
+    for (uint32_t i = kept; i < m_listenerCount; ++i) {
+        m_listeners[i] = nullptr;
+    }
+    m_listenerCount = kept;
+}
+
 void TriggerVolume::BeginEntries()
 {
     m_current ^= 1u;

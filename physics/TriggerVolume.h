@@ -50,6 +50,8 @@ public:
 
     // False when the volume has four listeners already (or for null).
     bool AddListener(TriggerVolumeListener* listener);
+    // Removes every entry of the listener; later listeners move up.
+    void RemoveListener(TriggerVolumeListener* listener);
     uint32_t GetListenerCount() const { return m_listenerCount; }
     TriggerVolumeListener* GetListener(uint32_t i) const { return i < m_listenerCount ? m_listeners[i] : nullptr; }
 

@@ -4,6 +4,7 @@
 #include "entity/components/CharacterBodyComponent.h"
 #include "entity/components/CharacterComponent.h"
 #include "entity/components/HitVolumes.h"
+#include "entity/character/CharacterCombatComponent.h"
 #include "entity/core/AttachedObjectComponent.h"
 #include "entity/core/BodyShapeData.h"
 #include "entity/core/Entity.h"
@@ -62,7 +63,8 @@ bool CharacterAttachedObjectLinks::GetCharacterWeight(Entity& entity, float* wei
 }
 
 void CharacterAttachedObjectLinks::RegisterVolume(AttachedObjectComponent& component, AttachedCollisionObject* volume,
-                                                  const BodyShapeRecord&, const BodyShapeSubEntry& first, int32_t kind,
+                                                  const BodyShapeRecord& record, const BodyShapeSubEntry& first,
+                                                  int32_t kind,
                                                   const char* name)
 {
     Entity* entity = component.GetEntity();
@@ -85,13 +87,31 @@ void CharacterAttachedObjectLinks::RegisterVolume(AttachedObjectComponent& compo
             volume->SetValue(first.IntAt(12));
         }
         return;
-    case 20:
-        volume->SetLayerEnabled(0, first.ByteAt(16) != 0);
-        if (character != nullptr)
+    case 20: {
+        const bool on = first.ByteAt(16) != 0;
+        volume->SetLayerEnabled(0, on);
+        if (character != nullptr) {
             character->RegisterHitVolume(volume, description, name);
+            // Switch 1 of the name's group follows the record: off switches the whole group off.
+            if (HitVolumeGroup* group =
+                    FindHitVolumeGroup(character->hitVolumeGroups, character->hitVolumeGroupCount, name))
+                group->SetMaskBit(on, 1);
+        }
         volume->SetValue(first.IntAt(12));
+        return;
+    }
+    case 17:
+        // Volumes the combat component reads back through their record.
+        if (entity != nullptr && entity->Get<CharacterCombatComponent>() != nullptr)
+            volume->SetVolumeKind(17, const_cast<uint8_t*>(record.at));
         return;
     default:
         return;
     }
+}
+
+void CharacterAttachedObjectLinks::KeepSensor(Entity& entity, TriggerVolume* sensor)
+{
+    if (CharacterComponent* character = entity.Get<CharacterComponent>())
+        character->slotValueListener.Keep(sensor);
 }

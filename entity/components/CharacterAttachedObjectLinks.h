@@ -1,6 +1,7 @@
 #pragma once
 // CharacterAttachedObjectLinks: the attached-object component's way to the character components
-// (animation binding as bone source, body listeners, weight, hit-volume registration). One
+// (animation binding as bone source, body listeners, weight, hit-volume registration, the
+// character's modifier set, the combat component's volumes). One
 // process-wide instance, installed with the character component classes.
 #include "entity/core/AttachedObjectLinks.h"
 
@@ -15,4 +16,5 @@ public:
     void RegisterVolume(AttachedObjectComponent& component, AttachedCollisionObject* volume,
                         const BodyShapeRecord& record, const BodyShapeSubEntry& first, int32_t kind,
                         const char* name) override;
+    void KeepSensor(Entity& entity, TriggerVolume* sensor) override;
 };

@@ -18,6 +18,7 @@
 #include "entity/actor/MovementLockOwner.h"
 #include "entity/actor/MovementParameters.h"
 #include "entity/actor/SpeedTerms.h"
+#include "entity/components/CharacterSlotValueListener.h"
 #include "entity/components/HitVolumes.h"
 #include "entity/components/TimelineSlotRequest.h"
 #include "entity/core/Component.h"
@@ -779,7 +780,8 @@ public:
     uint64_t pushPartnerCount = 0;
     EntityId pushPartners[kMaxPushPartners] = {};
     const DataRow* controlModeRow = nullptr;
-    void* modifierSet = nullptr;
+    // Hears the modifier set (the sensor of a watching body-shape volume) and keeps it.
+    CharacterSlotValueListener slotValueListener{this};
     uint64_t flags = 0;
     uint32_t timelineFreezeReasons = 0;
     uint32_t collisionDisableReasons = 0;

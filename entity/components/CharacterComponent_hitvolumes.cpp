@@ -1,5 +1,3 @@
-#include <cstring>
-
 #include "entity/components/CharacterComponent.h"
 #include "physics/AttachedCollisionObject.h"
 
@@ -13,12 +11,6 @@ bool IsPushingVolume(const AttachedCollisionObject* volume)
 {
     return volume != nullptr &&
            (volume->GetVolumeKind() == kPushingVolumeKind || volume->GetVolumeKind() == kPushingGroupVolumeKind);
-}
-
-// Keys are names: the same text, or two equal texts.
-bool SameHitVolumeKey(const char* a, const char* b)
-{
-    return a == b || (a != nullptr && b != nullptr && std::strcmp(a, b) == 0);
 }
 
 }  // namespace
@@ -38,12 +30,7 @@ bool CharacterComponent::RegisterAnyHitVolume(AttachedCollisionObject* volume,
 bool CharacterComponent::RegisterVolumeLink(AttachedCollisionObject* volume, const HitVolumeDescription* description,
                                             const char* key, bool pushingOnly, bool listA)
 {
-    HitVolumeGroup* group = nullptr;
-    for (uint64_t i = 0; i < hitVolumeGroupCount && group == nullptr; ++i) {
-        if (SameHitVolumeKey(hitVolumeGroups[i].key, key)) {
-            group = &hitVolumeGroups[i];
-        }
-    }
+    HitVolumeGroup* group = FindHitVolumeGroup(hitVolumeGroups, hitVolumeGroupCount, key);
     const bool addsLink = !pushingOnly || IsPushingVolume(volume);
     uint64_t& linkCount = listA ? hitVolumeLinkCountA : hitVolumeLinkCountB;
     // The arrays are fixed: a registration that does not fit changes nothing.

@@ -32,13 +32,25 @@ struct HitVolumeLink {
 
 // The volumes registered under one name (the key), with an 8-bit switch mask.
 struct HitVolumeGroup {
+    static constexpr uint32_t kAllSwitchesOn = 255;
+
     HitVolumeListNode head;
     const char* key = nullptr;
-    uint32_t mask = 255;
+    uint32_t mask = kAllSwitchesOn;
     uint32_t value = 0;
     EntityId ownerId = 0;
     uint8_t state = 0;
+
+    // Sets or clears switch `bit` (0 to 7; others change nothing). The group's volumes collide
+    // (layer 0) only while every switch is on: when the mask becomes or stops being 255, every
+    // volume linked in the group follows.
+    void SetMaskBit(bool on, uint32_t bit);
 };
+
+// Keys are names: the same text, or two equal texts.
+bool SameHitVolumeKey(const char* a, const char* b);
+// The group of `key` among the first `count` groups, or null.
+HitVolumeGroup* FindHitVolumeGroup(HitVolumeGroup* groups, uint64_t count, const char* key);
 
 // What the creator of a volume says about it, as a body-shape record's sub-entry holds it.
 struct HitVolumeDescription {

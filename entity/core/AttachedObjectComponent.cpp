@@ -766,12 +766,22 @@ void AttachedObjectComponent::ApplyDisabledLayers(CollisionBody* body) const
 
 // ---- Hierarchy ----
 
-void AttachedObjectComponent::AddChild(AttachedObjectComponent* child)
+bool AttachedObjectComponent::AddChild(AttachedObjectComponent* child)
 {
-    if (child == nullptr || child == this)
-        return;
+    if (child == nullptr)
+        return false;
+    // A component cannot sit below itself: the searches and layer switches would never end.
+    for (const AttachedObjectComponent* above = this; above != nullptr; above = above->m_parent) {
+        if (above == child)
+            return false;
+    }
+    if (child->m_parent == this)
+        return true;
+    if (child->m_parent != nullptr)
+        child->m_parent->RemoveChild(child);
     m_children.push_back(child);
     child->m_parent = this;
+    return true;
 }
 
 void AttachedObjectComponent::RemoveChild(AttachedObjectComponent* child)

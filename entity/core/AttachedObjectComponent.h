@@ -190,7 +190,9 @@ public:
                            CollisionResultList* list) const;
 
     // ---- Hierarchy ----
-    void AddChild(AttachedObjectComponent* child);
+    // Lists a linked entity's component under this one (taking it from a previous parent);
+    // false for null, this component or one of its ancestors.
+    bool AddChild(AttachedObjectComponent* child);
     void RemoveChild(AttachedObjectComponent* child);
     AttachedObjectComponent* GetParent() const { return m_parent; }
     const std::vector<AttachedObjectComponent*>& GetChildren() const { return m_children; }

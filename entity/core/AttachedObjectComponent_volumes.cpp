@@ -329,8 +329,9 @@ void AttachedObjectComponent::RegisterVolumeByKind(const BodyShapeData& data, At
         Entity* owner = GetEntity();
         VolumeSensorComponent* sensors =
             owner != nullptr && owner->GetCharacterComponent() != nullptr ? owner->Get<VolumeSensorComponent>() : nullptr;
-        if (sensors != nullptr)
-            sensors->CreateSensor(volume);
+        TriggerVolume* sensor = sensors != nullptr ? sensors->CreateSensor(volume) : nullptr;
+        if (sensor != nullptr && g_attachedObjectLinks != nullptr)
+            g_attachedObjectLinks->KeepSensor(*owner, sensor);
         return;
     }
     case kKindNoExtra: {

@@ -12,6 +12,7 @@ class AttachedObjectComponent;
 class CharacterAnimationBinding;
 class CharacterBodyListener;
 class Entity;
+class TriggerVolume;
 struct BodyShapeRecord;
 struct BodyShapeSubEntry;
 
@@ -31,6 +32,13 @@ public:
     virtual void RegisterVolume(AttachedObjectComponent& component, AttachedCollisionObject* volume,
                                 const BodyShapeRecord& record, const BodyShapeSubEntry& first, int32_t kind,
                                 const char* name) = 0;
+    // A watching volume (kind 6) of a character became a sensor: the character keeps it as its
+    // modifier set and listens to it.
+    virtual void KeepSensor(Entity& entity, TriggerVolume* sensor)
+    {
+        (void)entity;
+        (void)sensor;
+    }
 };
 
 extern AttachedObjectLinks* g_attachedObjectLinks;

@@ -251,6 +251,31 @@ TEST_F(AttachedObjectFixture, LayerSwitchesReachNewObjectsAndChildren)
     child.Shutdown(entity.get());
 }
 
+TEST_F(AttachedObjectFixture, AComponentNeverBecomesAChildOfItselfOrOfItsOwnChildren)
+{
+    AttachedObjectComponent child;
+    AttachedObjectComponent grandchild;
+    AttachedObjectComponent other;
+    EXPECT_FALSE(component->AddChild(component.get()));
+    ASSERT_TRUE(component->AddChild(&child));
+    ASSERT_TRUE(child.AddChild(&grandchild));
+    EXPECT_TRUE(component->AddChild(&child)) << "already its child: kept once";
+    EXPECT_EQ(component->GetChildren().size(), 1u);
+    EXPECT_FALSE(grandchild.AddChild(component.get()));
+    EXPECT_FALSE(child.AddChild(component.get()));
+    EXPECT_EQ(component->GetParent(), nullptr);
+    // Every search and switch still ends.
+    component->SetLayerEnabled(2, false);
+    EXPECT_NE(grandchild.GetDisabledLayers() & (1u << 2), 0u);
+    EXPECT_EQ(component->FindEntriesByName("none", nullptr, 0), 0u);
+    // A child taken by another parent leaves the first one's list.
+    ASSERT_TRUE(other.AddChild(&grandchild));
+    EXPECT_TRUE(child.GetChildren().empty());
+    EXPECT_EQ(grandchild.GetParent(), &other);
+    other.RemoveChild(&grandchild);
+    component->RemoveChild(&child);
+}
+
 // Compound arrays come from the shared heap: a C-heap allocator stands in for the test.
 class CompoundHeapScope {
 public:

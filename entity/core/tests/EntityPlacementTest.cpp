@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "entity/core/AttachedObjectComponent.h"
 #include "entity/core/EntityLinkComponent.h"
 #include "platform/scene/SceneNode.h"
 #include "entity/core/tests/EntityTestFixture.h"
@@ -12,6 +13,7 @@ using namespace entity_test;
 using EntityPlacementTest = EntityFixture;
 
 constexpr ComponentTypeIndex kLinkType = 23;
+constexpr ComponentTypeIndex kAttachedObjectType = 7;
 
 TEST_F(EntityPlacementTest, WorldPositionIsTheNodesParentAndLocalOffset)
 {
@@ -158,6 +160,55 @@ TEST_F(EntityLinkTest, SetTimeScaleSpreadsToLinkedEntities)
     manager->SetTimeScaleOfAllEntities(2.0f);
     EXPECT_EQ(unlinked->GetTimeScaleProduct(), 2.0f);
     EXPECT_EQ(a->GetTimeScaleProduct(), 1.0f);
+}
+
+TEST_F(EntityLinkTest, LinkedChildrenJoinTheParentsAttachedObjectsUntilUnlinked)
+{
+    declaring.declare = {kLinkType, kAttachedObjectType};
+    Entity* parent = manager->CreateEntityNow(KindSixRequest());
+    Entity* child = manager->CreateEntityNow(KindSixRequest());
+    Entity* loose = manager->CreateEntityNow(KindSixRequest());
+    ASSERT_TRUE(parent != nullptr && child != nullptr && loose != nullptr);
+    auto* parentObjects = parent->Get<AttachedObjectComponent>();
+    auto* childObjects = child->Get<AttachedObjectComponent>();
+    ASSERT_TRUE(parentObjects != nullptr && childObjects != nullptr);
+    EntityLinkComponent* links = parent->Get<EntityLinkComponent>();
+    parent->timeScale[1] = 0.5f;
+
+    LinkOptions options;
+    ASSERT_TRUE(links->LinkChild(child->GetId(), 0, options));
+    EXPECT_EQ(childObjects->GetParent(), parentObjects);
+    EXPECT_EQ(parentObjects->GetChildren(), std::vector<AttachedObjectComponent*>{childObjects});
+    EXPECT_EQ(child->timeScale[1], 0.5f) << "the child takes the parent's factors";
+    // Layer switches of the parent reach the child's objects.
+    parentObjects->SetLayerEnabled(4, false);
+    EXPECT_NE(childObjects->GetDisabledLayers() & (1u << 4), 0u);
+
+    // Linking the parent below its own child keeps the component hierarchy free of loops.
+    ASSERT_TRUE(child->Get<EntityLinkComponent>()->LinkChild(parent->GetId(), 0, options));
+    EXPECT_EQ(parentObjects->GetParent(), nullptr);
+    parentObjects->SetLayerEnabled(4, true);
+    EXPECT_TRUE(child->Get<EntityLinkComponent>()->UnlinkChild(parent->GetId(), true));
+
+    // A loose link joins nothing.
+    options.loose = 1;
+    ASSERT_TRUE(links->LinkChild(loose->GetId(), 0, options));
+    EXPECT_EQ(loose->Get<AttachedObjectComponent>()->GetParent(), nullptr);
+
+    EXPECT_TRUE(links->UnlinkChild(child->GetId(), true));
+    EXPECT_EQ(childObjects->GetParent(), nullptr);
+    EXPECT_TRUE(parentObjects->GetChildren().empty());
+    EXPECT_EQ(child->timeScale[1], 1.0f);
+    EXPECT_FALSE(links->UnlinkChild(child->GetId(), true)) << "no longer linked";
+    EXPECT_FALSE(links->LinkChild(kNoEntity, 0, options));
+    EXPECT_FALSE(links->LinkChild(parent->GetId(), 0, options)) << "not below itself";
+
+    // The parent's shutdown undoes every link.
+    options.loose = 0;
+    ASSERT_TRUE(links->LinkChild(child->GetId(), 0, options));
+    links->Shutdown(parent);
+    EXPECT_TRUE(links->links.empty());
+    EXPECT_EQ(childObjects->GetParent(), nullptr);
 }
 
 } // namespace

@@ -1,0 +1,185 @@
+// What a character makes of the volumes of its body shapes that the character side uses: the
+// switch of a hit-volume group that a kind-20 record gives, the modifier set of a watching
+// (kind-6) volume and the combat component's kind-17 volumes.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "entity/character/CharacterCombatComponent.h"
+#include "entity/components/CharacterComponent.h"
+#include "entity/components/CharacterComponentManagers.h"
+#include "entity/core/AttachedObjectComponent.h"
+#include "entity/core/BodyShapeData.h"
+#include "entity/core/ComponentClassBinding.h"
+#include "entity/core/VolumeSensorComponent.h"
+#include "entity/core/tests/EntityTestFixture.h"
+#include "physics/AttachedCollisionObject.h"
+#include "physics/CollisionQueryManager.h"
+#include "physics/TriggerVolume.h"
+#include "physics/TriggerVolumeSystem.h"
+#include "tools/content/BodyShapeWriter.h"
+
+namespace {
+
+using namespace entity_test;
+
+constexpr int32_t kCombatType = 31;
+
+class CharacterVolumeKinds : public EntityFixture {
+protected:
+    void SetUp() override
+    {
+        RegisterCharacterComponentClasses();
+        EntityFixture::SetUp();
+        ASSERT_TRUE(queries.InitializePools());
+        g_collisionQueryManager = &queries;
+        ASSERT_TRUE(triggers.Initialize());
+        g_triggerVolumeSystem = &triggers;
+    }
+    void TearDown() override
+    {
+        EntityFixture::TearDown();
+        queries.DrainReleaseQueue();
+        EXPECT_EQ(triggers.GetVolumeCount(), 0u) << "every sensor went with its entity";
+        g_triggerVolumeSystem = nullptr;
+        triggers.Shutdown();
+        g_collisionQueryManager = nullptr;
+        queries.Shutdown();
+        for (uint32_t row : {0u, 9u, 13u, 30u, 34u, 35u, 36u}) {
+            BindComponentClass(row, nullptr);
+        }
+    }
+
+    Entity* CreateCharacter()
+    {
+        EntityCreateInfo request;
+        request.originId = (1u << 24) | kCharacterRow;
+        manager->GetCharacterResourceCache().Acquire(CharacterResourceKey{request.originId, 0, 0});
+        Entity* entity = manager->CreateEntityNow(request);
+        if (entity != nullptr && !entity->HasFlag(kEntityActive)) {
+            entity->Activate();
+        }
+        return entity;
+    }
+
+    void Build(Entity* entity, const BodyShapeWriter& writer)
+    {
+        blocks.push_back(writer.Build());
+        AttachedObjectComponent* attached = entity->Get<AttachedObjectComponent>();
+        ASSERT_NE(attached, nullptr);
+        attached->SetVariantRow(nullptr);  // no extra volumes: one volume per record
+        ASSERT_TRUE(attached->BuildVolumesFromData(blocks.back().data(), blocks.back().size()));
+    }
+
+    AttachedCollisionObject* Named(Entity* entity, const char* name, uint32_t index = 0)
+    {
+        AttachedCollisionObject* found[4] = {};
+        const uint32_t count = entity->Get<AttachedObjectComponent>()->FindEntriesByName(name, found, 4);
+        return index < count ? found[index] : nullptr;
+    }
+
+    CollisionQueryManager queries;
+    TriggerVolumeSystem triggers;
+    std::vector<std::vector<uint8_t>> blocks;
+};
+
+TEST_F(CharacterVolumeKinds, AGroupRecordSwitchesItsNamesGroupByItsLayerByte)
+{
+    Entity* entity = CreateCharacter();
+    ASSERT_NE(entity, nullptr);
+    CharacterComponent* character = entity->GetCharacterComponent();
+    ASSERT_NE(character, nullptr);
+    BodyShapeWriter writer;
+    writer.Add(1, BodyShapeBlock::kCapsule, 0.2f, 0.4f, "arm", "arm");
+    writer.Add(20, BodyShapeBlock::kSphere, 0.3f, 0.0f, "arm", "hand").subEntries = {
+        BodyShapeWriter::SubEntry(0, 20).Int(12, 7).Byte(16, 0)};
+    writer.Add(20, BodyShapeBlock::kSphere, 0.3f, 0.0f, "leg", "foot").subEntries = {
+        BodyShapeWriter::SubEntry(0, 20).Int(12, 8).Byte(16, 1)};
+    Build(entity, writer);
+
+    HitVolumeGroup* arm = FindHitVolumeGroup(character->hitVolumeGroups, character->hitVolumeGroupCount, "arm");
+    HitVolumeGroup* leg = FindHitVolumeGroup(character->hitVolumeGroups, character->hitVolumeGroupCount, "leg");
+    ASSERT_TRUE(arm != nullptr && leg != nullptr);
+    EXPECT_EQ(arm->mask, 255u & ~2u);
+    EXPECT_EQ(leg->mask, 255u);
+    AttachedCollisionObject* armHit = Named(entity, "arm", 0);
+    AttachedCollisionObject* armGroup = Named(entity, "arm", 1);
+    ASSERT_TRUE(armHit != nullptr && armGroup != nullptr);
+    EXPECT_EQ(armHit->GetVolumeKind(), 1);
+    EXPECT_FALSE(armHit->IsLayerEnabled(0)) << "the group's switch took the whole group off";
+    EXPECT_FALSE(armGroup->IsLayerEnabled(0));
+    EXPECT_EQ(armGroup->GetValue(), 7);
+    EXPECT_TRUE(Named(entity, "leg")->IsLayerEnabled(0));
+
+    // Turning the switch on again brings every volume of the group back; other bits and
+    // switches past 7 change nothing more.
+    arm->SetMaskBit(true, 1);
+    EXPECT_TRUE(armHit->IsLayerEnabled(0));
+    EXPECT_TRUE(armGroup->IsLayerEnabled(0));
+    arm->SetMaskBit(false, 8);
+    EXPECT_EQ(arm->mask, 255u);
+    arm->SetMaskBit(false, 6);
+    arm->SetMaskBit(false, 3);
+    EXPECT_FALSE(armHit->IsLayerEnabled(0));
+    arm->SetMaskBit(true, 6);
+    EXPECT_FALSE(armHit->IsLayerEnabled(0)) << "one switch is still off";
+    arm->SetMaskBit(true, 3);
+    EXPECT_TRUE(armHit->IsLayerEnabled(0));
+}
+
+TEST_F(CharacterVolumeKinds, AWatchingVolumeBecomesTheCharactersModifierSet)
+{
+    Entity* entity = CreateCharacter();
+    ASSERT_NE(entity, nullptr);
+    CharacterComponent* character = entity->GetCharacterComponent();
+    VolumeSensorComponent* sensors = entity->Get<VolumeSensorComponent>();
+    ASSERT_TRUE(character != nullptr && sensors != nullptr);
+    BodyShapeWriter writer;
+    writer.Add(6, BodyShapeBlock::kSphere, 1.0f, 0.0f, "sense", "head");
+    Build(entity, writer);
+
+    ASSERT_EQ(sensors->GetSensorCount(), 1u);
+    TriggerVolume* sensor = sensors->GetSensor(0);
+    EXPECT_EQ(character->slotValueListener.GetModifierSet(), sensor);
+    ASSERT_EQ(sensor->GetListenerCount(), 1u);
+    EXPECT_EQ(sensor->GetWatchedObject(), Named(entity, "sense"));
+
+    // A source of kind 16 with value 42 comes and goes.
+    TriggerEntry entry;
+    entry.keyA = 3;
+    entry.parameter1 = 16;
+    entry.parameter3 = 42;
+    sensor->BeginEntries();
+    ASSERT_TRUE(sensor->AppendEntry(entry));
+    sensor->GetListener(0)->OnEntered(entry);
+    EXPECT_EQ(character->modifierValue16, 42u);
+    sensor->Clear();  // reports its current entries left
+    EXPECT_EQ(character->modifierValue16, 0u);
+
+    // Destroying the entity lets both holders go: the sensor goes with its last reference.
+    manager->DestroyEntityNow(entity);
+    EXPECT_EQ(triggers.GetVolumeCount(), 0u);
+}
+
+TEST_F(CharacterVolumeKinds, CombatVolumesPointAtTheirRecord)
+{
+    declaring.declare = {kCombatType};
+    Entity* fighter = CreateCharacter();
+    ASSERT_NE(fighter, nullptr);
+    ASSERT_NE(fighter->Get<CharacterCombatComponent>(), nullptr);
+    BodyShapeWriter writer;
+    writer.Add(17, BodyShapeBlock::kBox, 0.5f, 0.5f, "blade", "hand");
+    Build(fighter, writer);
+    AttachedCollisionObject* blade = Named(fighter, "blade");
+    ASSERT_NE(blade, nullptr);
+    EXPECT_EQ(blade->GetVolumeKind(), 17);
+    EXPECT_EQ(blade->Owner().linkTarget, blocks.back().data() + BodyShapeWriter::RecordOffset(0));
+
+    declaring.declare = {};
+    Entity* plain = CreateCharacter();
+    ASSERT_NE(plain, nullptr);
+    Build(plain, writer);
+    EXPECT_EQ(Named(plain, "blade")->Owner().linkTarget, nullptr) << "no combat component: no user";
+}
+
+}  // namespace
