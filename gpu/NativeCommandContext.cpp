@@ -28,6 +28,9 @@
 
 namespace {
 
+constexpr uint32_t kDefaultValueBytes = 64;
+constexpr uint32_t kDefaultValueSlot = 31;
+
 // The native topology of a block topology kind (0 for an unknown kind).
 uint32_t NativeTopology(uint32_t kind)
 {
@@ -104,12 +107,42 @@ bool NativeCommandContext::Attach(host::gpu::Device* device, host::gpu::CommandL
             return false;
         }
     }
-    return CreateBuiltIns();
+    return CreateDefaultValues() && CreateBuiltIns();
+}
+
+bool NativeCommandContext::CreateDefaultValues()
+{
+    // The buffer is read-only: it lives where the CPU writes it once and the GPU reads it.
+    host::gpu::ResourceDesc desc;
+    desc.dimension = host::gpu::ResourceDimension::kBuffer;
+    desc.width = kDefaultValueBytes;
+    desc.layout = host::gpu::TextureLayout::kRowMajor;
+    host::gpu::HResult result = m_device->CreateCommittedResource(host::gpu::HeapType::kUpload, desc,
+                                                                  host::gpu::kStateGenericRead, nullptr, &m_defaultValues);
+    void* bytes = nullptr;
+    if (!host::gpu::Failed(result))
+        result = m_defaultValues->Map(0, nullptr, &bytes);
+    if (host::gpu::Failed(result) || bytes == nullptr) {
+        m_report(result);
+        return false;
+    }
+    const uint32_t ones[4] = {1, 1, 1, 1};
+    const float floatOnes[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    std::memset(bytes, 0, kDefaultValueBytes);
+    std::memcpy(static_cast<uint8_t*>(bytes) + 16, ones, sizeof(ones));
+    std::memcpy(static_cast<uint8_t*>(bytes) + 48, floatOnes, sizeof(floatOnes));
+    m_defaultValues->Unmap(0, nullptr);
+    m_defaultValueView = {m_defaultValues->GetGPUVirtualAddress(), kDefaultValueBytes, 0};
+    return true;
 }
 
 void NativeCommandContext::Shutdown()
 {
     ReleaseBuiltIns();
+    if (m_defaultValues != nullptr)
+        m_defaultValues->Release();
+    m_defaultValues = nullptr;
+    m_defaultValueView = {};
     for (host::gpu::CommandSignature*& signature : m_signatures) {
         if (signature != nullptr)
             signature->Release();
@@ -694,6 +727,8 @@ bool NativeCommandContext::BeginCommandList(const TranslationFrame& frame)
     }
     const host::gpu::Rect full{0, 0, 0x7FFFFFFF, 0x7FFFFFFF};
     m_list->RSSetScissorRects(1, &full);
+    if (m_defaultValues != nullptr)
+        m_list->IASetVertexBuffers(kDefaultValueSlot, 1, &m_defaultValueView);
     m_blendFactor[0] = m_blendFactor[1] = m_blendFactor[2] = m_blendFactor[3] = 1.0f;
     m_topology = host::gpu::kTopologyTriangleList;
     m_patchTopology = 33;

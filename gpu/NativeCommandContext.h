@@ -264,6 +264,9 @@ private:
     // Sets the pipeline when it changed; a null one skips the command (reported once).
     bool BindPipeline(host::gpu::PipelineState* pipeline);
     bool CreateBuiltIns();
+    // The 64 bytes every vertex reads for the inputs its streams do not give (input slot 31,
+    // stride 0): four uint 0s, four uint 1s, four float 0s, four float 1s.
+    bool CreateDefaultValues();
     // The back-buffer pipeline (8-bit or 10-bit kernel) for a back buffer of native `format`,
     // made on first use; null when it cannot be made.
     host::gpu::PipelineState* BackBufferPipeline(bool tenBit, uint32_t format);
@@ -299,6 +302,8 @@ private:
     uint32_t m_skippedForPipeline = 0;
     uint32_t m_skippedForBindings = 0;
     host::gpu::CommandSignature* m_signatures[3] = {};
+    host::gpu::Resource* m_defaultValues = nullptr;
+    host::gpu::VertexBufferView m_defaultValueView;
     host::gpu::VertexBufferView m_streams[kMaxStreams];
     uint32_t m_unchangedPresent = 0;
     uint32_t m_changed = 0;

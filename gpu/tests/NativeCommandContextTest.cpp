@@ -90,6 +90,20 @@ TEST_F(NativeCommandContextFixture, DrawsAndDispatchesWithoutAPipelineAreSkipped
     EXPECT_EQ(device->GetValidator().ErrorCount(), 0u);
 }
 
+TEST_F(NativeCommandContextFixture, EveryListStartsWithTheDefaultValuesInInputSlot31)
+{
+    TranslationFrame frame;
+    ASSERT_TRUE(context.BeginCommandList(frame));
+    list->DrawInstanced(3, 1, 0, 0);
+    const RecordedBatch batch = list->Snapshot();
+    ASSERT_EQ(batch.draws.size(), 1u);
+    const VertexBufferView& defaults = batch.states[batch.draws[0].state].vertexBuffers[31];
+    EXPECT_NE(defaults.gpuAddress, 0u);
+    EXPECT_EQ(defaults.size, 64u);
+    EXPECT_EQ(defaults.stride, 0u) << "every vertex reads the same values";
+    EXPECT_EQ(reports, 0);
+}
+
 TEST_F(NativeCommandContextFixture, FixedFunctionWordsAreKeptWithoutTheirPerDrawBits)
 {
     context.SetPrimitiveTopology(6);
