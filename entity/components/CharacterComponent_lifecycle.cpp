@@ -79,6 +79,7 @@ void CharacterComponent::BeginFrame(float frameSeconds)
     }
     frameStartGait = static_cast<uint32_t>(GetGait());
     turnValue = 0.0f;
+    motionWordValue = 0.0f;
     flags &= ~kFrameClearedFlags;
     movementLock.block &= ~kLockFrameBit;
     if (pendingStateSetRowId != 0) {

@@ -58,6 +58,8 @@ TEST(CharacterLifecycleTest, BeginFrameStartsTheFrameClean)
     CharacterComponent c;
     c.flags |= (uint64_t(1) << 2) | (uint64_t(1) << 26) | (uint64_t(1) << 9);
     c.turnValue = 2.0f;
+    c.motionWord = 7;
+    c.motionWordValue = 1.5f;
     c.movementLock.block = (1u << 5) | 1u;
     c.weaponMode = 3;
     c.verticalMotion.speed.flags9 = 1u << 2;
@@ -66,6 +68,8 @@ TEST(CharacterLifecycleTest, BeginFrameStartsTheFrameClean)
     c.BeginFrame(0.25f);
     EXPECT_EQ(c.flags, uint64_t(1) << 9);
     EXPECT_FLOAT_EQ(c.turnValue, 0.0f);
+    EXPECT_FLOAT_EQ(c.motionWordValue, 0.0f) << "the frame's motion marker starts over";
+    EXPECT_EQ(c.motionWord, 7u) << "the marker word is the actions' to reset";
     EXPECT_EQ(c.movementLock.block, 1u);
     EXPECT_EQ(c.movement.limitFlags & MovementParameters::kLimitIgnoreFirstSlots, 1u) << "weapon mode 3 is weapon out";
     EXPECT_EQ(c.movement.flags, 0u) << "the gait overrides are not switched by the weapon";
