@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "data/tables/DataRow.h"
 #include "entity/core/ComponentMask.h"
 #include "entity/core/EffectComponent.h"
 #include "entity/core/Entity.h"
