@@ -104,6 +104,24 @@ TEST_F(NativeCommandContextFixture, EveryListStartsWithTheDefaultValuesInInputSl
     EXPECT_EQ(reports, 0);
 }
 
+TEST_F(NativeCommandContextFixture, TheShadingRateReachesTheListOnlyWhereTheDeviceOffersIt)
+{
+    // Rate 5 in bits 6-9, combiners 2 and 1 in bits 0-2 and 3-5.
+    const uint32_t word = (5u << 6) | (1u << 3) | 2u;
+    TranslationFrame frame;
+    ASSERT_TRUE(context.BeginCommandList(frame));
+    context.SetShadingRate(word, 0);
+    EXPECT_EQ(list->ShadingRate(), 0u) << "without variable-rate shading nothing is sent";
+    context.SetShadingRateSupport(true, true);
+    ASSERT_TRUE(context.BeginCommandList(frame));
+    context.SetShadingRate(word, 0);
+    EXPECT_EQ(list->ShadingRate(), 5u);
+    EXPECT_EQ(list->ShadingRateImage(), nullptr);
+    context.SetShadingRate(3u << 6, 0);
+    EXPECT_EQ(list->ShadingRate(), 3u);
+    EXPECT_EQ(device->GetValidator().ErrorCount(), 0u);
+}
+
 TEST_F(NativeCommandContextFixture, FixedFunctionWordsAreKeptWithoutTheirPerDrawBits)
 {
     context.SetPrimitiveTopology(6);
