@@ -18,7 +18,7 @@
 #include "gpu/object/GpuResource.h"
 #include "gpu/pipeline/GpuShader.h"
 #include "gpu/pipeline/tests/PipelineTestKit.h"
-#include "gpu/tests/GpuDeviceFixture.h"
+#include "render/commands/tests/RecordingDeviceTest.h"
 #include "host/clock/HostClock.h"
 #include "host/gpu/CommandList.h"
 #include "host/gpu/Device.h"
@@ -42,31 +42,12 @@ constexpr GpuFormat kDepth16 = 0x29140;
 constexpr GpuFormat kDepth32 = 0x49150;
 constexpr GpuFormat kR16Float = 0x26140;
 
-class BuiltInPassTest : public GpuDeviceFixture {
+class BuiltInPassTest : public RecordingDeviceTest {
 protected:
     void SetUp() override
     {
-        host::InstallManualClock(10'000'000);
-        GpuDeviceFixture::SetUp();
         host::gpu::RegisterShaderKernel("pass.compute", 1u << 5);
-        GpuDeviceDesc description;
-        description.vsync = 0;
-        description.width = 64;
-        description.height = 32;
-        description.windowStyle &= ~kWindowStyleVisible;
-        ASSERT_EQ(device->Initialize(description), 0);
-        device->GetNativeDevice()->Trace().SetRecording(true);
-    }
-    void TearDown() override
-    {
-        for (GpuObject* object : kept)
-            object->Release();
-        kept.clear();
-        for (ShaderHandle* shader : shaders)
-            shader->Release();
-        shaders.clear();
-        GpuDeviceFixture::TearDown();
-        host::RemoveManualClock();
+        RecordingDeviceTest::SetUp();
     }
     GpuResource* Texture(uint16_t width, uint16_t height, GpuFormat format, uint8_t bind, uint16_t mips = 1)
     {
@@ -123,19 +104,28 @@ protected:
         host::gpu::SurfaceOf(NativeOf(texture), mip, 0).Load(x, y, texel);
         return texel[channel];
     }
+    // A region transfer (type 23) of width x height groups of 8 x 8 texels from group (x, y).
+    static void PushRegionTransfer(GpuCommandList* recorder, const GpuResource* source, const GpuResource* target,
+                                   uint16_t x, uint16_t y, uint16_t width, uint16_t height, uint8_t mode)
+    {
+        auto* copy = Allocate<RegionTransferPacket>(recorder, GpuPacketType::kRegionTransfer);
+        ASSERT_NE(copy, nullptr);
+        copy->mode = mode;
+        copy->width = width;
+        copy->height = height;
+        copy->x = x;
+        copy->y = y;
+        copy->source = source->Implementation();
+        copy->target = target->Implementation();
+        ASSERT_NE(recorder->PushPacket(copy), nullptr);
+    }
     template <class Packet>
-    Packet* Allocate(GpuCommandList* recorder, GpuPacketType type)
+    static Packet* Allocate(GpuCommandList* recorder, GpuPacketType type)
     {
         auto* packet = static_cast<Packet*>(recorder->AllocatePacket(PacketTypeNumber(type), sizeof(Packet)));
         if (packet != nullptr)
             std::memset(reinterpret_cast<uint8_t*>(packet) + 4, 0, sizeof(Packet) - 4);
         return packet;
-    }
-    void Frame()
-    {
-        device->BeginFrame();
-        device->MidFrame();
-        device->EndFrame();
     }
     // Records through `record` in one frame and runs two more so that it has executed.
     template <class Record>
@@ -172,7 +162,6 @@ protected:
         return set;
     }
     uint32_t ValidatorErrors() { return device->GetNativeDevice()->GetValidator().ErrorCount(); }
-    host::gpu::DrawTrace& Trace() { return device->GetNativeDevice()->Trace(); }
     // The translated lists of the frame recorded last, once the next middle step has run.
     std::vector<host::gpu::RecordedBatch> TranslatedLists(uint32_t count)
     {
@@ -181,9 +170,6 @@ protected:
             lists.push_back(device->GetCommandList(i)->Snapshot());
         return lists;
     }
-
-    std::vector<GpuObject*> kept;
-    std::vector<ShaderHandle*> shaders;
 };
 
 TEST_F(BuiltInPassTest, RegionCopiesIntoAndOutOfDepthTexturesAreDrawnWithExactTexels)
@@ -237,15 +223,7 @@ TEST_F(BuiltInPassTest, ComputeRegionCopiesTakeTheirGroupsAndTheAddressedMips)
 
     RunFrame([&](GpuCommandList* recorder) {
         // Two by one groups from group (1, 2): texels [8, 24) x [16, 24).
-        auto* copy = Allocate<RegionTransferPacket>(recorder, GpuPacketType::kRegionTransfer);
-        ASSERT_NE(copy, nullptr);
-        copy->width = 2;
-        copy->height = 1;
-        copy->x = 1;
-        copy->y = 2;
-        copy->source = source->Implementation();
-        copy->target = target->Implementation();
-        ASSERT_NE(recorder->PushPacket(copy), nullptr);
+        PushRegionTransfer(recorder, source, target, 1, 2, 2, 1, 0);
         // The source's mip 1 into the small texture whole.
         auto* scaled = Allocate<RegionTransferExplicitPacket>(recorder, GpuPacketType::kRegionTransferExplicit);
         ASSERT_NE(scaled, nullptr);
@@ -280,14 +258,7 @@ TEST_F(BuiltInPassTest, ARegionTransferWithThePixelFlagScalesDepthKeepingTheFart
     Frame();
 
     RunFrame([&](GpuCommandList* recorder) {
-        auto* copy = Allocate<RegionTransferPacket>(recorder, GpuPacketType::kRegionTransfer);
-        ASSERT_NE(copy, nullptr);
-        copy->mode = 1;
-        copy->width = 2;
-        copy->height = 2;
-        copy->source = source->Implementation();
-        copy->target = target->Implementation();
-        ASSERT_NE(recorder->PushPacket(copy), nullptr);
+        PushRegionTransfer(recorder, source, target, 0, 0, 2, 2, 1);
     });
 
     EXPECT_EQ(ValidatorErrors(), 0u);

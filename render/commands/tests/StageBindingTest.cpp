@@ -18,7 +18,7 @@
 #include "gpu/pipeline/BindingLayoutCache.h"
 #include "gpu/pipeline/GpuShader.h"
 #include "gpu/pipeline/tests/PipelineTestKit.h"
-#include "gpu/tests/GpuDeviceFixture.h"
+#include "render/commands/tests/RecordingDeviceTest.h"
 #include "host/clock/HostClock.h"
 #include "host/gpu/CommandList.h"
 #include "host/gpu/DescriptorHeap.h"
@@ -41,33 +41,14 @@ using host::gpu::ShaderStage;
 constexpr GpuFormat kRgba8 = 660560;
 constexpr uint32_t kSamplerWord = 0x2A;
 
-class StageBindingTest : public GpuDeviceFixture {
+class StageBindingTest : public RecordingDeviceTest {
 protected:
     void SetUp() override
     {
-        host::InstallManualClock(10'000'000);
-        GpuDeviceFixture::SetUp();
         host::gpu::RegisterShaderKernel("binding.compute", 1u << 5);
         host::gpu::RegisterShaderKernel("binding.vertex", 1u << 0);
         host::gpu::RegisterShaderKernel("binding.pixel", 1u << 1);
-        GpuDeviceDesc description;
-        description.vsync = 0;
-        description.width = 64;
-        description.height = 32;
-        description.windowStyle &= ~kWindowStyleVisible;
-        ASSERT_EQ(device->Initialize(description), 0);
-        device->GetNativeDevice()->Trace().SetRecording(true);
-    }
-    void TearDown() override
-    {
-        for (GpuObject* object : kept)
-            object->Release();
-        kept.clear();
-        for (ShaderHandle* shader : shaders)
-            shader->Release();
-        shaders.clear();
-        GpuDeviceFixture::TearDown();
-        host::RemoveManualClock();
+        RecordingDeviceTest::SetUp();
     }
     GpuView* TextureView(uint8_t bind = kGpuBindShaderResource, GpuView** target = nullptr)
     {
@@ -173,16 +154,6 @@ protected:
             if (shader != nullptr)
                 shaders.push_back(shader);
     }
-    void Frame()
-    {
-        device->BeginFrame();
-        device->MidFrame();
-        device->EndFrame();
-    }
-    host::gpu::DrawTrace& Trace() { return device->GetNativeDevice()->Trace(); }
-
-    std::vector<GpuObject*> kept;
-    std::vector<ShaderHandle*> shaders;
     GpuDescriptorData cbData;
     GpuDescriptorData viewData;
 };

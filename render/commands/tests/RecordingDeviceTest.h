@@ -1,0 +1,52 @@
+#pragma once
+// The fixture of the tests that record frames on a started device: a hidden 64 x 32 window
+// without a frame limit, a manual clock and the device's draw trace recording. The objects and
+// shader handles a test keeps are released before the device goes.
+#include "gpu/GpuDevice.h"
+#include "gpu/pipeline/ShaderHandle.h"
+#include "gpu/tests/GpuDeviceFixture.h"
+#include "host/clock/HostClock.h"
+#include "host/gpu/Device.h"
+#include "host/gpu/DrawTrace.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+class RecordingDeviceTest : public GpuDeviceFixture {
+protected:
+    void SetUp() override
+    {
+        host::InstallManualClock(10'000'000);
+        GpuDeviceFixture::SetUp();
+        GpuDeviceDesc description;
+        description.vsync = 0;
+        description.width = 64;
+        description.height = 32;
+        description.windowStyle &= ~kWindowStyleVisible;
+        ASSERT_EQ(device->Initialize(description), 0);
+        device->GetNativeDevice()->Trace().SetRecording(true);
+    }
+    void TearDown() override
+    {
+        for (GpuObject* object : kept)
+            object->Release();
+        kept.clear();
+        for (ShaderHandle* shader : shaders)
+            shader->Release();
+        shaders.clear();
+        GpuDeviceFixture::TearDown();
+        host::RemoveManualClock();
+    }
+    // One frame with nothing recorded.
+    void Frame()
+    {
+        device->BeginFrame();
+        device->MidFrame();
+        device->EndFrame();
+    }
+    host::gpu::DrawTrace& Trace() { return device->GetNativeDevice()->Trace(); }
+
+    std::vector<GpuObject*> kept;
+    std::vector<ShaderHandle*> shaders;
+};
