@@ -39,6 +39,19 @@ public:
     bool GetFlag(uint32_t flag) const { return flag < kFlagCount && ((m_flags >> flag) & 1u) != 0; }
     uint32_t GetFlags() const { return m_flags; }
     const NavObstacleDescription& GetDescription() const { return m_description; }
+    // Moves the obstacle (its owner moved); the service sees the move through the change bits
+    // the owner marks.
+    void SetPlacement(const WorldPosition& placement, const float orientation[4])
+    {
+        m_description.placement = placement;
+        for (uint32_t i = 0; i < 4; ++i) {
+            m_description.orientation[i] = orientation[i];
+        }
+    }
+    static constexpr uint32_t kChangedPlacement = 0x20;
+    void MarkChanged(uint32_t bits) { m_changes |= bits; }
+    uint32_t GetChanges() const { return m_changes; }
+    void ClearChanges() { m_changes = 0; }
     // Set once the service has taken it out of its live list.
     bool IsRemoved() const { return m_removed; }
 
@@ -47,5 +60,6 @@ private:
 
     NavObstacleDescription m_description;
     uint32_t m_flags = 0;
+    uint32_t m_changes = 0;
     bool m_removed = false;
 };
