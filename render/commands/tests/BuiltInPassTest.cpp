@@ -409,6 +409,68 @@ TEST_F(BuiltInPassTest, AUavCounterIsLoadedOnceFromItsRecordAndSavedBackWhenItsS
     EXPECT_EQ(loaded, 0x12345u);
 }
 
+TEST_F(BuiltInPassTest, ADrawWithAShadingRateImageSetsTheRateAndTheImageInItsState)
+{
+    host::gpu::RegisterShaderKernel("pass.vertex", 1u << 0);
+    host::gpu::RegisterShaderKernel("pass.pixel", 1u << 1);
+    ShaderHandle* vertex = MakeTestShader(*device->GetBindingLayoutCache(), kShaderStageVertex,
+                                          LayoutDescription(0, 0, 0, 0), nullptr, "pass.vertex");
+    ShaderHandle* pixel = MakeTestShader(*device->GetBindingLayoutCache(), kShaderStagePixel,
+                                         LayoutDescription(0, 0, 0, 0), nullptr, "pass.pixel", {}, 1);
+    ASSERT_NE(vertex, nullptr);
+    ASSERT_NE(pixel, nullptr);
+    shaders.push_back(vertex);
+    shaders.push_back(pixel);
+    GpuResource* texture = Texture(16, 16, kRgba8, kGpuBindRenderTarget | kGpuBindShaderResource);
+    GpuResource* rates = Texture(2, 2, DxgiToGpuFormat(host::gpu::kFormatR8Uint), kGpuBindShaderResource);
+    ASSERT_NE(texture, nullptr);
+    ASSERT_NE(rates, nullptr);
+    GpuView* target = Keep(CreateRenderTargetView(texture, GpuViewDesc{kRgba8}));
+    ASSERT_NE(target, nullptr);
+    RenderTargetSetDesc setDesc;
+    setDesc.viewportCount = 1;
+    setDesc.colorCount = 1;
+    RenderTargetSet* set = CreateRenderTargetSet(nullptr, &target, nullptr, setDesc);
+    ASSERT_NE(set, nullptr);
+    kept.push_back(set);
+    Frame();
+
+    // Rate 5 with combiners 1 and 2 (a second combiner stores the image).
+    const uint32_t word = (5u << 6) | (2u << 3) | 1u;
+    device->BeginFrame();
+    GpuCommandList* recorder = device->GetRecorder(0);
+    RecorderState& state = recorder->State();
+    state.stages[kShaderStageVertex] = vertex;
+    state.stages[kShaderStagePixel] = pixel;
+    state.stateFlags = (state.stateFlags & ~0xFFFFFFFFu) | 3u | (5u << 12) | (word << 22);
+    state.rasterizerWord = 0x23;
+    state.shadingRateImage = rates->Implementation();
+    state.SetRenderTargetLayout(set->Layout(), nullptr, 0);
+    ASSERT_NE(recorder->DrawInstanced(3, 1), nullptr);
+    device->MidFrame();
+    device->EndFrame();
+    device->BeginFrame();
+    device->MidFrame();
+    host::gpu::CommandList* list = device->GetCommandList(1);
+    const uint32_t rate = list->ShadingRate();
+    const host::gpu::Resource* image = list->ShadingRateImage();
+    // Worker 0's first use of the image is handed off to list 0.
+    const std::vector<host::gpu::RecordedBatch> lists = TranslatedLists(2);
+    device->EndFrame();
+    Frame();
+
+    EXPECT_EQ(ValidatorErrors(), 0u);
+    EXPECT_EQ(Trace().Draws(), 1u);
+    EXPECT_EQ(rate, 5u);
+    EXPECT_EQ(image, NativeOf(rates));
+    bool toSource = false;
+    for (const host::gpu::RecordedBatch& batch : lists)
+        for (const host::gpu::ResourceBarrier& barrier : batch.barriers)
+            toSource = toSource || (barrier.resource == NativeOf(rates) &&
+                                    barrier.stateAfter == host::gpu::kStateShadingRateSource);
+    EXPECT_TRUE(toSource) << "the image is moved into the shading-rate source state";
+}
+
 TEST_F(BuiltInPassTest, APredicationOnAnEndedQueryResolvesItFirstAndSkipsThePredicatedWork)
 {
     GpuObject* query = CreateGpuQuery({GpuQueryDesc::kBinaryOcclusion});
