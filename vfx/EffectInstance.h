@@ -27,6 +27,8 @@ public:
     // The same bit as seen by a stop of all of an entity's effects: the effect survives it.
     static constexpr uint64_t kSurvivesStopAll = 1ull << 20;
     static constexpr uint64_t kStartPending = 1ull << 22;
+    // Set on a pending instance that is to start as soon as its effect has loaded.
+    static constexpr uint64_t kStartOnLoad = 1ull << 23;
     static constexpr uint64_t kHeldByClip = 1ull << 37;
     // Bit of the second flag word that clips may clear.
     static constexpr uint32_t kSecondKeep = 1;

@@ -251,3 +251,15 @@ uint32_t PlacedObjectRegistry::CountKindListeners(uint32_t kind) const
     auto it = m_kindListeners.find(kind);
     return it != m_kindListeners.end() ? uint32_t(it->second.size()) : 0u;
 }
+
+void PlacedObjectRegistry::AddPoint(PlacedPoint* point)
+{
+    if (point != nullptr && std::find(m_points.begin(), m_points.end(), point) == m_points.end()) {
+        m_points.push_back(point);
+    }
+}
+
+void PlacedObjectRegistry::RemovePoint(PlacedPoint* point)
+{
+    m_points.erase(std::remove(m_points.begin(), m_points.end(), point), m_points.end());
+}

@@ -13,6 +13,8 @@
 #include "game/world/WorldObject.h"
 #include "platform/scene/WorldPosition.h"
 
+class PlacedPoint;
+
 // What the spawn part of a placed object says about its object's placement: whether it stays
 // where it was placed, and whether it asks to be dropped onto the ground.
 struct ObjectSpawnPart {
@@ -115,7 +117,16 @@ public:
     void NotifyKindListeners(uint32_t kind, uint32_t type, const PlacedObjectNotice& notice);
     uint32_t CountKindListeners(uint32_t kind) const;
 
+    // The model-set points of sub-kind 6 (layer list 4): added by the model-set build, removed
+    // when their node goes; each is listed once.
+    void AddPoint(PlacedPoint* point);
+    void RemovePoint(PlacedPoint* point);
+    const std::vector<PlacedPoint*>& GetPoints() const { return m_points; }
+    // The layout id a point answers when its entity came from no placed object.
+    uint32_t defaultLayoutId = 0;
+
 private:
+    std::vector<PlacedPoint*> m_points;
     uint32_t m_listenerKindCounter = 0;
     std::map<uint32_t, std::vector<PlacedObjectEventListener*>> m_kindListeners;
     std::map<std::pair<uint32_t, uint32_t>, uint32_t> m_spawned;
