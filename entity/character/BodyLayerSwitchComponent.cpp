@@ -30,7 +30,7 @@ bool BodyLayerSwitchComponent::Initialize(const ComponentBuildContext& context)
         return false;
     }
     m_objectRow = FindTableRow(kObjectTable, OriginRowId(entity->GetOriginId()));
-    if (auto* states = entity->Get<CharacterStateComponent>()) {
+    if (auto* states = Entity::GetCharacterStateComponent(entity)) {
         states->AddHandler(&m_handler);
     }
     const bool noFade = context.request != nullptr && context.request->HasFlag(kCreateNoFadeIn);
@@ -40,7 +40,7 @@ bool BodyLayerSwitchComponent::Initialize(const ComponentBuildContext& context)
 
 void BodyLayerSwitchComponent::Shutdown(Entity* entity)
 {
-    if (auto* states = entity != nullptr ? entity->Get<CharacterStateComponent>() : nullptr) {
+    if (auto* states = Entity::GetCharacterStateComponent(entity)) {
         states->RemoveHandler(&m_handler);
     }
 }

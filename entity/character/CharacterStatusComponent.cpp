@@ -101,7 +101,7 @@ bool CharacterStatusComponent::Initialize(const ComponentBuildContext& context)
         }
         m_namedResource = found;
     }
-    if (auto* states = entity->Get<CharacterStateComponent>()) {
+    if (auto* states = Entity::GetCharacterStateComponent(entity)) {
         if (m_handlerKind == kFollowerHandlerKind) {
             m_extraHandler = CharacterStateComponent::CreateHandler(3);
             states->AddHandler(m_extraHandler.get());
@@ -116,7 +116,7 @@ bool CharacterStatusComponent::Initialize(const ComponentBuildContext& context)
 
 void CharacterStatusComponent::Shutdown(Entity* entity)
 {
-    if (auto* states = entity != nullptr ? entity->Get<CharacterStateComponent>() : nullptr) {
+    if (auto* states = Entity::GetCharacterStateComponent(entity)) {
         if (m_extraHandler != nullptr) {
             states->RemoveHandler(m_extraHandler.get());
         }
@@ -174,7 +174,7 @@ void CharacterStatusComponent::SetMode(int32_t index, bool quiet)
     Entity* entity = GetEntity();
     const CharacterSide* character = entity != nullptr ? GetCharacterSide(*entity) : nullptr;
     auto* combat = entity != nullptr ? entity->Get<CharacterCombatComponent>() : nullptr;
-    if (character == nullptr || combat == nullptr || entity->Get<CharacterStateComponent>() == nullptr ||
+    if (character == nullptr || combat == nullptr || Entity::GetCharacterStateComponent(entity) == nullptr ||
         OriginKind(entity->GetOriginId()) != kStatusOriginKind || m_definitionRow == nullptr) {
         return;
     }

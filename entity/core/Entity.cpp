@@ -1,5 +1,6 @@
 #include "entity/core/Entity.h"
 
+#include "entity/core/CharacterStateComponent.h"
 #include "entity/core/Component.h"
 #include "entity/core/ComponentManager.h"
 #include "entity/core/EntityManager.h"
@@ -32,6 +33,11 @@ Component* Entity::GetComponent(ComponentTypeIndex index, const Entity* entity)
     }
     ComponentManager* manager = g_entityManager->GetComponentManager(index);
     return manager != nullptr ? manager->FindComponent(entity->m_id) : nullptr;
+}
+
+CharacterStateComponent* Entity::GetCharacterStateComponent(const Entity* entity)
+{
+    return static_cast<CharacterStateComponent*>(GetComponent(g_componentTypeIndex<CharacterStateComponent>, entity));
 }
 
 bool Entity::Activate()

@@ -11,6 +11,7 @@
 #include "platform/scene/WorldPosition.h"
 
 class CharacterComponent;
+class CharacterStateComponent;
 class Component;
 class DeltaTimer;
 class EntityLinkComponent;
@@ -72,6 +73,9 @@ public:
     {
         return static_cast<T*>(GetComponent(g_componentTypeIndex<T>, this));
     }
+    // The entity's state machine component, the one most character components look up; null
+    // for a null entity or one without it.
+    static CharacterStateComponent* GetCharacterStateComponent(const Entity* entity);
 
     // On the main thread: activates a ready, inactive entity (listeners told before and after)
     // and answers true; marks one that is not ready yet as activation-pending and answers false;

@@ -10,6 +10,7 @@
 #include "entity/core/AccessPointComponent.h"
 #include "entity/core/CharacterStateComponent.h"
 #include "entity/core/EntityResults.h"
+#include "entity/core/OriginRows.h"
 #include "entity/core/StandInComponents.h"
 #include "game/services/TargetPoint.h"
 
@@ -108,6 +109,28 @@ TEST_F(CharacterCombat, SetUpFromTheCharacterRow)
     Entity* dependent = Build(CharacterRequest(kDependentRow));
     ASSERT_NE(dependent, nullptr);
     EXPECT_TRUE(dependent->Get<CharacterCombatComponent>()->HasFlag(CharacterCombatComponent::kFlagProxy));
+}
+
+TEST_F(CharacterCombat, ASecondSetupReplacesTheBattleParametersAndTheFixedPointWithoutLeaking)
+{
+    const EntityCreateInfo request = CharacterRequest(kHostileRow);
+    Entity* entity = Build(request);
+    ASSERT_NE(entity, nullptr);
+    auto* combat = entity->Get<CharacterCombatComponent>();
+    ASSERT_NE(combat->battleParameters, nullptr);
+    combat->battleParameters->SetDefeated();
+    ASSERT_TRUE(combat->IsDefeated());
+    const uint32_t pointsBefore = g_targetPointManager->GetActiveCount();
+    for (int round = 0; round < 3; ++round) {
+        combat->Setup(FindTableRow(26, kHostileRow), false, request);
+        EXPECT_EQ(g_targetPointManager->GetActiveCount(), pointsBefore) << "the old fixed point is let go";
+    }
+    ASSERT_NE(combat->GetOwnFixedPoint(), nullptr);
+    EXPECT_EQ(combat->GetOwnFixedPoint()->GetKind(), TargetPoint::kFixed);
+    ASSERT_NE(combat->battleParameters, nullptr);
+    EXPECT_FALSE(combat->IsDefeated()) << "rebuilt battle parameters";
+    EXPECT_EQ(combat->battleParameters->GetDefinitionId(), kHostileRow);
+    EXPECT_EQ(side.published, combat->battleParameters);
 }
 
 TEST_F(CharacterCombat, EntryActionsComeFromTheSelectors)

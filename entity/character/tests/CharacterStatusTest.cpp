@@ -40,7 +40,11 @@ TEST_F(CharacterStatus, InitializedFromTheDefinitionRowAsAStateHandler)
     EXPECT_EQ(status->characterKind, 7u);
     EXPECT_TRUE(status->IsLeaving()) << "kinds 7 and 8 are dependent bodies";
     EXPECT_EQ(status->GetModeIndex(), -1);
-    EXPECT_EQ(entity->Get<CharacterStateComponent>()->GetFirstHandler(), &status->GetHandler());
+    CharacterStateComponent* states = Entity::GetCharacterStateComponent(entity);
+    ASSERT_NE(states, nullptr);
+    EXPECT_EQ(states, entity->Get<CharacterStateComponent>());
+    EXPECT_EQ(Entity::GetCharacterStateComponent(nullptr), nullptr);
+    EXPECT_EQ(states->GetFirstHandler(), &status->GetHandler());
     EXPECT_NE(status->GetStatusRow(), nullptr);
     EXPECT_TRUE(side.controlFlags[37]) << "status row byte 21 is set";
     EXPECT_EQ(status->fadeInOnActivation, 0) << "kind 7 without the definition flag does not fade in";
