@@ -188,6 +188,11 @@ TEST_F(PostedCalls, SparesAreHandedOutOldestFirstAndTypesKeepTheirOwnPools)
     MakeItems(2);
     RunPostedCallInline(list.data(), list.size(), scaled);
     EXPECT_EQ(items[1].runs.load(), 3);
+    // RunPostedCallInline gave it back: the next acquire of the type reuses it with its own argument.
+    ScaledCall* again = PostedCallRegistry::Acquire<ScaledCall>(5);
+    EXPECT_EQ(again, scaled);
+    RunPostedCallInline(list.data(), list.size(), again);
+    EXPECT_EQ(items[1].runs.load(), 8) << "the reused call carries the new factor";
     a->Recycle();
     b->Recycle();
 }
