@@ -42,6 +42,12 @@ HitDetectionSystem::~HitDetectionSystem()
 
 AttackVolume* HitDetectionSystem::CreateAttack(const WeaponStats& stats, uint32_t attackRowId, uint32_t actionId)
 {
+    // The volume first: an attack that cannot be made takes no slot number with it.
+    AttackVolume* volume = m_pool.Create();
+    if (volume == nullptr) {
+        ReportResult("", nullptr, ResultCode(0x96020000), kLevelError);
+        return nullptr;
+    }
     uint32_t slot = 0;
     while (slot < kSlotCount && m_slotsInUse.test(slot)) {
         ++slot;
@@ -50,11 +56,6 @@ AttackVolume* HitDetectionSystem::CreateAttack(const WeaponStats& stats, uint32_
         slot = 0;
     } else {
         m_slotsInUse.set(slot);
-    }
-    AttackVolume* volume = m_pool.Create();
-    if (volume == nullptr) {
-        ReportResult("", nullptr, ResultCode(0x96020000), kLevelError);
-        return nullptr;
     }
     volume->slotNumber = slot;
     volume->data.stats = stats;

@@ -2,7 +2,16 @@
 
 #include <cstring>
 
+#include "platform/core/Clock.h"
+
 PlayStatistics* g_playStatistics = nullptr;
+
+namespace {
+
+// How long a stance-chain step keeps the chain open for the next.
+constexpr int64_t kChainWindow = 3 * kClockUnitsPerSecond;
+
+}  // namespace
 
 PlayStatistics::~PlayStatistics()
 {
@@ -39,4 +48,23 @@ void PlayStatistics::SetCounterFloat(uint32_t index, float value)
     if (index < kCounterCount) {
         std::memcpy(&m_counters[index], &value, sizeof(value));
     }
+}
+
+void PlayStatistics::RecordCounterChain(bool chain)
+{
+    AddToCounter(kChainStepCounter, 1);
+    if (!chain) {
+        return;
+    }
+    const int64_t now = GetClockTime();
+    const bool open = m_chainWindowOpen && now - m_chainWindowStart < kChainWindow;
+    m_chainLength = open ? m_chainLength + 1 : 1;
+    if (m_countingAllowed && static_cast<int64_t>(m_chainLength) > GetCounter(kLongestChainCounter)) {
+        SetCounter(kLongestChainCounter, static_cast<int32_t>(m_chainLength > uint32_t(kCounterLimit) ? kCounterLimit : m_chainLength));
+    }
+    if (open) {
+        AddToCounter(kChainedStepCounter, 1);
+    }
+    m_chainWindowOpen = true;
+    m_chainWindowStart = now;
 }

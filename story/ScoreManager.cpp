@@ -38,4 +38,15 @@ void ScoreManager::Reset()
     for (uint32_t& counter : m_counters) {
         counter = 0;
     }
+    m_hitCount = 0;
+}
+
+void ScoreManager::NotifyPlayerHit(const HitRecord& hit)
+{
+    for (ScoreListener* listener : m_listeners) {
+        listener->OnScoreHit(hit);
+    }
+    if (m_recordingHits) {
+        ++m_hitCount;
+    }
 }

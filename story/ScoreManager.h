@@ -7,12 +7,16 @@
 
 #include "game/world/WorldObject.h"
 
-// Hears the score counting stop, start and reset.
+struct HitRecord;
+
+// Hears the score counting stop, start and reset, and the hits of the player's character while
+// the score counts.
 class ScoreListener {
 public:
     virtual void OnScoreStopped() {}
     virtual void OnScoreStarted() {}
     virtual void OnScoreReset() {}
+    virtual void OnScoreHit(const HitRecord& hit) { (void)hit; }
 
 protected:
     ~ScoreListener() = default;
@@ -32,6 +36,12 @@ public:
     // Listeners hear of the reset; the counters go back to 0.
     void Reset();
     uint32_t GetCounter(uint32_t index) const { return m_counters[index]; }
+    // A hit resolved on the player's character while the score counts: every listener hears of
+    // it, and the hit counter grows while hits are recorded.
+    void NotifyPlayerHit(const HitRecord& hit);
+    void SetRecordingHits(bool on) { m_recordingHits = on; }
+    bool IsRecordingHits() const { return m_recordingHits; }
+    uint32_t GetHitCount() const { return m_hitCount; }
     void AddToCounter(uint32_t index, uint32_t value) { m_counters[index] += value; }
 
 private:
@@ -39,6 +49,8 @@ private:
     std::vector<ScoreListener*> m_listeners;
     uint32_t m_counters[kCounterCount] = {};
     bool m_counting = false;
+    bool m_recordingHits = false;
+    uint32_t m_hitCount = 0;
 };
 
 extern ScoreManager* g_scoreManager;

@@ -407,6 +407,8 @@ void CharacterCombatComponent::Update(float seconds, float unscaledSeconds)
         return;
     }
     gauge.Step(seconds);
+    // The damage receiver lets the last frame's hit records go.
+    m_damageReceiver.Step();
     m_statusEffects.Step(seconds);
     if (HasFlag(kFlagEntryActionPending)) {
         if (m_damageReceiver.GetPendingReaction() == nullptr) {

@@ -38,7 +38,7 @@ constexpr uint8_t kMaxGuardBreaks = 10;
 constexpr uint32_t kCounterAction = 2047;
 constexpr uint32_t kStatusNoCounterA = 11;
 constexpr uint32_t kStatusNoCounterB = 26;
-constexpr uint32_t kChainCounter = 129;
+constexpr uint32_t kChainCounter = PlayStatistics::kChainStepCounter;
 constexpr float kDegreesToRadians = 3.14159265f / 180.0f;
 
 // The attack's guard property (data table 697).
@@ -260,6 +260,9 @@ uint32_t CharacterCombatComponent::ResolveHitResult(AttackVolume& attack)
     }
     if (battleParameters != nullptr && (battleParameters->evadeBits & 1) != 0 && (battleParameters->flags & 0x1800) == 0 &&
         RowByte(row, 268) != 0) {
+        if (reactionStance == cg::kStancePlayerTest && g_playStatistics != nullptr) {
+            g_playStatistics->RecordCounterChain(true);
+        }
         return reactionStance == cg::kStanceEight ? 8 : 3;
     }
     const auto* status = entity != nullptr ? entity->Get<CharacterStatusComponent>() : nullptr;

@@ -29,6 +29,7 @@
 #include "gameplay/PartySystem.h"
 #include "gameplay/PlayerController.h"
 #include "sound/SoundDirector.h"
+#include "story/ScoreManager.h"
 #include "vfx/EffectInstance.h"
 #include "vfx/EffectManager.h"
 
@@ -484,6 +485,10 @@ uint32_t CharacterCombatComponent::OnHitResolved(Entity* entity, const HitRecord
             consecutiveHits = consecutiveHits < 255 ? static_cast<uint8_t>(consecutiveHits + 1) : 255;
             hitStreakTimer = ch::kHitStreakSeconds;
         }
+    }
+    if (self != nullptr && self->GetId() == combat_lookups::ControlledEntityId() && g_scoreManager != nullptr &&
+        g_scoreManager->IsCounting()) {
+        g_scoreManager->NotifyPlayerHit(hit);
     }
     for (uint32_t i = 0; i < m_listenerCount; ++i) {
         m_listeners[i]->OnHitResolved(entity, &hit);

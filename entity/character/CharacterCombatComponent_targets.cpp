@@ -143,8 +143,9 @@ void CharacterCombatComponent::MakeTargetSnapshot()
     if (snapshot == nullptr) {
         return;
     }
-    snapshot->SetWorldPosition(target->GetPosition());
+    // A fixed point takes a position; a new point has no kind yet.
     snapshot->SetKind(TargetPoint::kFixed);
+    snapshot->SetWorldPosition(target->GetPosition());
     snapshot->SetRadius(target->GetRadius());
     float x = 0.0f;
     float y = 0.0f;
@@ -168,9 +169,9 @@ TargetPoint* CharacterCombatComponent::FindNearestTargetPoint(const CharacterCom
         if (point->GetKind() == TargetPoint::kNone || !point->IsUsable() || !from.MeasureTo(*point, &measure)) {
             continue;
         }
-        const float distance = measure.horizontalDistance - from.GetRadius() - point->GetRadius();
-        if (distance < best) {
-            best = distance;
+        // The measure has both radii taken off already.
+        if (measure.horizontalDistance < best) {
+            best = measure.horizontalDistance;
             nearest = point;
         }
     }

@@ -115,6 +115,7 @@ TEST_F(HitDetection, TheSixtyFifthLiveAttackCannotBeMade)
         ASSERT_NE(Make(), nullptr) << i;
     }
     EXPECT_EQ(Make(), nullptr) << "pool exhausted";
+    EXPECT_FALSE(system.IsSlotInUse(HitDetectionSystem::kPoolSize)) << "the refused attack took no slot number";
     Drop(held.front());
     EXPECT_NE(Make(), nullptr) << "a released volume's block is free again";
 }

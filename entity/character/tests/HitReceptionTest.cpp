@@ -15,6 +15,7 @@
 #include "gameplay/PartySystem.h"
 #include "gameplay/PlayerController.h"
 #include "physics/AttachedCollisionObject.h"
+#include "story/ScoreManager.h"
 #include "vfx/EffectInstance.h"
 #include "vfx/EffectManager.h"
 
@@ -142,6 +143,17 @@ protected:
         attack->origin.sector = here.sector != nullptr ? here.sector : victim.GetEntity()->GetSceneNode();
         attack->origin.local = Vector3{here.local.x + 2.0f * forward[0], here.local.y, here.local.z + 2.0f * forward[2]};
         return attack;
+    }
+
+    // Gives the character one fixed target point bound to its entity.
+    static bool OfferPoint(CharacterCombatComponent& owner)
+    {
+        TargetPoint* point = g_targetPointManager->Create();
+        point->SetKind(TargetPoint::kFixed);
+        point->SetEntity(owner.GetEntity()->GetId());
+        const bool offered = owner.AddTargetPoint(point);
+        point->Release();
+        return offered;
     }
 
     TestRules rules;
@@ -309,11 +321,7 @@ TEST_F(HitReception, ThreatCapsAndASwitchNeedsStrictlyMoreAndHoldsFiveSeconds)
     CharacterCombatComponent* second = Combatant(kHostileRow);
     CharacterCombatComponent* player = Combatant(kHostileRow);
     for (CharacterCombatComponent* attacker : {first, second, player}) {
-        TargetPoint* point = g_targetPointManager->Create();
-        point->SetKind(TargetPoint::kFixed);
-        point->SetEntity(attacker->GetEntity()->GetId());
-        ASSERT_TRUE(attacker->AddTargetPoint(point));
-        point->Release();
+        ASSERT_TRUE(OfferPoint(*attacker));
     }
     const uint32_t a = first->GetEntity()->GetId();
     const uint32_t b = second->GetEntity()->GetId();
@@ -352,6 +360,105 @@ TEST_F(HitReception, ThreatCapsAndASwitchNeedsStrictlyMoreAndHoldsFiveSeconds)
     victim->RemoveThreat(a);
     victim->AddThreat(a, 250);
     EXPECT_EQ(victim->GetTarget(true), first->GetTargetPoint(0)) << "after the hold a new leader takes it";
+}
+
+TEST_F(HitReception, TheNearestPointCountsEachRadiusOnceAndSkipsUnusablePoints)
+{
+    CharacterCombatComponent* owner = Combatant(kHostileRow);
+    ASSERT_NE(owner, nullptr);
+    auto pointAt = [](float x, float radius) {
+        TargetPoint* point = g_targetPointManager->Create();
+        point->SetKind(TargetPoint::kFixed);
+        WorldPosition at;
+        at.local = Vector3{x, 5.0f, 0.0f};
+        point->SetWorldPosition(at);
+        point->SetRadius(radius);
+        return point;
+    };
+    TargetPoint* wide = pointAt(3.0f, 0.6f);  // 2.4 away once its radius is taken off
+    TargetPoint* near = pointAt(2.0f, 0.0f);
+    TargetPoint* tie = pointAt(-2.0f, 0.0f);
+    for (TargetPoint* point : {wide, near, tie}) {
+        ASSERT_TRUE(owner->AddTargetPoint(point));
+        point->Release();
+    }
+    TargetPoint* from = pointAt(0.0f, 0.5f);
+    EXPECT_EQ(CharacterCombatComponent::FindNearestTargetPoint(*owner, *from), near) << "the first of two equals";
+    near->SetFlag(0, false);
+    EXPECT_EQ(CharacterCombatComponent::FindNearestTargetPoint(*owner, *from), tie) << "a blocked point is skipped";
+    tie->SetFlag(0, false);
+    EXPECT_EQ(CharacterCombatComponent::FindNearestTargetPoint(*owner, *from), wide);
+    wide->SetFlag(0, false);
+    EXPECT_EQ(CharacterCombatComponent::FindNearestTargetPoint(*owner, *from), nullptr);
+    from->Release();
+}
+
+TEST_F(HitReception, ASnapshotKeepsWhereTheTargetWas)
+{
+    CharacterCombatComponent* self = Combatant(kHostileRow);
+    ASSERT_NE(self, nullptr);
+    self->MakeTargetSnapshot();
+    EXPECT_EQ(self->GetTargetSnapshot(), nullptr) << "no target, no snapshot";
+    TargetPoint* target = g_targetPointManager->Create();
+    target->SetKind(TargetPoint::kFixed);
+    WorldPosition at;
+    at.local = Vector3{4.0f, 1.5f, -2.0f};
+    target->SetWorldPosition(at);
+    target->SetRadius(0.75f);
+    target->SetDirection(Vector3{0.0f, 0.0f, 1.0f});
+    self->SetTarget(target);
+    self->MakeTargetSnapshot();
+    TargetPoint* snapshot = self->GetTargetSnapshot();
+    ASSERT_NE(snapshot, nullptr);
+    EXPECT_NE(snapshot, target);
+    EXPECT_EQ(snapshot->GetKind(), TargetPoint::kFixed);
+    EXPECT_EQ(snapshot->GetPosition().local.x, 4.0f);
+    EXPECT_EQ(snapshot->GetPosition().local.y, 1.5f);
+    EXPECT_EQ(snapshot->GetPosition().local.z, -2.0f);
+    EXPECT_EQ(snapshot->GetRadius(), 0.75f);
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+    ASSERT_TRUE(snapshot->GetDirection(&x, &y, &z));
+    EXPECT_EQ(z, 1.0f);
+    at.local.x = 9.0f;
+    target->SetWorldPosition(at);
+    EXPECT_EQ(snapshot->GetPosition().local.x, 4.0f) << "the snapshot does not follow the target";
+    self->SetTarget(nullptr);
+    target->Release();
+}
+
+TEST_F(HitReception, AimingAtAnAllyThatAimsElsewhereMakesItLetGo)
+{
+    g_partySystem = CreateWorldObject<PartySystem>();
+    CharacterCombatComponent* self = Combatant(kHostileRow);
+    CharacterCombatComponent* ally = Combatant(kHostileRow);
+    CharacterCombatComponent* foe = Combatant(kHostileRow);
+    ASSERT_NE(foe, nullptr);
+    for (CharacterCombatComponent* owner : {self, ally, foe}) {
+        ASSERT_TRUE(OfferPoint(*owner));
+    }
+    const uint32_t foeId = foe->GetEntity()->GetId();
+    ASSERT_TRUE(g_partySystem->AddAlly(ally->GetEntity()->GetId()));
+    ally->AddThreat(foeId, 30);
+    ASSERT_EQ(ally->GetTarget(true), foe->GetTargetPoint(0));
+
+    ally->flags |= CharacterCombatComponent::kFlagNoAutoTarget;
+    self->SetTarget(ally->GetTargetPoint(0));
+    EXPECT_EQ(ally->GetTarget(true), foe->GetTargetPoint(0)) << "an ally left out of automatic changes keeps its aim";
+    ally->flags &= ~CharacterCombatComponent::kFlagNoAutoTarget;
+
+    ally->SetTarget(self->GetTargetPoint(0));
+    self->SetTarget(ally->GetTargetPoint(0));
+    EXPECT_EQ(ally->GetTarget(true), self->GetTargetPoint(0)) << "an ally aiming back keeps its aim";
+
+    ally->SetTarget(foe->GetTargetPoint(0));
+    self->SetTarget(ally->GetTargetPoint(0));
+    EXPECT_EQ(self->GetTarget(true), ally->GetTargetPoint(0));
+    EXPECT_EQ(ally->GetTarget(false), nullptr) << "the ally let go of the foe";
+    EXPECT_EQ(ally->GetThreatCount(), 0u) << "and of its threat entry";
+
+    self->SetTarget(nullptr);
+    DestroyWorldObject(g_partySystem);
+    g_partySystem = nullptr;
 }
 
 TEST_F(HitReception, AnEntryRefreshedWithinFiveSecondsNeverDecays)
@@ -393,6 +500,55 @@ TEST_F(HitReception, ResolvingAHitCreditsThreatAndCountsTheStreak)
     hit.reactionClass = 6;
     victim->OnHitResolved(victim->GetEntity(), hit);
     EXPECT_EQ(victim->consecutiveHits, 0) << "reaction classes 5 to 7 end the streak";
+}
+
+TEST_F(HitReception, TheHitRecordsOfAFrameGoAtTheNextUpdate)
+{
+    CharacterCombatComponent* victim = Combatant(kHostileRow);
+    CharacterCombatComponent* attacker = Combatant(kHostileRow);
+    ASSERT_NE(attacker, nullptr);
+    for (int frame = 0; frame < 3; ++frame) {
+        EXPECT_TRUE(victim->OnHit(*Attack(kPlain, attacker->GetEntity()->GetId(), *victim)));
+        EXPECT_TRUE(victim->OnHit(*Attack(kPlain, attacker->GetEntity()->GetId(), *victim)));
+        EXPECT_EQ(victim->GetDamageReceiver().GetFrameHitCount(), 2u) << "frame " << frame;
+        victim->Update(0.016f);
+        EXPECT_EQ(victim->GetDamageReceiver().GetFrameHitCount(), 0u) << "frame " << frame;
+    }
+}
+
+TEST_F(HitReception, ThePlayersHitsReachTheScoreWhileItCounts)
+{
+    class ScoreLog final : public ScoreListener {
+    public:
+        void OnScoreHit(const HitRecord& hit) override { attackers.push_back(hit.attackerId); }
+        std::vector<uint32_t> attackers;
+    };
+    g_scoreManager = CreateWorldObject<ScoreManager>();
+    ScoreLog log;
+    g_scoreManager->AddListener(&log);
+    CharacterCombatComponent* player = Combatant(kHostileRow);
+    CharacterCombatComponent* other = Combatant(kHostileRow);
+    ASSERT_NE(other, nullptr);
+    g_playerController->controlledEntityId = player->GetEntity()->GetId();
+    HitRecord hit;
+    hit.flags = HitRecord::kSilent;
+    hit.attackerId = 9;
+
+    player->OnHitResolved(player->GetEntity(), hit);
+    EXPECT_TRUE(log.attackers.empty()) << "the score is not counting";
+    g_scoreManager->StartCounting();
+    player->OnHitResolved(player->GetEntity(), hit);
+    other->OnHitResolved(other->GetEntity(), hit);
+    EXPECT_EQ(log.attackers, std::vector<uint32_t>{9}) << "only the player's character's hits";
+    EXPECT_EQ(g_scoreManager->GetHitCount(), 0u) << "hits are not recorded";
+    g_scoreManager->SetRecordingHits(true);
+    player->OnHitResolved(player->GetEntity(), hit);
+    EXPECT_EQ(log.attackers.size(), 2u);
+    EXPECT_EQ(g_scoreManager->GetHitCount(), 1u);
+
+    g_scoreManager->RemoveListener(&log);
+    DestroyWorldObject(g_scoreManager);
+    g_scoreManager = nullptr;
 }
 
 TEST_F(HitReception, HideReasonsAndTheirSwitches)
