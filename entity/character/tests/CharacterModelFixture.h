@@ -59,6 +59,17 @@ private:
     std::vector<uint8_t> m_bytes;
 };
 
+// A character side that answers the calls a test does not look at with nothing.
+class QuietCharacterSide : public CharacterSide {
+public:
+    void PublishBattleParameters(Entity&, BattleParameters*) const override {}
+    void SetHitVolumeFlag(Entity&, bool, uint32_t) const override {}
+    void ResetForRevival(Entity&) const override {}
+    void SetModeValue(Entity&, int32_t, bool) const override {}
+    void SetControlFlag(Entity&, uint32_t, bool) const override {}
+    uint32_t GetGroundContactCount(Entity&) const override { return 0; }
+};
+
 // Records what the combat and status components ask of the character.
 class RecordingCharacterSide final : public CharacterSide {
 public:

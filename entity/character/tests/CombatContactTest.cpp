@@ -27,14 +27,8 @@ constexpr uint64_t kGroundLayers = 1;
 constexpr uint32_t kCharacterLayerWord = 1u << 7;
 
 // The character side of these tests: how high the characters stand over their ground probe.
-class HeightSide final : public CharacterSide {
+class HeightSide final : public QuietCharacterSide {
 public:
-    void PublishBattleParameters(Entity&, BattleParameters*) const override {}
-    void SetHitVolumeFlag(Entity&, bool, uint32_t) const override {}
-    void ResetForRevival(Entity&) const override {}
-    void SetModeValue(Entity&, int32_t, bool) const override {}
-    void SetControlFlag(Entity&, uint32_t, bool) const override {}
-    uint32_t GetGroundContactCount(Entity&) const override { return 0; }
     bool GetHeightAboveGroundProbe(Entity&, float* out) const override
     {
         if (!probed) {

@@ -23,14 +23,8 @@ constexpr uint32_t kNoAimModel = 2001;    // byte 179 set
 constexpr uint32_t kSilentSurfaceModel = 2002;  // surface 4: its sound row has an empty name
 
 // The character side of these tests: the recording side's answers and one slot block per test.
-class SlotSide final : public CharacterSide {
+class SlotSide final : public QuietCharacterSide {
 public:
-    void PublishBattleParameters(Entity&, BattleParameters*) const override {}
-    void SetHitVolumeFlag(Entity&, bool, uint32_t) const override {}
-    void ResetForRevival(Entity&) const override {}
-    void SetModeValue(Entity&, int32_t, bool) const override {}
-    void SetControlFlag(Entity&, uint32_t, bool) const override {}
-    uint32_t GetGroundContactCount(Entity&) const override { return 0; }
     CharacterSlotBlock* GetSlotBlock(Entity&) const override { return &slots; }
     mutable CharacterSlotBlock slots;
 };

@@ -247,6 +247,44 @@ TEST_F(HitReception, AnAppliedHitShowsItsEffectAtExactlyOneHpWithRow112)
     EXPECT_EQ(attackerHeard.attackHits, 1);
 }
 
+TEST_F(HitReception, AListenerLeavingDuringTheAttackersWalkDisturbsNoOther)
+{
+    class Leaving final : public CharacterCombatListener {
+    public:
+        void OnAttackHit(AttackVolume*, const HitRecord*) override
+        {
+            ++heard;
+            owner->RemoveListener(this);
+        }
+        CharacterCombatComponent* owner = nullptr;
+        int heard = 0;
+    };
+    CharacterCombatComponent* victim = Combatant(kHostileRow);
+    CharacterCombatComponent* attacker = Combatant(kHostileRow);
+    ASSERT_NE(attacker, nullptr);
+    Leaving leaving;
+    leaving.owner = attacker;
+    HitListener staying;
+    attacker->AddListener(&leaving);
+    attacker->AddListener(&staying);
+    EXPECT_TRUE(victim->OnHit(*Attack(kPlain, attacker->GetEntity()->GetId(), *victim)));
+    EXPECT_EQ(leaving.heard, 1);
+    EXPECT_EQ(staying.attackHits, 1) << "the listener after the leaving one still hears the hit";
+    EXPECT_EQ(attacker->GetListenerCount(), 1u);
+}
+
+TEST_F(HitReception, AHitFromAnAttackerThatIsGoneStillLands)
+{
+    CharacterCombatComponent* victim = Combatant(kHostileRow);
+    ASSERT_NE(victim, nullptr);
+    HitListener heard;
+    victim->AddListener(&heard);
+    const uint32_t gone = 0xFFFFF0;
+    EXPECT_TRUE(victim->OnHit(*Attack(kPlain, gone, *victim)));
+    EXPECT_EQ(heard.applied, std::vector<uint32_t>{HitRecord::kApplied});
+    EXPECT_EQ(victim->GetDamageReceiver().GetFrameHitCount(), 1u);
+}
+
 TEST_F(HitReception, AnAttackRowWithTheSwitchFeedsAbilitySevensGauge)
 {
     CharacterCombatComponent* victim = Combatant(kHostileRow);
