@@ -21,6 +21,8 @@ public:
     uint32_t GetStartedRequestCount() const { return m_started; }
     // Where the guide leads (a placed object's layout id).
     uint32_t guideDestination = kNoDestination;
+    // Set while the secondary move service runs.
+    bool secondaryMoveActive = false;
 
 private:
     uint32_t m_started = 0;

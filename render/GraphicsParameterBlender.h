@@ -18,6 +18,13 @@ public:
     void RemoveOwnerSets(uint32_t viewSlot, uint32_t owner);
     const std::vector<PlacedSet>& GetPlacedSets() const { return m_sets; }
 
+    // Parameter layers pushed by gameplay (the guide's highlight, for one) over the placed sets,
+    // newest last; popping removes the newest push of the layer.
+    void PushLayer(uint32_t layer) { m_layers.push_back(layer); }
+    void PopLayer(uint32_t layer);
+    const std::vector<uint32_t>& GetLayers() const { return m_layers; }
+
 private:
     std::vector<PlacedSet> m_sets;
+    std::vector<uint32_t> m_layers;
 };

@@ -1,9 +1,11 @@
 #include "entity/scene/CompanionGuide.h"
 
-#include "world/PlacedObjectRegistry.h"
-
 #include <algorithm>
+#include <cmath>
 
+#include "entity/character/CharacterSide.h"
+#include "entity/core/Entity.h"
+#include "entity/core/EntityManager.h"
 #include "gameplay/FeatureRestrictions.h"
 #include "gameplay/GameConditionManager.h"
 #include "gameplay/PartySystem.h"
@@ -12,7 +14,9 @@
 #include "platform/core/DeltaTimer.h"
 #include "story/QuestManager.h"
 #include "story/ScriptSystem.h"
+#include "render/GraphicsParameterManager.h"
 #include "ui/HudNotices.h"
+#include "world/PlacedObjectRegistry.h"
 
 namespace {
 
@@ -20,6 +24,20 @@ constexpr float kTooFarSquared = 14400.0f;  // 120 units
 constexpr float kHintDelay = 2.0f;
 constexpr float kHoldLockout = 5.0f;
 constexpr float kLookSeconds = 1.0f;
+// The look ends early once the leader is this near the target or the camera faces it within 10
+// degrees.
+constexpr float kLookNearDistance = 3.0f;
+const float kLookFacing = std::cos(0.17453294f);
+// A hint fires only while the leader is farther than this from the target.
+constexpr float kHintDistance = 4.0f;
+
+// The main state the guide action's level asks for: 2 passive, 3 unavailable, else ready.
+int32_t StateForLevel(int32_t level)
+{
+    return level == 2 ? CompanionGuide::kPassive : (level == 3 ? CompanionGuide::kUnavailable : CompanionGuide::kReady);
+}
+
+int32_t GuideActionLevel() { return g_playerController != nullptr ? g_playerController->guideActionLevel : 0; }
 
 // Which main states may follow each main state.
 bool MainAllows(int32_t from, int32_t to)
@@ -34,13 +52,6 @@ bool MainAllows(int32_t from, int32_t to)
     }
 }
 
-float DistanceSquared(const Vector3& a, const Vector3& b)
-{
-    const float dx = a.x - b.x;
-    const float dy = a.y - b.y;
-    const float dz = a.z - b.z;
-    return dx * dx + dy * dy + dz * dz;
-}
 
 }  // namespace
 
@@ -122,8 +133,7 @@ bool CompanionGuide::EnterMain(int32_t state)
         break;
     case kEvaluate: {
         StopSubMachines();
-        const int32_t level = g_playerController != nullptr ? g_playerController->guideActionLevel : 0;
-        m_main = level == 2 ? kPassive : (level == 3 ? kUnavailable : kReady);
+        m_main = StateForLevel(GuideActionLevel());
         if (m_main == kReady) {
             m_ready = true;
         }
@@ -192,24 +202,83 @@ void CompanionGuide::EnterCompanion(int32_t state)
 
 void CompanionGuide::EnterLook(int32_t state)
 {
-    m_look = state;
-    if (state != 2) {
-        guided = false;
+    if (m_look == 1 && state != 1) {
+        m_hintRequest = false;
+    }
+    if (m_look == 2 && state != 2) {
         m_lookTimer = 0.0f;
     }
-    if (state == 0) {
+    m_look = state;
+    switch (state) {
+    case 0:
+        SetLook(false);
+        SetHighlight(false);
+        SetGuided(false);
+        if (g_aiMovementSystem == nullptr || !g_aiMovementSystem->secondaryMoveActive) {
+            m_hintInterval = kHintInterval;
+        }
         m_hintState = 0;
         m_nearestObjective = 0;
-    } else if (state == 1) {
+        break;
+    case 1:
+        SetLook(false);
+        SetHighlight(false);
+        SetGuided(false);
         m_hintDelay = kHintDelay;
         m_hintState = 1;
+        m_nearestObjective = 0;
         m_holdLockout = kHoldLockout;
-    } else {
+        m_hintRequest = false;
+        break;
+    default:
         m_lookTimer = kLookSeconds;
-        guided = true;
+        SetLook(true);
+        // Without a target position the look is off at once, and the highlight with it.
+        SetHighlight(m_lookOn);
+        SetGuided(m_lookOn);
         m_hintInterval = kHintInterval;
         m_hintDelay = kHintDelay;
         m_hintState = 1;
+        break;
+    }
+}
+
+void CompanionGuide::SetLook(bool on)
+{
+    Vector3 target;
+    m_lookOn = on && TargetPosition(&target);
+}
+
+void CompanionGuide::SetHighlight(bool on)
+{
+    if (m_highlightOn == on) {
+        return;
+    }
+    m_highlightOn = on;
+    if (g_graphicsParameterManager == nullptr) {
+        return;
+    }
+    GraphicsParameterBlender& blender = g_graphicsParameterManager->GetBlender();
+    if (on) {
+        blender.PushLayer(kHighlightLayer);
+    } else {
+        blender.PopLayer(kHighlightLayer);
+    }
+}
+
+void CompanionGuide::SetGuided(bool on)
+{
+    if (guided == on) {
+        return;
+    }
+    guided = on;
+    Entity* player = g_playerController != nullptr && g_entityManager != nullptr
+                         ? g_entityManager->FindEntity(EntityId(g_playerController->controlledEntityId))
+                         : nullptr;
+    if (player != nullptr) {
+        if (const CharacterSide* side = GetCharacterSide(*player)) {
+            side->SetControlFlag(*player, kGuidedControlFlag, on);
+        }
     }
 }
 
@@ -235,44 +304,140 @@ void CompanionGuide::Update(DeltaTimer& timer)
         }
     }
     if (m_main == kReady) {
-        const bool held = g_playerController != nullptr && g_playerController->heldFieldAction == 3;
-        const int32_t stage = g_playerController != nullptr ? g_playerController->holdStage : 0;
-        if (m_startRequest || (held && stage == 3)) {
-            const bool companionWanted = (m_settings.modeBits & 1) != 0;
-            const bool lookWanted = ((m_settings.modeBits & 2) != 0 || m_nearestObjective != 0) && !m_noLookRequest;
-            if (lookWanted && m_look == 1) {
-                EnterLook(2);
+        UpdateReady();
+    }
+    UpdateLook(seconds);
+    UpdateCompanion();
+    m_stayMark = false;
+}
+
+void CompanionGuide::UpdateReady()
+{
+    const bool held = g_playerController != nullptr && g_playerController->heldFieldAction == 3;
+    const int32_t stage = g_playerController != nullptr ? g_playerController->holdStage : 0;
+    const bool guides = (m_settings.modeBits & 1) != 0;
+    bool companionWanted = false;
+    bool lookWanted = false;
+    bool preview = false;
+    if (m_startRequest || (held && stage == 3)) {
+        companionWanted = guides;
+        lookWanted = ((m_settings.modeBits & 2) != 0 || m_nearestObjective != 0) && !m_noLookRequest;
+        if (lookWanted && m_look == 1) {
+            EnterLook(2);
+        }
+        m_startRequest = false;
+        m_noLookRequest = false;
+    } else if (held && stage == 2) {
+        preview = guides && TargetValid();
+    } else if (m_hintRequest) {
+        companionWanted = guides;
+        m_hintRequest = false;
+    }
+    if (companionWanted) {
+        if (!lookWanted) {
+            m_stayMark = true;
+        }
+        const GuideRecord record = BuildGuideRecord();
+        if (m_companion == 2 && record.targetLayoutId != m_record.targetLayoutId) {
+            EnterCompanion(1);
+            UpdateCompanion();
+        }
+        if (TargetValid()) {
+            EnterCompanion(2);
+        }
+    } else if (preview) {
+        if (m_companion == 1) {
+            EnterCompanion(3);
+        }
+    } else if (m_companion == 3) {
+        EnterCompanion(1);
+    }
+}
+
+void CompanionGuide::UpdateLook(float seconds)
+{
+    if (m_look == 1) {
+        m_nearestObjective = FindNearestObjective();
+        if (m_main != kReady || !m_fieldMap) {
+            return;
+        }
+        if (m_hintState == 1) {
+            m_hintDelay -= seconds;
+            if (m_hintDelay <= 0.0f) {
+                m_hintState = 2;
             }
-            if (companionWanted && TargetValid()) {
-                EnterCompanion(2);
+        } else if (m_hintState == 2) {
+            m_hintInterval -= seconds;
+            if (m_hintInterval <= 0.0f) {
+                if (DistanceToTarget() > kHintDistance) {
+                    m_hintRequest = true;
+                }
+                m_hintInterval = kHintInterval;
+                m_hintDelay = kHintDelay;
+                m_hintState = 1;
             }
-            m_startRequest = false;
-            m_noLookRequest = false;
-        } else if (held && stage == 2 && (m_settings.modeBits & 1) != 0 && TargetValid()) {
-            if (m_companion == 1) {
-                EnterCompanion(3);
-            }
-        } else if (m_companion == 3) {
+        }
+        return;
+    }
+    if (m_look != 2) {
+        return;
+    }
+    m_lookTimer -= seconds;
+    if (m_lookTimer <= 0.0f) {
+        EnterLook(1);
+        return;
+    }
+    if (m_lookOn && (DistanceToTarget() < kLookNearDistance || CameraFacing() >= kLookFacing)) {
+        EnterLook(1);
+    }
+}
+
+void CompanionGuide::UpdateCompanion()
+{
+    switch (m_companion) {
+    case 1:
+        if (m_record.companionRow != 0) {
+            m_targetValid = TargetValid();
+        }
+        break;
+    case 2:
+    case 3:
+        if (GuideMustEnd()) {
             EnterCompanion(1);
         }
-    }
-    if (m_look == 2) {
-        m_lookTimer -= seconds;
-        if (m_lookTimer <= 0.0f) {
-            EnterLook(1);
-        }
-    }
-    if (m_companion == 2 && GuideMustEnd()) {
-        EnterCompanion(1);
+        break;
+    default:
+        break;
     }
 }
 
 void CompanionGuide::Evaluate(DeltaTimer&)
 {
-    if (ActiveMainState() >= 0 && !(m_main == kReady && m_startRequest)) {
-        m_main = kEvaluate;
-        EnterMain(kEvaluate);
+    // Re-evaluation changes the main state only when the guide action's level asks for another
+    // one: re-entering every frame would stop the look and the companion each time.
+    if (ActiveMainState() < 0 || (m_main == kReady && m_startRequest) || StateForLevel(GuideActionLevel()) == m_main) {
+        return;
     }
+    m_main = kEvaluate;
+    EnterMain(kEvaluate);
+}
+
+void CompanionGuide::ShowGuideHoldProgress(float progress, bool cancel)
+{
+    if (g_hudNotices == nullptr) {
+        return;
+    }
+    // The gauge shows at the first call after it was hidden; a cancel resets it.
+    g_hudNotices->SetHoldGauge(true, cancel ? 0.0f : std::clamp(progress, 0.0f, 1.0f));
+    m_gaugeShown = true;
+}
+
+void CompanionGuide::HideGuideHoldProgress()
+{
+    if (m_gaugeShown && g_hudNotices != nullptr) {
+        g_hudNotices->SetHoldGauge(false, 0.0f);
+    }
+    m_gaugeShown = false;
 }
 
 void CompanionGuide::OnMapPrepared(bool fieldMap)
@@ -414,11 +579,11 @@ void CompanionGuide::ConfigureGuide(const GuideSettings& settings, bool start, b
 bool CompanionGuide::CompanionTooFarOrArrived(const Vector3& companion, const Vector3& leader, const Vector3& target,
                                               bool orderActive, float arrivalRadius)
 {
-    const float apart = DistanceSquared(companion, leader);
+    const float apart = (companion - leader).LengthSquared();
     if (apart > kTooFarSquared) {
         return true;
     }
-    if (!orderActive || DistanceSquared(target, companion) < 1.0f) {
+    if (!orderActive || (target - companion).LengthSquared() < 1.0f) {
         const float r = arrivalRadius > 0.0f ? arrivalRadius : kDefaultArrivalRadius;
         return apart < r * r;
     }

@@ -10,12 +10,11 @@
 // 2 guide, 3 preview) and the look (0 idle, 1 watch, 2 look).
 #include <cstdint>
 #include <list>
-
-#include "world/PlacedObjectRegistry.h"
 #include <vector>
 
 #include "entity/util/StateMachine.h"
 #include "platform/scene/WorldPosition.h"
+#include "world/PlacedObjectRegistry.h"
 
 class DeltaTimer;
 
@@ -48,6 +47,10 @@ public:
     static constexpr uint32_t kContinueFeature = 37;
     static constexpr float kDefaultArrivalRadius = 3.1f;
     static constexpr float kHintInterval = 300.0f;
+    // The graphics parameter layer of the highlight while the camera looks at the target.
+    static constexpr uint32_t kHighlightLayer = 104;
+    // The control-flag bit of the player character while it is guided.
+    static constexpr uint32_t kGuidedControlFlag = 34;
     // Main states.
     enum : int32_t { kOff, kEvaluate, kSuspended, kStopped, kPassive, kReady, kReconfigure, kUnavailable };
 
@@ -60,6 +63,25 @@ public:
     void OnStageEnd() { m_stageEnded = true; }
     void OnStageStop();
     void OnEvent307();
+
+    // The hold gauge of the guide action on the field HUD: shown at the first call after it was
+    // hidden, then reset (cancel) or set to the progress (0..1).
+    void ShowGuideHoldProgress(float progress, bool cancel);
+    // Hides the hold gauge again (the next progress shows it anew).
+    void HideGuideHoldProgress();
+
+    // Where the guide leads: the entity of the nearest objective (or of the target, target kind
+    // 1) where it is spawned, else its stored position; otherwise the stored position of the
+    // second target, or that of the target raised by 1.5. False when there is none.
+    bool TargetPosition(Vector3* out) const;
+    // Straight-line distance from the party leader to the target (0 without a target or leader).
+    float DistanceToTarget() const;
+    // How squarely the main camera faces the target (dot of its forward and the unit direction
+    // to the target); -1 while the look is off or without a target or camera.
+    float CameraFacing() const;
+    // The nearest current objective to the player character (quest objectives, spawned entity
+    // first, else the stored placed position); the earlier one on ties; 0 when there is none.
+    uint32_t FindNearestObjective() const;
 
     // The guide action as the player controller shows it: 3 not allowed (condition 992014 unmet),
     // 2 blocked, 1 guiding, 0 available.
@@ -89,6 +111,13 @@ public:
     int32_t GetCompanionState() const { return m_companion; }
     int32_t GetLookState() const { return m_look; }
     const GuideSettings& GetSettings() const { return m_settings; }
+    const GuideRecord& GetRecord() const { return m_record; }
+    uint32_t GetNearestObjective() const { return m_nearestObjective; }
+    bool IsLookOn() const { return m_lookOn; }
+    bool IsHighlightOn() const { return m_highlightOn; }
+    bool IsHintRequested() const { return m_hintRequest; }
+    int32_t GetHintState() const { return m_hintState; }
+    float GetHoldLockout() const { return m_holdLockout; }
     bool guided = false;
     bool pathComplete = true;
 
@@ -100,6 +129,15 @@ private:
     void StopSubMachines();
     void StartSubMachines();
     int32_t ActiveMainState() const;
+    // Event 1 of the active main states: Ready's start, preview and hint handling, then the
+    // look machine's and the companion machine's updates.
+    void UpdateReady();
+    void UpdateLook(float seconds);
+    void UpdateCompanion();
+    // The switchable effects of the look: each acts only when its state changes.
+    void SetLook(bool on);
+    void SetHighlight(bool on);
+    void SetGuided(bool on);
 
     GuideSettings m_settings;
     GuideRecord m_record;
@@ -124,5 +162,11 @@ private:
     bool m_ready = false;
     bool m_startRequest = false;
     bool m_noLookRequest = false;
+    bool m_hintRequest = false;
+    bool m_stayMark = false;
+    bool m_targetValid = false;
+    bool m_lookOn = false;
+    bool m_highlightOn = false;
+    bool m_gaugeShown = false;
     bool m_initialized = false;
 };

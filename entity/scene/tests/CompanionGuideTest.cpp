@@ -7,6 +7,9 @@
 #include "gameplay/GameConditionManager.h"
 #include "gameplay/PartySystem.h"
 #include "gameplay/PlayerController.h"
+#include "platform/core/Clock.h"
+#include "platform/core/DeltaTimer.h"
+#include "story/QuestManager.h"
 
 namespace {
 
@@ -30,6 +33,30 @@ protected:
         DestroyWorldObject(g_partySystem);
         DestroyWorldObject(g_gameConditionManager);
         ScriptNodeFixture::TearDown();
+    }
+    void Step(double seconds)
+    {
+        DeltaTimer timer;
+        timer.delta = int64_t(seconds * double(kClockUnitsPerSecond));
+        guide.Update(timer);
+        guide.Evaluate(timer);
+    }
+    // A party leader (also the controlled character) at x on the ground.
+    Entity* MakeLeader(float x)
+    {
+        Entity* leader = MakeCharacter(900);
+        if (leader != nullptr) {
+            MoveTo(*leader, x);
+            g_partySystem->SetLeaderId(leader->GetId());
+            g_playerController->controlledEntityId = leader->GetId();
+        }
+        return leader;
+    }
+    static void MoveTo(Entity& entity, float x)
+    {
+        WorldPosition position;
+        position.local = Vector3{x, 0.0f, 0.0f};
+        entity.SetWorldPosition(position);
     }
     CompanionGuide guide;
 };
@@ -147,3 +174,145 @@ TEST(PlacedObjectListenerKindTest, KindsRunOutAtTwoHundredFiftyFiveAndListsAtThi
 }
 
 }  // namespace
+
+TEST_F(CompanionGuideTest, TheLookLastsAtMostOneSecondAndLessNearTheTarget)
+{
+    Entity* leader = MakeLeader(0.0f);
+    ASSERT_NE(leader, nullptr);
+    Place(2004, 50, 0, 20.0f, 0.0f);
+    guide.OnStageStart();
+    ASSERT_EQ(guide.GetMainState(), CompanionGuide::kReady);
+    GuideSettings settings;
+    settings.modeBits = 2;
+    settings.secondTargetLayoutId = 50;
+    guide.ConfigureGuide(settings, true, false);
+    Step(0.1);
+    ASSERT_EQ(guide.GetLookState(), 2);
+    EXPECT_TRUE(guide.IsLookOn());
+    EXPECT_TRUE(guide.guided) << "the player is guided while the camera looks";
+    Step(0.5);
+    EXPECT_EQ(guide.GetLookState(), 2) << "evaluating every frame does not cut the look short";
+    Step(0.5);
+    EXPECT_EQ(guide.GetLookState(), 1) << "one second at most";
+    EXPECT_FALSE(guide.guided);
+
+    guide.ConfigureGuide(settings, true, false);
+    Step(0.1);
+    ASSERT_EQ(guide.GetLookState(), 2);
+    MoveTo(*leader, 18.0f);
+    Step(0.1);
+    EXPECT_EQ(guide.GetLookState(), 1) << "within 3 units of the target the look ends";
+
+    MoveTo(*leader, 0.0f);
+    guide.ConfigureGuide(settings, true, true);
+    Step(0.1);
+    EXPECT_EQ(guide.GetLookState(), 1) << "a start without the look leaves the camera alone";
+}
+
+TEST_F(CompanionGuideTest, ALookWithoutATargetIsOffAtOnce)
+{
+    MakeLeader(0.0f);
+    guide.OnStageStart();
+    GuideSettings settings;
+    settings.modeBits = 2;
+    settings.secondTargetLayoutId = 51;  // not placed
+    guide.ConfigureGuide(settings, true, false);
+    Step(0.1);
+    EXPECT_FALSE(guide.IsLookOn());
+    EXPECT_FALSE(guide.IsHighlightOn());
+    EXPECT_FALSE(guide.guided);
+}
+
+TEST_F(CompanionGuideTest, WhileTheHoldLockoutRunsAHoldOfTheGuideActionIsCancelledEveryFrame)
+{
+    guide.OnStageStart();
+    ASSERT_EQ(guide.GetLookState(), 1) << "watching: the lockout is set";
+    for (int frame = 0; frame < 4; ++frame) {
+        g_playerController->heldFieldAction = 3;
+        g_playerController->holdStage = 2;
+        Step(1.0);
+        EXPECT_EQ(g_playerController->heldFieldAction, 0) << "frame " << frame;
+    }
+    g_playerController->heldFieldAction = 3;
+    g_playerController->holdStage = 2;
+    Step(1.5);
+    EXPECT_EQ(g_playerController->heldFieldAction, 3) << "after five seconds the hold stays";
+
+    guide.OnStageStop();
+    guide.OnStageStart();
+    g_playerController->heldFieldAction = 3;
+    g_playerController->holdStage = 1;
+    Step(0.1);
+    EXPECT_EQ(g_playerController->heldFieldAction, 3) << "below stage 2 the lockout is dropped";
+    g_playerController->holdStage = 2;
+    Step(0.1);
+    EXPECT_EQ(g_playerController->heldFieldAction, 3);
+}
+
+TEST_F(CompanionGuideTest, ConfiguringTheSameTargetWhileGuidingKeepsTheCompanion)
+{
+    g_partySystem->AddMember(0x1000000u | 7u, 101);
+    guide.OnStageStart();
+    GuideSettings settings;
+    settings.modeBits = 1;
+    settings.companionRow = 7;
+    settings.targetLayoutId = 60;
+    guide.ConfigureGuide(settings, true, false);
+    Step(0.1);
+    ASSERT_EQ(guide.GetCompanionState(), 2);
+    guide.ConfigureGuide(settings, false, false);
+    EXPECT_EQ(guide.GetCompanionState(), 2);
+    Step(0.1);
+    EXPECT_EQ(guide.GetCompanionState(), 2);
+    settings.targetLayoutId = 61;
+    guide.ConfigureGuide(settings, false, false);
+    EXPECT_EQ(guide.GetCompanionState(), 1) << "a new target restarts the companion";
+}
+
+TEST_F(CompanionGuideTest, AHintSendsTheCompanionAfterTheIntervalWhileTheLeaderIsFar)
+{
+    g_partySystem->AddMember(0x1000000u | 7u, 101);
+    Entity* leader = MakeLeader(0.0f);
+    ASSERT_NE(leader, nullptr);
+    Place(2004, 60, 0, 20.0f, 0.0f);
+    guide.OnMapPrepared(true);
+    guide.OnStageStart();
+    GuideSettings settings;
+    settings.modeBits = 1;
+    settings.companionRow = 7;
+    settings.targetLayoutId = 60;
+    guide.ConfigureGuide(settings, false, false);
+    ASSERT_EQ(guide.GetCompanionState(), 1);
+    Step(2.1);
+    EXPECT_EQ(guide.GetHintState(), 2) << "the delay ran out";
+    Step(299.0);
+    EXPECT_FALSE(guide.IsHintRequested());
+    Step(1.0);
+    EXPECT_TRUE(guide.IsHintRequested());
+    Step(0.1);
+    EXPECT_EQ(guide.GetCompanionState(), 2) << "the hint made the companion guide";
+    EXPECT_FALSE(guide.IsHintRequested());
+
+    guide.ConfigureGuide(settings, false, false);
+    MoveTo(*leader, 19.0f);
+    Step(2.1);
+    Step(300.0);
+    EXPECT_FALSE(guide.IsHintRequested()) << "within 4 units no hint fires";
+    EXPECT_EQ(guide.GetHintState(), 1) << "the hint timers start again";
+}
+
+TEST_F(CompanionGuideTest, TheNearestObjectiveIsTheNearestToThePlayerAndTheEarlierOnTies)
+{
+    MakeLeader(0.0f);
+    Place(2004, 71, 0, 10.0f, 0.0f);
+    Place(2004, 72, 0, -5.0f, 0.0f);
+    Place(2004, 73, 0, 5.0f, 0.0f);
+    g_questManager->objectives = {74, 71, 72, 73};  // 74 is not placed
+    EXPECT_EQ(guide.FindNearestObjective(), 72u);
+    Entity* spawned = MakeCharacter(71);
+    ASSERT_NE(spawned, nullptr);
+    MoveTo(*spawned, 1.0f);
+    EXPECT_EQ(guide.FindNearestObjective(), 71u) << "a spawned objective counts where its entity stands";
+    g_questManager->objectives.clear();
+    EXPECT_EQ(guide.FindNearestObjective(), 0u);
+}

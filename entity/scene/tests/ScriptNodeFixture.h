@@ -81,6 +81,23 @@ protected:
         return g_placedObjectRegistry->FindPartChecked(layoutId);
     }
 
+    // A character entity spawned by the placed object with the layout id.
+    Entity* MakeCharacter(uint32_t layoutId)
+    {
+        const uint32_t originId = (1u << 24) | entity_test::kCharacterRow;
+        EntityCreateInfo request;
+        request.originId = originId;
+        request.voiceByte = 0xFF;
+        request.variationId = 6;
+        manager->GetCharacterResourceCache().Acquire(CharacterResourceKey{originId, 0, 0});
+        Entity* character = manager->CreateEntityNow(request);
+        if (character != nullptr) {
+            character->layoutId = layoutId;
+            g_placedObjectRegistry->SetSpawnedEntity(PlacedObjectRegistry::kMainLayer, layoutId, character->GetId());
+        }
+        return character;
+    }
+
     NodeMessageRecorder recorder;
     std::deque<NodePlacement> records;
 };
