@@ -122,6 +122,23 @@ void ScriptSystem::RemoveMessageHandler(ScriptMessageHandler* handler)
 void ScriptSystem::Update(DeltaTimer&) {}
 void ScriptSystem::UpdateLate(DeltaTimer&) {}
 
+void ScriptSystem::RegisterScopeTree(const ScriptNode* root)
+{
+    if (root != nullptr && !IsScopeTreeRegistered(root)) {
+        m_scopeTrees.push_back(root);
+    }
+}
+
+void ScriptSystem::UnregisterScopeTree(const ScriptNode* root)
+{
+    m_scopeTrees.erase(std::remove(m_scopeTrees.begin(), m_scopeTrees.end(), root), m_scopeTrees.end());
+}
+
+bool ScriptSystem::IsScopeTreeRegistered(const ScriptNode* root) const
+{
+    return std::find(m_scopeTrees.begin(), m_scopeTrees.end(), root) != m_scopeTrees.end();
+}
+
 void ScriptSystem::RemoveListener(ScriptListener* listener)
 {
     m_listeners.erase(std::remove(m_listeners.begin(), m_listeners.end(), listener), m_listeners.end());

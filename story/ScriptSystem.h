@@ -16,6 +16,7 @@ class DeltaTimer;
 class SceneScript;
 class ScriptMessage;
 class ScriptMessageHandler;
+class ScriptNode;
 
 // A part of the script runtime with a frame update (sub-managers and script listeners).
 class ScriptFrameUpdater {
@@ -101,6 +102,12 @@ public:
     static int32_t MapRowScriptKind(int32_t rowKind) { return rowKind >= 0 && rowKind < kScriptKindCount ? rowKind : -1; }
     static constexpr int32_t kScriptKindCount = 15;
 
+    // The node registry: the scope trees (encounter phases' node trees) that the runtime's node
+    // lookups search. A tree is registered once; unregistering an absent tree does nothing.
+    void RegisterScopeTree(const ScriptNode* root);
+    void UnregisterScopeTree(const ScriptNode* root);
+    bool IsScopeTreeRegistered(const ScriptNode* root) const;
+
     // Offers the message to the handler chain in order; true when a handler accepted it.
     bool SendMessage(const ScriptMessage& message, uint32_t value);
     void AddMessageHandler(ScriptMessageHandler* handler) { m_messageHandlers.push_back(handler); }
@@ -127,6 +134,8 @@ public:
         bool present = false;
         int32_t kind = 0;
         uint32_t location[2] = {};
+        // The stage script's own count (what its counter notices show plus one).
+        int32_t count = 0;
     };
     StageScript stageScript;
 
@@ -164,6 +173,7 @@ private:
     ObjectInstanceTable m_objectInstances;
     ScriptStateRegistry m_stateRegistry;
     std::vector<ScriptListener*> m_listeners;
+    std::vector<const ScriptNode*> m_scopeTrees;
     uint32_t m_runningState = 0;
 };
 

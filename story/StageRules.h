@@ -19,6 +19,8 @@ public:
     int32_t state = 0;
     bool hasResultObject = false;
     int32_t lastEvent = 0;
+    // The stage's current count (counter notices show it plus one).
+    int32_t currentCount = 0;
 };
 
 extern StageRules* g_stageRules;

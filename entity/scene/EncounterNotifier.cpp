@@ -15,6 +15,7 @@
 #include "story/SceneScript.h"
 #include "story/ScriptSystem.h"
 #include "story/StageModeSystem.h"
+#include "story/StageRules.h"
 #include "ui/HudNotices.h"
 
 namespace {
@@ -523,10 +524,11 @@ void ShowEncounterNotice(int32_t noticeRow, int32_t value)
         return;
     }
     if (kind == 8) {
-        // The stage script's count is not reachable yet: it reads as 0.
-        const int32_t scriptCount = 0;
+        const int32_t scriptCount =
+            g_scriptSystem != nullptr && g_scriptSystem->stageScript.present ? g_scriptSystem->stageScript.count : 0;
+        const int32_t stageCount = g_stageRules != nullptr ? g_stageRules->currentCount : 0;
         g_hudNotices->SetCounterTotal(scriptCount);
-        g_hudNotices->ShowCounterNotice(noticeId, 1, scriptCount + 1);
+        g_hudNotices->ShowCounterNotice(noticeId, stageCount + 1, scriptCount + 1);
     } else if (kind == 2) {
         const int32_t number = g_stageModeSystem != nullptr ? g_stageModeSystem->currentNumber : 0;
         g_hudNotices->ShowCounterNotice(noticeId, number + 1, 0);

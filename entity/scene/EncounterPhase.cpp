@@ -5,6 +5,8 @@
 #include "entity/scene/EncounterNotifier.h"
 #include "entity/scene/NodeBuildQuery.h"
 #include "entity/scene/NodeElementSet.h"
+#include "data/tables/DataTable.h"
+#include "entity/scene/SceneRows.h"
 #include "entity/scene/ScriptNodeWalks.h"
 #include "entity/scene/ScriptTrigger.h"
 #include "platform/core/DeltaTimer.h"
@@ -18,6 +20,7 @@ constexpr int32_t kEventCheck = 3;
 constexpr int32_t kEventResend = 4;
 constexpr float kTaskWaitSeconds = 3.0f;
 constexpr uint32_t kMessageEnd = 2080;
+constexpr uint32_t kTaskRowTable = 248;
 
 int32_t ChainRank(int32_t state) { return state >= 10 && state <= 15 ? state - 10 : -1; }
 
@@ -717,9 +720,14 @@ void EncounterPhase::SetupTasks(const EncounterTaskSetup& setup)
         handles[handle].SetTask(key, 0);
     };
     assign(0, setup.taskIds[0]);
-    assign(setup.late[1] ? 2 : 1, setup.taskIds[1]);
+    // Byte 28 of a category-20 task's row sends it to the group that starts later.
+    auto late = [](int32_t id) {
+        DataTable* table = id != 0 ? FindSceneTable(kTaskRowTable) : nullptr;
+        return table != nullptr && SceneRowByte(table->FindRow(uint32_t(id)), 28) != 0;
+    };
+    assign(late(setup.taskIds[1]) ? 2 : 1, setup.taskIds[1]);
     assign(3, setup.taskIds[2]);
-    assign(setup.late[3] ? 5 : 4, setup.taskIds[3]);
+    assign(late(setup.taskIds[3]) ? 5 : 4, setup.taskIds[3]);
     auto has = [&](uint32_t i) { return handles[i].GetKey().IsSet(); };
     SetFlag(kHasTasks, has(0) || has(1) || has(2) || has(3) || has(4) || has(5));
     SetFlag(kPairPresent, has(0) || has(3));

@@ -52,6 +52,8 @@ public:
     // A child moves from its recorded state to `to` (0 to 4); answers the state it is recorded in.
     virtual int32_t MoveChild(ScriptNode& child, int32_t from, int32_t to) { (void)child, (void)from; return to; }
     virtual void ChildVisible(ScriptNode& child, bool visible) { (void)child, (void)visible; }
+    // The root visitor that scripts run over every phase with a value of theirs.
+    virtual void Root(ScriptNode& root, int32_t value) { (void)root, (void)value; }
 };
 
 // What the phases of one script share.
@@ -84,9 +86,9 @@ struct EncounterTaskSetup {
     bool valid = false;
     bool optionA = false;
     bool optionB = false;
+    // Tasks of categories 42, 20, 42 and 20; a category-20 task goes to its late handle (2 or 5)
+    // when byte 28 of its task row is set.
     int32_t taskIds[4] = {};
-    // Whether the second and fourth tasks go to their late handle (row byte 28 of table 248).
-    bool late[4] = {};
     int32_t value = 0;
 };
 
@@ -156,6 +158,7 @@ public:
     void ApplyRange(bool taskStop, bool treeReset, bool activation, bool passAOption, bool modeA, bool modeB,
                     bool closeNotice);
     bool GroupResult();
+    void VisitRoot(int32_t value) { Passes()->Root(root, value); }
     bool AnyConditionDone(int32_t kind) const;
     bool AnyConditionBusy() const;
     void UpdateConditions(DeltaTimer& timer);

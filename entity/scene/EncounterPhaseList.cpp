@@ -7,7 +7,9 @@
 #include "entity/scene/EncounterNotifier.h"
 #include "entity/scene/NodeBuildQuery.h"
 #include "entity/scene/SceneControllerRequestList.h"
+#include "entity/scene/ScriptNodeWalks.h"
 #include "story/ScriptConditionFactory.h"
+#include "story/ScriptSystem.h"
 
 bool EncounterPhaseList::AddPhase(const EncounterPhaseDesc& desc)
 {
@@ -15,15 +17,15 @@ bool EncounterPhaseList::AddPhase(const EncounterPhaseDesc& desc)
     if (phase == nullptr) {
         return false;
     }
+    phase->root.key.kind = 2;
     if (desc.owner != nullptr && desc.owner->scope != nullptr) {
         phase->root.AttachTo(*desc.owner->scope);
         phase->root.indexInParent = uint32_t(count);
     }
+    // A phase is found by its script's two ids and its index.
+    phase->root.key.ids[2] = int32_t(count);
     if (desc.counted) {
-        phase->root.phaseRequests = std::make_unique<SceneControllerRequestList>();
-        if (desc.owner != nullptr && desc.owner->builder != nullptr) {
-            desc.owner->builder->SetRequestList(phase->root.phaseRequests.get());
-        }
+        CreateControllerRequestList(phase->root.phaseRequests);
     }
     if (desc.tagged) {
         phase->root.tagList.push_back(desc.tag);
@@ -31,6 +33,11 @@ bool EncounterPhaseList::AddPhase(const EncounterPhaseDesc& desc)
     if (count < kMaxPhases) {
         phase->AddRef();
         phases[count++] = phase;
+        // Only a phase that is kept hands its list to the builder: a dropped phase takes its list
+        // with it.
+        if (phase->root.phaseRequests != nullptr && desc.owner != nullptr && desc.owner->builder != nullptr) {
+            desc.owner->builder->SetRequestList(phase->root.phaseRequests.get());
+        }
     } else if (desc.owner != nullptr && desc.owner->scope != nullptr) {
         // The dropped phase's root leaves the scope tree with it.
         auto& links = desc.owner->scope->children;
@@ -40,14 +47,21 @@ bool EncounterPhaseList::AddPhase(const EncounterPhaseDesc& desc)
     return true;
 }
 
-bool EncounterPhaseList::AddNodeToLastPhase(ScriptNode* node)
+bool EncounterPhaseList::AddNodeToLastPhase(const NodeBuildDesc& desc)
 {
     EncounterPhase* phase = Last();
+    ScriptNode* node = desc.node;
     if (phase == nullptr || node == nullptr || phase->childCount >= EncounterPhase::kMaxChildren) {
         return false;
     }
+    if (!node->AttachTo(phase->root)) {
+        return false;
+    }
     phase->children[phase->childCount++] = node;
-    return node->AttachTo(phase->root);
+    if (phase->owner != nullptr && phase->owner->builder != nullptr) {
+        phase->owner->builder->BuildNode(desc);
+    }
+    return true;
 }
 
 void EncounterPhaseList::ConfigureLastPhase(const EncounterPhaseConfig& config)
@@ -60,8 +74,8 @@ void EncounterPhaseList::ConfigureLastPhase(const EncounterPhaseConfig& config)
     std::copy(config.pairs, config.pairs + 3, phase->pairs);
     phase->optionA = config.optionA;
     phase->optionB = config.optionB;
-    if (phase->owner != nullptr) {
-        phase->owner->builder = nullptr;
+    if (phase->owner != nullptr && phase->owner->builder != nullptr) {
+        phase->owner->builder->ClearRequestList();
     }
     phase->SetupTasks(config.tasks);
     phase->SetFlag(EncounterPhase::kUsesNotifier, config.useNotices);
@@ -109,6 +123,9 @@ void EncounterPhaseList::DestroyAll()
         EncounterPhase& phase = *phases[i];
         if (phase.Flag(EncounterPhase::kStarted) && phase.GetState() != 0) {
             phase.ChangeState(0);
+        }
+        if (g_scriptSystem != nullptr) {
+            g_scriptSystem->UnregisterScopeTree(&phase.root);
         }
         for (uint32_t c = phase.childCount; c-- > 0;) {
             if (phase.children[c] != nullptr) {
@@ -293,6 +310,36 @@ uint8_t EncounterPhaseList::HighestLevel(int32_t upTo) const
         phase->Release();
     }
     return highest;
+}
+
+bool EncounterPhaseList::FindValue(int32_t upTo, int32_t value) const
+{
+    bool found = false;
+    for (int64_t i = 0; i <= int64_t(upTo) && i < int64_t(count) && !found; ++i) {
+        found = !WalkSubtree(phases[i]->root, [value](ScriptNode& node) { return node.value != value; });
+    }
+    return found;
+}
+
+void EncounterPhaseList::RegisterTrees(bool on)
+{
+    if (g_scriptSystem == nullptr) {
+        return;
+    }
+    for (uint64_t i = 0; i < count; ++i) {
+        if (on) {
+            g_scriptSystem->RegisterScopeTree(&phases[i]->root);
+        } else {
+            g_scriptSystem->UnregisterScopeTree(&phases[i]->root);
+        }
+    }
+}
+
+void EncounterPhaseList::ForEachRoot(int32_t value)
+{
+    for (uint64_t i = 0; i < count; ++i) {
+        phases[i]->VisitRoot(value);
+    }
 }
 
 template <class Test>

@@ -7,6 +7,8 @@
 
 #include "entity/scene/EncounterPhase.h"
 
+struct NodeBuildDesc;
+
 struct EncounterPhaseDesc {
     EncounterOwner* owner = nullptr;
     bool counted = false;
@@ -63,8 +65,11 @@ public:
 
     // False only when the phase cannot be allocated; a 25th phase is destroyed at once.
     bool AddPhase(const EncounterPhaseDesc& desc);
-    // Links the node under the last phase (at most 24 per phase).
-    bool AddNodeToLastPhase(ScriptNode* node);
+    // Links the description's node under the last phase (at most 24 per phase) and has the
+    // owner's builder build it. False when there is no phase, no node or no room.
+    bool AddNodeToLastPhase(const NodeBuildDesc& desc);
+    // Ends the set-up of the last phase: its kind, conditions, options and tasks; the builder no
+    // longer files into the phase's request list.
     void ConfigureLastPhase(const EncounterPhaseConfig& config);
     void StartAll();
     void LinkPhases();
@@ -82,6 +87,12 @@ public:
     bool FindDoneCondition(uint32_t from, uint32_t* index) const;
     bool IsBusy(uint32_t index) const;
     uint8_t HighestLevel(int32_t upTo) const;
+    // Whether a node of the trees of phases 0..upTo carries the value (false for a negative upTo).
+    bool FindValue(int32_t upTo, int32_t value) const;
+    // Registers (on) or unregisters every phase's tree with the script system's node registry.
+    void RegisterTrees(bool on);
+    // Runs the root visitor of every phase with the value.
+    void ForEachRoot(int32_t value);
 
     // Range queries over phases 0..upTo: all-of a flag, any-of a flag (false for an empty list or
     // a negative upTo); `tested` counts the phases looked at.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <new>
 
 #include "entity/scene/NodePartLists.h"
 #include "entity/scene/SceneControllerRequestList.h"
@@ -144,4 +145,13 @@ void NodeBuildQuery::Refresh()
         }
     }
     Announce(*m_owner);
+}
+
+SceneControllerRequestList* CreateControllerRequestList(std::unique_ptr<SceneControllerRequestList>& slot)
+{
+    slot.reset(new (std::nothrow) SceneControllerRequestList());
+    if (slot != nullptr) {
+        slot->pendingWord = 1;
+    }
+    return slot.get();
 }

@@ -6,6 +6,7 @@
 // sub-kind, and the parts of categories 5, 6, 9 and 10 to the node's list of that category. Made
 // by its script; main thread only.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "entity/scene/PlacedObjectCollector.h"
@@ -54,6 +55,8 @@ public:
         m_requests = list;
         m_refreshPending = true;
     }
+    // Empties the slot once the phase that owns the list is configured (a pending refresh stays).
+    void ClearRequestList() { m_requests = nullptr; }
     SceneControllerRequestList* GetRequestList() const { return m_requests; }
     bool IsRefreshPending() const { return m_refreshPending; }
     const std::vector<uint32_t>& GetLayoutIds() const { return m_layoutIds; }
@@ -83,3 +86,7 @@ private:
     bool m_optionB = false;
     uint32_t m_refused = 0;
 };
+
+// Makes an empty request list (no entries, no pending keys, pending word 1, no party mark) in the
+// slot, which must be empty; the list, or null when it cannot be allocated.
+SceneControllerRequestList* CreateControllerRequestList(std::unique_ptr<SceneControllerRequestList>& slot);

@@ -11,6 +11,7 @@
 #include "entity/scene/ScriptNode.h"
 #include "entity/scene/ScriptNodeWalks.h"
 #include "world/PlacedObjectRegistry.h"
+#include "world/WorldSectorGrid.h"
 
 namespace {
 
@@ -32,6 +33,18 @@ void ForEachObjectRequestList(ScriptNode& root, Visit&& visit)
         }
         return true;
     });
+}
+
+// The position of a world point in the sector of the world grid that holds it (a position without
+// a sector while there is no grid).
+WorldPosition PositionOf(const Vector3& point)
+{
+    WorldPosition position;
+    position.local = point;
+    if (g_worldSectorGrid != nullptr) {
+        g_worldSectorGrid->MakeWorldPosition(&position, 0, point);
+    }
+    return position;
 }
 
 }  // namespace
@@ -181,8 +194,7 @@ void ComputeScriptBounds(ScriptNode& root, const WorldPosition& scriptPosition, 
     std::vector<const PlacedObjectPart*> parts;
     SumReferencePositions(root, &sum, &count, &parts);
     const Vector3 middle{sum.x / float(count), sum.y / float(count), sum.z / float(count)};
-    *centre = WorldPosition{};
-    centre->local = middle;
+    *centre = PositionOf(middle);
     auto distance = [&](const Vector3& p) {
         const float dx = p.x - middle.x;
         const float dy = p.y - middle.y;
@@ -213,8 +225,7 @@ void MergeBounds(const WorldPosition& first, float r1, const WorldPosition& seco
     const float sz = a.z - nearExtent * uz;
     const float ex = b.x + farExtent * ux;
     const float ez = b.z + farExtent * uz;
-    *centre = WorldPosition{};
-    centre->local = Vector3{(sx + ex) * 0.5f, 0.0f, (sz + ez) * 0.5f};
+    *centre = PositionOf(Vector3{(sx + ex) * 0.5f, 0.0f, (sz + ez) * 0.5f});
     const float lx = ex - sx;
     const float lz = ez - sz;
     *radius = std::sqrt(lx * lx + lz * lz) * 0.5f;
@@ -310,7 +321,10 @@ void RefreshObjectRequests(ScriptNode& root, uint32_t groupId)
     if (groupId == 0) {
         return;
     }
-    root.objectRequests = std::make_unique<SceneControllerRequestList>();
+    root.objectRequests.reset();
+    if (CreateControllerRequestList(root.objectRequests) == nullptr) {
+        return;
+    }
     ObjectRequestReceiver receiver(root);
     PlacedObjectReceiver* receivers[kPlacedObjectCategoryCount] = {&receiver, &receiver};
     ForEachGroupPart(receivers, groupId);

@@ -1,5 +1,7 @@
 #include "entity/scene/ScriptNodeWalks.h"
 
+#include "entity/core/Entity.h"
+#include "entity/core/FadeComponent.h"
 #include "entity/scene/NodeElementSet.h"
 #include "entity/scene/NodeScriptMessage.h"
 #include "entity/scene/ReferenceCheck.h"
@@ -229,6 +231,15 @@ void ActivateAndSend(ScriptNode& root, uint32_t type, bool activate)
 {
     WalkSubtree(root, [&](ScriptNode& node) {
         for (const EntityReference& reference : node.layoutReferences) {
+            if (activate) {
+                // An inactive entity is activated and shown fully before its script hears of it.
+                if (Entity* entity = EntityReference::ResolveEntity(reference)) {
+                    entity->Activate();
+                    if (FadeComponent* fade = entity->Get<FadeComponent>()) {
+                        fade->SetChannelAlpha(1, 1.0f);
+                    }
+                }
+            }
             NodeScriptMessage(type, reference).Add(activate ? 1 : 0).Send(0);
         }
         return true;
@@ -241,5 +252,24 @@ bool ApplyReferenceCheck(ScriptNode& root, ReferenceCheck& check)
         ReferenceCheckResult result;
         check.Check(&result, reference);
         return result.goOn;
+    });
+}
+
+void SendKeyedEntries(ScriptNode& root, int32_t kind, uint32_t flagIndex)
+{
+    WalkSubtree(root, [&](ScriptNode& node) {
+        for (const NodeKeyedEntry& entry : node.keyedEntries) {
+            const uint8_t flag = flagIndex == 0 ? entry.a : entry.b;
+            if (entry.reference.kind != kind || flag == 0) {
+                continue;
+            }
+            NodeScriptMessage(kKeyedEntryMessage, entry.reference)
+                .Add(entry.first.id)
+                .Add(entry.first.kind)
+                .Add(entry.a)
+                .Add(entry.b)
+                .Send(0);
+        }
+        return true;
     });
 }

@@ -75,5 +75,11 @@ void HoldLayoutIds(ScriptNode& root);
 void ReleaseLayoutIds(ScriptNode& root);
 // Sends a message of the type with each reference of the tree's layout-id lists.
 void ActivateAndSend(ScriptNode& root, uint32_t type, bool activate);
+// The script message kind of a keyed entry.
+constexpr uint32_t kKeyedEntryMessage = 10;
+// Sends message kind 10 for every keyed entry of the tree whose reference is of the kind and whose
+// flag byte (0: the first, 1: the second) is set: the reference, then the first reference's id and
+// kind and the two flag bytes.
+void SendKeyedEntries(ScriptNode& root, int32_t kind, uint32_t flagIndex);
 // Gives each target of the tree to the check until it says stop; false when it stopped.
 bool ApplyReferenceCheck(ScriptNode& root, ReferenceCheck& check);

@@ -5,6 +5,8 @@
 #include "entity/scene/tests/ScriptNodeFixture.h"
 #include "gameplay/GameConditionManager.h"
 #include "story/EventBus.h"
+#include "story/StageModeSystem.h"
+#include "story/StageRules.h"
 #include "ui/HudNotices.h"
 
 namespace {
@@ -57,9 +59,13 @@ protected:
         TableWriter notices(1);
         notices.AddRow({10}, RowWithList({0, 0, 24, 1, 1, 3}, 6, {454, kEncounter}));
         notices.AddRow({11}, RowWithList({0, 0, 24, 1, 2, 3}, 6, {454, kEncounter}));
+        notices.AddRow({12}, RowWithList({0, 0, 24, 1, 1, 8}, 6, {454, 99}));  // counter notices of
+        notices.AddRow({13}, RowWithList({0, 0, 24, 1, 1, 2}, 6, {454, 99}));  // another encounter
         Fill(893, notices);
         TableWriter kinds(1);
+        kinds.AddRow({2}, TableWriter::Record({0, 902}));
         kinds.AddRow({3}, TableWriter::Record({0, 900}));
+        kinds.AddRow({8}, TableWriter::Record({0, 901}));
         Fill(946, kinds);
         for (uint32_t id = 1; id <= 6; ++id) {
             ScriptTaskKey key;
@@ -159,6 +165,32 @@ TEST_F(EncounterNotifierTest, ASecondPhaseNoticeShowsNothingButStillPushesTheHud
     notifier->ShowPhaseNotice(1, 7);
     EXPECT_EQ(hud.objectiveValues.size(), 2u);
     notifier->Release();
+}
+
+TEST_F(EncounterNotifierTest, CounterNoticesCountTheStageAndItsScript)
+{
+    g_stageRules = CreateWorldObject<StageRules>();
+    g_stageModeSystem = CreateWorldObject<StageModeSystem>();
+    g_stageRules->currentCount = 4;
+    g_stageModeSystem->currentNumber = 6;
+    g_scriptSystem->stageScript.present = true;
+    g_scriptSystem->stageScript.count = 2;
+    ShowEncounterNotice(12, 0);
+    ASSERT_FALSE(hud.shown.empty());
+    EXPECT_EQ(hud.shown.back().noticeId, 901);
+    EXPECT_EQ(hud.shown.back().kind, HudNotices::kCounter);
+    EXPECT_EQ(hud.shown.back().value, 5) << "the stage rules' count + 1";
+    EXPECT_EQ(hud.shown.back().total, 3) << "the stage script's count + 1";
+    EXPECT_EQ(hud.counterTotal, 2);
+    g_scriptSystem->stageScript.present = false;
+    ShowEncounterNotice(12, 0);
+    EXPECT_EQ(hud.shown.back().total, 1) << "without a stage script its count is 0";
+    ShowEncounterNotice(13, 0);
+    EXPECT_EQ(hud.shown.back().noticeId, 902);
+    EXPECT_EQ(hud.shown.back().value, 7) << "the stage mode's number + 1";
+    EXPECT_EQ(hud.shown.back().total, 0);
+    DestroyWorldObject(g_stageModeSystem);
+    DestroyWorldObject(g_stageRules);
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "entity/scene/EncounterPhaseList.h"
+#include "entity/scene/NodeBuildQuery.h"
+#include "entity/scene/SceneControllerRequestList.h"
 #include "entity/scene/tests/ScriptNodeFixture.h"
 #include "platform/core/DeltaTimer.h"
+#include "tools/content/TableWriter.h"
 
 namespace {
 
@@ -14,7 +17,9 @@ public:
     bool Ready(ScriptNode&) override { return ready; }
     bool QueryA(ScriptNode&) override { return queryA; }
     void Show(ScriptNode&, bool) override { ++shows; }
+    void Root(ScriptNode& root, int32_t value) override { roots.push_back({root.indexInParent, value}); }
     bool ready = true;
+    std::vector<std::pair<uint32_t, int32_t>> roots;
     bool queryA = false;
     int shows = 0;
 };
@@ -28,6 +33,7 @@ class EncounterPhaseTest : public ScriptNodeFixture {
 protected:
     void SetUp() override
     {
+        extraTables = {248};
         ScriptNodeFixture::SetUp();
         owner.scope = &scope;
         owner.passes = &passes;
@@ -189,6 +195,99 @@ TEST_F(EncounterPhaseTest, CountTotalsWithANegativeUpToIsEmptyAndComplete)
     EXPECT_EQ(none.total, 0u);
     const EncounterTotals counted = list.CountTotals(1);
     EXPECT_FALSE(counted.complete) << "phases in state 0 do not count";
+}
+
+TEST_F(EncounterPhaseTest, TheBuilderFilesIntoTheLastKeptPhaseUntilItIsConfigured)
+{
+    NodeBuildQuery builder;
+    owner.builder = &builder;
+    scope.key = ScriptNodeKey{1, {7, 9}};
+    for (uint32_t i = 0; i < 25; ++i) {
+        ASSERT_TRUE(list.AddPhase({&owner, true, false, 0}));
+    }
+    ASSERT_EQ(list.count, 24u);
+    SceneControllerRequestList* kept = list.phases[23]->root.phaseRequests.get();
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->pendingWord, 1u) << "a new phase request list starts with pending word 1";
+    EXPECT_EQ(builder.GetRequestList(), kept) << "the dropped 25th phase did not leave its list behind";
+
+    ScriptNode step;
+    step.Init();
+    NodeBuildDesc build;
+    build.node = &step;
+    EXPECT_TRUE(list.AddNodeToLastPhase(build));
+    EXPECT_EQ(list.phases[23]->root.key, (ScriptNodeKey{2, {7, 9, 23}})) << "a phase's key adds its index";
+    EXPECT_EQ((std::vector<int32_t>{step.key.ids[0], step.key.ids[1], step.key.ids[2]}), (std::vector<int32_t>{7, 9, 23}))
+        << "a step takes its phase's three ids";
+    EXPECT_NE(step.collector, nullptr) << "the node was built by the owner's builder";
+
+    list.ConfigureLastPhase(EncounterPhaseConfig{});
+    EXPECT_EQ(owner.builder, &builder) << "configuring keeps the builder for the next phase";
+    EXPECT_EQ(builder.GetRequestList(), nullptr);
+    EXPECT_TRUE(builder.IsRefreshPending());
+    list.DestroyAll();
+}
+
+TEST_F(EncounterPhaseTest, APhaseTakesAtMostTwentyFourNodes)
+{
+    ASSERT_TRUE(list.AddPhase({&owner, false, false, 0}));
+    std::vector<ScriptNode> steps(25);
+    NodeBuildDesc build;
+    for (uint32_t i = 0; i < 24; ++i) {
+        build.node = &steps[i];
+        EXPECT_TRUE(list.AddNodeToLastPhase(build));
+    }
+    build.node = &steps[24];
+    EXPECT_FALSE(list.AddNodeToLastPhase(build));
+    EXPECT_EQ(list.phases[0]->root.children.size(), 24u);
+    list.DestroyAll();
+}
+
+TEST_F(EncounterPhaseTest, ValueSearchesRootVisitsAndTreeRegistration)
+{
+    AddStarted(3);
+    ScriptNode step;
+    step.value = 77;
+    step.AttachTo(list.phases[1]->root);
+    EXPECT_FALSE(list.FindValue(-1, 77));
+    EXPECT_FALSE(list.FindValue(0, 77));
+    EXPECT_TRUE(list.FindValue(1, 77));
+    EXPECT_TRUE(list.FindValue(2, 77));
+    EXPECT_FALSE(list.FindValue(2, 78));
+
+    list.ForEachRoot(5);
+    EXPECT_EQ(passes.roots, (std::vector<std::pair<uint32_t, int32_t>>{{0, 5}, {1, 5}, {2, 5}}));
+
+    list.RegisterTrees(true);
+    list.RegisterTrees(true);
+    EXPECT_TRUE(g_scriptSystem->IsScopeTreeRegistered(&list.phases[2]->root));
+    list.RegisterTrees(false);
+    EXPECT_FALSE(g_scriptSystem->IsScopeTreeRegistered(&list.phases[0]->root));
+    list.RegisterTrees(true);
+    const ScriptNode* first = &list.phases[0]->root;
+    list.DestroyAll();
+    EXPECT_FALSE(g_scriptSystem->IsScopeTreeRegistered(first)) << "destroying the phases unregisters their trees";
+}
+
+TEST_F(EncounterPhaseTest, ATaskRowWithByte28GoesToTheLateHandle)
+{
+    TableWriter tasks(1);
+    tasks.AddRow({42}, TableWriter::Record({0, 0, 0, 0, 0, 0, 0, 1}));  // byte 28 set
+    tasks.AddRow({43}, TableWriter::Record({0, 0, 0, 0, 0, 0, 0, 0}));
+    Fill(248, tasks);
+    ASSERT_TRUE(list.AddPhase({&owner, true, false, 0}));
+    EncounterPhaseConfig config;
+    config.tasks.valid = true;
+    config.tasks.taskIds[1] = 42;
+    config.tasks.taskIds[3] = 43;
+    list.ConfigureLastPhase(config);
+    const EncounterPhase& phase = *list.phases[0];
+    EXPECT_FALSE(phase.handles[1].GetKey().IsSet());
+    EXPECT_EQ(phase.handles[2].GetKey().words[0], 42u) << "a late task starts with group 16";
+    EXPECT_EQ(phase.handles[4].GetKey().words[0], 43u);
+    EXPECT_FALSE(phase.handles[5].GetKey().IsSet());
+    EXPECT_TRUE(phase.Flag(EncounterPhase::kFirstHandles));
+    EXPECT_FALSE(phase.Flag(EncounterPhase::kPairPresent));
 }
 
 }  // namespace

@@ -246,4 +246,23 @@ TEST_F(ScriptNodeQueriesTest, ReferencePositionsComeFromStoredPartsAndTheFilter)
     EXPECT_EQ(positions[0].local.x, 4.0f);
 }
 
+TEST_F(ScriptNodeQueriesTest, KeyedEntriesAreSentByKindAndFlagByte)
+{
+    ScriptNode root;
+    ScriptNode child;
+    child.AttachTo(root);
+    const EntityReference first{5, EntityReference::kKindPartyCharacter, 0};
+    root.AddKeyedEntry({EntityReference{31, EntityReference::kKindLayoutId, 0}, first, 1, 0});
+    child.AddKeyedEntry({EntityReference{32, EntityReference::kKindLayoutId, 0}, first, 0, 1});
+    child.AddKeyedEntry({EntityReference{33, EntityReference::kKindPartyCharacter, 0}, first, 1, 1});
+    SendKeyedEntries(root, EntityReference::kKindLayoutId, 0);
+    ASSERT_EQ(recorder.Count(kKeyedEntryMessage), 1u);
+    EXPECT_EQ(recorder.messages[0].GetReference().id, 31);
+    EXPECT_EQ(recorder.messages[0].GetValue(0), 5) << "the first reference's id";
+    EXPECT_EQ(recorder.messages[0].GetValue(1), EntityReference::kKindPartyCharacter);
+    SendKeyedEntries(root, EntityReference::kKindLayoutId, 1);
+    ASSERT_EQ(recorder.Count(kKeyedEntryMessage), 2u);
+    EXPECT_EQ(recorder.messages[1].GetReference().id, 32);
+}
+
 }  // namespace
