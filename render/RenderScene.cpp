@@ -1,5 +1,6 @@
 #include "render/RenderScene.h"
 
+#include <algorithm>
 #include <atomic>
 
 #include "render/RenderObject.h"
@@ -22,6 +23,37 @@ RenderScene::~RenderScene()
 {
     RenderScene* self = this;
     g_currentRenderScene.compare_exchange_strong(self, nullptr);
+}
+
+VisibleItem* RenderScene::AddVisibleItem(uint8_t kindByte, uint32_t itemKind, SceneNode* node, const float values[4],
+                                         bool option)
+{
+    VisibleItem* item = m_registry.AddItem(itemKind, node, BoundingBox{}, option, VisibleItemRegistry::kNoPlacementClass, nullptr);
+    if (item == nullptr) {
+        return nullptr;
+    }
+    std::lock_guard<std::mutex> guard(m_frameLock);
+    if (m_frameRecords.size() < kFrameRecordCapacity) {
+        VisibleItemRecord record;
+        record.item = item;
+        record.node = node;
+        record.kindByte = kindByte;
+        std::copy(values, values + 4, record.values);
+        m_frameRecords.push_back(record);
+    }
+    return item;
+}
+
+std::vector<VisibleItemRecord> RenderScene::GetFrameRecords() const
+{
+    std::lock_guard<std::mutex> guard(m_frameLock);
+    return m_frameRecords;
+}
+
+void RenderScene::ClearFrameRecords()
+{
+    std::lock_guard<std::mutex> guard(m_frameLock);
+    m_frameRecords.clear();
 }
 
 RenderScene* RenderScene::Get()

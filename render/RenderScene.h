@@ -7,15 +7,29 @@
 #include <cstdint>
 #include <mutex>
 #include <unordered_set>
+#include <vector>
 
 #include "render/VisibleItemRegistry.h"
 
 class RenderObject;
+class SceneNode;
 class ShadowCasterGroup;
 class SharedMaterialRecord;
 
+// A record of the frame queue: a visible item made this frame with the values its maker gave.
+struct VisibleItemRecord {
+    VisibleItem* item = nullptr;
+    SceneNode* node = nullptr;
+    uint8_t zero = 0;
+    uint8_t kindByte = 0;
+    float values[4] = {};
+};
+
 class RenderScene {
 public:
+    // Records the frame queue holds before AddVisibleItem goes without one.
+    static constexpr uint32_t kFrameRecordCapacity = 1024;
+
     // Groups with a place in the shadow table; more get index 255.
     static constexpr uint32_t kShadowTableSize = 64;
 
@@ -28,6 +42,13 @@ public:
     static RenderScene* Get();
 
     VisibleItemRegistry& GetRegistry() { return m_registry; }
+    // A visible item of `itemKind` under `node` (`option`: the node overrides the entity's),
+    // recorded with the kind byte and the four values in the frame queue while it has room; the
+    // item is returned even when no record could be had.
+    VisibleItem* AddVisibleItem(uint8_t kindByte, uint32_t itemKind, SceneNode* node, const float values[4], bool option);
+    // The frame queue's records (a copy), and its emptying at the frame's end.
+    std::vector<VisibleItemRecord> GetFrameRecords() const;
+    void ClearFrameRecords();
 
     // A new render object of the kind (one reference for the caller); null when creation is
     // refused (SetCreationLimit).
@@ -51,4 +72,6 @@ private:
     std::mutex m_shadowLock;
     const ShadowCasterGroup* m_shadowTable[kShadowTableSize] = {};
     uint32_t m_creationLimit = ~0u;
+    mutable std::mutex m_frameLock;
+    std::vector<VisibleItemRecord> m_frameRecords;
 };

@@ -10,6 +10,8 @@ void EffectInstance::Start(uint32_t argument)
 
 void EffectInstance::Stop()
 {
+    // A stop cancels a start still pending.
+    flags &= ~kStartPending;
     m_stopped = true;
 }
 

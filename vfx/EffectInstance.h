@@ -61,7 +61,7 @@ public:
     TORVALE_DECLARE_RUNTIME_TYPE();
 
     void Start(uint32_t argument);
-    // Ends the effect (faded by the effect's own rules).
+    // Ends the effect (faded by the effect's own rules); a start still pending is cancelled.
     void Stop();
     bool IsPlaying() const { return m_started && !m_stopped; }
     bool IsStopped() const { return m_stopped; }
@@ -133,6 +133,11 @@ public:
 
     uint64_t flags = 0;
     uint32_t secondFlags = kSecondKeep;
+    // What the instance was made with: the model instances it samples (slots 0 to 3), the
+    // caller's value and the request's extra byte.
+    void* modelInstances[4] = {};
+    float spawnValue = -1.0f;
+    uint8_t spawnExtra = 0;
 
 private:
     struct BoundTarget {

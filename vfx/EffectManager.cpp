@@ -1,6 +1,7 @@
 #include "vfx/EffectManager.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "data/resource/Resource.h"
 #include "platform/core/Result.h"
@@ -23,7 +24,6 @@ EffectInstance* EffectManager::CreateInstance(uint8_t subKind, Resource* resourc
 {
     (void)subKind;
     (void)use;
-    (void)spawn;
     if (resource == nullptr || resource->GetLoadState() != Resource::kLoadFinished ||
         resource->GetResultState() != Resource::kResultLoaded) {
         return nullptr;
@@ -34,6 +34,9 @@ EffectInstance* EffectManager::CreateInstance(uint8_t subKind, Resource* resourc
     }
     auto* instance = new EffectInstance();
     instance->flags |= EffectInstance::kStartPending;
+    std::copy(std::begin(spawn.modelInstances), std::end(spawn.modelInstances), instance->modelInstances);
+    instance->spawnValue = spawn.value;
+    instance->spawnExtra = spawn.extra;
     instance->AddRef();
     m_live.push_back(instance);
     return instance;

@@ -22,6 +22,9 @@ struct EffectSpawnParameters {
     uint32_t entityId = 0;
     uint8_t flag = 0;
     uint8_t subKind = 0;
+    // Set for an effect started from a request, with the request's extra byte.
+    uint8_t fromRequest = 0;
+    uint8_t extra = 0;
 };
 
 class EffectManager : public WorldObject<EffectManager> {

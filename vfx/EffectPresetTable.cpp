@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "data/resource/Resource.h"
 #include "vfx/EffectPresetSystem.h"
 
 namespace effect_presets {
@@ -45,6 +46,24 @@ EffectPresetResource::EffectPresetResource(const uint8_t* data, uint64_t size) :
         entry.soundPath = sound;
         m_entries.push_back(entry);
     }
+}
+
+EffectPresetResource::~EffectPresetResource()
+{
+    if (m_file != nullptr) {
+        m_file->Release();
+    }
+}
+
+EffectPresetResource* EffectPresetResource::FromFile(Resource* file)
+{
+    if (file == nullptr || file->GetData() == nullptr) {
+        return nullptr;
+    }
+    auto* presets = new EffectPresetResource(file->GetData(), file->GetDataSize());
+    file->AddRef();
+    presets->m_file = file;
+    return presets;
 }
 
 const char* EffectPresetResource::PathAt(uint64_t entryAt, uint64_t field) const

@@ -18,13 +18,20 @@ struct EffectPresetEntry {
     const char* soundPath = "";
 };
 
+class Resource;
+
 class EffectPresetResource : public RefCountedObject {
 public:
     static constexpr uint32_t kEntrySize = 32;
 
+    // The entries of a loaded preset file, whose reference the preset resource keeps while it
+    // lives; null when the file is missing or has not loaded its data.
+    static EffectPresetResource* FromFile(Resource* file);
+
     // Reads the block (kept by the caller while the resource lives); a block too small for its
     // header or whose entry array lies outside it has no entries.
     EffectPresetResource(const uint8_t* data, uint64_t size);
+    ~EffectPresetResource() override;
     const std::vector<EffectPresetEntry>& GetEntries() const { return m_entries; }
     const uint8_t* GetData() const { return m_data; }
     // Entries skipped because a path did not lie inside the block.
@@ -33,6 +40,7 @@ public:
 private:
     const char* PathAt(uint64_t entryAt, uint64_t field) const;
 
+    Resource* m_file = nullptr;
     const uint8_t* m_data;
     uint64_t m_size;
     std::vector<EffectPresetEntry> m_entries;

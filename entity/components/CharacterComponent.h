@@ -522,6 +522,13 @@ public:
     // One enabled contact's work of the frame: its trail, its step effect (kind 0 at the
     // emission position) and its conditional effect (kind 2 at the first remembered position).
     void EmitFootContact(FootContact& contact);
+    // The take-off effect (contact kind 3: a ray 1.0 down from 0.5 above the contact point,
+    // locator 1035, while near the ground, else the foot probe's hit) and the landing effect
+    // (kind 4: a ray 0.7 down from the same start, else the entity's place with the foot
+    // probe's surface); both only while the foot probe has hit a body.
+    void EmitFootContactEffect();
+    void EmitBodyContactEffect();
+    void EmitContactEffect(uint32_t kind);
 
     // Body movement. Hands the frame's position (hover height and motion delta applied) and
     // rotation to the body, then clears the motion delta.

@@ -15,6 +15,7 @@
 #include "entity/core/ComponentClassBinding.h"
 #include "entity/core/Entity.h"
 #include "entity/core/EntityCreateInfo.h"
+#include "entity/core/EntityManager.h"
 #include "entity/core/OriginRows.h"
 
 namespace {
@@ -111,6 +112,13 @@ void CharacterBodyComponentManager::PostPhysicsPhase(const DeltaTimer& timer)
 {
     DispatchPostedCall<CharacterBodyPostPhysicsCall>(reinterpret_cast<void* const*>(GetLiveList().Data()), GetLiveList().Size(),
                                                      timer);
+}
+
+CharacterComponent* CharacterComponentManager::FindForEntity(EntityId id)
+{
+    ComponentManager* manager =
+        g_entityManager != nullptr ? g_entityManager->GetComponentManager(g_componentTypeIndex<CharacterComponent>) : nullptr;
+    return manager != nullptr ? static_cast<CharacterComponent*>(manager->FindComponent(id)) : nullptr;
 }
 
 CharacterComponentManager::~CharacterComponentManager()

@@ -34,6 +34,9 @@ public:
 
     bool Initialize() override;
     void Release() override;
+    // The character component of an entity through the entity manager's manager of type 14;
+    // null when there is none.
+    static CharacterComponent* FindForEntity(EntityId id);
     // Types 14, 9, 7 and 10 for anything built from a character or object row; 19 and 43 too
     // unless the character row's column 1 is 7 or 8 (an object row always gets them).
     void DeclareComponentTypes(ComponentMask& mask, const EntityCreateInfo& request, const OriginRows& rows) override;

@@ -1,6 +1,10 @@
 #include "entity/core/AttachedRenderModelComponentManager.h"
 
+#include "data/tables/DataRow.h"
+#include "entity/core/ComponentMask.h"
 #include "entity/core/Entity.h"
+#include "entity/core/FadeComponent.h"
+#include "entity/core/OriginRows.h"
 #include "game/loop/FrameStepRegistry.h"
 #include "platform/core/DeltaTimer.h"
 
@@ -24,6 +28,20 @@ AttachedRenderModelComponentManager::~AttachedRenderModelComponentManager()
         for (FrameStep step : attached_model_manager::kAttachedModelSteps) {
             UnregisterFrameStep(step);
         }
+    }
+}
+
+void AttachedRenderModelComponentManager::DeclareComponentTypes(ComponentMask& mask, const EntityCreateInfo& request,
+                                                                const OriginRows& rows)
+{
+    (void)request;
+    uint32_t key = 0;
+    const DataRow* row = rows.OriginRow(0);
+    if (row != nullptr && row->GetKey(&key) && (key == 4 || key == 7)) {
+        mask.Set(g_componentTypeIndex<AttachedRenderModelComponent>);
+    }
+    if (mask.Test(g_componentTypeIndex<AttachedRenderModelComponent>)) {
+        mask.Set(g_componentTypeIndex<FadeComponent>);
     }
 }
 

@@ -14,6 +14,9 @@ public:
 
     bool Initialize() override;
     void Release() override;
+    // An entity whose data table 40 row has the key 4 or 7 needs an attached render model
+    // component; one that needs it for any reason needs a fade component too.
+    void DeclareComponentTypes(ComponentMask& mask, const EntityCreateInfo& request, const OriginRows& rows) override;
 
     void PinToLocators(DeltaTimer& timer);
     void AdvanceFlicker(DeltaTimer& timer);

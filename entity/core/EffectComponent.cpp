@@ -12,12 +12,15 @@
 #include "entity/core/Entity.h"
 #include "entity/core/FadeComponent.h"
 #include "entity/core/LocatorComponent.h"
+#include "entity/core/ModelComponent.h"
 #include "entity/core/OriginRows.h"
 #include "platform/scene/SceneNode.h"
 #include "vfx/EffectInstance.h"
 #include "vfx/EffectManager.h"
 #include "vfx/EffectPresetSystem.h"
 #include "vfx/EffectPresetTable.h"
+#include "vfx/EffectRequest.h"
+#include "render/RenderModelComponent.h"
 
 namespace effect_component {
 
@@ -86,8 +89,20 @@ const EffectPresetEntry* EffectComponent::FindPreset(int32_t presetId) const
 
 EffectInstance* EffectComponent::PlayEntry(const EffectPresetEntry& entry)
 {
-    return PlayEffectByPath(entry.effectPath, entry.soundPath, -1.0f, 0,
-                            (entry.flags & EffectPresetEntry::kEffectFlag) != 0 ? 1 : 0);
+    EffectRequest request;
+    if (!request.LoadResource(entry.effectPath)) {
+        return nullptr;
+    }
+    request.LoadSecondResource(entry.soundPath);
+    request.flag = (entry.flags & EffectPresetEntry::kEffectFlag) != 0 ? 1 : 0;
+    request.extra = 1;
+    return StartEffectFromRequest(request);
+}
+
+EffectInstance* EffectComponent::PlayPreset(int32_t presetId)
+{
+    const EffectPresetEntry* entry = FindPreset(presetId);
+    return entry != nullptr ? PlayEntry(*entry) : nullptr;
 }
 
 EffectInstance* EffectComponent::PlayEffect(int32_t presetId, uint32_t followData)
@@ -119,19 +134,57 @@ EffectInstance* EffectComponent::PlayEffectByPath(const char* path, const char* 
 EffectInstance* EffectComponent::StartEffectInstance(Resource* resource, Resource* second, float value,
                                                      uint32_t followData, uint8_t flag)
 {
-    (void)followData;
-    Entity* entity = GetEntity();
-    if (g_effectManager == nullptr || entity == nullptr) {
-        return nullptr;
-    }
     EffectSpawnParameters spawn;
     spawn.resource = resource;
     spawn.secondResource = second;
     spawn.value = value;
-    spawn.entityId = entity->GetId();
     spawn.flag = flag;
+    FillModelInstances(&spawn);
+    return Spawn(spawn, followData);
+}
+
+EffectInstance* EffectComponent::StartEffectFromRequest(const EffectRequest& request)
+{
+    EffectSpawnParameters spawn;
+    spawn.resource = request.GetResource();
+    spawn.secondResource = request.GetSecondResource();
+    spawn.value = request.value;
+    spawn.flag = request.flag;
+    spawn.fromRequest = 1;
+    spawn.extra = request.extra;
+    if (request.modelInstance != nullptr) {
+        spawn.modelInstances[0] = request.modelInstance;
+    } else {
+        FillModelInstances(&spawn);
+    }
+    return Spawn(spawn, request.followData);
+}
+
+void EffectComponent::FillModelInstances(EffectSpawnParameters* spawn) const
+{
+    const Entity* entity = GetEntity();
+    const ModelComponent* model = entity != nullptr ? entity->Get<ModelComponent>() : nullptr;
+    if (model == nullptr) {
+        return;
+    }
+    // The character's body, face, head and option models (slots 0 to 3) give their instances.
+    for (const RenderModelComponent* part : model->GetModels()) {
+        if (part->slot >= 0 && part->slot < 4 && part->GetInstance() != nullptr) {
+            spawn->modelInstances[part->slot] = part->GetInstance();
+        }
+    }
+}
+
+EffectInstance* EffectComponent::Spawn(EffectSpawnParameters& spawn, uint32_t followData)
+{
+    (void)followData;  // the follow record's data reaches the effect runtime once it reads it
+    Entity* entity = GetEntity();
+    if (g_effectManager == nullptr || entity == nullptr) {
+        return nullptr;
+    }
+    spawn.entityId = entity->GetId();
     spawn.subKind = static_cast<uint8_t>(entity->GetCategory());
-    EffectInstance* instance = g_effectManager->CreateInstance(spawn.subKind, resource, spawn, true);
+    EffectInstance* instance = g_effectManager->CreateInstance(spawn.subKind, spawn.resource, spawn, true);
     if (instance == nullptr) {
         return nullptr;
     }
@@ -157,6 +210,29 @@ EffectInstance* EffectComponent::PlayPresetByFlags(uint64_t mask)
         entry = g_effectPresetSystem->GetGlobalTable()->FindListedEntry(mask);
     }
     return entry != nullptr ? PlayEntry(*entry) : nullptr;
+}
+
+bool EffectComponent::LoadEffectTable(const char* path)
+{
+    Resource* file = LoadByPath(path);
+    EffectPresetResource* presets = EffectPresetResource::FromFile(file);
+    if (file != nullptr) {
+        file->Release();
+    }
+    if (presets == nullptr) {
+        return false;
+    }
+    const bool added = LoadEffectTable(presets);
+    presets->Release();
+    return added;
+}
+
+void EffectComponent::AddSetResource(Resource* resource)
+{
+    if (resource != nullptr) {
+        resource->AddRef();
+        m_setResources.push_back(resource);
+    }
 }
 
 bool EffectComponent::LoadEffectTable(EffectPresetResource* resource)
@@ -240,7 +316,7 @@ void EffectComponent::StartEffectSet(uint32_t setId, bool onlyIfIdle)
         if (free == std::end(set->entries)) {
             break;
         }
-        EffectInstance* instance = PlayEffect(static_cast<int32_t>(presetId));
+        EffectInstance* instance = PlayPreset(static_cast<int32_t>(presetId));
         if (instance == nullptr) {
             continue;
         }
@@ -573,6 +649,10 @@ void EffectComponent::Shutdown(Entity* entity)
         m_sets = nullptr;
         m_setHidden[0] = m_setHidden[1] = 0;
     }
+    for (Resource* resource : m_setResources) {
+        resource->Release();
+    }
+    m_setResources.clear();
     if (m_table != nullptr) {
         m_table->Release();
         m_table = nullptr;

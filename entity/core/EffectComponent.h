@@ -13,6 +13,8 @@
 #include "entity/core/Component.h"
 
 class EffectInstance;
+class EffectRequest;
+struct EffectSpawnParameters;
 class LocatorComponent;
 class EffectPresetResource;
 class EffectPresetTable;
@@ -51,9 +53,18 @@ public:
                                      uint8_t flag);
     EffectInstance* StartEffectInstance(Resource* resource, Resource* second, float value, uint32_t followData,
                                         uint8_t flag);
+    // The preset's entry (found as by PlayEffect) started through a request: effect sets and
+    // attachments play presets this way.
+    EffectInstance* PlayPreset(int32_t presetId);
     EffectInstance* PlayPresetByFlags(uint64_t mask);
-    // Adds a preset resource to the entity's own table (made on first use).
+    EffectInstance* StartEffectFromRequest(const EffectRequest& request);
+    // Adds a preset resource to the entity's own table (made on first use); the path form loads
+    // the preset file first (false when it cannot be had or has no data yet).
     bool LoadEffectTable(EffectPresetResource* resource);
+    bool LoadEffectTable(const char* path);
+    // A resource the entity's effect sets keep loaded until shutdown (one reference).
+    void AddSetResource(Resource* resource);
+    uint32_t GetSetResourceCount() const { return static_cast<uint32_t>(m_setResources.size()); }
     EffectPresetTable* GetEffectTable() const { return m_table; }
 
     // Effect sets: set id 0 does nothing; with `onlyIfIdle` a running set is left alone.
@@ -112,6 +123,8 @@ private:
         EffectInstance* entries[kSetEntries] = {};
     };
     EffectInstance* PlayEntry(const EffectPresetEntry& entry);
+    void FillModelInstances(EffectSpawnParameters* spawn) const;
+    EffectInstance* Spawn(EffectSpawnParameters& spawn, uint32_t followData);
     EffectSet* FindSet(uint32_t setId);
     const EffectSet* FindSet(uint32_t setId) const;
     void ApplyHidden(bool hidden);
@@ -123,6 +136,7 @@ private:
     std::vector<Follower> m_followers;
     std::vector<EffectInstance*> m_owned;
     std::vector<KeptEntry> m_kept;
+    std::vector<Resource*> m_setResources;
     EffectPresetTable* m_table = nullptr;
     LocatorComponent* m_locators = nullptr;
     EffectSet* m_sets = nullptr;

@@ -1,5 +1,9 @@
 #include "entity/core/EffectComponentManager.h"
 
+#include "entity/core/ComponentMask.h"
+#include "entity/core/EntityCreateInfo.h"
+#include "entity/core/FadeComponent.h"
+#include "entity/core/OriginRows.h"
 #include "game/loop/FrameStepRegistry.h"
 
 namespace effect_manager {
@@ -56,6 +60,23 @@ void EffectComponentManager::Release()
         m_stepsRegistered = false;
     }
     PooledComponentManager::Release();
+}
+
+void EffectComponentManager::DeclareComponentTypes(ComponentMask& mask, const EntityCreateInfo& request,
+                                                   const OriginRows& rows)
+{
+    static constexpr uint32_t kCategories[] = {1, 2, 3, 7, 8, 9};
+    const uint32_t kind = OriginKind(request.originId);
+    bool needed = kind == 6 || kind == 7;
+    for (uint32_t category : kCategories) {
+        needed = needed || rows.OriginRow(category) != nullptr;
+    }
+    if (needed) {
+        mask.Set(g_componentTypeIndex<EffectComponent>);
+    }
+    if (mask.Test(g_componentTypeIndex<EffectComponent>)) {
+        mask.Set(g_componentTypeIndex<FadeComponent>);
+    }
 }
 
 void EffectComponentManager::UpdateEffectSets(DeltaTimer& timer)

@@ -14,6 +14,9 @@ public:
 
     bool Initialize() override;
     void Release() override;
+    // An entity defined by a row of category 1, 2, 3, 7, 8 or 9, or one of origin kind 6 or 7,
+    // needs an effect component, and with it a fade component.
+    void DeclareComponentTypes(ComponentMask& mask, const EntityCreateInfo& request, const OriginRows& rows) override;
 
     void UpdateEffectSets(DeltaTimer& timer);
     void UpdateFollowers(DeltaTimer& timer);

@@ -3,6 +3,8 @@
 #include "entity/core/Entity.h"
 #include "entity/core/LocatorComponentManager.h"
 #include "entity/core/ModelComponent.h"
+#include "entity/core/ModelComponentData.h"
+#include "entity/core/OriginRows.h"
 #include "platform/memory/HeapAllocator.h"
 #include "platform/scene/SceneNode.h"
 #include "platform/scene/WorldPosition.h"
@@ -54,6 +56,15 @@ bool LocatorComponent::Initialize(const ComponentBuildContext& context)
     }
     m_model = context.entity != nullptr ? context.entity->Get<ModelComponent>() : nullptr;
     return true;
+}
+
+void LocatorComponent::AddModelHeightOffset(Vector3* vector) const
+{
+    const ModelComponentData* data = m_model != nullptr ? m_model->GetData() : nullptr;
+    const DataRow* variant = data != nullptr ? data->variantRow : nullptr;
+    if (vector != nullptr && variant != nullptr) {
+        vector->y += RowFloat(variant, 17);
+    }
 }
 
 void LocatorComponent::Shutdown(Entity* entity)

@@ -56,6 +56,10 @@ public:
     // The record's local rotation with its position as the translation row.
     bool GetLocatorLocalTransform(int32_t locatorId, Matrix44* out);
 
+    // Adds the height of the entity's model variant (column 17 of its variant row) to the y of
+    // `vector`; nothing without a model, model data or variant row.
+    void AddModelHeightOffset(Vector3* vector) const;
+
     void SetManager(LocatorComponentManager* manager) { m_manager = manager; }
     // The model component whose child-entity slots name the carried entities (cached by
     // Initialize).

@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "data/tables/DataRow.h"
 #include "entity/core/Entity.h"
 #include "entity/core/EntityCreateInfo.h"
+#include "entity/core/EntityManager.h"
 #include "entity/core/FadeComponent.h"
 #include "entity/core/ModelComponentData.h"
 #include "entity/core/ModelComponentManager.h"
+#include "entity/core/OriginRows.h"
 #include "render/GraphicsParameterManager.h"
 #include "render/ModelInstance.h"
 #include "render/ModelResource.h"
@@ -50,6 +53,13 @@ void ModelComponent::Shutdown(Entity* entity)
     }
     DropShadowGroup();
     if (m_data != nullptr) {
+        // Child entities made for this one go with it unless their slot keeps them alive.
+        for (uint32_t i = 0; m_data->childSlots != nullptr && i < kChildSlotCount; ++i) {
+            const ChildEntitySlot& slot = m_data->childSlots[i];
+            if (slot.childId != 0 && (slot.flags & 1u) == 0 && g_entityManager != nullptr) {
+                g_entityManager->DestroyEntity(EntityId(slot.childId));
+            }
+        }
         delete[] m_data->childSlots;
         m_data->childSlots = nullptr;
         for (uint32_t i = 0; i < kMaxTimedLayers; ++i) {
@@ -145,6 +155,12 @@ RenderModelComponent* ModelComponent::AddModel(RenderModelComponent* model, Rend
 
 RenderModelComponent* ModelComponent::CreateModel(const ModelResource* resource, SceneNode* parent, bool force)
 {
+    return MakeModel(resource, parent, force, nullptr);
+}
+
+RenderModelComponent* ModelComponent::MakeModel(const ModelResource* resource, SceneNode* parent, bool force,
+                                                RenderModelComponent* source)
+{
     const Entity* entity = GetEntity();
     if (g_graphicsParameterManager == nullptr || entity == nullptr) {
         return nullptr;
@@ -156,9 +172,44 @@ RenderModelComponent* ModelComponent::CreateModel(const ModelResource* resource,
     if (model == nullptr) {
         return nullptr;
     }
-    AddModel(model, nullptr);
+    AddModel(model, source);
     model->Release();
     return model;
+}
+
+RenderModelComponent* ModelComponent::AddExistingModel(RenderModelComponent* model, RenderModelComponent* source,
+                                                       SceneNode* parent)
+{
+    SceneNode* node = parent != nullptr ? parent : (GetEntity() != nullptr ? GetEntity()->GetSceneNode() : nullptr);
+    if (model == nullptr || node == nullptr) {
+        return nullptr;
+    }
+    model->SetSceneNode(node);
+    return AddModel(model, source);
+}
+
+RenderModelComponent* ModelComponent::CloneModel(RenderModelComponent* source, bool force)
+{
+    return source != nullptr ? MakeModel(source->GetResource(), source->GetSceneNode(), force, source) : nullptr;
+}
+
+void ModelComponent::CollectResourceNames(std::vector<std::string>* names) const
+{
+    if (names == nullptr) {
+        return;
+    }
+    for (const RenderModelComponent* model : m_models) {
+        const ModelResource* resource = model->GetResource();
+        if (!ModelResource::IsLoaded(resource)) {
+            continue;
+        }
+        names->emplace_back(resource->GetPath());
+        for (const ModelResource::Texture& texture : resource->textures) {
+            if (texture.loaded) {
+                names->push_back(texture.path);
+            }
+        }
+    }
 }
 
 void ModelComponent::RemoveModel(RenderModelComponent* model)
@@ -272,6 +323,20 @@ void ModelComponent::SetShadowRequest(uint32_t bit, bool on)
         CreateShadowGroup();
     } else if (before && !after) {
         DropShadowGroup();
+    }
+}
+
+void ModelComponent::SetShadowForRow(const DataRow* row, bool on)
+{
+    const DataRow* variant = m_data != nullptr ? m_data->variantRow : nullptr;
+    uint32_t keys[2] = {};
+    uint32_t variantKeys[2] = {};
+    if (row == nullptr || variant == nullptr || !row->GetKeyPair(&keys[0], &keys[1]) ||
+        !variant->GetKeyPair(&variantKeys[0], &variantKeys[1])) {
+        return;
+    }
+    if (keys[0] == variantKeys[0] && keys[1] == variantKeys[1] && RowByte(row, 12) != 0) {
+        SetShadowRequest(10, on);
     }
 }
 

@@ -8,6 +8,7 @@
 // the appearance tables. Most settings are forwarded to child model components. Made by the
 // ModelComponentManager (whose second pool of 256 holds the component data); main thread.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "entity/core/Component.h"
@@ -22,6 +23,7 @@ class ModelResource;
 class RenderModelComponent;
 class PartParameterAccessor;
 class RenderParameterAccessor;
+class ResourceRequestSet;
 class SceneNode;
 class ShadowCasterGroup;
 class SharedMaterialRecord;
@@ -91,7 +93,14 @@ public:
     // Models. AddModel takes a reference; RemoveModel releases the component's.
     RenderModelComponent* AddModel(RenderModelComponent* model, RenderModelComponent* source);
     RenderModelComponent* CreateModel(const ModelResource* resource, SceneNode* parent, bool force);
+    // A model the caller holds, placed under `parent` (the entity's scene node when null) and
+    // added (sharing `source`'s render object when one is given); null when there is no node.
+    RenderModelComponent* AddExistingModel(RenderModelComponent* model, RenderModelComponent* source, SceneNode* parent);
+    // A new model of the source's resource under the source's node, added with the source.
+    RenderModelComponent* CloneModel(RenderModelComponent* source, bool force);
     void RemoveModel(RenderModelComponent* model);
+    // Appends the path of each model's loaded resource and of each of its loaded textures.
+    void CollectResourceNames(std::vector<std::string>* names) const;
     // The locators the model's extension data lists join the entity's LocatorComponent (room
     // reserved for all of them first), each bound to `source`; nothing without either.
     void AddModelLocators(const RenderModelComponent* model, const LocatorSkeletonSource* source);
@@ -106,6 +115,8 @@ public:
     // One of flag bits 6 to 10; the shadow group exists while any of them is set.
     void SetShadowRequest(uint32_t bit, bool on);
     void SetShadowCaster(bool on) { SetShadowRequest(7, on); }
+    // Shadow request 10 for a row whose two keys are the variant row's and whose byte 12 is set.
+    void SetShadowForRow(const DataRow* row, bool on);
     ShadowCasterGroup* GetShadowGroup() const { return m_shadowGroup; }
     void AddChild(ModelComponent* child);
     void RemoveChild(ModelComponent* child);
@@ -120,6 +131,10 @@ public:
     ChildEntitySlot* GetChildEntitySlot(uint32_t slot);
     // The appearance set-up from data tables 482 and 503.
     void Setup(const SetupParameters& parameters);
+    // Adds to `request` the paths the variant row of the keys lists in columns 10/11 (preset
+    // tables) and 18/19 (kept resources) and, with `withColumn23Row`, the path in column 1 of the
+    // data table 536 row its column 23 names.
+    static void RequestResources(const uint32_t variantKeys[2], bool withColumn23Row, ResourceRequestSet* request);
     // Once set up: starts the effect sets the variant row lists (columns 14/15).
     void StartVariantEffectSets(EffectComponent& effects) const;
 
@@ -153,6 +168,15 @@ public:
     void SetFadeAValue(float value, uint8_t option);
     void SetSlot5Value(float value, uint8_t option);
     void SetSlot20Value(float value);
+    // A plain value into a slot of the main target (forwarded to the children).
+    void SetMainSlot(uint32_t slot, float value);
+    void SetSlot3(float value) { SetMainSlot(3, value); }
+    // Slot 8 plain in the target of the index (forwarded).
+    void SetSlot8Float(float value, uint32_t targetIndex);
+    // Slot 2 of the main target as a pair (kind 2); not forwarded.
+    void SetSlot2Pair(float first, float second);
+    // The five values of the shared material record (forwarded).
+    void SetMaterialRecordValues(const float values[5]);
     // Slot 8 as a packed record (kind 3) in the target of the index; a running slot-8 fade ends.
     void SetSlot8Value(const RenderParameterValue& packed, uint32_t targetIndex);
     // Applies a model-parameter row (data table 321) at once: the channels its columns give, in
@@ -201,6 +225,8 @@ private:
         }
     }
     uint32_t OwnerIdForModel() const;
+    RenderModelComponent* MakeModel(const ModelResource* resource, SceneNode* parent, bool force,
+                                    RenderModelComponent* source);
     void CreateShadowGroup();
     void DropShadowGroup();
     void AddToShadowGroup(ShadowCasterGroup* group);

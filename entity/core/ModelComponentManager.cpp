@@ -4,6 +4,7 @@
 #include <new>
 
 #include "data/tables/DataRow.h"
+#include "entity/core/CharacterResourceKey.h"
 #include "entity/core/ComponentMask.h"
 #include "entity/core/EffectComponent.h"
 #include "entity/core/Entity.h"
@@ -157,6 +158,45 @@ void ModelComponentManager::DeclareComponentTypes(ComponentMask& mask, const Ent
     }
 }
 
+void ModelComponentManager::ResolveKeys(const OriginRows& rows, uint32_t variantKeys[2], uint32_t appearanceKeys[2])
+{
+    variantKeys[0] = variantKeys[1] = appearanceKeys[0] = appearanceKeys[1] = 0;
+    // Variant and appearance keys: the character's variant row, else the first category row
+    // that names variant keys; appearance keys not given come from the variant row.
+    const DataRow* variant = rows.Get(kRowCharacterVariant);
+    if (variant != nullptr) {
+        variant->GetKeyPair(&variantKeys[0], &variantKeys[1]);
+    } else {
+        for (const auto& entry : model_manager::kVariantKeyColumns) {
+            if (const DataRow* row = rows.OriginRow(entry[0])) {
+                variantKeys[0] = RowWord(row, entry[1]);
+                variantKeys[1] = RowWord(row, entry[1] + 1);
+                if (entry[0] == 3) {
+                    appearanceKeys[0] = RowWord(row, 20);
+                    appearanceKeys[1] = RowWord(row, 21);
+                }
+                break;
+            }
+        }
+        variant = FindTableRowByPair(kCharacterVariantTable, variantKeys[0], variantKeys[1]);
+    }
+    if (appearanceKeys[0] == 0 && appearanceKeys[1] == 0) {
+        appearanceKeys[0] = RowWord(variant, 1);
+        appearanceKeys[1] = RowWord(variant, 2);
+    }
+}
+
+bool ModelComponentManager::CollectCharacterResources(const CharacterResourceKey& key, const CharacterKeyContext& context,
+                                                      ResourceRequestSet* request)
+{
+    (void)key;
+    uint32_t variantKeys[2] = {};
+    uint32_t appearanceKeys[2] = {};
+    ResolveKeys(context.rows, variantKeys, appearanceKeys);
+    ModelComponent::RequestResources(variantKeys, true, request);
+    return true;
+}
+
 bool ModelComponentManager::ResolveSetup(const EntityCreateInfo& request, const OriginRows& rows,
                                          ModelComponent::SetupParameters* out)
 {
@@ -164,29 +204,7 @@ bool ModelComponentManager::ResolveSetup(const EntityCreateInfo& request, const 
     const DataRow* category1 = rows.OriginRow(1);
     const DataRow* category2 = rows.OriginRow(2);
     const DataRow* category3 = rows.OriginRow(3);
-    // Variant and appearance keys: the character's variant row, else the first category row
-    // that names variant keys; appearance keys not given come from the variant row.
-    const DataRow* variant = rows.Get(kRowCharacterVariant);
-    if (variant != nullptr) {
-        variant->GetKeyPair(&out->variantKeys[0], &out->variantKeys[1]);
-    } else {
-        for (const auto& entry : model_manager::kVariantKeyColumns) {
-            if (const DataRow* row = rows.OriginRow(entry[0])) {
-                out->variantKeys[0] = RowWord(row, entry[1]);
-                out->variantKeys[1] = RowWord(row, entry[1] + 1);
-                if (entry[0] == 3) {
-                    out->appearanceKeys[0] = RowWord(row, 20);
-                    out->appearanceKeys[1] = RowWord(row, 21);
-                }
-                break;
-            }
-        }
-        variant = FindTableRowByPair(kCharacterVariantTable, out->variantKeys[0], out->variantKeys[1]);
-    }
-    if (out->appearanceKeys[0] == 0 && out->appearanceKeys[1] == 0) {
-        out->appearanceKeys[0] = RowWord(variant, 1);
-        out->appearanceKeys[1] = RowWord(variant, 2);
-    }
+    ResolveKeys(rows, out->variantKeys, out->appearanceKeys);
     uint32_t setupId = 0;
     if (category1 != nullptr && RowWord(category1, 3) != 0) {
         out->colourSetId = RowWord(category1, 37);

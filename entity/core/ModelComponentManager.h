@@ -46,6 +46,11 @@ public:
     // has no set-up id and creation flag bit 1 is clear: nothing to set up).
     static bool ResolveSetup(const EntityCreateInfo& request, const OriginRows& rows,
                              ModelComponent::SetupParameters* out);
+    // The variant and appearance keys of an entity's definition rows.
+    static void ResolveKeys(const OriginRows& rows, uint32_t variantKeys[2], uint32_t appearanceKeys[2]);
+    // The shared resources of a creation key: what its variant row lists (RequestResources).
+    bool CollectCharacterResources(const CharacterResourceKey& key, const CharacterKeyContext& context,
+                                   ResourceRequestSet* request) override;
 
     // The frame steps.
     void UpdateComponents(DeltaTimer& timer);

@@ -160,6 +160,36 @@ void ModelComponent::SetSlot20Value(float value)
     SetParameterNow(model_parameters::kSlot20, RenderParameterValue::Plain(value), 1);
 }
 
+void ModelComponent::SetMainSlot(uint32_t slot, float value)
+{
+    SetParameterNow(slot, RenderParameterValue::Plain(value), 1);
+}
+
+void ModelComponent::SetSlot8Float(float value, uint32_t targetIndex)
+{
+    SetParameterNow(8, RenderParameterValue::Plain(value), targetIndex);
+}
+
+void ModelComponent::SetSlot2Pair(float first, float second)
+{
+    RenderParameterAccessor* target = GetParameterTarget(1);
+    if (target == nullptr) {
+        return;
+    }
+    RenderParameterValue pair = RenderParameterValue::Plain(first);
+    pair.kind = 2;
+    pair.second = second;
+    target->Set(2, pair);
+}
+
+void ModelComponent::SetMaterialRecordValues(const float values[5])
+{
+    if (m_data != nullptr && m_data->material != nullptr) {
+        std::copy(values, values + 5, m_data->material->values);
+    }
+    ForwardToChildren([values](ModelComponent& child) { child.SetMaterialRecordValues(values); });
+}
+
 void ModelComponent::SetSlot8Value(const RenderParameterValue& packed, uint32_t targetIndex)
 {
     if (m_data != nullptr) {

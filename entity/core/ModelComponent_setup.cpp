@@ -1,10 +1,15 @@
 #include <algorithm>
 #include <cstring>
 
+#include "data/path/PathHash.h"
+#include "data/resource/Resource.h"
+#include "data/resource/ResourceManager.h"
+#include "data/resource/ResourceRequestSet.h"
 #include "data/tables/DataRow.h"
 #include "data/tables/DataTable.h"
 #include "data/tables/DataTableManager.h"
 #include "entity/core/EffectComponent.h"
+#include "entity/core/Entity.h"
 #include "entity/core/ModelComponent.h"
 #include "entity/core/ModelComponentData.h"
 #include "entity/core/OriginRows.h"
@@ -27,6 +32,8 @@ constexpr uint32_t kColourSetTable = 517;
 constexpr uint32_t kColourTables[3] = {512, 513, 516};
 constexpr uint32_t kShadowParameterTable = 580;
 constexpr uint32_t kSlot8Table = 722;
+// The table whose row column 23 of a variant row names (its column 1 is a path to request).
+constexpr uint32_t kColumn23Table = 536;
 // Tables whose rows the appearance row names in its columns 3, 4 and 1.
 constexpr uint32_t kAppearanceRowTables[3] = {268, 267, 266};
 constexpr uint32_t kAppearanceRowColumns[3] = {3, 4, 1};
@@ -105,12 +112,10 @@ void ModelComponent::Setup(const SetupParameters& parameters)
             }
         }
     }
+    LoadVariantEffects(variant);
     flags |= kSetUp;
     if (RowFloat(appearance, 9) > 0.0f || RowFloat(appearance, 10) > 0.0f) {
-        RenderParameterValue pair = RenderParameterValue::Plain(RowFloat(appearance, 9));
-        pair.kind = 2;
-        pair.second = RowFloat(appearance, 10);
-        SetParameterNow(2, pair, 1);
+        SetSlot2Pair(RowFloat(appearance, 9), RowFloat(appearance, 10));
     }
     if (RowFloat(appearance, 13) > 0.0f) {
         SetFadeAValue(RowFloat(appearance, 13), 0);
@@ -157,6 +162,63 @@ void ModelComponent::ApplySetupTables(const SetupParameters& parameters, const D
         packed.words[2] = RowWord(row, 5);
         packed.words[3] = RowByte(row, 24);
         SetSlot8Value(packed, 1);
+    }
+}
+
+void ModelComponent::RequestResources(const uint32_t variantKeys[2], bool withColumn23Row, ResourceRequestSet* request)
+{
+    const DataTable* variants = model_setup::SetupTable(model_setup::kVariantTable);
+    const DataRow* variant = model_setup::PairRow(variants, variantKeys);
+    if (request == nullptr || variant == nullptr) {
+        return;
+    }
+    for (uint32_t column : {10u, 18u}) {
+        const DataRowList paths = model_setup::ModelRowList(variant, *variants, column, 4);
+        for (uint32_t i = 0; i < paths.count; ++i) {
+            const char* path = paths.TextAt(i, *variants);
+            if (path != nullptr && path[0] != '\0') {
+                request->AddPath(path);
+            }
+        }
+    }
+    if (!withColumn23Row) {
+        return;
+    }
+    const DataTable* table = model_setup::SetupTable(model_setup::kColumn23Table);
+    const DataRow* row = table != nullptr && RowWord(variant, 23) != 0 ? table->FindRow(RowWord(variant, 23)) : nullptr;
+    if (row != nullptr) {
+        const char* path = row->GetText(4, *table);
+        if (path[0] != '\0') {
+            request->AddPath(path);
+        }
+    }
+}
+
+void ModelComponent::LoadVariantEffects(const DataRow* variant)
+{
+    const DataTable* variants = model_setup::SetupTable(model_setup::kVariantTable);
+    EffectComponent* effects = GetEntity() != nullptr ? GetEntity()->Get<EffectComponent>() : nullptr;
+    ResourceManager* resources = ResourceManager::Get();
+    if (variant == nullptr || variants == nullptr || effects == nullptr) {
+        return;
+    }
+    const DataRowList tables = model_setup::ModelRowList(variant, *variants, 10, 4);
+    for (uint32_t i = 0; i < tables.count; ++i) {
+        const char* path = tables.TextAt(i, *variants);
+        if (path != nullptr && path[0] != '\0') {
+            effects->LoadEffectTable(path);
+        }
+    }
+    const DataRowList kept = model_setup::ModelRowList(variant, *variants, 18, 4);
+    for (uint32_t i = 0; resources != nullptr && i < kept.count; ++i) {
+        const char* path = kept.TextAt(i, *variants);
+        if (path == nullptr || path[0] == '\0') {
+            continue;
+        }
+        if (Resource* resource = resources->Load(path, HashResourcePath(path), false)) {
+            effects->AddSetResource(resource);
+            resource->Release();
+        }
     }
 }
 

@@ -7,6 +7,7 @@
 #include "render/ModelInstance.h"
 #include "render/ModelResource.h"
 #include "render/RenderModelComponent.h"
+#include "render/RenderModelRef.h"
 #include "render/RenderObject.h"
 #include "render/ShadowCasterGroup.h"
 #include "render/SharedMaterialRecord.h"
@@ -43,8 +44,13 @@ TEST(RenderSceneTest, TheModelPoolReportsExhaustionAndHandsOutNothing)
     RenderModelComponent* c = manager.CreateModel(3, &resource, true, nullptr);
     EXPECT_NE(c, nullptr);
     c->Release();
-    b->Release();
-    EXPECT_EQ(manager.GetModelPool().GetLiveCount(), 0u);
+    {
+        RenderModelRef held(b);
+        held.Reset();
+        EXPECT_EQ(held.Get(), nullptr);
+        EXPECT_EQ(manager.GetModelPool().GetLiveCount(), 0u) << "a reset reference gives its model back";
+        held.Reset();
+    }
     resource.Release();
 }
 
@@ -205,4 +211,25 @@ TEST(RenderSceneTest, RegistryItemsCarryTheirOwnerUntilReleased)
     EXPECT_EQ(registry.GetLiveCount(), 0u);
     registry.ReleaseItem(item);
     EXPECT_EQ(registry.GetLiveCount(), 0u);
+}
+
+TEST(RenderSceneTest, VisibleItemsAreRecordedInTheFrameQueueWhileItHasRoom)
+{
+    RenderScene scene;
+    const float values[4] = {1.0f, 2.0f, 3.0f, 4.0f};
+    for (uint32_t i = 0; i < RenderScene::kFrameRecordCapacity; ++i) {
+        ASSERT_NE(scene.AddVisibleItem(7, 2, nullptr, values, false), nullptr);
+    }
+    VisibleItem* unrecorded = scene.AddVisibleItem(8, 2, nullptr, values, true);
+    ASSERT_NE(unrecorded, nullptr) << "the item is made even without a queue record";
+    EXPECT_TRUE(unrecorded->hasOverride);
+    const std::vector<VisibleItemRecord> records = scene.GetFrameRecords();
+    ASSERT_EQ(records.size(), RenderScene::kFrameRecordCapacity);
+    EXPECT_EQ(records[0].kindByte, 7);
+    EXPECT_EQ(records[0].zero, 0);
+    EXPECT_FLOAT_EQ(records[0].values[3], 4.0f);
+    EXPECT_EQ(records[0].item->renderKind, 2u);
+    scene.ClearFrameRecords();
+    EXPECT_TRUE(scene.GetFrameRecords().empty());
+    EXPECT_EQ(scene.GetRegistry().GetLiveCount(), RenderScene::kFrameRecordCapacity + 1);
 }

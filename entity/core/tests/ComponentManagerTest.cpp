@@ -189,8 +189,9 @@ TEST_F(ComponentManagerTest, StateFlagsAndComponentLookups)
     declaring.declare = {2, 3};  // FadeComponent hears state bits, ModelComponent does not
     Entity* entity = manager->CreateEntityNow(FreeRequest());
     ASSERT_NE(entity, nullptr);
-    // Type 7 (attached objects) comes with every origin of kinds 1 to 4.
-    EXPECT_EQ(entity->GetComponentMask(), ComponentMask::Of({2, 3, 7}));
+    // Type 7 (attached objects) comes with every origin of kinds 1 to 4; a table-40 row of key 7
+    // brings an attached render model component (15).
+    EXPECT_EQ(entity->GetComponentMask(), ComponentMask::Of({2, 3, 7, 15}));
     entity->SetStateFlag(4, false);
     EXPECT_TRUE(entity->IsStateBitSet(4));
     entity->SetStateFlag(4, true);

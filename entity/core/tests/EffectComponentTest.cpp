@@ -207,6 +207,7 @@ TEST_F(EffectComponentTest, SetIdZeroDoesNothingAndNoSetRunsWithoutItsTable)
 #include "entity/core/LocatorComponentManager.h"
 #include "tools/content/TestTableSet.h"
 #include "vfx/EffectManager.h"
+#include "data/resource/ResourceManager.h"
 
 namespace {
 
@@ -270,6 +271,85 @@ TEST_F(EffectStopAllTest, WithoutImmediateTheEffectsDieOutThroughGroupZero)
     EXPECT_FALSE(following->IsStopped());
     EXPECT_TRUE(following->IsGroupDisabled(0));
     EXPECT_FALSE(following->IsGroupDisabled(1));
+}
+
+// Effect sets of data table 342 playing presets of the global table, whose effect file and a
+// preset file of the entity's own are loaded from memory.
+class EffectSetTest : public EffectManagerFixture {
+protected:
+    void SetUp() override
+    {
+        EffectManagerFixture::SetUp();
+        ASSERT_TRUE(tables.Open({342}));
+        file = ResourceManager::Get()->LoadFromMemory("fx/p.eff", effectBytes, sizeof(effectBytes));
+        ASSERT_NE(file, nullptr);
+        std::vector<PresetBlock::Entry> entries;
+        for (int32_t id = 1; id <= 12; ++id) {
+            entries.push_back({id, 0, "fx/p.eff", ""});
+        }
+        ASSERT_TRUE(presets.GetGlobalTable()->AddResource(Resource(entries)));
+        TableWriter writer(2);
+        for (uint32_t set = 1; set <= 9; ++set) {
+            writer.AddRow({set, 0}, TableWriter::Record({set, set}));
+        }
+        for (uint32_t n = 0; n < 10; ++n) {
+            writer.AddRow({20, n}, TableWriter::Record({20, n + 1}));
+        }
+        ASSERT_TRUE(tables.Fill(342, writer));
+    }
+    void TearDown() override
+    {
+        EffectManagerFixture::TearDown();
+        if (file != nullptr) {
+            file->Release();
+        }
+    }
+
+    const uint8_t effectBytes[16] = {1};
+    ::Resource* file = nullptr;
+    TestTableSet tables;
+};
+
+TEST_F(EffectSetTest, EightSetsOfEightEntriesRunAndAnIdleOnlyStartLeavesARunningSet)
+{
+    for (uint32_t set = 1; set <= 8; ++set) {
+        effects.StartEffectSet(set, false);
+        EXPECT_TRUE(effects.IsEffectSetRunning(set)) << set;
+    }
+    effects.StartEffectSet(9, false);
+    EXPECT_FALSE(effects.IsEffectSetRunning(9)) << "a ninth set has no slot";
+    effects.StartEffectSet(1, true);
+    EXPECT_EQ(effects.GetEffectSetEntryCount(1), 1u) << "an idle-only start leaves a running set alone";
+    effects.StartEffectSet(1, false);
+    EXPECT_EQ(effects.GetEffectSetEntryCount(1), 2u) << "a plain start plays its presets again";
+
+    effects.StopEffectSet(8);
+    effects.UpdateEffectSetsPhase();
+    EXPECT_FALSE(effects.IsEffectSetRunning(8));
+    EXPECT_TRUE(effects.IsEffectSetRunning(7));
+    effects.StartEffectSet(20, false);
+    EXPECT_EQ(effects.GetEffectSetEntryCount(20), 8u) << "ten rows, eight entries";
+}
+
+TEST_F(EffectSetTest, PresetsPlayThroughARequestAndAPresetFileJoinsTheEntitysTable)
+{
+    EffectInstance* preset = effects.PlayPreset(3);
+    ASSERT_NE(preset, nullptr);
+    EXPECT_EQ(preset->spawnExtra, 1) << "presets are played through a request";
+    preset->Release();
+    EXPECT_EQ(effects.PlayPreset(404), nullptr);
+
+    const std::vector<uint8_t> own = PresetBlock().Build({{404, 0, "fx/p.eff", ""}});
+    ::Resource* ownFile = ResourceManager::Get()->LoadFromMemory("fx/own.pre", own.data(), own.size());
+    ASSERT_NE(ownFile, nullptr);
+    EXPECT_TRUE(effects.LoadEffectTable("fx/own.pre"));
+    EXPECT_FALSE(effects.LoadEffectTable("fx/none.pre")) << "a file that has not loaded adds nothing";
+    EffectInstance* entitys = effects.PlayPreset(404);
+    EXPECT_NE(entitys, nullptr);
+    if (entitys != nullptr) {
+        entitys->Release();
+    }
+    ownFile->Release();
 }
 
 // A follower without a callback is bound to the entity's locators, now and at every follower

@@ -139,14 +139,14 @@ TEST_F(EntityHandleTest, AHandleMadeBeforeItsEntityFindsItAndItsComponentsLater)
     EntityHandleRef early = registry->AcquireHandle(kFirstEntityId);
     EXPECT_EQ(early->GetEntity(), nullptr);
     EXPECT_EQ(early->GetCharacterComponent(), nullptr);
-    EXPECT_EQ(early->GetFadeComponent(), nullptr);
+    EXPECT_EQ(early->GetModelComponent(), nullptr);
 
     Entity* entity = MakeEntity({kCharacterType});
     ASSERT_EQ(entity->GetId(), kFirstEntityId);
     EXPECT_EQ(early->GetEntity(), entity);
     EXPECT_NE(early->GetCharacterComponent(), nullptr) << "a null asked before the entity existed is not kept";
     EXPECT_EQ(static_cast<void*>(early->GetCharacterComponent()), static_cast<void*>(entity->GetComponent(kCharacterType)));
-    EXPECT_EQ(early->GetFadeComponent(), nullptr) << "the ready entity has none: that answer is kept";
+    EXPECT_EQ(early->GetModelComponent(), nullptr) << "the ready entity has none: that answer is kept";
 }
 
 TEST_F(EntityHandleTest, ThreadsAcquiringTheSameIdsShareOneHandlePerId)

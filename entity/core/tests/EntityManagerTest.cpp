@@ -317,22 +317,24 @@ TEST_F(EntityManagerTest, DeclaredSetsGrowUntilStableAndAreCut)
     Entity* full = manager->CreateEntityNow(character);
     ASSERT_NE(full, nullptr);
     // Type 7 (attached objects) comes with every character origin; the volume sensor manager
-    // adds 16 for a walking character; the model component (3) brings its fade component (2).
-    EXPECT_EQ(full->GetComponentMask(), ComponentMask::Of({2, 3, 7, 11, 12, 16}));
+    // adds 16 for a walking character; the model component (3) brings its fade component (2);
+    // a character row brings effects (6).
+    EXPECT_EQ(full->GetComponentMask(), ComponentMask::Of({2, 3, 6, 7, 11, 12, 16}));
     EXPECT_GE(declaring.declareCalls, 2);
 
     EntityCreateInfo light = character;
     light.creationFlags |= kCreateUseOptionVariant;  // the light set has 3 and 7 but not 11, 12 or 16
     Entity* cut = manager->CreateEntityNow(light);
     ASSERT_NE(cut, nullptr);
-    EXPECT_EQ(cut->GetComponentMask(), ComponentMask::Of({2, 3, 7}));
+    EXPECT_EQ(cut->GetComponentMask(), ComponentMask::Of({2, 3, 6, 7}));
 
     declaring.declare = {7, 2};
     EntityCreateInfo world1 = KindSixRequest();
     world1.worldIndex = 1;
-    EXPECT_EQ(manager->CreateEntityNow(world1)->GetComponentMask(), ComponentMask::Of({2}));
+    // Origin kind 6 brings effects (6).
+    EXPECT_EQ(manager->CreateEntityNow(world1)->GetComponentMask(), ComponentMask::Of({2, 6}));
     world1.creationFlags |= kCreateAllowAttachedObjectInWorld1;
-    EXPECT_EQ(manager->CreateEntityNow(world1)->GetComponentMask(), ComponentMask::Of({2, 7}));
+    EXPECT_EQ(manager->CreateEntityNow(world1)->GetComponentMask(), ComponentMask::Of({2, 6, 7}));
 }
 
 TEST_F(EntityManagerTest, OriginScaleComesFromTheRows)

@@ -5,8 +5,10 @@
 #include "render/LocatorSkeletonSource.h"
 #include "tools/content/TestTableSet.h"
 
+#include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/core/DeltaTimer.h"
 
@@ -41,7 +43,7 @@ class LocatorSetTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(tables.Open({213}));
+        ASSERT_TRUE(tables.Open({213, 482}));
         TableWriter writer(1);
         for (uint32_t id = 1000; id < 1600; ++id) {
             const uint32_t raise = id == 1001 || id == 1002 ? 0x100u : 0u;
@@ -143,6 +145,7 @@ TEST_F(LocatorSetTest, RowsPastTheMapAndA256thRecordAreRefused)
 #include "entity/core/LocatorComponentManager.h"
 #include "entity/core/ModelComponent.h"
 #include "entity/core/ModelComponentManager.h"
+#include "entity/core/ModelComponentData.h"
 #include "entity/core/ComponentTypeTable.h"
 #include "platform/scene/SceneNode.h"
 
@@ -219,6 +222,26 @@ TEST_F(CarriedLocatorTest, TheResetStepForgetsComputedTransformsUnlessKept)
     own->GetLocatorTransform(1011, &transform);
     carried->FindLocator(1011, &ref);
     EXPECT_EQ(source.queries, 3) << "only the component without the keep flag recomputes";
+}
+
+TEST_F(CarriedLocatorTest, TheModelVariantsHeightRaisesAVector)
+{
+    Vector3 point{1.0f, 2.0f, 3.0f};
+    own->AddModelHeightOffset(&point);
+    EXPECT_FLOAT_EQ(point.y, 2.0f) << "no variant row: nothing";
+    std::vector<uint32_t> columns(20, 0);
+    const float height = 1.5f;
+    std::memcpy(&columns[17], &height, 4);
+    std::vector<uint8_t> record(columns.size() * 4);
+    std::memcpy(record.data(), columns.data(), record.size());
+    TableWriter variants(2);
+    variants.AddRow({3, 4}, record);
+    ASSERT_TRUE(tables.Fill(482, variants));
+    model.GetData()->variantRow = DataTableManager::Get()->FindTable(482)->FindRowByPair(3, 4);
+    own->AddModelHeightOffset(&point);
+    EXPECT_FLOAT_EQ(point.x, 1.0f);
+    EXPECT_FLOAT_EQ(point.y, 3.5f);
+    EXPECT_FLOAT_EQ(point.z, 3.0f);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <memory>
 #include <string>
@@ -19,6 +20,9 @@
 #include "render/RenderModelComponent.h"
 #include "render/RenderScene.h"
 #include "render/ShadowCasterGroup.h"
+#include "render/SharedMaterialRecord.h"
+#include "platform/scene/SceneNode.h"
+#include "data/resource/ResourceRequestSet.h"
 
 namespace {
 
@@ -108,6 +112,64 @@ TEST_F(ModelComponentTest, AShadowGroupTakesAtMostSixteenObjectsAndFollowsChildr
     small->SetShadowRequest(9, false);
     EXPECT_NE(small->GetShadowGroup(), nullptr) << "a forbidden group is left as it is";
     small->flags &= ~(1u << 12);
+}
+
+TEST_F(ModelComponentTest, ClonesShareTheSourceAndHeldModelsArePlacedUnderANode)
+{
+    ModelComponent* model = Make();
+    RenderModelComponent* source = model->CreateModel(resource, nullptr, true);
+    ASSERT_NE(source, nullptr);
+    source->ownerId = 77;
+    source->GetRenderObject()->SetRenderFlags(0x1234);
+    RenderModelComponent* clone = model->CloneModel(source, true);
+    ASSERT_NE(clone, nullptr);
+    EXPECT_EQ(clone->GetResource(), resource);
+    EXPECT_EQ(clone->GetRenderObject()->GetRenderFlags(), 0x1234u) << "a clone takes its source's render flags";
+    EXPECT_EQ(clone->GetMaterialRecord(), source->GetMaterialRecord());
+    EXPECT_EQ(clone->ownerId, 77u);
+    EXPECT_EQ(model->CloneModel(nullptr, true), nullptr);
+
+    RenderModelComponent* held = graphics.CreateModel(0, resource, true, nullptr);
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(model->AddExistingModel(held, nullptr, nullptr), nullptr) << "the test entity has no scene node";
+    SceneNode node;
+    EXPECT_EQ(model->AddExistingModel(held, nullptr, &node), held);
+    EXPECT_EQ(held->GetSceneNode(), &node);
+    held->Release();
+    EXPECT_EQ(model->GetModels().size(), 3u);
+
+    resource->SetPath("chr/body.mdl");
+    resource->textures = {{"chr/body_d.tex", true}, {"chr/body_n.tex", false}};
+    std::vector<std::string> names;
+    model->CollectResourceNames(&names);
+    const std::vector<std::string> expected = {"chr/body.mdl", "chr/body_d.tex", "chr/body.mdl", "chr/body_d.tex",
+                                               "chr/body.mdl", "chr/body_d.tex"};
+    EXPECT_EQ(names, expected) << "every model's resource and its loaded textures only";
+}
+
+TEST_F(ModelComponentTest, SlotSettersWriteTheirSlotAndForwardAsTheySay)
+{
+    ModelComponent* parent = Make();
+    ModelComponent* child = Make();
+    parent->AddChild(child);
+    parent->SetSlot3(0.3f);
+    parent->SetMainSlot(15, 0.15f);
+    parent->SetSlot8Float(0.8f, 1);
+    parent->SetSlot2Pair(0.2f, 0.4f);
+    const float values[5] = {1, 2, 3, 4, 5};
+    parent->SetMaterialRecordValues(values);
+    const struct {
+        uint32_t slot;
+        float value;
+        bool forwarded;
+    } cases[] = {{3, 0.3f, true}, {15, 0.15f, true}, {8, 0.8f, true}, {2, 0.2f, false}};
+    for (const auto& c : cases) {
+        EXPECT_FLOAT_EQ(parent->GetEffectiveValue(c.slot).value, c.value) << c.slot;
+        EXPECT_FLOAT_EQ(child->GetEffectiveValue(c.slot).value, c.forwarded ? c.value : 0.0f) << c.slot;
+    }
+    EXPECT_EQ(parent->GetEffectiveValue(2).kind, 2u);
+    EXPECT_FLOAT_EQ(parent->GetEffectiveValue(2).second, 0.4f);
+    EXPECT_FLOAT_EQ(child->GetData()->material->values[4], 5.0f) << "the record values reach the children";
 }
 
 TEST_F(ModelComponentTest, TheOverrideTargetTakesEffectBeforeTheMainTarget)
@@ -374,6 +436,73 @@ TEST_F(ModelTableTest, AParameterRowSetsItsChannelsAtOnceInItsPart)
 #include "entity/core/OriginRows.h"
 
 namespace {
+
+// A variant row (25 columns) whose text lists stand after its columns: `lists` gives, per
+// column pair, the count to write (the texts are laid out for `texts`), padded to `size`.
+std::vector<uint8_t> VariantRecord(std::vector<uint32_t> columns, const std::vector<std::string>& texts,
+                                   const std::vector<std::pair<uint32_t, uint32_t>>& lists, size_t size)
+{
+    columns.resize(25, 0);
+    const uint32_t listAt = 100;
+    for (const auto& [column, count] : lists) {
+        columns[column] = listAt;
+        columns[column + 1] = count;
+    }
+    std::vector<uint8_t> record(100 + texts.size() * 4);
+    std::memcpy(record.data(), columns.data(), 100);
+    uint32_t textAt = static_cast<uint32_t>(texts.size() * 4);
+    for (size_t i = 0; i < texts.size(); ++i) {
+        std::memcpy(&record[100 + i * 4], &textAt, 4);
+        textAt += static_cast<uint32_t>(texts[i].size() + 1);
+    }
+    for (const std::string& text : texts) {
+        record.insert(record.end(), text.begin(), text.end());
+        record.push_back(0);
+    }
+    record.resize(std::max(record.size(), size), 0);
+    return record;
+}
+
+TEST_F(ModelComponentTest, VariantListsAreReadOnlyInsideTheirRowAndShadowRowsMustMatchItsKeys)
+{
+    TestTableSet tables;
+    ASSERT_TRUE(tables.Open({482, 536}));
+    TableWriter variants(2);
+    // Row (1, 1): two preset tables in columns 10/11; a kept-resource list (18/19) whose count
+    // runs into the next row; column 23 names a table 536 row; byte 12 set.
+    variants.AddRow({1, 1}, VariantRecord({1, 1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 7},
+                                          {"fx/own.pre", "fx/more.pre"}, {{10, 2}, {18, 200}}, 0));
+    variants.AddRow({1, 2}, VariantRecord({1, 2, 0, 1}, {"fx/keep.res"}, {{18, 1}}, 1200));
+    ASSERT_TRUE(tables.Fill(482, variants));
+    TableWriter skins(1);
+    std::vector<uint8_t> skin = TableWriter::Record({7, 8});
+    const char path[] = "chr/skin.bin";
+    skin.insert(skin.end(), path, path + sizeof(path));
+    skins.AddRow({7}, skin);
+    ASSERT_TRUE(tables.Fill(536, skins));
+
+    const struct {
+        uint32_t keys[2];
+        bool withColumn23Row;
+        uint64_t paths;
+    } cases[] = {{{1, 1}, true, 3}, {{1, 1}, false, 2}, {{1, 2}, false, 1}, {{9, 9}, true, 0}};
+    for (const auto& c : cases) {
+        ResourceRequestSet request;
+        ModelComponent::RequestResources(c.keys, c.withColumn23Row, &request);
+        EXPECT_EQ(request.GetCount(), c.paths) << c.keys[0] << "," << c.keys[1] << " " << c.withColumn23Row;
+    }
+
+    ModelComponent* model = Make();
+    const DataTable* table = DataTableManager::Get()->FindTable(482);
+    model->GetData()->variantRow = table->FindRowByPair(1, 1);
+    model->SetShadowForRow(table->FindRowByPair(1, 2), true);
+    EXPECT_EQ(model->flags & (1u << 10), 0u) << "a row of other keys changes nothing";
+    model->SetShadowForRow(table->FindRowByPair(1, 1), true);
+    EXPECT_NE(model->flags & (1u << 10), 0u);
+    EXPECT_NE(model->GetShadowGroup(), nullptr);
+    model->SetShadowForRow(table->FindRowByPair(1, 1), false);
+    EXPECT_EQ(model->GetShadowGroup(), nullptr);
+}
 
 TEST_F(ModelComponentTest, ASetUpWithoutTablesStillTakesTheSlot20Value)
 {
