@@ -50,6 +50,10 @@ void EvaluateDetailLevelRecord(DetailLevelRecord& record, const DetailLevelFrame
     if (settings.paused) {
         return;
     }
+    // The models count as loaded once four evaluations in a row found them so.
+    record.loadedEvaluations = state.modelsLoaded ? static_cast<uint8_t>(std::min(record.loadedEvaluations + 1, 4)) : 0;
+    record.flags = record.loadedEvaluations >= 4 ? (record.flags | DetailLevelRecord::kModelsLoaded)
+                                                 : (record.flags & ~DetailLevelRecord::kModelsLoaded);
     const int8_t fine = settings.fineLevel;
     const int8_t coarse = settings.coarseLevel;
     if ((record.flags & DetailLevelRecord::kAlwaysVisible) != 0 || !settings.evaluationOn) {

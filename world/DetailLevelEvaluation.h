@@ -32,6 +32,7 @@ struct DetailLevelEntityState {
     uint32_t fadeFlags = 0;      // the fade component's flag bits (0: moved, 1 to 4: hidden)
     int32_t fadeLevel = 0;       // the fade component's level
     uint32_t entityFlags = 0;    // the entity's flag word
+    bool modelsLoaded = false;   // every model of the entity's model component has loaded
     Vector3 position;
     uint32_t world = 0;
     Vector3 boundsCentre;

@@ -29,6 +29,8 @@ struct DetailLevelRecord {
     int8_t distanceLevel = 0;
     int8_t fadeLevel = 0;
     int8_t forcedLevel = -1;
+    // Evaluations in a row that found the models loaded (counted up to four).
+    uint8_t loadedEvaluations = 0;
     uint32_t flags = 0;
 
     void AddRef() { m_references.fetch_add(1, std::memory_order_relaxed); }

@@ -1,4 +1,5 @@
 #include "entity/core/FadeComponentManager.h"
+#include "entity/core/ModelComponent.h"
 
 #include <algorithm>
 
@@ -93,6 +94,8 @@ bool FadeComponentManager::ReadDetailLevelState(const DetailLevelRecord& record,
     out->fadeFlags = fade != nullptr ? fade->flags : 0;
     out->fadeLevel = fade != nullptr ? static_cast<int32_t>(fade->lodLevel) : 0;
     out->entityFlags = entity->GetFlags();
+    const auto* model = static_cast<const ModelComponent*>(record.modelComponent);
+    out->modelsLoaded = model != nullptr && (model->flags & ModelComponent::kModelsLoaded) != 0;
     WorldPosition position;
     entity->GetWorldPosition(&position);
     out->position = position.GetAbsolutePosition();

@@ -73,6 +73,21 @@ TEST(DetailLevelEvaluationTest, VisibleRecordsTakeTheFadeLevelAndHiddenOnesTheCo
     EXPECT_EQ(record.flags & DetailLevelRecord::kNearCamera, 0u) << "another world than the camera's";
 }
 
+TEST(DetailLevelEvaluationTest, ModelsCountAsLoadedAfterFourEvaluationsInARow)
+{
+    DetailLevelRecord record;
+    DetailLevelEntityState loaded = VisibleAt(0.0f);
+    loaded.modelsLoaded = true;
+    for (int i = 0; i < 3; ++i) {
+        EvaluateDetailLevelRecord(record, Settings(), loaded);
+        EXPECT_EQ(record.flags & DetailLevelRecord::kModelsLoaded, 0u) << i;
+    }
+    EvaluateDetailLevelRecord(record, Settings(), loaded);
+    EXPECT_NE(record.flags & DetailLevelRecord::kModelsLoaded, 0u);
+    EvaluateDetailLevelRecord(record, Settings(), VisibleAt(0.0f));
+    EXPECT_EQ(record.flags & DetailLevelRecord::kModelsLoaded, 0u) << "a frame without them starts the count again";
+}
+
 TEST(DetailLevelEvaluationTest, AForcedLevelIsTakenOnce)
 {
     DetailLevelRecord record;

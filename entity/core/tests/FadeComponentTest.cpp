@@ -163,6 +163,25 @@ TEST_F(FadeHierarchy, ChannelElevenCarriesTheParentsOpacityAcrossLinkAndUnlink)
     EXPECT_EQ(child->GetParent(), nullptr);
 }
 
+TEST_F(FadeHierarchy, APulseRunsOnUnderAParentAndAfterItsUnlink)
+{
+    FadeComponent* parent = Make(true);
+    FadeComponent* child = Make(true);
+    child->FadeOutChannel(4, 1.0f);
+    child->GetChannelForPulse(4).pulseCount = 2;
+    parent->LinkChild(child);
+    const FadeChannel& channel = child->GetChannel(4);
+    child->UpdateFades(1.0f, false);
+    EXPECT_EQ(channel.pulseCount, 2) << "a linked child moves only with its parent";
+    parent->UpdateFades(1.0f, false);
+    EXPECT_EQ(channel.pulseCount, 1);
+    EXPECT_EQ(channel.fadingIn, 1);
+    parent->UnlinkChild(child);
+    child->UpdateFades(1.0f, false);
+    EXPECT_EQ(channel.pulseCount, 0) << "unlinked, the child runs its own pulse to the end";
+    EXPECT_FLOAT_EQ(child->GetCombinedAlpha(), 1.0f);
+}
+
 TEST_F(FadeHierarchy, ANewParentTakesTheChildFromTheOldOneAndLoopsAreRefused)
 {
     FadeComponent* first = Make(true);
