@@ -599,7 +599,9 @@ public:
     bool RegisterHitVolume(AttachedCollisionObject* volume, const HitVolumeDescription* description, const char* key);
     bool RegisterAnyHitVolume(AttachedCollisionObject* volume, const HitVolumeDescription* description,
                               const char* key);
-    // Unlinks every group and drops the links' volume references.
+    // Keeps `volume` as the body volume (a reference; the previous one is let go).
+    void KeepBodyVolume(AttachedCollisionObject* volume, float radius, float halfHeight);
+    // Unlinks every group and drops the links' volume references and the body volume's.
     void ReleaseHitVolumes();
     // The pushing spheres that have an alternate radius take it (the animation's alternate
     // mode, on) or go back to their own radius (off).
@@ -740,6 +742,10 @@ public:
     HitVolumeLink hitVolumeLinksB[kMaxHitVolumeLinks];
     uint64_t hitVolumeGroupCount = 0;
     HitVolumeGroup hitVolumeGroups[kMaxHitVolumeGroups];
+    // The body volume (a kind-25 volume of the body shapes; one reference) and its sizes.
+    AttachedCollisionObject* bodyVolume = nullptr;
+    float bodyVolumeRadius = 0.0f;
+    float bodyVolumeHalfHeight = 0.0f;
     VolumeContactSet volumeContacts[kMaxVolumeContacts];
     PushRecord pushRecords[kMaxPushAccumulators];
 

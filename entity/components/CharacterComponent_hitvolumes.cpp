@@ -64,8 +64,22 @@ bool CharacterComponent::RegisterVolumeLink(AttachedCollisionObject* volume, con
     return true;
 }
 
+void CharacterComponent::KeepBodyVolume(AttachedCollisionObject* volume, float radius, float halfHeight)
+{
+    if (volume != nullptr) {
+        volume->AddRef();
+    }
+    if (bodyVolume != nullptr) {
+        bodyVolume->Release();
+    }
+    bodyVolume = volume;
+    bodyVolumeRadius = radius;
+    bodyVolumeHalfHeight = halfHeight;
+}
+
 void CharacterComponent::ReleaseHitVolumes()
 {
+    KeepBodyVolume(nullptr, 0.0f, 0.0f);
     for (uint64_t i = hitVolumeGroupCount; i > 0; --i) {
         hitVolumeGroups[i - 1].head.Unlink();
     }

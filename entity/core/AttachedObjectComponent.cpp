@@ -10,6 +10,7 @@
 #include "entity/core/LocatorComponent.h"
 #include "entity/core/OriginRows.h"
 #include "game/loop/FatalError.h"
+#include "gameplay/PlayerController.h"
 #include "physics/AttachedCollisionObject.h"
 #include "physics/CastRequest.h"
 #include "physics/CharacterProxy.h"
@@ -35,6 +36,11 @@ constexpr int32_t kProxyKind = 0;
 constexpr uint32_t kKindTable = 271;
 constexpr uint32_t kNameFilterTable = 1214;
 constexpr uint32_t kRemovalReason = 3;
+// The character row's class (column 15, a row of data table 224) and the class's proxy flag.
+constexpr uint32_t kCharacterTable = 26;
+constexpr uint32_t kCharacterClassColumn = 15;
+constexpr uint32_t kCharacterClassTable = 224;
+constexpr uint32_t kClassProxyFlagByte = 16;
 // Query flags of a multi-part query: set on request, otherwise only 9.
 constexpr uint32_t kMultiQueryFlags = 0x19;
 constexpr uint32_t kPlainQueryFlags = 0x9;
@@ -424,7 +430,7 @@ CharacterProxy* AttachedObjectComponent::CreateProxy(const ShapeDesc& shape, con
     proxy->shape = shape;
     proxy->shapeOffset = centreOffset;
     proxy->mass = mass;
-    proxy->SetFilterPreset(IsObjectRowEntity(entity), false, ReadProxyClassFlag());
+    proxy->SetFilterPreset(IsObjectRowEntity(entity), IsPlayerControlled(), ReadProxyClassFlag());
     constexpr uint32_t kMade = CharacterProxy::kCreatePending | CharacterProxy::kRebase;
     proxy->flags = (m_flags & kFlagProxyRebase) != 0 ? (proxy->flags | kMade)
                                                      : ((proxy->flags & ~kMade) | CharacterProxy::kCreatePending);
@@ -439,7 +445,23 @@ void AttachedObjectComponent::RefreshProxy(bool flag)
         m_proxy->SetFilterPreset(IsObjectRowEntity(GetEntity()), flag, ReadProxyClassFlag());
 }
 
-bool AttachedObjectComponent::ReadProxyClassFlag() const { return false; }
+bool AttachedObjectComponent::ReadProxyClassFlag() const
+{
+    Entity* entity = GetEntity();
+    const uint32_t characterId =
+        entity != nullptr && g_attachedObjectLinks != nullptr ? g_attachedObjectLinks->GetCharacterId(*entity) : 0;
+    const DataRow* character = characterId != 0 ? FindTableRow(kCharacterTable, characterId) : nullptr;
+    const uint32_t classId = RowWord(character, kCharacterClassColumn);
+    const DataRow* characterClass = classId != 0 ? FindTableRow(kCharacterClassTable, classId) : nullptr;
+    return RowByte(characterClass, kClassProxyFlagByte) != 0;
+}
+
+bool AttachedObjectComponent::IsPlayerControlled() const
+{
+    const Entity* entity = GetEntity();
+    return entity != nullptr && g_playerController != nullptr && entity->GetId() != 0 &&
+           entity->GetId() == g_playerController->controlledEntityId;
+}
 
 void AttachedObjectComponent::SetProxy(CharacterProxy* proxy)
 {

@@ -128,6 +128,8 @@ public:
     void RefreshProxy(bool flag);
     // The class flag of the character's class row; false while no class row is reachable.
     bool ReadProxyClassFlag() const;
+    // Whether the entity is the character the player controls.
+    bool IsPlayerControlled() const;
 
     // The body proxy (null: none yet). Setting one takes a reference and drops the old one's.
     CharacterProxy* GetProxy() const { return m_proxy; }

@@ -347,7 +347,7 @@ void AttachedObjectComponent::RegisterVolumeByKind(const BodyShapeData& data, At
     if (kind == kKindHit)
         volume->SetLayerEnabled(0, true);
     if (g_attachedObjectLinks != nullptr)
-        g_attachedObjectLinks->RegisterVolume(*this, volume, record, first, kind, name);
+        g_attachedObjectLinks->RegisterVolume(*this, volume, data, record, first, kind, name);
 }
 
 void AttachedObjectComponent::AddFadeSphere(const BodyShapeRecord& record)

@@ -9,6 +9,7 @@
 
 class AttachedCollisionObject;
 class AttachedObjectComponent;
+class BodyShapeData;
 class CharacterAnimationBinding;
 class CharacterBodyListener;
 class Entity;
@@ -28,10 +29,18 @@ public:
     // The character component's weight; false without a character component.
     virtual bool GetCharacterWeight(Entity& entity, float* weight) = 0;
     // Registers a volume of a kind a component above the core uses (1, 5, 6, 19, 20, 25 ...);
-    // `first` is the record's first sub-entry (type and kind 0 when it has none).
+    // `first` is the record's first sub-entry (type and kind 0 when it has none); `data` holds
+    // the record and its other sub-entries.
     virtual void RegisterVolume(AttachedObjectComponent& component, AttachedCollisionObject* volume,
-                                const BodyShapeRecord& record, const BodyShapeSubEntry& first, int32_t kind,
-                                const char* name) = 0;
+                                const BodyShapeData& data, const BodyShapeRecord& record,
+                                const BodyShapeSubEntry& first, int32_t kind, const char* name) = 0;
+    // The character id the entity's combat side holds (its character row of data table 26); 0
+    // without one.
+    virtual uint32_t GetCharacterId(Entity& entity)
+    {
+        (void)entity;
+        return 0;
+    }
     // A watching volume (kind 6) of a character became a sensor: the character keeps it as its
     // modifier set and listens to it.
     virtual void KeepSensor(Entity& entity, TriggerVolume* sensor)

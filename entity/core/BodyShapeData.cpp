@@ -178,3 +178,13 @@ BodyShapeSubEntry BodyShapeData::GetSubEntry(const BodyShapeRecord& record, uint
         return BodyShapeSubEntry{};
     return entry;
 }
+
+BodyShapeSubEntry BodyShapeData::FindLastSubEntry(const BodyShapeRecord& record, int32_t type) const
+{
+    for (uint32_t i = record.subEntryCount; i-- > 0;) {
+        const BodyShapeSubEntry entry = GetSubEntry(record, i);
+        if (entry.at != nullptr && entry.type == type)
+            return entry;
+    }
+    return BodyShapeSubEntry{};
+}

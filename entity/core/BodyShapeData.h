@@ -76,6 +76,8 @@ public:
     bool ReadRecord(uint32_t index, BodyShapeRecord* out) const;
     // Sub-entry `index` of a record read by ReadRecord (an empty entry past its count).
     BodyShapeSubEntry GetSubEntry(const BodyShapeRecord& record, uint32_t index) const;
+    // The record's last sub-entry of `type`; an empty entry (no bytes) when it has none.
+    BodyShapeSubEntry FindLastSubEntry(const BodyShapeRecord& record, int32_t type) const;
 
 private:
     // The text at `base` + `offset`, when it starts and ends inside the block; null for offset

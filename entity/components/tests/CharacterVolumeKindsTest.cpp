@@ -1,11 +1,16 @@
 // What a character makes of the volumes of its body shapes that the character side uses: the
 // switch of a hit-volume group that a kind-20 record gives, the modifier set of a watching
-// (kind-6) volume and the combat component's kind-17 volumes.
+// (kind-6) volume, the combat component's kind-17 volumes and its part lists.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
+#include "entity/character/BodyLayerSwitchComponent.h"
 #include "entity/character/CharacterCombatComponent.h"
+#include "entity/character/CharacterModelComponentClasses.h"
+#include "entity/character/CollisionPartEntry.h"
+#include "entity/components/CharacterAttachedObjectLinks.h"
 #include "entity/components/CharacterComponent.h"
 #include "entity/components/CharacterComponentManagers.h"
 #include "entity/core/AttachedObjectComponent.h"
@@ -30,6 +35,9 @@ protected:
     void SetUp() override
     {
         RegisterCharacterComponentClasses();
+        if (modelClasses) {
+            RegisterCharacterModelComponentClasses();
+        }
         EntityFixture::SetUp();
         ASSERT_TRUE(queries.InitializePools());
         g_collisionQueryManager = &queries;
@@ -45,15 +53,15 @@ protected:
         triggers.Shutdown();
         g_collisionQueryManager = nullptr;
         queries.Shutdown();
-        for (uint32_t row : {0u, 9u, 13u, 30u, 34u, 35u, 36u}) {
+        for (uint32_t row : {0u, 4u, 9u, 12u, 13u, 30u, 34u, 35u, 36u}) {
             BindComponentClass(row, nullptr);
         }
     }
 
-    Entity* CreateCharacter()
+    Entity* CreateCharacter(uint32_t originId = (1u << 24) | kCharacterRow)
     {
         EntityCreateInfo request;
-        request.originId = (1u << 24) | kCharacterRow;
+        request.originId = originId;
         manager->GetCharacterResourceCache().Acquire(CharacterResourceKey{request.originId, 0, 0});
         Entity* entity = manager->CreateEntityNow(request);
         if (entity != nullptr && !entity->HasFlag(kEntityActive)) {
@@ -81,6 +89,13 @@ protected:
     CollisionQueryManager queries;
     TriggerVolumeSystem triggers;
     std::vector<std::vector<uint8_t>> blocks;
+    // With the character model subsystem's classes (combat, body layer switch) bound.
+    bool modelClasses = false;
+};
+
+class CharacterPartKinds : public CharacterVolumeKinds {
+protected:
+    CharacterPartKinds() { modelClasses = true; }
 };
 
 TEST_F(CharacterVolumeKinds, AGroupRecordSwitchesItsNamesGroupByItsLayerByte)
@@ -180,6 +195,110 @@ TEST_F(CharacterVolumeKinds, CombatVolumesPointAtTheirRecord)
     ASSERT_NE(plain, nullptr);
     Build(plain, writer);
     EXPECT_EQ(Named(plain, "blade")->Owner().linkTarget, nullptr) << "no combat component: no user";
+}
+
+TEST_F(CharacterPartKinds, PartKindsFillTheCombatComponentsPartLists)
+{
+    Entity* fighter = CreateCharacter();
+    ASSERT_NE(fighter, nullptr);
+    CharacterCombatComponent* combat = fighter->Get<CharacterCombatComponent>();
+    ASSERT_NE(combat, nullptr);
+    BodyShapeWriter writer;
+    // A hurt part takes its values from its last type-2 sub-entry; a zero byte 24 keeps it hidden.
+    BodyShapeWriter::Record& hurt = writer.Add(8, BodyShapeBlock::kSphere, 0.2f, 0.0f, "hurt", "spine");
+    hurt.subEntries.push_back(BodyShapeWriter::SubEntry(2, 0).Float(20, 9.0f));
+    hurt.subEntries.push_back(
+        BodyShapeWriter::SubEntry(2, 0).Float(20, 2.5f).Float(12, 1.5f).Int(16, 7).Byte(24, 0));
+    writer.Add(13, BodyShapeBlock::kSphere, 0.2f, 0.0f, "stance").subEntries[0].Int(12, 90).Int(16, 45);
+    writer.Add(27, BodyShapeBlock::kSphere, 0.2f, 0.0f, "toggle");
+    writer.Add(28, BodyShapeBlock::kSphere, 0.2f, 0.0f, "alternative");
+    writer.Add(28, BodyShapeBlock::kSphere, 0.2f, 0.0f);
+    writer.Add(29, BodyShapeBlock::kSphere, 0.2f, 0.0f, "stomp");
+    writer.Add(30, BodyShapeBlock::kSphere, 0.2f, 0.0f, "secondary");
+    writer.Add(33, BodyShapeBlock::kSphere, 0.2f, 0.0f, "aim");
+    Build(fighter, writer);
+
+    const auto layer0On = [](const CollisionPartEntry& entry) { return (entry.object->GetDisabledLayers() & 1u) == 0; };
+    const auto userIs = [](const CollisionPartEntry& entry, int32_t kind) {
+        return entry.object->GetVolumeKind() == kind && entry.object->Owner().linkTarget == &entry;
+    };
+    ASSERT_EQ(combat->primaryParts.count, 1u);
+    const CollisionPartEntry& primary = combat->primaryParts.entries[0];
+    EXPECT_EQ(primary.kind, CharacterAttachedObjectLinks::kPrimaryPartType);
+    EXPECT_FLOAT_EQ(primary.valueA, 2.5f);
+    EXPECT_FLOAT_EQ(primary.valueB, 1.5f);
+    EXPECT_EQ(primary.variant, 7u);
+    EXPECT_NE(primary.hideReasons & (1u << CollisionPartEntry::kReasonNamedSwitch), 0u);
+    EXPECT_FALSE(layer0On(primary));
+    EXPECT_TRUE(userIs(primary, 8));
+
+    ASSERT_EQ(combat->specialParts.count, 5u);
+    const CollisionPartEntry* special = combat->specialParts.entries;
+    EXPECT_EQ(special[0].kind, CollisionPartEntry::kStance);
+    EXPECT_NEAR(special[0].valueA, 1.5707964f, 1e-6f);
+    EXPECT_NEAR(special[0].valueB, 0.7853982f, 1e-6f);
+    EXPECT_TRUE(userIs(special[0], CollisionPartEntry::kOwnerKind));
+    EXPECT_EQ(special[1].kind, CollisionPartEntry::kToggle);
+    EXPECT_TRUE(layer0On(special[1]));
+    EXPECT_TRUE(combat->IsTogglePartOn());
+    EXPECT_EQ(special[2].kind, CollisionPartEntry::kNamedAlternative);
+    EXPECT_FALSE(layer0On(special[2])) << "a named alternative waits to be selected";
+    EXPECT_TRUE(layer0On(special[3])) << "the unnamed alternative starts on";
+    EXPECT_TRUE(userIs(special[3], 28));
+    EXPECT_EQ(special[4].kind, CollisionPartEntry::kStomp);
+    EXPECT_TRUE(userIs(special[4], 29));
+
+    ASSERT_EQ(combat->secondaryParts.count, 1u);
+    EXPECT_EQ(combat->secondaryParts.entries[0].kind, CharacterAttachedObjectLinks::kSecondaryPartType);
+    EXPECT_TRUE(layer0On(combat->secondaryParts.entries[0]));
+    ASSERT_EQ(combat->aimParts.count, 1u);
+    EXPECT_EQ(combat->aimParts.entries[0].kind, CollisionPartEntry::kAim);
+    EXPECT_TRUE(userIs(combat->aimParts.entries[0], 33));
+}
+
+TEST_F(CharacterPartKinds, AFullPartListLeavesTheVolumeUnregistered)
+{
+    Entity* fighter = CreateCharacter();
+    ASSERT_NE(fighter, nullptr);
+    CharacterCombatComponent* combat = fighter->Get<CharacterCombatComponent>();
+    ASSERT_NE(combat, nullptr);
+    BodyShapeWriter writer;
+    for (uint32_t i = 0; i < 33; ++i)
+        writer.Add(33, BodyShapeBlock::kSphere, 0.2f, 0.0f, "aim" + std::to_string(i));
+    Build(fighter, writer);
+    EXPECT_EQ(combat->aimParts.count, 32u);
+    AttachedCollisionObject* last = Named(fighter, "aim32");
+    ASSERT_NE(last, nullptr) << "the volume is still made";
+    EXPECT_EQ(last->Owner().linkTarget, nullptr);
+    for (const CollisionPartEntry& entry : combat->aimParts)
+        EXPECT_NE(entry.object, last);
+}
+
+TEST_F(CharacterPartKinds, ABodyVolumeIsKeptAndObjectsSwitchItsLayer13)
+{
+    BodyShapeWriter writer;
+    writer.Add(25, BodyShapeBlock::kCapsule, 0.3f, 0.6f, "body", "spine");
+    // A character (combat side, no layer switch) and an object (a layer switch, no combat side).
+    for (const uint32_t origin : {(1u << 24) | kCharacterRow, (2u << 24) | kModelRow}) {
+        Entity* entity = CreateCharacter(origin);
+        ASSERT_NE(entity, nullptr);
+        const bool object = origin >> 24 == 2;
+        EXPECT_EQ(entity->Get<CharacterCombatComponent>() != nullptr, !object);
+        Build(entity, writer);
+        const CharacterComponent* character = entity->Get<CharacterComponent>();
+        ASSERT_NE(character, nullptr);
+        AttachedCollisionObject* body = Named(entity, "body");
+        ASSERT_NE(body, nullptr);
+        EXPECT_EQ(character->bodyVolume, body);
+        EXPECT_FLOAT_EQ(character->bodyVolumeRadius, 0.3f);
+        EXPECT_FLOAT_EQ(character->bodyVolumeHalfHeight, 0.6f);
+        if (object) {
+            BodyLayerSwitchComponent* layers = entity->Get<BodyLayerSwitchComponent>();
+            ASSERT_NE(layers, nullptr);
+            EXPECT_EQ(layers->GetBodyCount(), 1u);
+        }
+        manager->DestroyEntityNow(entity);
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "entity/core/AttachedObjectComponent.h"
 #include "entity/core/AttachedObjectComponentManager.h"
+#include "entity/core/AttachedObjectLinks.h"
 #include "entity/core/BodyShapeData.h"
 #include "entity/core/Entity.h"
 #include "entity/core/OriginRows.h"
@@ -586,6 +587,55 @@ TEST_F(AttachedObjectFixture, TheCharacterRowPicksTheVariantRowAndTheNameFilters
     ASSERT_EQ(component->GetVolumes().size(), 1u);
     AttachedCollisionObject* found = nullptr;
     EXPECT_EQ(component->FindEntriesByName("leg_pad", &found, 1), 1u);
+}
+
+// Links that only say which character an entity's combat side holds.
+class CharacterIdLinks final : public AttachedObjectLinks {
+public:
+    explicit CharacterIdLinks(uint32_t id) : m_id(id) {}
+    CharacterAnimationBinding* GetBoneSource(Entity&) override { return nullptr; }
+    bool AddBodyListener(Entity&, CharacterBodyListener*) override { return false; }
+    void RemoveBodyListener(Entity&, CharacterBodyListener*) override {}
+    bool GetCharacterWeight(Entity&, float*) override { return false; }
+    void RegisterVolume(AttachedObjectComponent&, AttachedCollisionObject*, const BodyShapeData&,
+                        const BodyShapeRecord&, const BodyShapeSubEntry&, int32_t, const char*) override
+    {
+    }
+    uint32_t GetCharacterId(Entity&) override { return m_id; }
+
+private:
+    uint32_t m_id;
+};
+
+TEST_F(AttachedObjectFixture, TheProxyClassFlagComesFromTheCharactersClassRow)
+{
+    ASSERT_TRUE(tables.Open({26, 224}));
+    TableWriter characters(1);
+    for (uint32_t id : {5u, 6u}) {
+        std::vector<uint8_t> character(200, 0);
+        const uint32_t classId = id == 5 ? 8 : 9;
+        std::memcpy(character.data() + 15 * 4, &classId, 4);
+        characters.AddRow({id}, character);
+    }
+    ASSERT_TRUE(tables.Fill(26, characters));
+    TableWriter classes(1);
+    std::vector<uint8_t> flagged(32, 0);
+    flagged[16] = 1;
+    classes.AddRow({8}, flagged);
+    classes.AddRow({9}, std::vector<uint8_t>(32, 0));
+    ASSERT_TRUE(tables.Fill(224, classes));
+
+    EXPECT_FALSE(component->ReadProxyClassFlag()) << "no combat side";
+    struct Case {
+        uint32_t characterId;
+        bool flag;
+    };
+    for (const Case c : {Case{5, true}, Case{6, false}, Case{7, false}, Case{0, false}}) {
+        CharacterIdLinks links(c.characterId);
+        g_attachedObjectLinks = &links;
+        EXPECT_EQ(component->ReadProxyClassFlag(), c.flag) << "character " << c.characterId;
+        g_attachedObjectLinks = nullptr;
+    }
 }
 
 }  // namespace
