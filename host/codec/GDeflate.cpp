@@ -183,17 +183,25 @@ bool GDeflateDecompressedSize(const void* in, size_t size, uint64_t* decompresse
     return true;
 }
 
-bool GDeflateDecompress(void* out, size_t outSize, const void* in, size_t size, size_t* written)
+bool GDeflateTileCount(const void* in, size_t size, uint32_t* tiles)
 {
-    if (written) *written = 0;
+    Header h;
+    if (!ReadHeader(static_cast<const uint8_t*>(in), size, &h)) return false;
+    if (tiles) *tiles = h.tiles;
+    return true;
+}
+
+bool GDeflateDecompressTiles(void* out, size_t outSize, const void* in, size_t size, uint32_t first, uint32_t count)
+{
     const auto* src = static_cast<const uint8_t*>(in);
     Header h;
     if (!ReadHeader(src, size, &h)) return false;
     if (h.decompressedSize > outSize || (out == nullptr && h.decompressedSize != 0)) return false;
+    if (first > h.tiles || count > h.tiles - first) return false;
     const size_t dataSize = size - h.dataStart;
-    std::vector<uint8_t> lanes;
+    thread_local std::vector<uint8_t> lanes;  // kept: ranges of one tile are decoded often
     bool ok = true;
-    for (uint32_t t = 0; t < h.tiles && ok; ++t) {
+    for (uint32_t t = first; t < first + count && ok; ++t) {
         const size_t begin = t == 0 ? 0 : Load32(src + kHeaderSize + 4 * t);
         size_t end;
         if (t + 1 == h.tiles) {
@@ -208,7 +216,15 @@ bool GDeflateDecompress(void* out, size_t outSize, const void* in, size_t size, 
         ok = ok && DecompressTile(src + h.dataStart + begin, end - begin,
                                   static_cast<uint8_t*>(out) + size_t(t) * kGDeflateTileSize, n, lanes);
     }
-    if (!ok) return false;
+    return ok;
+}
+
+bool GDeflateDecompress(void* out, size_t outSize, const void* in, size_t size, size_t* written)
+{
+    if (written) *written = 0;
+    Header h;
+    if (!ReadHeader(static_cast<const uint8_t*>(in), size, &h)) return false;
+    if (!GDeflateDecompressTiles(out, outSize, in, size, 0, h.tiles)) return false;
     if (written) *written = static_cast<size_t>(h.decompressedSize);
     return true;
 }

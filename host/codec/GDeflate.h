@@ -41,4 +41,13 @@ bool GDeflateDecompressedSize(const void* in, size_t size, uint64_t* decompresse
 // `*written` receives the decompressed size. False on damaged input or too little room.
 bool GDeflateDecompress(void* out, size_t outSize, const void* in, size_t size, size_t* written);
 
+// Tiles are independent: a member of several tiles can be decoded by several threads at once,
+// each taking a range of tiles. The tile count a stream announces; false on an invalid header.
+bool GDeflateTileCount(const void* in, size_t size, uint32_t* tiles);
+
+// Decodes tiles [first, first + count) into their places in `out` (room `outSize`, which must
+// hold the whole announced size). False on damaged input, too little room or a range beyond the
+// stream's tiles. Ranges of one stream may be decoded concurrently into one destination.
+bool GDeflateDecompressTiles(void* out, size_t outSize, const void* in, size_t size, uint32_t first, uint32_t count);
+
 }  // namespace host

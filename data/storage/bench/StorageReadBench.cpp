@@ -1,6 +1,7 @@
 // Reading a set of pack members from the page cache: stored members against bare positional
 // reads of the same bytes, and "ZLIB" container members against bare zlib inflate of the same
-// streams, in one run. Also GDeflate-compressed members for reference.
+// streams, in one run. Also GDeflate-compressed members, and an in-memory pair: bare zlib
+// inflate against GDeflate tiles decoded on several threads.
 #include "data/storage/FileReader.h"
 #include "data/storage/PackFormat.h"
 #include "data/storage/StorageFile.h"
@@ -15,8 +16,10 @@
 #include <benchmark/benchmark.h>
 #include <cstring>
 #include <filesystem>
+#include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 #include <zlib.h>
 
@@ -230,6 +233,81 @@ void BM_PackZlibContainer(benchmark::State& state)
 
 void BM_PackGDeflate(benchmark::State& state) { ReadPackMembers(state, Packs().gdeflate, "g"); }
 
+// In memory, without reads: the same members as one zlib stream each, inflated by zlib, against
+// GDeflate streams decoded on 1..8 threads that claim tiles one at a time (as the custom
+// decompression service shares a member).
+constexpr size_t kMemoryMembers = 32;
+
+struct MemoryStreams {
+    std::vector<std::vector<uint8_t>> zlib, gdeflate;
+    MemoryStreams()
+    {
+        for (size_t i = 0; i < kMemoryMembers; ++i) {
+            const auto bytes = MemberBytes(i);
+            uLongf n = compressBound(bytes.size());
+            zlib.emplace_back(n);
+            compress2(zlib.back().data(), &n, bytes.data(), bytes.size(), 6);
+            zlib.back().resize(n);
+            size_t g = host::GDeflateCompressBound(bytes.size());
+            gdeflate.emplace_back(g);
+            host::GDeflateCompress(gdeflate.back().data(), &g, bytes.data(), bytes.size(), 6);
+            gdeflate.back().resize(g);
+        }
+    }
+};
+
+MemoryStreams& Streams()
+{
+    static MemoryStreams streams;
+    return streams;
+}
+
+void BM_MemoryZlibInflate(benchmark::State& state)
+{
+    MemoryStreams& m = Streams();
+    std::vector<uint8_t> out(kMemberSize);
+    for (auto _ : state) {
+        for (const auto& stream : m.zlib) {
+            z_stream z{};
+            inflateInit(&z);
+            z.next_in = const_cast<uint8_t*>(stream.data());
+            z.avail_in = static_cast<uInt>(stream.size());
+            z.next_out = out.data();
+            z.avail_out = static_cast<uInt>(out.size());
+            inflate(&z, Z_FINISH);
+            inflateEnd(&z);
+            benchmark::DoNotOptimize(out.data());
+        }
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kMemoryMembers * kMemberSize);
+}
+
+void BM_MemoryGDeflateTiles(benchmark::State& state)
+{
+    MemoryStreams& m = Streams();
+    const auto threads = static_cast<uint32_t>(state.range(0));
+    std::vector<uint8_t> out(kMemberSize);
+    for (auto _ : state) {
+        for (const auto& stream : m.gdeflate) {
+            uint32_t tiles = 0;
+            host::GDeflateTileCount(stream.data(), stream.size(), &tiles);
+            std::atomic<uint32_t> next{0};
+            auto claim = [&] {
+                for (uint32_t t; (t = next.fetch_add(1)) < tiles;)
+                    host::GDeflateDecompressTiles(out.data(), out.size(), stream.data(), stream.size(), t, 1);
+            };
+            std::vector<std::thread> helpers;
+            for (uint32_t i = 1; i < threads; ++i) helpers.emplace_back(claim);
+            claim();
+            for (auto& helper : helpers) helper.join();
+            benchmark::DoNotOptimize(out.data());
+        }
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kMemoryMembers * kMemberSize);
+}
+
+BENCHMARK(BM_MemoryZlibInflate)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
+BENCHMARK(BM_MemoryGDeflateTiles)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
 BENCHMARK(BM_BarePread)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_PackStored)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_BareZlibInflate)->Unit(benchmark::kMillisecond)->MinTime(2.0);

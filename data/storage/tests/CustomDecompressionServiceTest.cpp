@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <thread>
 
 namespace storage_test {
@@ -164,6 +165,71 @@ TEST_F(CustomDecompressionServiceTest, BurstsOfMemoryRequestsAreAllDecodedByTheS
     ASSERT_EQ(m_manager->SubmitMemoryQueueAndWait(), kResultOk);
     for (int i = 0; i < kCount; ++i) ASSERT_EQ(into[i], plain) << i;
     EXPECT_GE(m_manager->Decompression().AnsweredCount(), uint64_t{kCount});
+}
+
+TEST_F(CustomDecompressionServiceTest, MembersOfSeveralTilesAreSharedOutAndAFaultyTileFailsTheirRead)
+{
+    StartStorage();
+    ASSERT_NE(m_manager, nullptr);
+    // Several members of many tiles at once: they share the workers, each read whole.
+    const auto plain = Bytes(20 * 65536 + 123, 35);
+    const auto packed = GDeflated(plain);
+    auto damaged = packed;
+    {
+        // Tile 10's first lane claims no words: that tile, and so the member, cannot be decoded.
+        const uint32_t tiles = damaged[2] | damaged[3] << 8;
+        uint32_t offset = 0;
+        std::memcpy(&offset, damaged.data() + 8 + 4 * 10, 4);
+        const size_t tile = 8 + 4 * size_t(tiles) + offset;
+        damaged[tile] = damaged[tile + 1] = 0;
+    }
+    constexpr int kCount = 6;
+    std::vector<std::vector<uint8_t>> into(kCount, std::vector<uint8_t>(plain.size()));
+    std::vector<host::dstorage::HResult> answers(kCount);
+    CustomDecompressionService& service = m_manager->Decompression();
+    std::vector<std::thread> readers;
+    for (int i = 0; i < kCount; ++i)
+        readers.emplace_back([&, i] {
+            CustomRequest request;
+            request.compressionFormat = i % 2 == 0 ? 1 : 128;
+            const auto& source = i == kCount - 1 ? damaged : packed;
+            request.source = source.data();
+            request.sourceSize = source.size();
+            request.destination = into[i].data();
+            request.destinationSize = into[i].size();
+            DecompressionScratch scratch;
+            answers[i] = DecompressCustomRequest(request, &scratch, nullptr, &service);
+            scratch.Free();
+        });
+    for (auto& reader : readers) reader.join();
+    for (int i = 0; i + 1 < kCount; ++i) {
+        EXPECT_EQ(answers[i], host::dstorage::kOk) << i;
+        EXPECT_EQ(into[i], plain) << i;
+    }
+    EXPECT_NE(answers[kCount - 1], host::dstorage::kOk);
+    EXPECT_GE(service.SharedMemberCount(), uint64_t{1});
+
+    // Through the queue too; a one-tile member and a size other than announced are not shared.
+    const uint64_t sharedBefore = service.SharedMemberCount();
+    std::vector<uint8_t> whole(plain.size());
+    host::dstorage::Request r;
+    r.options.sourceType = host::dstorage::SourceType::kMemory;
+    r.options.compressionFormat = 1;
+    r.source.memory = {packed.data(), static_cast<uint32_t>(packed.size())};
+    r.destination.memory = {whole.data(), static_cast<uint32_t>(whole.size())};
+    r.uncompressedSize = static_cast<uint32_t>(whole.size());
+    ASSERT_EQ(m_manager->Enqueue(r, 2), kResultOk);
+    ASSERT_EQ(m_manager->SubmitMemoryQueueAndWait(), kResultOk);
+    EXPECT_EQ(whole, plain);
+    EXPECT_EQ(service.SharedMemberCount(), sharedBefore + 1);
+
+    const auto small = Bytes(3000, 36);
+    const auto smallPacked = GDeflated(small);
+    std::vector<uint8_t> smallInto(small.size());
+    EXPECT_TRUE(service.DecodeGDeflateShared(smallInto.data(), smallInto.size(), smallPacked.data(), smallPacked.size()));
+    EXPECT_EQ(smallInto, small);
+    EXPECT_FALSE(service.DecodeGDeflateShared(whole.data(), whole.size() - 1, packed.data(), packed.size()));
+    EXPECT_EQ(service.SharedMemberCount(), sharedBefore + 1);
 }
 
 }  // namespace

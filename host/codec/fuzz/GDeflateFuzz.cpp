@@ -28,5 +28,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (host::GDeflateDecompress(out.get(), room, stream.get(), size, &written))
             FuzzCheck(written <= room && written == announced);
     }
+    // The tile-range path a shared member takes: the last tile alone, then every tile one at a time.
+    uint32_t tiles = 0;
+    FuzzCheck(host::GDeflateTileCount(stream.get(), size, &tiles));
+    auto out = std::make_unique<uint8_t[]>(announced == 0 ? 1 : announced);
+    if (tiles != 0) host::GDeflateDecompressTiles(out.get(), announced, stream.get(), size, tiles - 1, 1);
+    for (uint32_t t = 0; t < tiles; ++t) host::GDeflateDecompressTiles(out.get(), announced, stream.get(), size, t, 1);
     return 0;
 }

@@ -1,8 +1,10 @@
 #include "host/codec/GDeflate.h"
 
+#include <atomic>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <random>
+#include <thread>
 #include <vector>
 
 namespace host {
@@ -49,6 +51,31 @@ TEST(GDeflateTest, RoundTripsAcrossTileAndLaneBoundaries)
             }
         }
     }
+}
+
+TEST(GDeflateTest, TileRangesDecodedOnSeveralThreadsMakeTheWholeMember)
+{
+    const auto in = Sample(5 * 65536 + 1000, true);
+    const auto packed = Compress(in);
+    uint32_t tiles = 0;
+    ASSERT_TRUE(GDeflateTileCount(packed.data(), packed.size(), &tiles));
+    ASSERT_EQ(tiles, 6u);
+    std::vector<uint8_t> out(in.size(), 0xCD);
+    std::vector<std::thread> threads;
+    std::atomic<int> failures{0};
+    for (uint32_t t = 0; t < tiles; t += 2)
+        threads.emplace_back([&, t] {
+            if (!GDeflateDecompressTiles(out.data(), out.size(), packed.data(), packed.size(), t, 2)) ++failures;
+        });
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_EQ(out, in);
+
+    // Ranges past the last tile, and a destination that cannot hold the whole member, are refused.
+    EXPECT_FALSE(GDeflateDecompressTiles(out.data(), out.size(), packed.data(), packed.size(), 5, 2));
+    EXPECT_FALSE(GDeflateDecompressTiles(out.data(), out.size(), packed.data(), packed.size(), 7, 0));
+    EXPECT_FALSE(GDeflateDecompressTiles(out.data(), out.size() - 1, packed.data(), packed.size(), 0, 1));
+    EXPECT_TRUE(GDeflateDecompressTiles(out.data(), out.size(), packed.data(), packed.size(), 6, 0));
 }
 
 TEST(GDeflateTest, RefusesTooLittleRoom)
