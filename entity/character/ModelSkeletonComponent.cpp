@@ -4,10 +4,13 @@
 #include "entity/model/SkeletonAnimationPlayer.h"
 #include "entity/core/ComponentPass.h"
 #include "entity/core/Entity.h"
+#include "entity/core/LocatorComponent.h"
+#include "game/jobs/GameJobSystem.h"
 #include "entity/core/StandInComponents.h"
 #include "physics/CharacterPhysicsScheduler.h"
 #include "physics/PhysicsCharacter.h"
 #include "platform/core/DeltaTimer.h"
+#include "platform/core/Vector3.h"
 #include "world/DetailLevelRecord.h"
 
 namespace model_skeleton {
@@ -133,8 +136,15 @@ void ModelSkeletonComponent::Update()
 
 void ModelSkeletonComponent::StepBindings(const DeltaTimer& timer)
 {
-    // The bindings follow locator 1131 of the entity once the locator component carries its
-    // points; until then they step in the frame the binding holds.
+    // With locator 1131 the bindings work in that point's frame under the entity's node;
+    // without it they keep the frame they had.
+    Vector3 offset;
+    if (m_locators != nullptr && m_locators->GetLocatorOffset(kFrameLocator, &offset)) {
+        SceneNode* node = GetEntity() != nullptr ? GetEntity()->GetSceneNode() : nullptr;
+        for (SkeletonAnimationPlayer* binding : m_bindings) {
+            binding->SetLocatorFrame(offset, node);
+        }
+    }
     for (SkeletonAnimationPlayer* binding : m_bindings) {
         binding->Step(timer);
     }
@@ -169,6 +179,9 @@ void ModelSkeletonComponentManager::StepBindingsPhase(const DeltaTimer& timer)
 void ModelSkeletonComponentManager::UpdatePhase(const DeltaTimer&)
 {
     DispatchComponentPass<ModelSkeletonUpdateCall>(GetLiveList());
+    if (g_characterPhysicsScheduler != nullptr) {
+        g_characterPhysicsScheduler->StartOn(g_gameJobSystem != nullptr ? g_gameJobSystem->GamePool() : nullptr);
+    }
 }
 
 void ModelSkeletonComponentManager::FinishPhase(const DeltaTimer&)

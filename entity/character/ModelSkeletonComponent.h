@@ -34,11 +34,14 @@ public:
     // The per-frame update: enables, levels, resets, applies and stops, and schedules the
     // active physics characters.
     void Update();
+    // The locator whose offset (with the entity's scene node) the bindings step in.
+    static constexpr int32_t kFrameLocator = 1131;
     // The frame step of every binding with the entity's scaled timer.
     void StepBindings(const DeltaTimer& timer);
 
     const std::vector<SkeletonAnimationPlayer*>& GetBindings() const { return m_bindings; }
     void SetDetailLevelComponent(DetailLevelComponent* component) { m_detailLevel = component; }
+    void SetLocatorComponent(LocatorComponent* component) { m_locators = component; }
     // The manager that made the component takes its bindings at Shutdown; without one they are
     // destroyed at once.
     void SetManager(ModelSkeletonComponentManager* manager) { m_manager = manager; }

@@ -17,6 +17,7 @@
 #include "entity/core/ComponentPass.h"
 #include "entity/core/Entity.h"
 #include "entity/core/EntityCreateInfo.h"
+#include "entity/core/LocatorComponent.h"
 #include "entity/core/OriginRows.h"
 #include "entity/core/StandInComponents.h"
 #include "game/loop/FrameStepRegistry.h"
@@ -24,6 +25,9 @@
 #include "platform/core/Result.h"
 #include "sound/MotionDetector.h"
 #include "sound/MotionSoundEmitter.h"
+#include "sound/PositionalSoundEngine.h"
+#include "platform/scene/SceneNode.h"
+#include "platform/scene/WorldPosition.h"
 
 namespace character_sound {
 
@@ -36,12 +40,6 @@ constexpr Result kResultNoEngineObject = ResultCode(0x96060001);
 constexpr uint32_t kFootChannels = 5;
 constexpr uint32_t kFirstMotionChannel = 6;
 constexpr uint32_t kMotionSounds = 12;
-
-// Locator points of an entity: none until the locator component carries its points.
-class EntityLocatorPoints final : public LocatorPoints {
-public:
-    bool Find(uint32_t, Vector3*) const override { return false; }
-};
 
 CharacterResourceLoader LoaderOf(const OriginRows& rows)
 {
@@ -100,6 +98,27 @@ void ForEachDetectorRow(uint32_t groupId, const LocatorPoints& points, Visit vis
 }  // namespace character_sound
 
 using namespace character_sound;
+
+EntityLocatorPoints::EntityLocatorPoints(const Entity& entity, LocatorComponent& locators) : m_locators(&locators)
+{
+    static constexpr float kNoTurn[3] = {0.0f, 0.0f, 0.0f};
+    const SceneNode* node = entity.GetSceneNode();
+    Matrix44::FromEulerAngles(&m_rotation, node != nullptr ? node->GetRotation() : kNoTurn);
+    WorldPosition place;
+    entity.GetWorldPosition(&place);
+    m_origin = place.GetAbsolutePosition();
+}
+
+bool EntityLocatorPoints::Find(uint32_t locatorId, Vector3* out) const
+{
+    Vector3 offset;
+    if (!m_locators->GetLocatorOffset(static_cast<int32_t>(locatorId), &offset)) {
+        return false;
+    }
+    Matrix44::TransformPointInPlace(&offset, m_rotation);
+    *out = Vector3{m_origin.x + offset.x, m_origin.y + offset.y, m_origin.z + offset.z};
+    return true;
+}
 
 CharacterSoundComponent::~CharacterSoundComponent()
 {
@@ -177,6 +196,26 @@ void CharacterSoundComponent::SetMute(uint32_t bit, bool clear)
     }
 }
 
+bool CharacterSoundComponent::IsWithinListenerRange(const Entity& entity, float radius)
+{
+    float listener[3];
+    if (g_positionalSoundEngine == nullptr || !g_positionalSoundEngine->GetListenerPosition(listener)) {
+        return false;
+    }
+    WorldPosition place;
+    entity.GetWorldPosition(&place);
+    const Vector3 at = place.GetAbsolutePosition();
+    const float dx = at.x - listener[0];
+    const float dy = at.y - listener[1];
+    const float dz = at.z - listener[2];
+    if (dx * dx + dy * dy + dz * dz > radius * radius) {
+        // Out of hearing: the detectors start afresh when the character comes back.
+        m_refresh = 1;
+        return false;
+    }
+    return true;
+}
+
 CharacterSoundComponent::DetectorCounts CharacterSoundComponent::CountDetectorRows(uint32_t groupId, const LocatorPoints& points)
 {
     DetectorCounts counts;
@@ -206,7 +245,11 @@ void CharacterSoundComponent::ConfigureDetectors(Entity& entity)
     if (soundSet == nullptr) {
         return;
     }
-    const DetectorCounts counts = CountDetectorRows(RowWord(soundSet, 4), EntityLocatorPoints());
+    LocatorComponent* locators = entity.Get<LocatorComponent>();
+    if (locators == nullptr) {
+        return;
+    }
+    const DetectorCounts counts = CountDetectorRows(RowWord(soundSet, 4), EntityLocatorPoints(entity, *locators));
     MotionSoundConfig config;
     if (Resource* detectorBank = m_banks[kDetectorBank]) {
         config.detectorData = detectorBank->GetData();
@@ -236,7 +279,8 @@ bool CharacterSoundComponent::CreateEmitter(const MotionSoundConfig& config)
     return made;
 }
 
-void CharacterSoundComponent::FillDetectors(uint32_t groupId, const LocatorPoints& points, uint32_t characterFlags)
+void CharacterSoundComponent::FillDetectors(uint32_t groupId, const LocatorPoints& points, uint32_t characterFlags,
+                                            const CharacterComponent* character)
 {
     MotionDetector* detector = m_emitter != nullptr ? m_emitter->GetEngineObject() : nullptr;
     auto written = [&]() {
@@ -254,11 +298,10 @@ void CharacterSoundComponent::FillDetectors(uint32_t groupId, const LocatorPoint
         if (!takesPart || locators.count > kMaxRowLocators) {
             return;
         }
+        // An absent locator of a taking-part row stands at the origin.
         Vector3 at[kMaxRowLocators];
         for (uint32_t i = 0; i < locators.count; ++i) {
-            if (!points.Find(locators.WordAt(i), &at[i])) {
-                at[i] = Vector3{};
-            }
+            points.Find(locators.WordAt(i), &at[i]);
         }
         const DetectorKind shape = KindOf(kind);
         const bool exact = kind == 8 ? (locators.count >= 1 && locators.count <= 4) : locators.count == shape.needed;
@@ -278,6 +321,11 @@ void CharacterSoundComponent::FillDetectors(uint32_t groupId, const LocatorPoint
             if (materialOverride != 0) {
                 footMaterial[slot] = materialOverride;
                 footParameter[slot] = parameterOverride;
+            } else if (character != nullptr && slot < CharacterComponent::kMaxFootContacts &&
+                       character->footContacts[slot].enabled != 0) {
+                const CharacterComponent::FootContact& contact = character->footContacts[slot];
+                footMaterial[slot] = static_cast<int32_t>(contact.surfaceRowId);
+                footParameter[slot] = contact.surfaceValue;
             }
             if (exact && written()) {
                 detector->SetFoot(slot, at, locators.count, footMaterial[slot], footParameter[slot], kind == 6 ? 2u : 0u);
@@ -315,19 +363,19 @@ int32_t CharacterSoundComponent::UpdateDetectors(const DeltaTimer& timer)
     Entity* entity = GetEntity();
     const CharacterComponent* character = entity != nullptr ? entity->GetCharacterComponent() : nullptr;
     MotionDetector* detector = m_emitter != nullptr ? m_emitter->GetEngineObject() : nullptr;
-    if (detector == nullptr || !detector->IsValid() || character == nullptr || entity->Get<LocatorComponent>() == nullptr) {
+    LocatorComponent* locators = entity != nullptr ? entity->Get<LocatorComponent>() : nullptr;
+    if (detector == nullptr || !detector->IsValid() || character == nullptr || locators == nullptr) {
         return MotionSoundEmitter::ReleaseFinished(&m_emitter);
     }
-    if (detector->IsPositional()) {
-        // The listener's position is not known to this component yet: the step ends as when
-        // the listener cannot be read.
+    if (detector->IsPositional() && !IsWithinListenerRange(*entity, detector->GetRadius())) {
         return MotionSoundEmitter::ReleaseFinished(&m_emitter);
     }
+    const EntityLocatorPoints points(*entity, *locators);
     const DataRow* soundSet = FindTableRow(kSoundSetTable, m_soundSet);
     if (soundSet == nullptr) {
         return MotionSoundEmitter::ReleaseFinished(&m_emitter);
     }
-    FillDetectors(RowWord(soundSet, 4), EntityLocatorPoints(), static_cast<uint32_t>(character->flags));
+    FillDetectors(RowWord(soundSet, 4), points, static_cast<uint32_t>(character->flags), character);
     m_refresh = 0;
     return MotionSoundEmitter::Update(&m_emitter, static_cast<float>(timer.DeltaSeconds()));
 }

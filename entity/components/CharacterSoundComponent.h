@@ -10,9 +10,12 @@
 #include "entity/core/CharacterBodyListener.h"
 #include "entity/core/Component.h"
 #include "entity/core/PooledComponentManager.h"
+#include "platform/core/Matrix44.h"
 #include "platform/core/Vector3.h"
 
+class CharacterComponent;
 class DeltaTimer;
+class LocatorComponent;
 class MotionSoundEmitter;
 struct MotionSoundConfig;
 class Resource;
@@ -23,6 +26,20 @@ class LocatorPoints {
 public:
     virtual ~LocatorPoints() = default;
     virtual bool Find(uint32_t locatorId, Vector3* out) const = 0;
+};
+
+// The points of an entity's locators: each locator's offset turned by the entity's rotation and
+// put at the entity's absolute position. An absent locator answers false and leaves `out` as
+// it was. Lives for one frame step of one component.
+class EntityLocatorPoints final : public LocatorPoints {
+public:
+    EntityLocatorPoints(const Entity& entity, LocatorComponent& locators);
+    bool Find(uint32_t locatorId, Vector3* out) const override;
+
+private:
+    LocatorComponent* m_locators;
+    Matrix44 m_rotation;
+    Vector3 m_origin;
 };
 
 class CharacterSoundComponent final : public TypedComponent<CharacterSoundComponent>, public CharacterBodyListener {
@@ -73,8 +90,11 @@ public:
     static DetectorCounts CountDetectorRows(uint32_t groupId, const LocatorPoints& points);
     // Writes the points of every taking-part row that lists at most five locators and exactly
     // the number its kind needs into the emitter's detector; without an engine object each
-    // write is reported (0x96060001).
-    void FillDetectors(uint32_t groupId, const LocatorPoints& points, uint32_t characterFlags);
+    // write is reported (0x96060001). A foot slot takes the overrides when set, else, while
+    // the character's foot contact of that slot touches ground, its material and parameter;
+    // otherwise it keeps what it had.
+    void FillDetectors(uint32_t groupId, const LocatorPoints& points, uint32_t characterFlags,
+                       const CharacterComponent* character = nullptr);
 
     // Makes the emitter from the configuration unless the component has one.
     bool CreateEmitter(const MotionSoundConfig& config);
@@ -88,6 +108,10 @@ public:
     float footParameter[kFootSlots] = {};
     int32_t materialOverride = 0;
     float parameterOverride = -1.0f;
+
+    // True while the listener can be read and the entity is within `radius` of it; beyond it
+    // the detectors are marked for a fresh start.
+    bool IsWithinListenerRange(const Entity& entity, float radius);
 
 private:
     MotionSoundEmitter* m_emitter = nullptr;

@@ -117,6 +117,8 @@ public:
     void Play(const char* name, float time);
     void Step(const DeltaTimer& timer);
     void SetLocatorFrame(const Vector3& offset, SceneNode* sceneNode);
+    const Vector3& GetLocatorOffset() const { return m_locatorOffset; }
+    SceneNode* GetLocatorNode() const { return m_locatorNode; }
     PhysicsCharacter* GetPhysicsCharacter() const { return m_physics; }
     uint32_t GetStepCount() const { return m_steps; }
     uint32_t GetAppliedCount() const { return m_applied; }

@@ -8,11 +8,16 @@
 #include "entity/core/ComponentTypeTable.h"
 #include "entity/core/Entity.h"
 #include "entity/core/EntityCreateInfo.h"
+#include "entity/core/LocatorComponent.h"
+#include "entity/core/LocatorComponentManager.h"
 #include "entity/core/OriginRows.h"
 #include "physics/CharacterPhysicsManager.h"
 #include "physics/CharacterPhysicsScheduler.h"
 #include "physics/PhysicsCharacter.h"
 #include "platform/core/DeltaTimer.h"
+#include "platform/scene/SceneNode.h"
+#include "platform/scene/SceneNodePool.h"
+#include "tools/content/TestTableSet.h"
 #include "world/StreamingLodSystem.h"
 
 namespace {
@@ -201,6 +206,47 @@ TEST_F(ModelSkeletonTest, ShutDownBindingsAreDestroyedAtTheNextFramesFirstStep)
     manager.StepBindingsPhase(timer);
     EXPECT_EQ(manager.GetDeferredCount(), 0u);
     EXPECT_EQ(g_characterPhysicsManager->GetLiveCount(), 0u);
+}
+
+// The bindings step in the frame of the entity's locator 1131 under the entity's node once the
+// entity has that locator.
+TEST_F(ModelSkeletonTest, BindingsStepInTheFrameOfLocator1131)
+{
+    SceneNodePoolParameters parameters;
+    parameters.capacity = 16;
+    ASSERT_TRUE(SceneNodePool::Create(parameters));
+    TestTableSet tables;
+    ASSERT_TRUE(tables.Open({213}));
+    TableWriter rows(1);
+    for (uint32_t id = 1000; id < 1200; ++id) {
+        rows.AddRow({id}, TableWriter::Record({id, 0, 0, 0}));
+    }
+    ASSERT_TRUE(tables.Fill(213, rows));
+    LocatorComponentManager locatorManager{kComponentTypeTable[40]};
+    ASSERT_TRUE(locatorManager.Initialize());
+    {
+        Entity entity(1, 3, SceneNodePool::Get()->CreateNode(1));
+        auto* locators = static_cast<LocatorComponent*>(locatorManager.CreateComponent(1));
+        locators->SetEntity(&entity);
+        ModelSkeletonComponent* component = Make(entity);
+        component->SetLocatorComponent(locators);
+        SkeletonAnimationPlayer* binding = component->AddBinding(nullptr, nullptr);
+        DeltaTimer timer;
+        component->StepBindings(timer);
+        EXPECT_EQ(binding->GetLocatorNode(), nullptr) << "no locator 1131: the frame stays";
+        EXPECT_EQ(binding->GetStepCount(), 1u);
+        ASSERT_TRUE(locators->GetSet().Add(1131, nullptr, nullptr, Vector3{0.0f, 1.25f, 0.5f}, Vector3{}));
+        component->StepBindings(timer);
+        EXPECT_EQ(binding->GetLocatorNode(), entity.GetSceneNode());
+        EXPECT_FLOAT_EQ(binding->GetLocatorOffset().y, 1.25f);
+        EXPECT_FLOAT_EQ(binding->GetLocatorOffset().z, 0.5f);
+        EXPECT_EQ(binding->GetStepCount(), 2u);
+        manager.DestroyComponent(1);
+        locatorManager.DestroyComponent(1);
+    }
+    locatorManager.Release();
+    tables.Close();
+    SceneNodePool::Destroy();
 }
 
 }  // namespace

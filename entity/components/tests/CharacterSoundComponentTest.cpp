@@ -5,11 +5,19 @@
 
 #include "data/resource/Resource.h"
 #include "entity/character/tests/CharacterFileTables.h"
+#include "entity/components/CharacterComponent.h"
 #include "entity/components/CharacterSoundComponent.h"
+#include "entity/core/ComponentTypeTable.h"
+#include "entity/core/Entity.h"
+#include "entity/core/LocatorComponent.h"
+#include "entity/core/LocatorComponentManager.h"
 #include "entity/core/tests/EntityTestFixture.h"
 #include "platform/core/ResultLog.h"
+#include "platform/scene/SceneNode.h"
+#include "platform/scene/SceneNodePool.h"
 #include "sound/MotionDetector.h"
 #include "sound/MotionSoundEmitter.h"
+#include "sound/PositionalSoundEngine.h"
 
 namespace {
 
@@ -185,6 +193,103 @@ TEST_F(CharacterSoundTest, MuteBitsSwitchTheEngineObject)
     component.SetMute(0, true);
     EXPECT_TRUE(detector.IsEnabled());
     EXPECT_EQ(component.GetMuteBits(), 0u);
+}
+
+// A foot slot without an override follows the character's foot contact while it touches
+// ground, and keeps its last material once the foot is lifted.
+TEST_F(CharacterSoundTest, FootSlotsTakeTheMaterialOfTheirTouchingContact)
+{
+    CharacterComponent character;
+    character.footContacts[1].enabled = 1;
+    character.footContacts[1].surfaceRowId = kStepMaterial;
+    character.footContacts[1].surfaceValue = 0.5f;
+    CharacterSoundComponent component;
+    component.footMaterial[0] = 9;
+    ASSERT_TRUE(component.CreateEmitter(MotionSoundConfig{}));
+    component.FillDetectors(kFeetGroup, NumberedLocators(), 0, &character);
+    const MotionDetector& detector = *component.GetEmitter()->GetEngineObject();
+    EXPECT_EQ(detector.GetFoot(1).material, static_cast<int32_t>(kStepMaterial));
+    EXPECT_FLOAT_EQ(detector.GetFoot(1).parameter, 0.5f);
+    EXPECT_EQ(detector.GetFoot(0).material, 9) << "a lifted foot keeps its material";
+    character.footContacts[1].enabled = 0;
+    character.footContacts[1].surfaceRowId = 3;
+    component.FillDetectors(kFeetGroup, NumberedLocators(), 0, &character);
+    EXPECT_EQ(component.footMaterial[1], static_cast<int32_t>(kStepMaterial));
+    component.materialOverride = 4;
+    component.parameterOverride = 0.125f;
+    character.footContacts[1].enabled = 1;
+    component.FillDetectors(kFeetGroup, NumberedLocators(), 0, &character);
+    EXPECT_EQ(component.footMaterial[1], 4) << "the override wins over a contact";
+    EXPECT_FLOAT_EQ(component.footParameter[1], 0.125f);
+}
+
+// The detectors' points in the game are the entity's locators turned with the entity and put
+// at its place; a locator the entity lacks is not found.
+class EntityLocatorPointsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SceneNodePoolParameters parameters;
+        parameters.capacity = 64;
+        ASSERT_TRUE(SceneNodePool::Create(parameters));
+        ASSERT_TRUE(tables.Open({213}));
+        TableWriter rows(1);
+        for (uint32_t id = 1000; id < 1100; ++id) {
+            rows.AddRow({id}, TableWriter::Record({id, 0, 0, 0}));
+        }
+        ASSERT_TRUE(tables.Fill(213, rows));
+        ASSERT_TRUE(locators.Initialize());
+    }
+    void TearDown() override
+    {
+        locators.Release();
+        tables.Close();
+        SceneNodePool::Destroy();
+    }
+    TestTableSet tables;
+    LocatorComponentManager locators{kComponentTypeTable[40]};
+};
+
+TEST_F(EntityLocatorPointsTest, LocatorsTurnWithTheEntityAndStandAtItsPlace)
+{
+    SceneNode* node = SceneNodePool::Get()->CreateNode(1);
+    ASSERT_NE(node, nullptr);
+    const float place[3] = {10.0f, 0.0f, 5.0f};
+    const float quarterTurn[3] = {0.0f, 1.5707964f, 0.0f};
+    node->SetLocalTransform(place, quarterTurn, 1.0f);
+    Entity entity(1, 0x01000001u, node);
+    auto* component = static_cast<LocatorComponent*>(locators.CreateComponent(1));
+    component->SetEntity(&entity);
+    ASSERT_TRUE(component->GetSet().Add(1001, nullptr, nullptr, Vector3{0.0f, 0.0f, 2.0f}, Vector3{}));
+
+    const EntityLocatorPoints points(entity, *component);
+    Vector3 at{7.0f, 7.0f, 7.0f};
+    ASSERT_TRUE(points.Find(1001, &at));
+    // A quarter turn about Y takes +z to +x.
+    EXPECT_NEAR(at.x, 12.0f, 1e-4f);
+    EXPECT_NEAR(at.y, 0.0f, 1e-4f);
+    EXPECT_NEAR(at.z, 5.0f, 1e-4f);
+    Vector3 untouched{7.0f, 7.0f, 7.0f};
+    EXPECT_FALSE(points.Find(1002, &untouched));
+    EXPECT_EQ(untouched.x, 7.0f);
+    locators.DestroyComponent(1);
+}
+
+TEST_F(EntityLocatorPointsTest, BeyondTheListenersRangeTheDetectorsStartAfresh)
+{
+    Entity entity(1, 0x01000001u, nullptr);
+    CharacterSoundComponent component;
+    EXPECT_FALSE(component.IsWithinListenerRange(entity, 100.0f)) << "no listener to measure from";
+    PositionalSoundEngine engine;
+    g_positionalSoundEngine = &engine;
+    EXPECT_FALSE(component.IsWithinListenerRange(entity, 100.0f)) << "the listener is not known yet";
+    const float listener[3] = {30.0f, 40.0f, 0.0f};
+    engine.SetListenerPosition(listener);
+    EXPECT_TRUE(component.IsWithinListenerRange(entity, 50.0f)) << "exactly at the radius still hears";
+    EXPECT_FALSE(component.NeedsRefresh());
+    EXPECT_FALSE(component.IsWithinListenerRange(entity, 49.9f));
+    EXPECT_TRUE(component.NeedsRefresh());
+    g_positionalSoundEngine = nullptr;
 }
 
 }  // namespace
