@@ -93,12 +93,6 @@ bool AvailabilityByte(uint32_t tableId, uint32_t id, uint32_t subId)
     return RowValue<uint8_t>(FindTableRowByPair(tableId, id, subId), 4) != 0;
 }
 
-// The timeline set number of a row of table 483; 0 for row 0 or a missing row.
-uint16_t TimelineSetNumber(int32_t rowId)
-{
-    return rowId != 0 ? RowValue<uint16_t>(FindTableRow(kTimelineSetTable, static_cast<uint32_t>(rowId)), 24) : 0;
-}
-
 }  // namespace character_files
 
 using namespace character_files;
@@ -305,6 +299,11 @@ bool CharacterResourceLoader::RequestWeaponTimelines(uint32_t weaponRowA, uint32
                      kindNames[1]);
     }
     return true;
+}
+
+uint16_t CharacterResourceLoader::TimelineSetNumber(int32_t rowId)
+{
+    return rowId != 0 ? RowValue<uint16_t>(FindTableRow(kTimelineSetTable, static_cast<uint32_t>(rowId)), 24) : 0;
 }
 
 const char* CharacterResourceLoader::GetSoundBankName(uint32_t index) const

@@ -35,6 +35,8 @@ struct CharacterResourceLoader {
     // and their weapon timeline packs. Either weapon row 0: no weapons, and still true.
     bool RequestWeaponTimelines(uint32_t weaponRowA, uint32_t weaponRowB, int32_t timelineSetOverride,
                                 bool withAnimations, CharacterFileSet* set) const;
+    // The timeline set number (+24) of a row of data table 483; 0 for row 0 or a missing row.
+    static uint16_t TimelineSetNumber(int32_t timelineSetRowId);
     // Sound bank name 0 to 2 of the body row (table 268 +12, +16, +20); null when missing or empty.
     const char* GetSoundBankName(uint32_t index) const;
     bool IsValid() const { return variantRow != nullptr && appearanceRow != nullptr; }

@@ -36,6 +36,8 @@
 #include "platform/scene/SceneNode.h"
 #include "platform/scene/SceneNodePool.h"
 #include "story/CharacterAnimationBinding.h"
+#include "story/TimelineFolderRegistry.h"
+#include "platform/core/StringFormat.h"
 
 namespace animation_component {
 
@@ -356,6 +358,7 @@ bool AnimationComponent::BindFrom(Entity& entity, const CharacterFileSet& set, c
             models->AddModelLocators(instance, &binding);
         }
     }
+    BindMapTimelines(entity, set, binding);
 
     const bool option = (info.creationFlags & kCreateUseOptionVariant) != 0;
     const DataRow* timelineSetA = set.timelineSetRow[0] > 0
@@ -467,6 +470,52 @@ void AnimationComponent::BindLocators(const CharacterFileSet& set)
         });
         file->Release();
     }
+}
+
+void AnimationComponent::BindMapTimelines(const Entity& entity, const CharacterFileSet& set,
+                                          CharacterAnimationBinding& binding)
+{
+    const TimelineFolderRegistry* registry = g_timelineFolderRegistry;
+    const TimelineFolderRegistry::MapEntry* entry = registry != nullptr ? registry->FindMapEntry(entity.GetWorldIndex()) : nullptr;
+    PhysicsCharacter* physics = binding.GetPhysicsCharacter();
+    if (entry == nullptr || physics == nullptr || g_resourceCache == nullptr) {
+        return;
+    }
+    const uint16_t character = set.skeletonCharacterNumber;
+    const int32_t candidates[4] = {set.timelineSetRow[0], set.timelineSetRow[1], RecordValue<int32_t>(set.variantRow, 36),
+                                   RecordValue<int32_t>(set.variantRow, 148)};
+    uint16_t chosen = 0;
+    for (int32_t row : candidates) {
+        const uint16_t number = CharacterResourceLoader::TimelineSetNumber(row);
+        if (number != 0 && entry->Lists(character, number)) {
+            chosen = number;
+            break;
+        }
+    }
+    char path[128];
+    if (chosen == 0 || FormatString(path, sizeof(path), "chara/map/timeline/m%06u/s%04u/timeline_c%04u.aml", entry->mapNumber,
+                                    entry->sectionNumber, character) >= static_cast<int32_t>(sizeof(path))) {
+        return;
+    }
+    Resource* list = g_resourceCache->Find(path);
+    if (list == nullptr) {
+        return;
+    }
+    if (IsLoaded(list)) {
+        const uint32_t count = CountTimelineListNames(list->GetData(), list->GetDataSize());
+        for (uint32_t i = 0; i < count; ++i) {
+            const char* name = GetTimelineListName(list->GetData(), list->GetDataSize(), i);
+            Resource* animation = name != nullptr && name[0] != '\0' ? g_resourceCache->Find(name) : nullptr;
+            if (animation == nullptr) {
+                continue;
+            }
+            if (IsLoaded(animation)) {
+                physics->BindAnimation(name, animation);
+            }
+            animation->Release();
+        }
+    }
+    list->Release();
 }
 
 void AnimationComponent::ComputeFeatureMask(const EntityCreateInfo& info, CharacterAnimationBinding& binding)

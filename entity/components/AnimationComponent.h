@@ -73,6 +73,10 @@ public:
     // members of the common and then the weapon timeline pack, then every loaded member of the
     // face and head animation packs, each bound to the physics character by its name.
     static void BindAnimationPacks(const CharacterFileSet& set, CharacterAnimationBinding& binding);
+    // The map timelines of the entity's world: the list file of the first of the character's
+    // timeline sets (file set A and B, then the variant's +36 and +148) that the world's
+    // timeline folder entry lists; each loaded animation it names is bound by that name.
+    static void BindMapTimelines(const Entity& entity, const CharacterFileSet& set, CharacterAnimationBinding& binding);
     // For a binding made ahead of its entity: the key's file set (cached or built), then
     // AttachFaceAndHead.
     static bool PrepareCharacterBinding(const CharacterResourceKey& key, const EntityCreateInfo& info,

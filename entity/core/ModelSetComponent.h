@@ -10,6 +10,7 @@
 #include "entity/core/Component.h"
 
 class ModelSetNode;
+struct ModelSetSkeleton;
 
 class ModelSetListener {
 public:
@@ -117,6 +118,9 @@ public:
     }
 
     uint32_t kind = 0;
+    // The model set's own skeleton, when its file has one: made and destroyed by the model-set
+    // build; advanced and applied by the manager's two skeleton steps.
+    ModelSetSkeleton* skeleton = nullptr;
     std::vector<int32_t> variantValues;
     int32_t currentIndex = -1;
     int32_t pendingIndex = -1;

@@ -3,6 +3,8 @@
 #include "data/resource/Resource.h"
 #include "entity/character/DetailLevelComponent.h"
 #include "entity/character/ModelSetSkeleton.h"
+#include "entity/character/ModelSetSkeletonSteps.h"
+#include "entity/core/ModelSetComponent.h"
 #include "entity/character/ModelSkeletonComponent.h"
 #include "entity/model/SkeletonAnimationPlayer.h"
 #include "entity/core/ComponentTypeTable.h"
@@ -70,6 +72,64 @@ TEST(ModelSetSkeletonTest, FadesWeightTheAdvanceAndARateOfZeroFreezesIt)
     skeleton.flags = 0;
     skeleton.Advance(1.0);
     EXPECT_FLOAT_EQ(skeleton.animationTime, 1.0f) << "not playing";
+}
+
+// The model-set manager's two skeleton steps walk its listed model sets: only skeletons with an
+// animated object advance (by the entity's scaled time) and are applied; an applied object that
+// is active goes to the scheduler, and a hidden entity's object is told so.
+TEST(ModelSetSkeletonStepsTest, ListedSkeletonsAdvanceByTheirEntitysTimeAndGoToTheScheduler)
+{
+    ASSERT_TRUE(CharacterPhysicsManager::Create());
+    PooledComponentManager<ModelSetComponent> modelSets{kComponentTypeTable[55]};
+    ASSERT_TRUE(modelSets.Initialize());
+    {
+        Entity plain(1, 3, nullptr);
+        Entity animated(2, 3, nullptr);
+        Entity hidden(3, 3, nullptr);
+        animated.SetTimeScale(0, 2.0f);
+        PhysicsCharacter object;
+        PhysicsCharacter hiddenObject;
+        object.SetActive(true);
+        hiddenObject.SetActive(false);
+        ModelSetSkeleton withoutObject;
+        ModelSetSkeleton skeleton;
+        ModelSetSkeleton hiddenSkeleton;
+        withoutObject.flags = skeleton.flags = hiddenSkeleton.flags = ModelSetSkeleton::kPlaying;
+        skeleton.animatedObject = &object;
+        hiddenSkeleton.animatedObject = &hiddenObject;
+        Entity* entities[3] = {&plain, &animated, &hidden};
+        ModelSetSkeleton* skeletons[3] = {&withoutObject, &skeleton, &hiddenSkeleton};
+        for (uint32_t i = 0; i < 3; ++i) {
+            auto* component = static_cast<ModelSetComponent*>(modelSets.CreateComponent(entities[i]->GetId()));
+            ASSERT_NE(component, nullptr);
+            component->SetEntity(entities[i]);
+            component->skeleton = skeletons[i];
+        }
+        modelSets.CreateComponent(4);  // a model set without a skeleton
+
+        DeltaTimer timer;
+        timer.delta = 300000;
+        const float seconds = static_cast<float>(timer.DeltaSeconds());
+        ASSERT_GT(seconds, 0.0f);
+        ModelSetSkeletonSteps::AdvanceSkeletonAnimations(modelSets, timer);
+        EXPECT_EQ(withoutObject.animationTime, 0.0f) << "no animated object: not advanced";
+        EXPECT_FLOAT_EQ(skeleton.animationTime, 2.0f * seconds) << "the entity's time scale";
+        EXPECT_FLOAT_EQ(hiddenSkeleton.animationTime, seconds);
+
+        // Entity state bit 0 hides the entity that has no detail level.
+        hidden.SetStateFlag(0, false);
+        ASSERT_EQ(hidden.GetStateBits() & 1u, 1u);
+        const uint32_t before = g_characterPhysicsScheduler->GetFrameScheduledCount();
+        ModelSetSkeletonSteps::ApplySkeletonAnimations(modelSets, timer);
+        EXPECT_EQ(g_characterPhysicsScheduler->GetFrameScheduledCount(), before + 1) << "only the active object";
+        EXPECT_EQ(object.IsVisible(), 1u);
+        EXPECT_EQ(hiddenObject.IsVisible(), 0u);
+        for (uint32_t id = 1; id <= 4; ++id) {
+            modelSets.DestroyComponent(id);
+        }
+    }
+    modelSets.Release();
+    CharacterPhysicsManager::Destroy();
 }
 
 class ModelSkeletonTest : public ::testing::Test {

@@ -40,6 +40,7 @@
 #include "render/RenderObject.h"
 #include "render/RenderScene.h"
 #include "story/CharacterAnimationBinding.h"
+#include "story/TimelineFolderRegistry.h"
 #include "tools/content/ModelExtensionWriter.h"
 #include "tools/content/PackWriter.h"
 
@@ -158,6 +159,27 @@ protected:
                 loading->Release();
             }
         }
+        g_resourceCache->OnRequestCompleted(listed.get());
+        held.push_back(std::move(listed));
+    }
+
+    // Lists in the resource cache the `loaded` paths, each loaded with `bytes`, and `loading`,
+    // which stays loading.
+    void ListInCache(std::initializer_list<const char*> loaded, const std::vector<uint8_t>& bytes, const char* loading)
+    {
+        auto listed = std::make_unique<ResourceRequestSet>();
+        for (const char* path : loaded) {
+            g_availableMemory = UINT64_MAX;
+            Resource* file = resources->LoadFromMemory(path, bytes.data(), bytes.size());
+            g_availableMemory = 0;
+            ASSERT_NE(file, nullptr) << path;
+            listed->AddResource(file);
+            file->Release();
+        }
+        auto* pending = new Resource();
+        pending->SetPath(loading);
+        listed->AddResource(pending);
+        pending->Release();
         g_resourceCache->OnRequestCompleted(listed.get());
         held.push_back(std::move(listed));
     }
@@ -458,21 +480,7 @@ TEST_F(AnimationFixture, TimelinePacksBindOnlyTheirAnimationsAndAnimationPacksEv
     writer.AddStored("chara/x/walk.anmb", std::vector<uint8_t>(16, 1));
     writer.AddStored("chara/x/notes.lmb", std::vector<uint8_t>(16, 2));
     const std::vector<uint8_t> bytes = writer.Build();
-    auto listed = std::make_unique<ResourceRequestSet>();
-    for (const char* path : {"chara/p/common.pac", "chara/p/face.pac"}) {
-        g_availableMemory = UINT64_MAX;
-        Resource* pack = resources->LoadFromMemory(path, bytes.data(), bytes.size());
-        g_availableMemory = 0;
-        ASSERT_NE(pack, nullptr);
-        listed->AddResource(pack);
-        pack->Release();
-    }
-    auto* loading = new Resource();
-    loading->SetPath("chara/p/weapon.pac");
-    listed->AddResource(loading);
-    loading->Release();
-    g_resourceCache->OnRequestCompleted(listed.get());
-    held.push_back(std::move(listed));
+    ListInCache({"chara/p/common.pac", "chara/p/face.pac"}, bytes, "chara/p/weapon.pac");
 
     CharacterFileSet set;
     set.Clear();
@@ -484,6 +492,43 @@ TEST_F(AnimationFixture, TimelinePacksBindOnlyTheirAnimationsAndAnimationPacksEv
     AnimationComponent::BindAnimationPacks(set, binding);
     EXPECT_EQ(binding.GetPhysicsCharacter()->GetBoundAnimationCount(), 3u)
         << "the timeline pack's animation and both members of the face pack; nothing of the loading pack";
+}
+
+// The world's map timelines: the list of the first timeline set the world's entry names for the
+// character, whose loaded animations are bound; names still loading or not in the cache are not.
+TEST_F(AnimationFixture, MapTimelinesBindTheLoadedAnimationsOfTheWorldsList)
+{
+    std::vector<uint8_t> list(8 + 3 * 128, 0);
+    const int32_t count = 3;
+    std::memcpy(list.data() + 4, &count, 4);
+    const char* names[3] = {"chara/map/wave.anmb", "chara/map/bow.anmb", "chara/map/absent.anmb"};
+    for (uint32_t i = 0; i < 3; ++i) {
+        std::memcpy(list.data() + 8 + 128 * i, names[i], std::strlen(names[i]) + 1);
+    }
+    ListInCache({"chara/map/timeline/m000012/s0003/timeline_c0012.aml", names[0]}, list, names[1]);
+
+    CharacterFileSet set;
+    set.Clear();
+    set.skeletonCharacterNumber = files::kFilesSkeletonNumber;
+    set.timelineSetRow[0] = 90;  // timeline set number 5
+    set.timelineSetRow[1] = 91;  // timeline set number 6
+    Entity entity(1, kAnimatedCharacter, nullptr);
+    CharacterAnimationBinding binding;
+    ASSERT_NE(binding.GetPhysicsCharacter(), nullptr);
+    AnimationComponent::BindMapTimelines(entity, set, binding);
+    EXPECT_EQ(binding.GetPhysicsCharacter()->GetBoundAnimationCount(), 0u) << "no registry";
+
+    TimelineFolderRegistry registry;
+    g_timelineFolderRegistry = &registry;
+    registry.SetMapEntry(entity.GetWorldIndex(), 12, 3);
+    AnimationComponent::BindMapTimelines(entity, set, binding);
+    EXPECT_EQ(binding.GetPhysicsCharacter()->GetBoundAnimationCount(), 0u) << "the world lists nothing for the character";
+    ASSERT_TRUE(registry.AddTimeline(entity.GetWorldIndex(), files::kFilesSkeletonNumber, 6));
+    EXPECT_FALSE(registry.AddTimeline(entity.GetWorldIndex() + 1, files::kFilesSkeletonNumber, 6)) << "a world without an entry";
+    AnimationComponent::BindMapTimelines(entity, set, binding);
+    EXPECT_EQ(binding.GetPhysicsCharacter()->GetBoundAnimationCount(), 1u)
+        << "set B's list: the loaded animation only";
+    g_timelineFolderRegistry = nullptr;
 }
 
 TEST_F(AnimationFixture, AFeatureProfileNarrowsAnObjectsFeatures)
