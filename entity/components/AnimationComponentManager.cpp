@@ -88,6 +88,9 @@ std::span<const FrameStep> AnimationComponentManager::FrameSteps()
 AnimationComponentManager::~AnimationComponentManager()
 {
     UnregisterFrameSteps();
+    if (m_partyService != nullptr) {
+        m_partyService->RemoveListener(this);
+    }
 }
 
 bool AnimationComponentManager::Initialize()
@@ -96,11 +99,18 @@ bool AnimationComponentManager::Initialize()
         return false;
     }
     RegisterFrameSteps();
+    if (g_partyCharacterService != nullptr && g_partyCharacterService->AddListener(this)) {
+        m_partyService = g_partyCharacterService;
+    }
     return true;
 }
 
 void AnimationComponentManager::Release()
 {
+    if (m_partyService != nullptr) {
+        m_partyService->RemoveListener(this);
+        m_partyService = nullptr;
+    }
     UnregisterFrameSteps();
     PooledComponentManager::Release();
 }

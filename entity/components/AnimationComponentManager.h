@@ -11,21 +11,15 @@
 
 #include "entity/components/AnimationComponent.h"
 #include "entity/core/PooledComponentManager.h"
+#include "game/services/PartyCharacterService.h"
 
 class DeltaTimer;
 enum class FrameStep : uint16_t;
 class ResourceRequestSet;
 
-// A character described by its values rather than an origin row (party characters).
-struct DescribedCharacter {
-    uint32_t originId = 0;
-    uint32_t characterId = 0;
-    uint32_t variant = 0;
-    uint32_t appearanceKey1 = 0;
-    uint32_t appearanceKey2 = 0;
-};
-
-class AnimationComponentManager final : public PooledComponentManager<AnimationComponent> {
+// Also the party character service's listener: the files of a described character go to the
+// service's request (registered from Initialize to Release).
+class AnimationComponentManager final : public PooledComponentManager<AnimationComponent>, public PartyCharacterListener {
 public:
     using PooledComponentManager::PooledComponentManager;
     ~AnimationComponentManager() override;
@@ -40,7 +34,7 @@ public:
     void DeclareComponentTypes(ComponentMask& mask, const EntityCreateInfo& request, const OriginRows& rows) override;
     void OnBeforeDestruction(EntityManager& manager, Entity& entity) override;
     // The files of a described character go to the request; nothing when a row is missing.
-    static void RequestDescribedCharacter(const DescribedCharacter& description, ResourceRequestSet* request);
+    void RequestDescribedCharacter(const DescribedCharacter& description, ResourceRequestSet* request) override;
 
     // The fourteen frame steps the manager attaches, in frame order.
     static std::span<const FrameStep> FrameSteps();
@@ -68,6 +62,8 @@ private:
     void UnregisterFrameSteps();
     bool m_timeAdvanced = false;
     bool m_stepsRegistered = false;
+    // The service the manager listens to, while it does.
+    PartyCharacterService* m_partyService = nullptr;
 };
 
 // Binds the animation component's manager to its row before an entity manager is made.

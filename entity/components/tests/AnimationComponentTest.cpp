@@ -28,6 +28,7 @@
 #include "entity/core/tests/EntityTestFixture.h"
 #include "entity/model/ExtendedModelResource.h"
 #include "game/jobs/JobTable.h"
+#include "game/services/PartyCharacterService.h"
 #include "game/loop/FrameStepRegistry.h"
 #include "physics/CharacterPhysicsManager.h"
 #include "physics/CharacterPhysicsScheduler.h"
@@ -529,6 +530,52 @@ TEST_F(AnimationFixture, MapTimelinesBindTheLoadedAnimationsOfTheWorldsList)
     EXPECT_EQ(binding.GetPhysicsCharacter()->GetBoundAnimationCount(), 1u)
         << "set B's list: the loaded animation only";
     g_timelineFolderRegistry = nullptr;
+}
+
+// The manager listens to the party character service from its start to its release and adds a
+// described character's files to the service's request: the models and timelines of the
+// character, nothing for a description whose origin row is missing or of another kind.
+class PartyAnimationFixture : public AnimationFixture {
+protected:
+    void SetUp() override
+    {
+        g_partyCharacterService = &service;
+        AnimationFixture::SetUp();
+    }
+    void TearDown() override
+    {
+        AnimationFixture::TearDown();
+        EXPECT_EQ(service.GetListenerCount(), 0u) << "the released manager no longer listens";
+        g_partyCharacterService = nullptr;
+    }
+    static uint64_t CountRequested(const DescribedCharacter& description)
+    {
+        ResourceRequestSet request;
+        g_partyCharacterService->RequestCharacter(description, &request);
+        return request.GetCount();
+    }
+    PartyCharacterService service;
+};
+
+TEST_F(PartyAnimationFixture, DescribedCharactersAreRequestedThroughThePartyService)
+{
+    ASSERT_EQ(service.GetListenerCount(), 1u);
+    EXPECT_TRUE(service.IsReady());
+    const DescribedCharacter character{kAnimatedCharacter, files::kFilesCharacterId, files::kFilesVariant, 0, 0};
+    ResourceRequestSet request;
+    service.RequestCharacter(character, &request);
+    ASSERT_GT(request.GetCount(), 0u);
+    Resource* first = request.GetResource(0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(std::string(first->GetPath()), "chara/c0012/model/body/b0005/body_a.mdl");
+    first->Release();
+    EXPECT_EQ(CountRequested({(2u << 24) | files::kFilesObjectRow, files::kFilesCharacterId, files::kFilesVariant, 0, 0}),
+              request.GetCount())
+        << "an object of the same character and variant: described characters get no timelines either way";
+    EXPECT_EQ(CountRequested({(1u << 24) | 99, files::kFilesCharacterId, files::kFilesVariant, 0, 0}), 0u)
+        << "a missing character row";
+    EXPECT_EQ(CountRequested({(7u << 24) | 1, files::kFilesCharacterId, files::kFilesVariant, 0, 0}), 0u)
+        << "kind 7 is not prepared this way";
 }
 
 TEST_F(AnimationFixture, AFeatureProfileNarrowsAnObjectsFeatures)
