@@ -70,9 +70,9 @@ HResult CommandQueue::Wait(Fence* fence, uint64_t value)
 }
 
 void CommandQueue::UpdateTileMappings(Resource* resource, uint32_t regionCount,
-                                      const TiledResourceCoordinate* /*coordinates*/, const TileRegionSize* sizes,
+                                      const TiledResourceCoordinate* coordinates, const TileRegionSize* sizes,
                                       Heap* heap, uint32_t rangeCount, const uint32_t* rangeFlags,
-                                      const uint32_t* /*heapRangeStartOffsets*/, const uint32_t* rangeTileCounts,
+                                      const uint32_t* heapRangeStartOffsets, const uint32_t* rangeTileCounts,
                                       uint32_t /*flags*/)
 {
     if (resource == nullptr) {
@@ -97,6 +97,18 @@ void CommandQueue::UpdateTileMappings(Resource* resource, uint32_t regionCount,
     item.resource = resource;
     item.heap = heap;
     item.tiles = tiles;
+    TileMappingWork& work = item.tileWork;
+    work.heap = heap;
+    for (uint32_t region = 0; region < regionCount; ++region) {
+        work.coordinates.push_back(coordinates != nullptr ? coordinates[region] : TiledResourceCoordinate{});
+        work.sizes.push_back(sizes != nullptr ? sizes[region] : TileRegionSize{1, 0, 1, 1, 1});
+    }
+    for (uint32_t range = 0; range < rangeCount; ++range) {
+        work.rangeFlags.push_back(rangeFlags != nullptr ? rangeFlags[range] : 0);
+        work.rangeStarts.push_back(heapRangeStartOffsets != nullptr ? heapRangeStartOffsets[range] : 0);
+        if (rangeTileCounts != nullptr)
+            work.rangeCounts.push_back(rangeTileCounts[range]);
+    }
     {
         std::lock_guard<std::mutex> lock(GetDevice()->GetScheduler().Mutex());
         resource->BeginUse();

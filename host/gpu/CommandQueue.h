@@ -4,6 +4,7 @@
 #include "host/gpu/DeviceObject.h"
 #include "host/gpu/GpuTypes.h"
 #include "host/gpu/RecordedCommand.h"
+#include "host/gpu/TileMappingWork.h"
 
 #include <cstdint>
 #include <deque>
@@ -25,6 +26,7 @@ struct QueueItem {
     Resource* resource = nullptr;
     Heap* heap = nullptr;
     uint64_t tiles = 0;
+    TileMappingWork tileWork;
 };
 
 class CommandQueue : public DeviceObject {
@@ -37,7 +39,8 @@ public:
     HResult Signal(Fence* fence, uint64_t value);
     HResult Wait(Fence* fence, uint64_t value);
     // Maps tiles of `heap` into the reserved resource, in queue order. The arrays are read during
-    // the call; null arrays take their defaults (one tile per region, ranges of one tile).
+    // the call; null arrays take their defaults (one tile per region, flags none, heap offset 0,
+    // and the last range covering the tiles left).
     void UpdateTileMappings(Resource* resource, uint32_t regionCount, const TiledResourceCoordinate* coordinates,
                             const TileRegionSize* sizes, Heap* heap, uint32_t rangeCount, const uint32_t* rangeFlags,
                             const uint32_t* heapRangeStartOffsets, const uint32_t* rangeTileCounts, uint32_t flags);

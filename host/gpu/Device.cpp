@@ -13,6 +13,7 @@
 #include "host/gpu/Resource.h"
 #include "host/gpu/Scheduler.h"
 
+#include <algorithm>
 #include <new>
 #include <string>
 #include <vector>
@@ -144,6 +145,57 @@ HResult Device::CreatePlacedResource(Heap* heap, uint64_t heapOffset, const Reso
         return kInvalidArg;
     }
     return Hand(new (std::nothrow) Resource(this, desc, heap->GetDesc().type, initialState, heap, heapOffset), resource);
+}
+
+HResult Device::CreateReservedResource(const ResourceDesc& desc, uint32_t initialState, const ClearValue*,
+                                      Resource** resource)
+{
+    if (resource == nullptr)
+        return kInvalidArg;
+    *resource = nullptr;
+    if (const HResult fault = m_faults.Check(CreateCall::kReservedResource); Failed(fault))
+        return fault;
+    if (const HResult valid = ValidateResourceDesc(desc); Failed(valid))
+        return valid;
+    ResourceTiling tiling;
+    if (!ComputeResourceTiling(desc, &tiling)) {
+        m_validator.Report("reserved resource of a layout or format that cannot be tiled");
+        return kInvalidArg;
+    }
+    auto* created = new (std::nothrow) Resource(this, desc, HeapType::kDefault, initialState, nullptr, 0);
+    if (created != nullptr && created->Bytes() == nullptr) {
+        created->Release();
+        return kOutOfMemory;
+    }
+    if (created != nullptr)
+        created->MakeReserved(std::move(tiling));
+    return Hand(created, resource);
+}
+
+void Device::GetResourceTiling(Resource* resource, uint32_t* totalTiles, PackedMipInfo* packedMips, TileShape* shape,
+                               uint32_t* subresourceTilingCount, uint32_t firstSubresource,
+                               SubresourceTiling* subresourceTilings) const
+{
+    if (resource == nullptr || !resource->IsReserved()) {
+        if (subresourceTilingCount != nullptr)
+            *subresourceTilingCount = 0;
+        return;
+    }
+    const ResourceTiling& tiling = resource->Tiling();
+    if (totalTiles != nullptr)
+        *totalTiles = tiling.totalTiles;
+    if (packedMips != nullptr)
+        *packedMips = tiling.packed;
+    if (shape != nullptr)
+        *shape = tiling.shape;
+    if (subresourceTilingCount == nullptr)
+        return;
+    const uint32_t available = firstSubresource < tiling.subresources.size()
+                                   ? static_cast<uint32_t>(tiling.subresources.size()) - firstSubresource
+                                   : 0;
+    *subresourceTilingCount = std::min(*subresourceTilingCount, available);
+    for (uint32_t i = 0; i < *subresourceTilingCount && subresourceTilings != nullptr; ++i)
+        subresourceTilings[i] = tiling.subresources[firstSubresource + i];
 }
 
 HResult Device::CreateCommandQueue(const CommandQueueDesc& desc, CommandQueue** queue)

@@ -8,6 +8,7 @@
 #include "host/gpu/DrawTrace.h"
 #include "host/gpu/FaultInjection.h"
 #include "host/gpu/GpuTypes.h"
+#include "host/gpu/ResourceTiling.h"
 #include "host/gpu/Validator.h"
 
 #include <atomic>
@@ -48,6 +49,16 @@ public:
     HResult CreateHeap(const HeapDesc& desc, Heap** heap);
     HResult CreatePlacedResource(Heap* heap, uint64_t heapOffset, const ResourceDesc& desc, uint32_t initialState,
                                  const ClearValue* clearValue, Resource** resource);
+    // A texture whose memory is tiles mapped from heaps (ResourceTiling.h); every tile starts
+    // unmapped. Only the 64 KiB undefined-swizzle layout of a tileable format is accepted.
+    HResult CreateReservedResource(const ResourceDesc& desc, uint32_t initialState, const ClearValue* clearValue,
+                                   Resource** resource);
+    // The tiling of a reserved resource: the tile count, the packed mips, the standard tile shape
+    // and the tilings of `*subresourceTilingCount` subresources from `firstSubresource` (the
+    // count is cut to those that exist). Nothing is answered for other resources.
+    void GetResourceTiling(Resource* resource, uint32_t* totalTiles, PackedMipInfo* packedMips, TileShape* shape,
+                           uint32_t* subresourceTilingCount, uint32_t firstSubresource,
+                           SubresourceTiling* subresourceTilings) const;
     HResult CreateCommandQueue(const CommandQueueDesc& desc, CommandQueue** queue);
     HResult CreateCommandAllocator(CommandListType type, CommandAllocator** allocator);
     HResult CreateCommandList(uint32_t nodeMask, CommandListType type, CommandAllocator* allocator,

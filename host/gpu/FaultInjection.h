@@ -28,6 +28,7 @@ enum class CreateCall : uint32_t {
     kPipelineLibrary,
     kSwapChain,
     kCommandSignature,
+    kReservedResource,
 };
 
 class FaultInjection {

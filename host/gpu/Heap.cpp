@@ -3,7 +3,7 @@
 namespace host::gpu {
 
 Heap::Heap(Device* device, const HeapDesc& desc)
-    : DeviceObject(device), m_desc(desc), m_bytes(new (std::nothrow) uint8_t[desc.sizeInBytes]())
+    : DeviceObject(device), m_desc(desc), m_bytes(static_cast<uint8_t*>(std::calloc(desc.sizeInBytes, 1)))
 {
 }
 

@@ -1,8 +1,11 @@
 #pragma once
-// Heap: a block of device memory in CPU memory that placed resources live in.
+// Heap: a block of device memory in CPU memory that placed resources live in. Its bytes come
+// zeroed from calloc, which leaves large blocks untouched until used, so a large tile heap costs
+// only the tiles written.
 #include "host/gpu/DeviceObject.h"
 #include "host/gpu/GpuTypes.h"
 
+#include <cstdlib>
 #include <memory>
 
 namespace host::gpu {
@@ -15,7 +18,10 @@ public:
 
 private:
     HeapDesc m_desc;
-    std::unique_ptr<uint8_t[]> m_bytes;
+    struct Free {
+        void operator()(uint8_t* bytes) const { std::free(bytes); }
+    };
+    std::unique_ptr<uint8_t, Free> m_bytes;
 };
 
 }  // namespace host::gpu

@@ -10,6 +10,7 @@
 #include "host/gpu/DeviceObject.h"
 #include "host/gpu/GpuTypes.h"
 #include "host/gpu/ResourceLayout.h"
+#include "host/gpu/ResourceTiling.h"
 
 #include <atomic>
 #include <cstdint>
@@ -19,6 +20,7 @@
 namespace host::gpu {
 
 class Heap;
+struct TileMappingWork;
 
 struct Range {
     uint64_t begin = 0;
@@ -61,6 +63,20 @@ public:
     uint64_t TileMappingCount() const { return m_tileMappings.load(std::memory_order_relaxed); }
     uint64_t MappedTileCount() const { return m_mappedTiles.load(std::memory_order_relaxed); }
 
+    // Reserved resources: the tile table, one entry per tile of the resource's tile list
+    // (ResourceTiling.h). A tile mapped to a heap keeps its heap and tile; an unmapped tile, or one
+    // mapped to the null tile, reads as zero: its bytes are cleared when it becomes so. Contents
+    // stay the resource's own: two resources mapping the same heap tile do not alias here.
+    bool IsReserved() const { return m_reserved; }
+    void MakeReserved(ResourceTiling tiling);
+    const ResourceTiling& Tiling() const { return m_tiling; }
+    static constexpr int64_t kUnmappedTile = -1;
+    // The heap tile of an entry of the tile list, or kUnmappedTile.
+    int64_t MappedTile(uint32_t tile) const;
+    const Heap* MappedHeap(uint32_t tile) const;
+    // Carries out one queued UpdateTileMappings (the queue's, in queue order).
+    void ApplyTileMappings(const TileMappingWork& work);
+
     void BeginUse() { m_inFlight.fetch_add(1, std::memory_order_acq_rel); }
     // Returns true when this ended the last use of a resource already released.
     bool EndUse();
@@ -84,6 +100,14 @@ private:
     std::atomic<uint64_t> m_tileMappings{0};
     std::atomic<uint64_t> m_mappedTiles{0};
     std::atomic<bool> m_released{false};
+    struct TileEntry {
+        Heap* heap = nullptr;
+        int64_t tile = kUnmappedTile;
+    };
+    bool m_reserved = false;
+    ResourceTiling m_tiling;
+    std::vector<TileEntry> m_tileTable;
+    void ClearTileBytes(uint32_t tile);
     uint32_t m_mapCount = 0;
 };
 

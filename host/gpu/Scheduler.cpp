@@ -155,6 +155,7 @@ void Scheduler::RunLocked(CommandQueue* queue, QueueItem& item)
         break;
     case QueueItem::Kind::kTileMapping:
         item.resource->ApplyTileMapping(item.tiles);
+        item.resource->ApplyTileMappings(item.tileWork);
         if (item.resource->EndUse())
             item.resource->FinishDeferredRelease();
         if (item.heap != nullptr)
