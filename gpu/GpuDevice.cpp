@@ -118,9 +118,15 @@ Result GpuDevice::Initialize(const GpuDeviceDesc& description)
         m_workerContexts[0]->NativeContext()->SetFrameObjects(m_bindless.get(), GetUploadBufferManager());
     // The slots' feedback bits are cleared at each frame's start and read by the last worker's
     // feedback pass, which also needs the streaming manager's record bits.
+    TiledStreamingManager* streaming = GetTiledStreamingManager();
+    if (streaming != nullptr && !streaming->CreateFeedbackView())
+        return Refuse(kResultDeviceObjectNotCreated);
+    const GpuView* recordFeedback = streaming != nullptr ? streaming->FeedbackView() : nullptr;
     for (auto& context : m_workerContexts)
-        if (NativeCommandContext* native = context->NativeContext())
-            native->SetFeedbackViews(m_bindless->SlotTableView(), m_bindless->FeedbackView(), nullptr);
+        if (NativeCommandContext* native = context->NativeContext()) {
+            native->SetFeedbackViews(m_bindless->SlotTableView(), m_bindless->FeedbackView(), recordFeedback);
+            native->SetStreamingManager(streaming);
+        }
     return native;
 }
 

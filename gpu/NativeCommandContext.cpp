@@ -1,4 +1,5 @@
 #include "gpu/NativeCommandContext.h"
+#include "gpu/TiledStreamingManager.h"
 
 #include "gpu/DescriptorTableStaging.h"
 #include "gpu/GpuBufferImpl.h"
@@ -736,8 +737,11 @@ bool NativeCommandContext::BeginCommandList(const TranslationFrame& frame)
     m_boundRecords = nullptr;
     m_counters.clear();
     m_shadingRateImage = nullptr;
-    if (m_workerIndex == 0)
+    if (m_workerIndex == 0) {
+        if (m_streaming != nullptr)
+            m_streaming->BeginFrameFeedback();
         ClearFeedback();
+    }
     return true;
 }
 
@@ -745,6 +749,8 @@ int32_t NativeCommandContext::EndCommandList()
 {
     if (m_lastWorker)
         StreamingFeedbackPass();
+    if (m_workerIndex == 0 && m_streaming != nullptr)
+        m_streaming->WaitForPass();
     if (m_queries != nullptr && m_list != nullptr)
         m_queries->ResolvePending(m_list, m_workerIndex);
     FlushBarriers();

@@ -35,6 +35,7 @@ class ReadbackRecord;
 class ResourceStateTracker;
 class ShaderVisibleDescriptorAllocator;
 struct VertexStreamRecord;
+class TiledStreamingManager;
 
 namespace host::gpu {
 class CommandList;
@@ -172,6 +173,8 @@ public:
     // table (read), the slots' feedback bits and the streamed records' feedback bits (both
     // written); the pass runs only with all three.
     void SetFeedbackViews(const GpuView* slotTable, const GpuView* slotFeedback, const GpuView* recordFeedback);
+    // Worker 0 starts the streaming manager's frame pass with its list and waits for it at the end.
+    void SetStreamingManager(TiledStreamingManager* streaming) { m_streaming = streaming; }
     // The last worker's end-of-frame pass: each slot whose feedback bit is set marks the
     // streamed record its slot-table entry names.
     void StreamingFeedbackPass();
@@ -421,6 +424,7 @@ private:
     QueryManager* m_queries = nullptr;
     std::unique_ptr<DescriptorViewSource> m_viewSource;
     const GpuView* m_feedbackViews[3] = {};
+    TiledStreamingManager* m_streaming = nullptr;
     bool m_lastWorker = false;
     bool m_variableRateSupported = false;
     bool m_rateImageSupported = false;

@@ -168,7 +168,7 @@ Result NativeGpuDevice::CreateNativeDevice(const GpuDeviceDesc& description)
     m_pipelineCacheStarted = true;
     if (const Result made = CreateTileMappingQueue(); made < 0)
         return made;
-    m_tiledStreaming.reset(new (std::nothrow) TiledStreamingManager());
+    m_tiledStreaming.reset(new (std::nothrow) TiledStreamingManager(this));
     if (m_tiledStreaming == nullptr || !m_tiledStreaming->Initialize(kTileHeapBytes))
         return kResultDeviceObjectNotCreated;
     return driver;

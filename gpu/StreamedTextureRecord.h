@@ -8,6 +8,9 @@
 #include <cstdint>
 
 class GpuTextureImpl;
+namespace host::gpu {
+class Resource;
+}
 
 struct StreamedTextureRecord {
     static constexpr uint32_t kStateShift = 40;
@@ -15,6 +18,18 @@ struct StreamedTextureRecord {
     static constexpr uint32_t kUsageShift = 56;
     static constexpr uint32_t kIndexShift = 40;
     static constexpr uint64_t kStampFrameMask = (uint64_t{1} << 40) - 1;
+
+    // Streaming states: new (no source seen yet); top mip unwanted since the stamp; not resident;
+    // tiles mapped (or a read failed), waiting for the mapping and a read slot; read requested;
+    // read; resident and wanted; the texture is being destroyed.
+    static constexpr uint32_t kStateNew = 0;
+    static constexpr uint32_t kStateUnwanted = 1;
+    static constexpr uint32_t kStateNotResident = 2;
+    static constexpr uint32_t kStateMapped = 3;
+    static constexpr uint32_t kStateReadRequested = 4;
+    static constexpr uint32_t kStateRead = 5;
+    static constexpr uint32_t kStateResident = 6;
+    static constexpr uint32_t kStateDestroying = 7;
 
     // A new record: state 0, top mip unusable, not wanted by the last pass, no tiles.
     explicit StreamedTextureRecord(GpuTextureImpl* owner = nullptr, uint16_t index = 0)
@@ -51,6 +66,20 @@ struct StreamedTextureRecord {
     int32_t topMipRange = -1;
     uint32_t topMipTileCount = 0;
     uint64_t mappingSequence = ~uint64_t{0};
+    // The reserved resource whose tiles the record maps (its texture's first copy).
+    host::gpu::Resource* resource = nullptr;
+
+    void SetUsage(uint8_t usage) { SetByte(kUsageShift, usage); }
+    uint8_t Usage() const { return static_cast<uint8_t>(stateWord.load(std::memory_order_acquire) >> kUsageShift); }
+    // Frame counter value when the record last became unwanted (bits 0-39 of the stamp word).
+    uint64_t Stamp() const { return stampWord.load(std::memory_order_acquire) & kStampFrameMask; }
+    void SetStamp(uint64_t frame)
+    {
+        uint64_t word = stampWord.load(std::memory_order_relaxed);
+        while (!stampWord.compare_exchange_weak(word, (word & ~kStampFrameMask) | (frame & kStampFrameMask),
+                                                std::memory_order_acq_rel)) {
+        }
+    }
 
 private:
     void SetByte(uint32_t shift, uint8_t value)
