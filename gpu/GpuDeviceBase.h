@@ -100,6 +100,27 @@ public:
     bool GetUpscalerSettings(UpscalerOptimalSettings* out, uint8_t quality, int32_t outputWidth,
                              int32_t outputHeight) const;
 
+    // The player's upscaler choice the frame steps apply: the selected kind, the latency mode
+    // (0 off, 1 on, 2 on with boost), frame generation and its hold, the quality type, the
+    // sharpness and the output size.
+    struct UpscalerChoice {
+        uint32_t selectedKind = 0;
+        uint8_t latencyMode = 0;
+        uint8_t frameGeneration = 0;
+        uint8_t frameGenerationHold = 0;
+        uint8_t quality = kUpscalerQualityAutomatic;
+        float sharpness = 0.0f;
+        int32_t outputWidth = 1920;
+        int32_t outputHeight = 1080;
+    };
+    UpscalerChoice& GetUpscalerChoice() { return m_upscalerChoice; }
+    // Frame step: the choice becomes the slots' feature requests and settings, and the selected
+    // kind the applied one. Slot 2 (the frame-generation framework) asks for low latency.
+    void ApplyUpscalerSettings();
+    // Frame step after the device state is stored: each slot acquires and releases features as
+    // requested, disables the unreferenced ones, enables the referenced ones and begins its frame.
+    void UpdateUpscalers();
+
 protected:
     // The active limit becomes the requested one; a requested 0/0 stands for the default rate.
     void AdoptRequestedFrameRate();
@@ -135,6 +156,7 @@ protected:
     uint32_t m_frameGenerationMask = 0;
     uint32_t m_thirdFeatureMask = 0;
     uint32_t m_appliedUpscalerKind = 0;
+    UpscalerChoice m_upscalerChoice;
 
 private:
     static inline uint32_t s_currentFrameSlot = 5;

@@ -72,3 +72,47 @@ bool GpuDeviceBase::GetUpscalerSettings(UpscalerOptimalSettings* out, uint8_t qu
         return false;
     return upscaler->GetOptimalSettings(out, quality, outputWidth, outputHeight);
 }
+
+void GpuDeviceBase::ApplyUpscalerSettings()
+{
+    const UpscalerChoice& choice = m_upscalerChoice;
+    if (Upscaler* framework = m_upscalers[2].get()) {
+        if (choice.latencyMode != 0 && (framework->Capabilities() & Upscaler::kCapabilityLowLatency) != 0) {
+            framework->SetRequestedFeature(2, true);
+            framework->SetLatencyBoost(choice.latencyMode == 2);
+        } else if (choice.latencyMode == 0) {
+            framework->SetRequestedFeature(2, false);
+        }
+    }
+    m_appliedUpscalerKind = choice.selectedKind;
+    for (uint32_t kind = 0; kind < Upscaler::kSlotCount; ++kind) {
+        Upscaler* upscaler = m_upscalers[kind].get();
+        if (upscaler == nullptr)
+            continue;
+        if (kind != choice.selectedKind) {
+            upscaler->SetRequestedFeature(0, false);
+            upscaler->SetRequestedFeature(1, false);
+            continue;
+        }
+        if ((upscaler->Capabilities() & Upscaler::kCapabilityUpscaling) != 0)
+            upscaler->SetRequestedFeature(0, true);
+        if ((upscaler->Capabilities() & Upscaler::kCapabilityFrameGeneration) != 0)
+            upscaler->SetRequestedFeature(1, choice.frameGeneration != 0);
+        UpscalerSettings& settings = upscaler->Settings();
+        settings.quality = choice.quality;
+        settings.frameGenerationHold = choice.frameGenerationHold;
+        settings.sharpness = choice.sharpness;
+        settings.outputWidth = choice.outputWidth;
+        settings.outputHeight = choice.outputHeight;
+    }
+}
+
+void GpuDeviceBase::UpdateUpscalers()
+{
+    for (auto& upscaler : m_upscalers)
+        if (upscaler != nullptr)
+            upscaler->UpdateAcquiredFeatures();
+    for (auto& upscaler : m_upscalers)
+        if (upscaler != nullptr)
+            upscaler->EnableCountedFeaturesAndBeginFrame();
+}

@@ -367,6 +367,7 @@ void GpuDevice::ReselectChangedAdapter()
 GpuDeviceState GpuDevice::UpdateDeviceState()
 {
     ReselectChangedAdapter();
+    ApplyUpscalerSettings();
     UpdatePendingWindows();
     GpuDeviceState state = m_deviceState;
     if (m_resetRequested != 0) {
@@ -386,6 +387,7 @@ GpuDeviceState GpuDevice::UpdateDeviceState()
         state = GpuDeviceState::kRunning;
     }
     m_deviceState = state;
+    UpdateUpscalers();
 
     if (m_graphicsApi == kGraphicsApiNative) {
         if (m_queryManager != nullptr)

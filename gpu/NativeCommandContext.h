@@ -227,6 +227,9 @@ public:
     bool ReadbackTexture(const ReadbackTexturePacket& packet, ReadbackRecord& record) override;
     bool ReadbackImage(const ReadbackWindowPacket& packet, ReadbackRecord& record) override;
     void ResetState() override;
+    // Runs the applied upscaler: the built-in scaling pass for kind 1, a slot's object for the
+    // others; foreign code may change any state, so the context's state is sent again after.
+    void Upscale(const UpscalePacket& packet) override;
     void SetRenderTargets(const void* set) override;
     void SetRenderTargetsAndUavs(const void* set, const uint8_t* uavData) override;
     void ClearTargetFormats(const void* set) override;

@@ -6,6 +6,8 @@
 #include "gpu/NativeCommandContext.h"
 
 #include "gpu/DescriptorTableStaging.h"
+#include "gpu/GpuDevice.h"
+#include "gpu/Upscaler.h"
 #include "gpu/GpuTextureImpl.h"
 #include "gpu/GpuView.h"
 #include "gpu/NativeCopyOperand.h"
@@ -18,6 +20,7 @@
 #include "host/gpu/Resource.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -356,5 +359,86 @@ void NativeCommandContext::StreamingFeedbackPass()
     m_list->SetComputeRootDescriptorTable(1, {table.ptr + m_tables->ResourceIncrement()});
     // One thread per bindless slot: 256 groups of 64.
     m_list->Dispatch(256, 1, 1);
+    // The frame-end copies into the slot table and out of the records' bits (its read-back) find
+    // the three buffers in COMMON.
+    for (const GpuView* view : m_feedbackViews)
+        if (view->Resource() != nullptr && view->Resource()->Implementation() != nullptr)
+            RequestState(view->Resource()->Implementation()->StateTracker(), ResourceStateTracker::kAllSubresources,
+                         host::gpu::kStateCommon);
+    FlushBarriers();
     RestoreAfterBuiltInPass();
+}
+
+void NativeCommandContext::Upscale(const UpscalePacket& packet)
+{
+    GpuDevice* device = GpuDevice::Get();
+    if (device == nullptr || m_list == nullptr)
+        return;
+    const uint32_t kind = device->AppliedUpscalerKind();
+    UpscaleRenderParameters parameters;
+    std::memcpy(&parameters, packet.parameters, sizeof(parameters));
+    ResourceStateTracker* trackers[6] = {};
+    host::gpu::Resource* natives[6] = {};
+    const void* operands[6] = {packet.resources[0], packet.resources[1], packet.resources[2],
+                               packet.resources[3], packet.optional[0], packet.optional[1]};
+    for (uint32_t i = 0; i < 6; ++i)
+        natives[i] = operands[i] != nullptr ? NativeOperandOf(operands[i], m_parity, &trackers[i]) : nullptr;
+    if (natives[0] == nullptr || natives[1] == nullptr)
+        return;
+    uint32_t before[6] = {};
+    before[0] = RequestState(trackers[0], ResourceStateTracker::kAllSubresources, host::gpu::kStateUnorderedAccess);
+    for (uint32_t i = 1; i < 6; ++i)
+        if (natives[i] != nullptr)
+            before[i] = RequestState(trackers[i], ResourceStateTracker::kAllSubresources,
+                                     host::gpu::kStatePixelShaderResource | host::gpu::kStateNonPixelShaderResource);
+
+    if (kind == 1) {
+        const GpuTextureImpl* colour = TextureOf(packet.resources[1]);
+        host::gpu::PipelineState* pipeline = m_builtIns[kComputeScalingPipeline];
+        const host::gpu::CpuDescriptorHandle views[2] = {
+            colour != nullptr ? CachedView(static_cast<uint32_t>(DescriptorViewSource::Kind::kShaderResource),
+                                           natives[1], SliceView(ReadFormat(*colour, *natives[1]), 0, 0))
+                              : host::gpu::CpuDescriptorHandle{},
+            CachedView(static_cast<uint32_t>(DescriptorViewSource::Kind::kUnorderedAccess), natives[0],
+                       SliceView(natives[0]->GetDesc().format, 0, 0))};
+        host::gpu::GpuDescriptorHandle table;
+        if (pipeline != nullptr && views[0].ptr != 0 && views[1].ptr != 0 && UploadDescriptors(&table, views, 2)) {
+            FlushBarriers();
+            const GpuDeviceBase::UpscalerChoice& choice = device->GetUpscalerChoice();
+            const float constants[8] = {static_cast<float>(choice.outputWidth),
+                                        static_cast<float>(choice.outputHeight),
+                                        static_cast<float>(parameters.renderWidth),
+                                        static_cast<float>(parameters.renderHeight),
+                                        parameters.jitterOffset[0] + 0.5f,
+                                        parameters.jitterOffset[1] + 0.5f,
+                                        0.0f,
+                                        0.0f};
+            m_list->SetComputeRootSignature(m_builtInRoots[kRootComputeScaling].rootSignature);
+            m_list->SetPipelineState(pipeline);
+            m_list->SetComputeRoot32BitConstants(0, 8, constants, 0);
+            m_list->SetComputeRootDescriptorTable(1, table);
+            m_list->SetComputeRootDescriptorTable(2, {table.ptr + m_tables->ResourceIncrement()});
+            m_list->Dispatch((static_cast<uint32_t>(choice.outputWidth) + 7) / 8,
+                             (static_cast<uint32_t>(choice.outputHeight) + 7) / 8, 1);
+        }
+    } else if (kind < Upscaler::kSlotCount) {
+        if (Upscaler* upscaler = device->GetUpscaler(kind)) {
+            FlushBarriers();
+            UpscaleInputs inputs;
+            inputs.commandList = m_list;
+            inputs.settings = &upscaler->AppliedSettings();
+            inputs.output = natives[0];
+            inputs.color = natives[1];
+            inputs.depth = natives[2];
+            inputs.motionVectors = natives[3];
+            inputs.optional[0] = natives[4];
+            inputs.optional[1] = natives[5];
+            inputs.renderParameters = &parameters;
+            upscaler->Evaluate(inputs);
+        }
+    }
+    for (uint32_t i = 0; i < 6; ++i)
+        if (natives[i] != nullptr)
+            RestoreState(trackers[i], ResourceStateTracker::kAllSubresources, before[i]);
+    ResetState();
 }

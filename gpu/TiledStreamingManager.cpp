@@ -47,7 +47,7 @@ TiledStreamingManager::~TiledStreamingManager()
     Shutdown();
 }
 
-bool TiledStreamingManager::Initialize(uint64_t heapSize)
+bool TiledStreamingManager::Initialize(uint64_t heapSize, bool ownThread)
 {
     if (heapSize < kTileSize || m_tileCount != 0)
         return false;
@@ -128,6 +128,8 @@ bool TiledStreamingManager::Initialize(uint64_t heapSize)
         m_requests[i].pathCapacity = kFirstPathCapacity;
     }
     // 7. The thread.
+    if (!ownThread)
+        return true;
     m_threadStarted = Thread::Start(host::kThreadPriorityBelowNormal, 0, 0);
     return m_threadStarted;
 }

@@ -57,8 +57,9 @@ public:
     TiledStreamingManager& operator=(const TiledStreamingManager&) = delete;
 
     // The tile heap (whole 64 KiB tiles), the zero tile and texture, the records and the thread.
-    // False when any of them cannot be made.
-    bool Initialize(uint64_t heapSize);
+    // False when any of them cannot be made. Without `ownThread` each frame's pass runs in
+    // WaitForPass on the caller's thread (tools and measurements).
+    bool Initialize(uint64_t heapSize, bool ownThread = true);
     // Stops the thread (waiting for a running read batch), frees the records still marked for
     // release, then the zero tile, the heap and the request entries. Safe to call twice.
     void Shutdown();

@@ -303,8 +303,27 @@ struct CopyBufferRegionsPacket {
     BufferRange* Ranges() { return reinterpret_cast<BufferRange*>(this + 1); }
     const BufferRange* Ranges() const { return reinterpret_cast<const BufferRange*>(this + 1); }
 };
-// Type 35: one upscaler evaluation: four resources, two optional ones, then its parameters.
+// Type 35: one upscaler evaluation: four resources (output, colour, depth, motion vectors), two
+// optional ones, then its render parameters.
 constexpr uint32_t kUpscaleParameterBytes = 224;
+struct UpscaleRenderParameters {
+    float viewToClip[16];
+    float clipToPreviousClip[16];
+    float jitterOffset[2];
+    float motionVectorScale[2];
+    int32_t renderWidth;
+    int32_t renderHeight;
+    float nearPlane;
+    float farPlane;
+    float verticalFieldOfView;
+    float cameraPosition[3];
+    float cameraUp[3];
+    float cameraRight[3];
+    float cameraForward[3];
+    uint32_t reset;
+    uint32_t reserved[2];
+};
+static_assert(sizeof(UpscaleRenderParameters) == kUpscaleParameterBytes);
 struct UpscalePacket {
     uint32_t type;
     uint32_t reserved;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -112,6 +113,102 @@ TEST_F(GpuUpscalerSlotsTest, ObjectsAnswerOnlyTheirSupportedTypesOrAutomatic)
     EXPECT_EQ(settings.renderWidth, 355);
     device->SetAppliedUpscalerKind(4);
     EXPECT_FALSE(device->GetUpscalerSettings(&settings, 2, 1920, 1080));
+}
+
+// An upscaler that records its feature calls and frames.
+class RecordingUpscaler : public Upscaler {
+public:
+    using Upscaler::Upscaler;
+    bool EnableFeature(uint32_t index) override
+    {
+        calls += "+" + std::to_string(index);
+        return true;
+    }
+    void DisableFeature(uint32_t index) override { calls += "-" + std::to_string(index); }
+    void BeginFrame(bool changed, const UpscalerSettings& applied) override
+    {
+        calls += changed ? "B!" : "B";
+        quality = applied.quality;
+    }
+    std::string Take()
+    {
+        std::string taken = calls;
+        calls.clear();
+        return taken;
+    }
+    std::string calls;
+    uint8_t quality = 0;
+};
+
+TEST_F(GpuUpscalerSlotsTest, TheChoiceMovesFeaturesThroughAcquireEnableAndDisable)
+{
+    auto* fsr = new RecordingUpscaler(5, Upscaler::kCapabilityUpscaling | Upscaler::kCapabilityFrameGeneration);
+    auto* framework = new RecordingUpscaler(2, Upscaler::kCapabilityUpscaling | Upscaler::kCapabilityLowLatency);
+    device->SetUpscaler(5, std::unique_ptr<Upscaler>(fsr));
+    device->SetUpscaler(2, std::unique_ptr<Upscaler>(framework));
+    GpuDevice::UpscalerChoice& choice = device->GetUpscalerChoice();
+    const auto frame = [&] {
+        device->ApplyUpscalerSettings();
+        device->UpdateUpscalers();
+    };
+
+    choice.selectedKind = 5;
+    choice.frameGeneration = 1;
+    choice.quality = 2;
+    frame();
+    EXPECT_EQ(device->AppliedUpscalerKind(), 5u);
+    EXPECT_EQ(fsr->AcquiredFeatures(), 0x3);
+    EXPECT_EQ(fsr->EnabledFeatures(), 0x3);
+    EXPECT_EQ(fsr->Take(), "+0+1B!");
+    EXPECT_EQ(fsr->quality, 2);
+    EXPECT_EQ(framework->Take(), "B");
+    frame();
+    EXPECT_EQ(fsr->Take(), "B");
+
+    // Frame generation off: its feature goes; another kind selected: everything goes.
+    choice.frameGeneration = 0;
+    frame();
+    EXPECT_EQ(fsr->Take(), "-1B");
+    EXPECT_EQ(fsr->EnabledFeatures(), 0x1);
+    framework->Take();
+    choice.selectedKind = 2;
+    choice.latencyMode = 2;
+    frame();
+    EXPECT_EQ(fsr->Take(), "-0B");
+    EXPECT_EQ(fsr->EnabledFeatures(), 0);
+    EXPECT_EQ(framework->Take(), "+0+2B!");
+    EXPECT_TRUE(framework->LatencyBoost());
+
+    // Latency mode 0 disables the low-latency feature in the next frame; shutdown the rest.
+    choice.latencyMode = 0;
+    frame();
+    EXPECT_EQ(framework->Take(), "-2B");
+    framework->Shutdown();
+    EXPECT_EQ(framework->Take(), "-0");
+    EXPECT_EQ(framework->EnabledFeatures(), 0);
+}
+
+TEST_F(GpuUpscalerSlotsTest, TheWorkTextureFollowsTheOutputSize)
+{
+    ASSERT_EQ(device->Initialize(GpuDeviceDesc()), 0);
+    RecordingUpscaler upscaler(5, Upscaler::kCapabilityFrameGeneration);
+    upscaler.Settings().outputWidth = 640;
+    upscaler.Settings().outputHeight = 360;
+    upscaler.EnableCountedFeaturesAndBeginFrame();
+    upscaler.UpdateWorkTexture(true);
+    ASSERT_NE(upscaler.WorkTexture(), nullptr);
+    EXPECT_NE(upscaler.WorkTextureView(), nullptr);
+    EXPECT_EQ(upscaler.WorkTextureWidth(), 640);
+    const GpuResource* first = upscaler.WorkTexture();
+    upscaler.UpdateWorkTexture(true);
+    EXPECT_EQ(upscaler.WorkTexture(), first);
+    upscaler.Settings().outputWidth = 800;
+    upscaler.EnableCountedFeaturesAndBeginFrame();
+    upscaler.UpdateWorkTexture(true);
+    EXPECT_EQ(upscaler.WorkTextureWidth(), 800);
+    upscaler.UpdateWorkTexture(false);
+    EXPECT_EQ(upscaler.WorkTexture(), nullptr);
+    EXPECT_EQ(upscaler.WorkTextureWidth(), -1);
 }
 
 }  // namespace

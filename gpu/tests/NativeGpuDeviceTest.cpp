@@ -86,9 +86,12 @@ TEST_F(NativeGpuDeviceTest, AFailureAtEachCreationStepReturnsThatStepsCode)
         {CreateCall::kFence, 1, kResultNativeDeviceFailed, true},
         {CreateCall::kQueryHeap, 0, kResultNativeDeviceFailed, true},
         {CreateCall::kAllocatorResource, 0, kResultNativeDeviceFailed, true},
-        // The upload ring's GPU twins: without them there is no ring and no start-up.
-        {CreateCall::kAllocatorResource, 1, kResultDeviceNoMemory, true},
+        // The streaming manager's zero texture.
+        {CreateCall::kReservedResource, 0, kResultDeviceObjectNotCreated, true},
+        // The upload ring's GPU twins (after the upload page of the zero tile, which start-up
+        // does without): without them there is no ring and no start-up.
         {CreateCall::kAllocatorResource, 2, kResultDeviceNoMemory, true},
+        {CreateCall::kAllocatorResource, 3, kResultDeviceNoMemory, true},
     };
     for (const Case& c : cases) {
         Reported().clear();

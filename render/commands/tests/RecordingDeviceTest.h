@@ -1,8 +1,11 @@
 #pragma once
 // The fixture of the tests that record frames on a started device: a hidden 64 x 32 window
 // without a frame limit, a manual clock and the device's draw trace recording. The objects and
-// shader handles a test keeps are released before the device goes.
+// shader handles a test keeps are released before the device goes. The end-of-frame streaming
+// feedback pass is off.
 #include "gpu/GpuDevice.h"
+#include "gpu/NativeCommandContext.h"
+#include "gpu/RenderWorkerContext.h"
 #include "gpu/pipeline/ShaderHandle.h"
 #include "gpu/tests/GpuDeviceFixture.h"
 #include "host/clock/HostClock.h"
@@ -25,6 +28,11 @@ protected:
         description.height = 32;
         description.windowStyle &= ~kWindowStyleVisible;
         ASSERT_EQ(device->Initialize(description), 0);
+        // The tests count the work they record: the end-of-frame streaming feedback pass is left
+        // out here (a test of it gives the workers its own views).
+        for (uint32_t worker = 0; worker < device->GetRenderWorkerCount(); ++worker)
+            if (NativeCommandContext* native = device->GetRenderWorkerContext(worker)->NativeContext())
+                native->SetFeedbackViews(nullptr, nullptr, nullptr);
         device->GetNativeDevice()->Trace().SetRecording(true);
     }
     void TearDown() override
