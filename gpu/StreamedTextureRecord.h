@@ -69,7 +69,12 @@ struct StreamedTextureRecord {
     // The reserved resource whose tiles the record maps (its texture's first copy).
     host::gpu::Resource* resource = nullptr;
 
-    void SetUsage(uint8_t usage) { SetByte(kUsageShift, usage); }
+    // Written every frame for every record: the locked write only when the byte changes.
+    void SetUsage(uint8_t usage)
+    {
+        if (Usage() != usage)
+            SetByte(kUsageShift, usage);
+    }
     uint8_t Usage() const { return static_cast<uint8_t>(stateWord.load(std::memory_order_acquire) >> kUsageShift); }
     // Frame counter value when the record last became unwanted (bits 0-39 of the stamp word).
     uint64_t Stamp() const { return stampWord.load(std::memory_order_acquire) & kStampFrameMask; }

@@ -136,7 +136,8 @@ private:
 
     void Run() override;
     void PassWord(uint32_t word, bool readsAllowed);
-    void RecordStep(StreamedTextureRecord& record, uint64_t frame, bool controlled);
+    // True when the step mapped the top mip (and set the record's loading bit).
+    bool RecordStep(StreamedTextureRecord& record, uint64_t frame, bool controlled);
     void ReadBatch();
     void CompleteReads();
     bool ReadJobIdle() const;

@@ -101,6 +101,8 @@ void TiledStreamingManager::PassWord(uint32_t w, bool readsAllowed)
     m_freeSnapshot[w] = ~uint64_t{0};
     if (existing == 0)
         return;
+    // The record step may set a record's loading bit; the word is read once and followed here.
+    uint64_t loading = std::atomic_ref<uint64_t>(m_loadingBits.Words()[w]).load(std::memory_order_acquire);
     std::atomic_ref<uint64_t> loadingWord(m_loadingBits.Words()[w]);
     const uint64_t controlled = std::atomic_ref<uint64_t>(m_controlledBits.Words()[w]).load(std::memory_order_acquire);
     const uint64_t feedback = m_mappedFeedback != nullptr ? m_mappedFeedback[w] : 0;
@@ -116,17 +118,20 @@ void TiledStreamingManager::PassWord(uint32_t w, bool readsAllowed)
         const uint64_t mask = uint64_t{1} << bit;
         StreamedTextureRecord* record = Record(w * 64 + bit);
         if ((released & mask) != 0) {
-            loadingWord.fetch_and(~mask);
+            if ((loading & mask) != 0)
+                loadingWord.fetch_and(~mask);
             FreeRecord(record);
             continue;
         }
         if (record->State() == StreamedTextureRecord::kStateDestroying) {
-            loadingWord.fetch_and(~mask);
+            if ((loading & mask) != 0)
+                loadingWord.fetch_and(~mask);
             continue;
         }
         record->SetUsage((feedback & mask) != 0 ? 0 : 255);
-        RecordStep(*record, m_frameCounter, (controlled & mask) != 0);
-        if ((loadingWord.load(std::memory_order_acquire) & mask) != 0 && completedMapping >= record->mappingSequence &&
+        if (RecordStep(*record, m_frameCounter, (controlled & mask) != 0))
+            loading |= mask;
+        if ((loading & mask) != 0 && completedMapping >= record->mappingSequence &&
             readsAllowed && m_pendingCount < kRequestCount) {
             void* source = record->streamingSource.exchange(nullptr, std::memory_order_acq_rel);
             if (source != nullptr) {
@@ -138,11 +143,11 @@ void TiledStreamingManager::PassWord(uint32_t w, bool readsAllowed)
     }
 }
 
-void TiledStreamingManager::RecordStep(StreamedTextureRecord& record, uint64_t frame, bool controlled)
+bool TiledStreamingManager::RecordStep(StreamedTextureRecord& record, uint64_t frame, bool controlled)
 {
     void* source = record.streamingSource.load(std::memory_order_acquire);
     if (source == nullptr)
-        return;
+        return false;
     uint32_t state = record.State();
     if (state == StreamedTextureRecord::kStateNew) {
         state = StreamedTextureRecord::kStateNotResident;
@@ -169,9 +174,10 @@ void TiledStreamingManager::RecordStep(StreamedTextureRecord& record, uint64_t f
                 record.SetState(StreamedTextureRecord::kStateMapped);
                 const uint32_t index = record.Index();
                 std::atomic_ref<uint64_t>(m_loadingBits.Words()[index / 64]).fetch_or(uint64_t{1} << (index % 64));
+                return true;
             }
         }
-        return;
+        return false;
     }
     if (state == StreamedTextureRecord::kStateUnwanted || state == StreamedTextureRecord::kStateRead) {
         if (record.Stamp() + kEvictAfterFrames < frame && EvictTopMip(&record) != 0)
@@ -181,6 +187,7 @@ void TiledStreamingManager::RecordStep(StreamedTextureRecord& record, uint64_t f
         record.SetState(StreamedTextureRecord::kStateUnwanted);
         record.SetTopMipUnusable(1);
     }
+    return false;
 }
 
 uint64_t TiledStreamingManager::MapTopMip(StreamedTextureRecord& record, int32_t range)
