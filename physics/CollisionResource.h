@@ -1,14 +1,17 @@
 #pragma once
-// CollisionResource: a loaded ".pcb" collision file: one compound shape and the provider that
-// hands out instances of it. Its state word reads kStateLoaded once the load has finished;
-// every resource counts itself in the physics world system's live resources while it exists.
-// The file's load belongs to the collision resources' own code; until it runs a resource
-// stays in kStateInvalid and has no provider.
+// CollisionResource: a loaded ".pcb" collision file (a kit container holding one compound
+// shape whose children name their filter slot in the low 32 bits of their user data) and the
+// provider that hands out instances of it (CollisionResourceInstances). Its state word reads
+// kStateLoaded once a load has made the provider, kStateInvalid before, after a failed load and
+// after its contents are released; every resource counts itself in the physics world system's
+// live resources while it exists. Loaded on the resource manager's loading path; read by any
+// thread afterwards.
 #include "data/resource/Resource.h"
 #include "physics/CollisionFilter.h"
 
 #include <cstdint>
 
+class CollisionResourceInstances;
 namespace kit {
 class Shape;
 }
@@ -37,9 +40,19 @@ public:
 
     TORVALE_DECLARE_RUNTIME_TYPE();
 
+    // The load: no data reports 0x96080000 and fails with 0x96080001; bytes that are no kit
+    // container, hold no compound shape or a child that cannot be built, and a provider that
+    // cannot be made fail with 0x96080001 and leave the state invalid.
+    Result OnDataLoaded() override;
+    // Releases the provider and its instances; the state becomes invalid.
+    void Unload() override;
+    uint64_t GetMemorySize() override;
+
     uint32_t State() const { return m_state; }
     CollisionShapeProvider* Provider() const { return m_provider; }
-    // For the loading code (and tests): the provider and the loaded state.
+    // The provider the load made (null otherwise).
+    CollisionResourceInstances* Instances() const { return m_instances; }
+    // Tests: a provider of the caller's own (kept, not owned) and the loaded state.
     void SetLoaded(CollisionShapeProvider* provider)
     {
         m_provider = provider;
@@ -47,8 +60,11 @@ public:
     }
 
 private:
+    void ReleaseContents();
+
     uint32_t m_state = kStateInvalid;
     CollisionShapeProvider* m_provider = nullptr;
+    CollisionResourceInstances* m_instances = nullptr;
 };
 
 // The factory of the "pcb" kind.

@@ -1,5 +1,7 @@
 #include "physics/ShapeKeyMap.h"
 
+#include "physics/InstanceRequest.h"
+
 #include "platform/memory/AllocationCalls.h"
 
 #include <cmath>
@@ -21,7 +23,8 @@ bool ShapeCacheKey::Equals(const ShapeCacheKey& other) const
     return true;
 }
 
-bool ShapeKeyMap::Init(Allocator* allocator, uint32_t requestedBuckets)
+template <class Key>
+bool ShapeKeyMapOf<Key>::Init(Allocator* allocator, uint32_t requestedBuckets)
 {
     if (m_buckets != nullptr || requestedBuckets == 0 || allocator == nullptr || requestedBuckets > (1u << 30))
         return false;
@@ -47,7 +50,8 @@ bool ShapeKeyMap::Init(Allocator* allocator, uint32_t requestedBuckets)
     return true;
 }
 
-void ShapeKeyMap::Clear()
+template <class Key>
+void ShapeKeyMapOf<Key>::Clear()
 {
     for (uint32_t b = 0; b < m_bucketCount; ++b) {
         Node* n = m_buckets[b];
@@ -61,7 +65,8 @@ void ShapeKeyMap::Clear()
     m_count = 0;
 }
 
-void ShapeKeyMap::Destroy()
+template <class Key>
+void ShapeKeyMapOf<Key>::Destroy()
 {
     if (m_buckets == nullptr)
         return;
@@ -75,7 +80,8 @@ void ShapeKeyMap::Destroy()
     m_allocator = nullptr;
 }
 
-uint32_t ShapeKeyMap::BucketOf(const ShapeCacheKey& key, const PositionQuantizer& quantizer) const
+template <class Key>
+uint32_t ShapeKeyMapOf<Key>::BucketOf(const Key& key, const PositionQuantizer& quantizer) const
 {
     const uint32_t h = HashKey64To32(quantizer.MortonKey(key.hashPoint));
     // A shift of 32 (one bucket) would be undefined on 32 bits: that map has one bucket.
@@ -84,7 +90,8 @@ uint32_t ShapeKeyMap::BucketOf(const ShapeCacheKey& key, const PositionQuantizer
     return static_cast<uint32_t>((h ^ (h >> m_shift)) * 0x9E377A4Bu) >> m_shift;
 }
 
-void* ShapeKeyMap::Find(const ShapeCacheKey& key, const PositionQuantizer& quantizer) const
+template <class Key>
+void* ShapeKeyMapOf<Key>::Find(const Key& key, const PositionQuantizer& quantizer) const
 {
     if (m_buckets == nullptr)
         return nullptr;
@@ -97,7 +104,8 @@ void* ShapeKeyMap::Find(const ShapeCacheKey& key, const PositionQuantizer& quant
     return nullptr;
 }
 
-bool ShapeKeyMap::PutInChain(Node* first, const ShapeCacheKey* key, void* value)
+template <class Key>
+bool ShapeKeyMapOf<Key>::PutInChain(Node* first, const Key* key, void* value)
 {
     for (Node* n = first; n != nullptr; n = n->next) {
         for (int s = 0; s < kSlots; ++s) {
@@ -112,7 +120,8 @@ bool ShapeKeyMap::PutInChain(Node* first, const ShapeCacheKey* key, void* value)
     return false;
 }
 
-ShapeKeyMap::Node* ShapeKeyMap::NewNode()
+template <class Key>
+typename ShapeKeyMapOf<Key>::Node* ShapeKeyMapOf<Key>::NewNode()
 {
     void* block = m_nodes.Allocate();
     if (block == nullptr)
@@ -121,7 +130,8 @@ ShapeKeyMap::Node* ShapeKeyMap::NewNode()
     return static_cast<Node*>(block);
 }
 
-bool ShapeKeyMap::Insert(const ShapeCacheKey* key, void* value, const PositionQuantizer& quantizer)
+template <class Key>
+bool ShapeKeyMapOf<Key>::Insert(const Key* key, void* value, const PositionQuantizer& quantizer)
 {
     if (m_buckets == nullptr || key == nullptr || value == nullptr || Find(*key, quantizer) != nullptr)
         return false;
@@ -138,7 +148,8 @@ bool ShapeKeyMap::Insert(const ShapeCacheKey* key, void* value, const PositionQu
     return true;
 }
 
-void* ShapeKeyMap::Remove(const ShapeCacheKey& key, const PositionQuantizer& quantizer)
+template <class Key>
+void* ShapeKeyMapOf<Key>::Remove(const Key& key, const PositionQuantizer& quantizer)
 {
     if (m_buckets == nullptr)
         return nullptr;
@@ -162,7 +173,8 @@ void* ShapeKeyMap::Remove(const ShapeCacheKey& key, const PositionQuantizer& qua
     return nullptr;
 }
 
-uint32_t ShapeKeyMap::ChainLength(const ShapeCacheKey& key, const PositionQuantizer& quantizer) const
+template <class Key>
+uint32_t ShapeKeyMapOf<Key>::ChainLength(const Key& key, const PositionQuantizer& quantizer) const
 {
     uint32_t length = 0;
     if (m_buckets != nullptr)
@@ -170,3 +182,6 @@ uint32_t ShapeKeyMap::ChainLength(const ShapeCacheKey& key, const PositionQuanti
             ++length;
     return length;
 }
+
+template class ShapeKeyMapOf<ShapeCacheKey>;
+template class ShapeKeyMapOf<InstanceRequest>;

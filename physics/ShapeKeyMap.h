@@ -2,7 +2,9 @@
 // ShapeKeyMap: the hash map of a shape cache table, from a shape key to a cached object. Chains
 // of 128-byte nodes with seven slots each; the key pointer of a slot points at the key copy kept
 // inside the cached object. Keys hash through the Morton key of their hashed point. Not
-// locked: its table's WordLock guards it.
+// locked: its table's WordLock guards it. The map is written once for any key with a
+// `hashPoint[3]` and `Equals`: the primitive cache's ShapeCacheKey and the collision resources'
+// InstanceRequest (ShapeKeyMap.cpp instantiates both).
 #include "physics/BlockPool.h"
 #include "physics/PositionQuantizer.h"
 
@@ -24,14 +26,15 @@ struct ShapeCacheKey {
     bool Equals(const ShapeCacheKey& other) const;
 };
 
-class ShapeKeyMap {
+template <class Key>
+class ShapeKeyMapOf {
 public:
     static constexpr int kSlots = 7;
 
-    ShapeKeyMap() = default;
-    ~ShapeKeyMap() { Destroy(); }
-    ShapeKeyMap(const ShapeKeyMap&) = delete;
-    ShapeKeyMap& operator=(const ShapeKeyMap&) = delete;
+    ShapeKeyMapOf() = default;
+    ~ShapeKeyMapOf() { Destroy(); }
+    ShapeKeyMapOf(const ShapeKeyMapOf&) = delete;
+    ShapeKeyMapOf& operator=(const ShapeKeyMapOf&) = delete;
 
     // False when the map has buckets already, the count is 0 or no memory can be had. The count
     // is rounded up to a power of two.
@@ -41,11 +44,11 @@ public:
     // Clear, the node pool reset and the bucket array freed.
     void Destroy();
 
-    void* Find(const ShapeCacheKey& key, const PositionQuantizer& quantizer) const;
+    void* Find(const Key& key, const PositionQuantizer& quantizer) const;
     // False when an equal key is present or no node can be had.
-    bool Insert(const ShapeCacheKey* key, void* value, const PositionQuantizer& quantizer);
+    bool Insert(const Key* key, void* value, const PositionQuantizer& quantizer);
     // The value removed, or null.
-    void* Remove(const ShapeCacheKey& key, const PositionQuantizer& quantizer);
+    void* Remove(const Key& key, const PositionQuantizer& quantizer);
 
     // Calls fn(key, value) for every entry (fn must not change the map).
     template <class Fn>
@@ -63,21 +66,21 @@ public:
     uint32_t BucketCount() const { return m_bucketCount; }
     uint32_t NodesInUse() const { return m_nodes.InUse(); }
     // Nodes in the chain of the key's bucket.
-    uint32_t ChainLength(const ShapeCacheKey& key, const PositionQuantizer& quantizer) const;
-    uint32_t BucketOf(const ShapeCacheKey& key, const PositionQuantizer& quantizer) const;
+    uint32_t ChainLength(const Key& key, const PositionQuantizer& quantizer) const;
+    uint32_t BucketOf(const Key& key, const PositionQuantizer& quantizer) const;
     // The node pool gives its chunks back (only when no node is in use).
     void ReleaseNodeChunks() { m_nodes.ReleaseChunks(true); }
 
 private:
     struct Node {
         uint8_t occupancy;
-        const ShapeCacheKey* keys[kSlots];
+        const Key* keys[kSlots];
         void* values[kSlots];
         Node* next;
     };
     static_assert(sizeof(Node) == 128, "bucket nodes are 128 bytes");
 
-    bool PutInChain(Node* first, const ShapeCacheKey* key, void* value);
+    bool PutInChain(Node* first, const Key* key, void* value);
     Node* NewNode();
 
     uint32_t m_bucketCount = 0;
@@ -87,3 +90,5 @@ private:
     BlockPool m_nodes;
     Allocator* m_allocator = nullptr;
 };
+
+using ShapeKeyMap = ShapeKeyMapOf<ShapeCacheKey>;

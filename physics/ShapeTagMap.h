@@ -14,6 +14,8 @@ class Allocator;
 constexpr uint32_t kShapeTagMapProperty = 1;
 // Set (to 1) by the collision resource on its compounds.
 constexpr uint32_t kCollisionResourceMarkerProperty = 2;
+// The instance-cache entry of a shared collision-resource instance (its address).
+constexpr uint32_t kInstanceCacheEntryProperty = 3;
 
 class ShapeTagMap final : public kit::RefCounted {
 public:

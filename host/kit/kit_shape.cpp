@@ -201,6 +201,8 @@ ShapeRef::~ShapeRef()
 
 Shape::~Shape()
 {
+    for (const auto& attached : m_attached)
+        attached.second->RemoveReference();
     if (InBlock())
         m_native->~ShapeNative();
     else
@@ -234,6 +236,23 @@ void Shape::SetProperty(uint32_t key, uint64_t value)
         }
     }
     m_properties.emplace_back(key, value);
+}
+
+void Shape::AttachObject(uint32_t key, const RefCounted* object)
+{
+    if (object != nullptr)
+        object->AddReference();
+    for (auto it = m_attached.begin(); it != m_attached.end(); ++it) {
+        if (it->first == key) {
+            const RefCounted* old = it->second;
+            m_attached.erase(it);
+            old->RemoveReference();
+            break;
+        }
+    }
+    if (object != nullptr)
+        m_attached.emplace_back(key, object);
+    SetProperty(key, reinterpret_cast<uintptr_t>(object));
 }
 
 bool Shape::GetProperty(uint32_t key, uint64_t* value) const

@@ -127,6 +127,10 @@ public:
     // A small bag of 64-bit properties by key, for the program's own annotations.
     void SetProperty(uint32_t key, uint64_t value);
     bool GetProperty(uint32_t key, uint64_t* value) const;
+    // A reference-counted object kept as property `key` (its address is the value): the shape
+    // takes a reference and drops it when the property is replaced or the shape goes. Null
+    // removes what was attached under the key.
+    void AttachObject(uint32_t key, const RefCounted* object);
 
     // The hull's points (convex hulls and quads; empty for the other kinds).
     const std::vector<Vec4>& HullVertices() const { return m_hull; }
@@ -163,6 +167,7 @@ private:
     ShapeBlock m_block;
     std::vector<Vec4> m_hull;
     std::vector<std::pair<uint32_t, uint64_t>> m_properties;
+    std::vector<std::pair<uint32_t, const RefCounted*>> m_attached;
 };
 
 // Factories: each answers a shape with one reference for the caller, or null.

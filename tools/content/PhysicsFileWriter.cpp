@@ -35,3 +35,19 @@ std::vector<uint8_t> WriteAnimationFile(const std::string& skeletonName, float d
     writer.Add(animation);
     return kit::ContainerWriter::AppendAnimationFooter(writer.Finish(), std::vector<bool>(size_t(tracks), true));
 }
+
+std::vector<uint8_t> WriteCollisionFile(const std::vector<CollisionFileChild>& children)
+{
+    kit::CompoundShape compound;
+    for (const CollisionFileChild& child : children) {
+        kit::CompoundChild out;
+        out.shape.kind = kit::ShapeKind::Box;
+        out.shape.halfExtents = {child.halfExtents[0], child.halfExtents[1], child.halfExtents[2], 0.0f};
+        out.transform.translation = {child.offset[0], child.offset[1], child.offset[2], 0.0f};
+        out.userData = child.filterSlot;
+        compound.children.push_back(out);
+    }
+    kit::ContainerWriter writer;
+    writer.Add(compound);
+    return writer.Finish();
+}

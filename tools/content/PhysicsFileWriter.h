@@ -1,6 +1,6 @@
 #pragma once
-// Writers of the physics files that model sets name: ".skl" skeletons and ".anmb" animations,
-// as kit containers. Used by tests, fuzz seeds and the demo content.
+// Writers of the physics files that model sets name: ".skl" skeletons, ".anmb" animations and
+// ".pcb" collision files, as kit containers. Used by tests, fuzz seeds and the demo content.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -17,3 +17,14 @@ std::vector<uint8_t> WriteSkeletonFile(const std::string& name, const std::vecto
 // A ".anmb" file: a binding to the named skeleton and a raw animation of `duration` seconds,
 // two frames, one track per bone count (every frame at the identity).
 std::vector<uint8_t> WriteAnimationFile(const std::string& skeletonName, float duration, int32_t tracks);
+
+// One child of a ".pcb" compound: a box of the half extents at the offset, naming its filter
+// slot (the low 32 bits of its user data).
+struct CollisionFileChild {
+    float halfExtents[3] = {0.5f, 0.5f, 0.5f};
+    float offset[3] = {};
+    uint64_t filterSlot = 0;
+};
+
+// A ".pcb" file: one compound shape of the children in order.
+std::vector<uint8_t> WriteCollisionFile(const std::vector<CollisionFileChild>& children);
