@@ -19,6 +19,7 @@
 #include "entity/core/ModelComponentManager.h"
 #include "entity/core/FollowerLightComponent.h"
 #include "entity/core/PooledComponentManager.h"
+#include "entity/core/ProgressStateComponentManager.h"
 #include "entity/core/StandInComponents.h"
 #include "entity/core/TerrainComponentManager.h"
 
@@ -99,7 +100,7 @@ private:
     PooledComponentManager<ResourceRenderObjectComponent> resourceRenderObjectComponent{kComponentTypeTable[51]};
     PooledComponentManager<CharacterRenderObjectComponent> characterRenderObjectComponent{kComponentTypeTable[52]};
     PooledComponentManager<SceneRenderObjectComponent> sceneRenderObjectComponent{kComponentTypeTable[53]};
-    PooledComponentManager<ProgressStateComponent> progressStateComponent{kComponentTypeTable[54]};
+    ProgressStateComponentManager progressStateComponent{kComponentTypeTable[54]};
     PooledComponentManager<ModelSetComponent> modelSetComponent{kComponentTypeTable[55]};
     ComponentManager* m_byRow[kRegisteredComponentTypes];
     // Managers made by the rows' bindings (ComponentClassBinding.h), in place of the stand-ins;

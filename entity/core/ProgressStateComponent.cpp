@@ -1,5 +1,8 @@
 #include "entity/core/ProgressStateComponent.h"
 
+#include "entity/core/Entity.h"
+#include "entity/core/OriginRows.h"
+#include "entity/core/StandInComponents.h"
 #include "game/services/CharacterSkinSystem.h"
 
 bool ProgressStateComponent::ComputeKey(const DataRow* variantRow, uint32_t key[4])
@@ -13,5 +16,20 @@ bool ProgressStateComponent::ComputeKey(const DataRow* variantRow, uint32_t key[
     key[1] = found.variantId;
     key[2] = found.modelId;
     key[3] = found.modelSubId;
+    return true;
+}
+
+bool ProgressStateComponent::Prepare(const ComponentBuildContext& context)
+{
+    const Entity* entity = context.entity;
+    if (entity != nullptr && entity->GetComponentMask().Test(g_componentTypeIndex<AnimationComponent>)) {
+        ComputeKey(FindEntityVariantRow(*entity), progressKey);
+    }
+    return true;
+}
+
+bool ProgressStateComponent::Initialize(const ComponentBuildContext& context)
+{
+    variantRow = context.rows != nullptr ? context.rows->Get(kRowCharacterVariant) : nullptr;
     return true;
 }
