@@ -27,6 +27,7 @@
 #include "entity/core/EntityHandleRegistry.h"
 #include "entity/character/CharacterModelComponentClasses.h"
 #include "ai/AiCombatComponentManager.h"
+#include "entity/components/AchievementDefinitionSource.h"
 #include "entity/components/AnimationComponentManager.h"
 #include "entity/components/CharacterComponentManagers.h"
 #include "entity/components/CharacterSoundComponent.h"
@@ -273,6 +274,7 @@ constexpr WorldObjectRow kSystemRows[] = {
     WorldRow<ProgressConditionListener, &g_progressConditionListener>(105, "ProgressConditionListener"),
     WorldRow<PlayerCameraSupportSystem, &g_playerCameraSupportSystem>(106, "PlayerCameraSupportSystem"),
     WorldRow<GraphicsPresetSystem, &g_graphicsPresetSystem>(107, "GraphicsPresetSystem"),
+    WorldRow<AchievementDefinitionSource, &g_achievementDefinitionSource>(108, "AchievementDefinitionSource"),
 };
 
 static_assert(sizeof(kSystemRows) / sizeof(kSystemRows[0]) ==
