@@ -6,6 +6,7 @@
 #include "entity/character/CharacterCombatComponent.h"
 #include "entity/character/CharacterModelManagers.h"
 #include "entity/character/DetailLevelComponent.h"
+#include "entity/character/EventObjectHolderComponentManager.h"
 #include "entity/character/ModelSkeletonComponent.h"
 #include "entity/core/ComponentClassBinding.h"
 #include "gameplay/HitDetectionSystem.h"
@@ -29,6 +30,7 @@ void RegisterCharacterModelComponentClasses()
     BindComponentClass(34, &MakeCharacterModelManager<BehaviourModuleComponentManager>);
     BindComponentClass(35, &MakeCharacterModelManager<CharacterStatusComponentManager>);
     BindComponentClass(36, &MakeCharacterModelManager<BodyLayerSwitchComponentManager>);
+    BindComponentClass(39, &MakeCharacterModelManager<EventObjectHolderComponentManager>);
     SetWeaponStatsSource(&CharacterCombatComponent::FillWeaponStats);
     SetAttackerTargetSource(&CharacterCombatComponent::CurrentTargetEntityOf);
 }

@@ -20,6 +20,7 @@ std::unique_ptr<ComponentManager> MakeStandInManager(uint32_t row)
     case 34: return std::make_unique<PooledComponentManager<StandInComponent<BehaviourModuleComponent>>>(kComponentTypeTable[34]);
     case 35: return std::make_unique<PooledComponentManager<StandInComponent<CharacterStatusComponent>>>(kComponentTypeTable[35]);
     case 36: return std::make_unique<PooledComponentManager<StandInComponent<BodyLayerSwitchComponent>>>(kComponentTypeTable[36]);
+    case 39: return std::make_unique<PooledComponentManager<StandInComponent<EventObjectHolderComponent>>>(kComponentTypeTable[39]);
     default: return nullptr;
     }
 }
@@ -66,7 +67,7 @@ ComponentManagerSet::ComponentManagerSet()
               nullptr,
               nullptr,  // bound, or a stand-in made below
               &componentType39,
-              &eventObjectHolderComponent,
+              nullptr,  // bound, or a stand-in made below
               &locatorComponent,
               &characterAbilityComponent,
               &destructibleComponent,

@@ -85,7 +85,6 @@ private:
     PooledComponentManager<AiGroupComponent> aiGroupComponent{kComponentTypeTable[31]};
     PooledComponentManager<ActionSourceComponent> actionSourceComponent{kComponentTypeTable[33]};
     PooledComponentManager<ComponentType39> componentType39{kComponentTypeTable[38]};
-    PooledComponentManager<EventObjectHolderComponent> eventObjectHolderComponent{kComponentTypeTable[39]};
     LocatorComponentManager locatorComponent{kComponentTypeTable[40]};
     PooledComponentManager<CharacterAbilityComponent> characterAbilityComponent{kComponentTypeTable[41]};
     PooledComponentManager<DestructibleComponent> destructibleComponent{kComponentTypeTable[42]};

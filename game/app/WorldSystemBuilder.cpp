@@ -85,6 +85,7 @@
 #include "story/CharacterClipFactory.h"
 #include "story/CharacterEffectClipFactory.h"
 #include "story/EventActionSystem.h"
+#include "story/EntityEventObjectManager.h"
 #include "story/EventBus.h"
 #include "story/EventClipFactory.h"
 #include "story/EventDirector.h"
@@ -275,6 +276,7 @@ constexpr WorldObjectRow kSystemRows[] = {
     WorldRow<PlayerCameraSupportSystem, &g_playerCameraSupportSystem>(106, "PlayerCameraSupportSystem"),
     WorldRow<GraphicsPresetSystem, &g_graphicsPresetSystem>(107, "GraphicsPresetSystem"),
     WorldRow<AchievementDefinitionSource, &g_achievementDefinitionSource>(108, "AchievementDefinitionSource"),
+    WorldRow<EntityEventObjectManager, &g_entityEventObjectManager>(109, "EntityEventObjectManager"),
 };
 
 static_assert(sizeof(kSystemRows) / sizeof(kSystemRows[0]) ==

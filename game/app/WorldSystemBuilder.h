@@ -1,7 +1,7 @@
 #pragma once
 // WorldSystemBuilder: the game's creation table and the builder over it. It creates the world
 // objects in their fixed order (the movie player list, the resource kinds of the map and world
-// files, the UI start-up object, then the 105 world systems of rows 4 to 108), each allocated
+// files, the UI start-up object, then the 106 world systems of rows 4 to 109), each allocated
 // as a world object and stored in its global, and hands every world system to the GameLoop for
 // its start-up passes. Its Initialize pass runs in creation order and stops at the first false;
 // the three teardown passes run in the reverse order, so a system may use any system of an
@@ -38,10 +38,10 @@ public:
 class WorldSystemBuilder final : public WorldObjectBuilder {
 public:
     static constexpr uint32_t kFirstSystemRow = 4;
-    static constexpr uint32_t kLastRow = 108;
+    static constexpr uint32_t kLastRow = 109;
     static constexpr uint32_t kResourceKindCount = 11;
 
-    // Rows 4 to 108 in creation order.
+    // Rows 4 to 109 in creation order.
     static const WorldObjectRow* SystemRows();
     static uint32_t SystemRowCount();
     // The extensions registered with the resource manager, in registration order.

@@ -132,7 +132,7 @@ protected:
 TEST_F(WorldSystemBuilderTest, TableIsTheFixedCreationOrder)
 {
     const WorldObjectRow* rows = WorldSystemBuilder::SystemRows();
-    ASSERT_EQ(WorldSystemBuilder::SystemRowCount(), 105u);
+    ASSERT_EQ(WorldSystemBuilder::SystemRowCount(), 106u);
     for (uint32_t i = 0; i < WorldSystemBuilder::SystemRowCount(); ++i) {
         EXPECT_EQ(rows[i].row, i + 4);
     }
@@ -143,6 +143,7 @@ TEST_F(WorldSystemBuilderTest, TableIsTheFixedCreationOrder)
         {61, "TimelineTypeContext"}, {74, "CharacterClipFactory"}, {76, "EventClipFactory"},
         {79, "BattleParameterSystemB"}, {80, "BattleParameterSystemA"}, {104, "AddOnContentManager"},
         {107, "GraphicsPresetSystem"}, {108, "AchievementDefinitionSource"},
+        {109, "EntityEventObjectManager"},
     };
     for (const auto& [row, name] : expected) {
         EXPECT_STREQ(rows[row - 4].name, name) << row;
@@ -174,7 +175,7 @@ TEST_F(WorldSystemBuilderTest, BuildsInitialisesAndTearsDownInOrder)
     }
     ASSERT_NE(g_movieRegistry, nullptr);
     ASSERT_NE(g_uiStartUp, nullptr);
-    EXPECT_EQ(m_allocator.live.size(), 107u) << "rows 1, 2 and 4 to 108";
+    EXPECT_EQ(m_allocator.live.size(), 108u) << "rows 1, 2 and 4 to 109";
 
     // The trigger volume system set its pools up: sensors and volume groups can be made.
     ASSERT_NE(g_triggerVolumeSystem, nullptr);
