@@ -101,8 +101,8 @@ struct CharacterSlotBlock {
     // layer whose blend time is -1 or more, else -1. Nothing without a look-at input.
     void SetMaskLayer(uint32_t mask, uint32_t layer, float blendTime, uint32_t option);
 
-    // Switches the layer's partial mask off (or on) with the blend time and option (layers of 8
-    // or more change nothing).
+    // Opens the layer to the partial mask (bits 0 to 6) with the blend time and option; `off`
+    // switches without blending (layers of 8 or more change nothing).
     void SetPartialMask(bool off, uint32_t layer, float blendTime, uint32_t option)
     {
         if (layer >= kLayerCount) {
@@ -111,7 +111,14 @@ struct CharacterSlotBlock {
         partialMaskOff = off;
         layers[layer].blendTime = blendTime;
         layers[layer].option = option;
+        SetMaskLayer(kPartialMask, layer, off ? 0.0f : blendTime, option);
     }
+    // Closes the layer (mask 0: the look is blocked until the layer is opened again), as above.
+    void SetBlockingMask(bool off, uint32_t layer, float blendTime, uint32_t option)
+    {
+        SetMaskLayer(0, layer, off ? 0.0f : blendTime, option);
+    }
+    static constexpr uint32_t kPartialMask = 0x7F;
 
 private:
     TargetPoint* GetTarget(uint32_t slot, bool targetB) const;

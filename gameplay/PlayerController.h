@@ -154,6 +154,16 @@ public:
         ++returnToIdleCount;
         lastReturnInstantSheathe = instantSheathe;
     }
+
+    // The party leader was taken over by a control mode: the mode row's byte 22 (non-zero: the
+    // mode resets the leader's combat decisions).
+    uint8_t controlModeCombatByte = 0;
+    void OnControlModeCombatByte(uint8_t value) { controlModeCombatByte = value; }
+    // Reasons that hold the controlled character in its player pose (bit 0: its pose request
+    // row 1 is asked for).
+    uint32_t poseHoldReasons = 0;
+    // Positive while interactions are refused after a fall (counted down elsewhere).
+    float fallInteractionTimer = 0.0f;
 };
 
 extern PlayerController* g_playerController;

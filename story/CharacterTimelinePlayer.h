@@ -59,6 +59,17 @@ public:
     // Layers 0 to 63 on or off.
     void SetLayerState(uint32_t layer, bool on);
     bool IsLayerOn(uint32_t layer) const { return layer < 64 && ((m_layers >> layer) & 1) != 0; }
+    // The request entries (0 to 31) of timeline slot 33, switched on or off with a blend time
+    // (entries of 32 or more change nothing).
+    void SetSlot33RequestEntry(uint32_t entry, bool on, float blendTime)
+    {
+        if (entry < 32) {
+            m_slot33Entries = on ? (m_slot33Entries | (1u << entry)) : (m_slot33Entries & ~(1u << entry));
+            m_slot33Blend = blendTime;
+        }
+    }
+    bool IsSlot33RequestEntryOn(uint32_t entry) const { return entry < 32 && ((m_slot33Entries >> entry) & 1) != 0; }
+    float GetSlot33Blend() const { return m_slot33Blend; }
     // Pose-request bits 0 to 10; others are refused.
     void SetPoseRequest(uint32_t bit, bool on);
     uint32_t GetPoseRequests() const { return m_poseRequests; }
@@ -231,6 +242,8 @@ private:
     TimelineSlot* m_started39 = nullptr;
     uint64_t m_layers = 0;
     uint32_t m_poseRequests = 0;
+    uint32_t m_slot33Entries = 0;
+    float m_slot33Blend = 0.0f;
     uint32_t m_activeCount = 0;
     uint32_t m_actions[kMaxRecordedActions] = {};
     uint32_t m_actionCount = 0;

@@ -12,6 +12,7 @@
 #include "entity/character/CollisionPartEntry.h"
 #include "entity/core/Component.h"
 #include "gameplay/BattleParameters.h"
+#include "gameplay/CombatLinkRecord.h"
 #include "gameplay/DamageReceiver.h"
 #include "gameplay/GaugeBlock.h"
 #include "gameplay/HitReceiver.h"
@@ -326,6 +327,8 @@ public:
     uint32_t GetTargetPointCount() const { return m_targetPointCount; }
     TargetPoint* GetTargetPoint(uint32_t i) const { return i < m_targetPointCount ? m_targetPoints[i] : nullptr; }
     TargetPoint* GetOwnFixedPoint() const { return m_ownFixedPoint; }
+    // The per-kind combat links (a control mode cancels them all).
+    CombatLinkRecord combatLinks;
     TargetPoint* GetOwnBodyPoint() const { return m_ownBodyPoint; }
     // Takes a reference to the point where this character is.
     void SetOwnBodyPoint(TargetPoint* point);

@@ -54,6 +54,7 @@ class EffectComponent;
 class EffectInstance;
 class EntityLinkComponent;
 class ModelComponent;
+class ControlModeRequester;
 class NavigationAgentComponent;
 struct DataRow;
 struct TimelineRowRequest;
@@ -235,6 +236,28 @@ public:
     void ApplyInitialMovementRow(uint32_t rowId);
     void SetFootstepEffectRow(uint32_t rowId);
     void SetStateSetRow(uint32_t rowId);
+    // Control modes: a row of data table 458 takes the character over (an event, a talk, a
+    // scripted sequence); the requester holds the character's action-request lock while the mode
+    // is in force and only it may switch the mode again. Leaving undoes the old row's side
+    // effects and entering applies the new row's, each by the row's flag bytes. False when the
+    // requester does not hold the lock (nothing changes) or the new mode's lock is refused (the
+    // mode in force before the call stays, or no mode when it was already left). Setting the mode
+    // in force again repeats nothing.
+    bool SetControlMode(uint32_t mode, ControlModeRequester* requester);
+    // The mode id in force (0: none).
+    uint32_t GetControlMode() const;
+    // Cancels what runs on behalf of the mode in force: the battle action, the AI decision and
+    // the slot-35 motions.
+    void ResetControlModeActivity();
+    // Sees each flag-byte step of a mode switch (byte, entering) in the order it runs; null: none.
+    using ControlModeStepObserver = void (*)(uint32_t byte, bool enter);
+    static void SetControlModeStepObserver(ControlModeStepObserver observer);
+    // Held by another character (flag bit 1): no gravity, no actions, and for the player's
+    // character the held restriction.
+    static constexpr uint64_t kHeld = uint64_t(1) << 1;
+    void SetHeld(bool on);
+    // The state-set row (data table 224) at once, or at the next frame start.
+    void RequestStateSetRow(uint32_t rowId, bool now);
     // A hovering character's start height: a draw in [3, 4) into `spawnHeightOffset`.
     float RandomizeHoverHeight();
     // The push class row of the character row's push rules, in battle or out of it.
@@ -816,6 +839,7 @@ public:
     uint8_t modeValueApplied = 0;
 
 private:
+    void ApplyControlModeStep(uint32_t byte, bool enter, const DataRow* row);
     float HeightAboveHit(const CharacterProbeHit& hit) const;
     bool RegisterVolumeLink(AttachedCollisionObject* volume, const HitVolumeDescription* description, const char* key,
                             bool pushingOnly, bool listA);

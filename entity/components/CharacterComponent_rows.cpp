@@ -21,7 +21,6 @@
 namespace character_rows {
 
 constexpr uint32_t kMovementRowTable = 42;
-constexpr uint32_t kStateSetTable = 224;
 constexpr uint32_t kFootstepTable = 280;
 constexpr uint32_t kPushRuleTable = 622;
 constexpr int32_t kLinkedVariationBase = 151;
@@ -276,26 +275,6 @@ void CharacterComponent::SetFootstepEffectRow(uint32_t rowId)
     }
     footstepRowId = rowId;
     footstepRow = FindTableRow(kFootstepTable, rowId);
-}
-
-void CharacterComponent::SetStateSetRow(uint32_t rowId)
-{
-    if (rowId == RowKey(stateSetRow)) {
-        return;
-    }
-    stateSetRow = FindTableRow(kStateSetTable, rowId);
-    if (stateSetRow == nullptr) {
-        return;
-    }
-    const bool noFall = RowByte(stateSetRow, 16) != 0;
-    SetFlag(flags, kAirRestricted, noFall);
-    if (noFall) {
-        verticalMotion.speed.add0 = 0.0f;
-        verticalMotion.speed.add1 = 0.0f;
-    }
-    if (RowByte(stateSetRow, 17) != 0) {
-        ResetToIdleAction();
-    }
 }
 
 float CharacterComponent::RandomizeHoverHeight()

@@ -1,6 +1,15 @@
 #include "entity/core/ActionRequestComponent.h"
 
+#include "data/tables/DataRow.h"
+#include "entity/core/CharacterStateComponent.h"
+#include "entity/core/Entity.h"
+#include "entity/core/OriginRows.h"
 #include "platform/core/RefCountedObject.h"
+
+namespace {
+// Mode-row byte: taking the character over interrupts its battle action.
+constexpr uint32_t kModeInterruptsActionByte = 22;
+}  // namespace
 
 ActionRequestComponent::~ActionRequestComponent()
 {
@@ -23,4 +32,37 @@ void ActionRequestComponent::SetPendingRequest(const BattleActionRequest& reques
     m_pendingRequest.Assign(request);
     m_hasPendingRequest = true;
     m_pendingForced = forced;
+}
+
+uint32_t ActionRequestComponent::OwnEntityId() const
+{
+    return GetEntity() != nullptr ? GetEntity()->GetId() : 0;
+}
+
+bool ActionRequestComponent::AcquireControlModeLock(const DataRow* modeRow, ControlModeRequester* requester)
+{
+    if (requester == nullptr || IsControlModeLocked()) {
+        return false;
+    }
+    m_controlModeOwner = requester;
+    lockByte |= kControlModeLocked;
+    requester->OnControlModeAcquired(OwnEntityId());
+    if (RowByte(modeRow, kModeInterruptsActionByte) != 0 && GetEntity() != nullptr) {
+        CharacterStateComponent* state = GetEntity()->Get<CharacterStateComponent>();
+        BattleActionController* controller = state != nullptr ? state->battleActionController.get() : nullptr;
+        if (controller != nullptr && controller->GetActiveAction() != nullptr && controller->AllowsInterrupt()) {
+            controller->InterruptAction(0.0f, 0);
+        }
+    }
+    return true;
+}
+
+void ActionRequestComponent::ReleaseControlModeLock()
+{
+    ControlModeRequester* owner = m_controlModeOwner;
+    m_controlModeOwner = nullptr;
+    lockByte &= static_cast<uint8_t>(~kControlModeLocked);
+    if (owner != nullptr) {
+        owner->OnControlModeReleased(OwnEntityId());
+    }
 }

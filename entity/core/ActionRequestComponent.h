@@ -12,6 +12,19 @@ class ActionSource;
 class RefCountedObject;
 struct CurrentAction;
 
+struct DataRow;
+
+// Whoever takes a character over by a control mode: told when it gets the character's control-
+// mode lock and when it lets it go (with the character's entity id).
+class ControlModeRequester {
+public:
+    virtual void OnControlModeAcquired(uint32_t entityId) = 0;
+    virtual void OnControlModeReleased(uint32_t entityId) = 0;
+
+protected:
+    ~ControlModeRequester() = default;
+};
+
 struct PendingActionCommand {
     uint32_t words[8] = {};
 };
@@ -22,8 +35,19 @@ public:
     ~ActionRequestComponent() override;
 
     PendingActionCommand pending[2];
-    // Set while the character may take no new request.
+    // Flag word: bit 1 is set while a requester holds the control-mode lock (the character then
+    // takes no new request).
+    static constexpr uint8_t kControlModeLocked = 1u << 1;
     uint8_t lockByte = 0;
+
+    // The control-mode lock: refused (false) without a requester or while it is held; otherwise
+    // the requester owns it and hears of it, and when the mode row's byte 22 is set the battle
+    // action running now is interrupted at once if it allows that.
+    bool AcquireControlModeLock(const DataRow* modeRow, ControlModeRequester* requester);
+    // The owner hears that it lets go; the lock bit and the owner are cleared.
+    void ReleaseControlModeLock();
+    bool IsControlModeLocked() const { return (lockByte & kControlModeLocked) != 0; }
+    ControlModeRequester* GetControlModeOwner() const { return m_controlModeOwner; }
     // Takes over one reference of the caller's.
     void HoldRequest(RefCountedObject* object);
     RefCountedObject* GetHeldRequest() const { return m_held; }
@@ -48,6 +72,9 @@ public:
     void FallBackToFallbackSource() { m_currentSource = m_fallbackSource; }
 
 private:
+    uint32_t OwnEntityId() const;
+
+    ControlModeRequester* m_controlModeOwner = nullptr;
     RefCountedObject* m_held = nullptr;
     ActionSource* m_currentSource = nullptr;
     ActionSource* m_fallbackSource = nullptr;

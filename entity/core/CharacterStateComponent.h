@@ -29,6 +29,10 @@ public:
     // The value the battle action gives its attacks' snapshots (0: none).
     virtual uint32_t GetStatContext() const { return 0; }
     virtual TargetPoint* GetActionTarget() const { return nullptr; }
+    // Whether the running battle action may be cut short now, and cutting it short (blending
+    // out over the time; the mode is the interrupter's).
+    virtual bool AllowsInterrupt() const { return false; }
+    virtual void InterruptAction(float blendTime, uint32_t mode) { (void)blendTime, (void)mode; }
 };
 
 // A handler that takes part in a character's states; listed by priority, higher first. The
@@ -87,6 +91,36 @@ public:
     }
     uint32_t GetStateSlot() const { return m_stateSlot; }
     bool IsChangeAtOnce() const { return m_changeAtOnce; }
+    // Asks for a state of the class (at once or at the next state update) instead of a slot.
+    void ForceStateClass(uint32_t classId, bool atOnce)
+    {
+        m_forcedClass = classId;
+        m_changeAtOnce = atOnce;
+        pendingStateClass = classId;
+    }
+    uint32_t GetForcedStateClass() const { return m_forcedClass; }
+    // The state set (data table 124 row) the states come from; switching it drops the current
+    // and the pending state.
+    uint32_t GetStateSetId() const { return m_stateSetId; }
+    void SwitchStateSet(uint32_t stateSetId)
+    {
+        m_stateSetId = stateSetId;
+        currentStateClass = 0;
+        pendingStateClass = 0;
+        currentStateKind = 0;
+    }
+    // Interrupts the running battle action (when the controller has one) over the blend time.
+    void InterruptBattleAction(float blendTime)
+    {
+        if (battleActionController != nullptr && battleActionController->GetActiveAction() != nullptr) {
+            battleActionController->InterruptAction(blendTime, 0);
+        }
+    }
+    // The slot a state asked to go to next (0: none).
+    uint32_t requestedSlot = 0;
+    // The classes of the current and of the pending state (0: none).
+    uint32_t currentStateClass = 0;
+    uint32_t pendingStateClass = 0;
     // Whether the current state reports a battle action.
     bool CurrentStateHasBattleAction() const { return currentStateBattleAction; }
 
@@ -100,5 +134,7 @@ public:
 private:
     CharacterStateHandler* m_firstHandler = nullptr;
     uint32_t m_stateSlot = 0;
+    uint32_t m_forcedClass = 0;
+    uint32_t m_stateSetId = 0;
     bool m_changeAtOnce = false;
 };

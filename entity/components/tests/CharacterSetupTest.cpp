@@ -8,6 +8,7 @@
 #include "data/resource/ResourceRequestSet.h"
 #include "data/tables/DataRow.h"
 #include "entity/components/AnimationComponent.h"
+#include "entity/components/tests/RecordBuilder.h"
 #include "entity/components/CharacterComponentManagers.h"
 #include "entity/core/CharacterResourceKey.h"
 #include "entity/core/ComponentClassBinding.h"
@@ -42,32 +43,6 @@ constexpr uint32_t kPushRuleRowId = 4;
 constexpr uint32_t kTimelineMovementRowId = 6;
 constexpr uint32_t kMovingTimelineSet = 40;  // column 4 names kTimelineMovementRowId
 constexpr uint32_t kPlainTimelineSet = 41;   // column 4 is 0
-
-// A data record of `size` bytes with words and bytes placed where asked.
-class RecordBuilder {
-public:
-    explicit RecordBuilder(size_t size) : m_bytes(size, 0) {}
-    RecordBuilder& Word(uint32_t column, uint32_t value)
-    {
-        std::memcpy(&m_bytes[column * 4], &value, 4);
-        return *this;
-    }
-    RecordBuilder& Float(uint32_t column, float value) { return Word(column, FloatBits(value)); }
-    RecordBuilder& Byte(uint32_t offset, uint8_t value)
-    {
-        m_bytes[offset] = value;
-        return *this;
-    }
-    RecordBuilder& Text(uint32_t offset, const std::string& text)
-    {
-        std::memcpy(&m_bytes[offset], text.c_str(), text.size() + 1);
-        return *this;
-    }
-    std::vector<uint8_t> Build() const { return m_bytes; }
-
-private:
-    std::vector<uint8_t> m_bytes;
-};
 
 // Character entities built from full character, object and variant rows, with the movement,
 // state-set, footstep and push-rule tables their set-up reads.
