@@ -88,7 +88,11 @@ bool CharacterComponent::Initialize(const ComponentBuildContext& context)
     entityId = entity != nullptr ? entity->GetId() : 0;
     model = SiblingOf<ModelComponent>(entity);
     body = SiblingOf<CharacterBodyComponent>(entity);
-    attachment = SiblingOf<CharacterCombatComponent>(entity);
+    // Only the real class has the listener list: a stand-in of type 31 (an entity manager built
+    // without the character model subsystem) must not be read as one.
+    attachment = entity != nullptr
+                     ? dynamic_cast<CharacterCombatComponent*>(entity->GetComponent(g_componentTypeIndex<CharacterCombatComponent>))
+                     : nullptr;
     animation = SiblingOf<AnimationComponent>(entity);
     if (AnimationComponent* bound = GetBoundAnimation()) {
         timelinePlayer = &bound->GetTimelinePlayer();
