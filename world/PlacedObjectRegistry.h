@@ -33,6 +33,12 @@ struct PlacedObjectPart {
     ObjectSpawnPart objectSpawn{};
     // The group value the map layout gives the part.
     uint32_t groupValue = 0;
+    // The part's own values as map loading reads them: its id field, its flag, its second value
+    // and the object's mode.
+    uint32_t partId = 0;
+    uint8_t partFlag = 0;
+    int32_t partSecondValue = 0;
+    uint32_t mode = 0;
     // Set for the part of a character spawn, with the answers of its three spawn tests (one per
     // difficulty spawn index).
     bool isCharacterSpawn = false;

@@ -238,4 +238,8 @@ void CharacterComponent::SetHitVolumeFlag(bool enabled, uint32_t reason)
     }
     const uint32_t bit = 1u << reason;
     hitVolumeOffReasons = enabled ? (hitVolumeOffReasons & ~bit) : (hitVolumeOffReasons | bit);
+    // Each group keeps its own switch of the bit: its volumes collide while all eight are on.
+    for (uint64_t g = 0; g < hitVolumeGroupCount; ++g) {
+        hitVolumeGroups[g].SetMaskBit(enabled, reason);
+    }
 }

@@ -258,6 +258,47 @@ public:
     void SetHeld(bool on);
     // The state-set row (data table 224) at once, or at the next frame start.
     void RequestStateSetRow(uint32_t rowId, bool now);
+    // Pose requests, pose profiles and reason masks: many systems ask for the same few things
+    // (a pose, collision, hit volumes, AI attention); each keeps its own reason bit or count and
+    // the combination switches the thing. Pose-request rows 0 to 5 of data table 819 (column 1:
+    // the pose bit; rows may share one); a row above 5 or a reason above 3 is refused (false).
+    static constexpr uint32_t kPoseRequestRows = 6;
+    bool SetPoseRequest(uint32_t row, bool on, uint32_t reason, bool immediate);
+    // Pose profiles (data table 497): a list of at most 8 by order value; the last is active. A
+    // negative order takes the row's column 9; a known key, a missing row or a full list is
+    // refused (false).
+    static constexpr uint32_t kMaxPoseProfiles = 8;
+    struct PoseProfileEntry {
+        uint32_t rowId = 0;
+        uint32_t key = 0;
+        int32_t order = 0;
+    };
+    uint32_t poseProfileCount = 0;
+    PoseProfileEntry poseProfiles[kMaxPoseProfiles];
+    bool PushPoseProfile(uint32_t rowId, uint32_t key, int32_t order);
+    // Removes the entry of the key; the last one switches the active profile back to the new last.
+    void RemovePoseProfile(uint32_t key);
+    void SwitchPoseProfile(uint32_t fromRowId, uint32_t toRowId);
+    // The player's character: speed-limit slot 1 from a row of data table 826.
+    void SetPlayerSpeedLimitProfile(uint32_t rowId);
+    // Collision-disable reasons 0 to 5: the mask holds one count of the body's collision disable
+    // while non-zero. Exclusion reasons 0 to 4 keep the AI and the battle parameters off the
+    // character (allow clears the reason).
+    void SetCollisionDisableReason(bool on, uint32_t reason);
+    void SetExclusionReason(bool allow, uint32_t reason);
+    bool IsExcluded() const { return exclusionReasons != 0; }
+    // The body's full-disable count (and one hit-volume and collision count with it), its
+    // attached-object count (layer 0 of kinds 43 and 44 while below 1) and its kind-11 count.
+    void AdjustFullCollisionDisable(bool on);
+    void AdjustAttachmentCollisionDisable(bool on);
+    void DisableAttachedKind11Collision();
+    // Hit-volume groups: inactive (layer 3 of their kind-19 shapes off, trigger shapes disarmed)
+    // or active again; the linked volumes' mode (layer 4 of kind-1 shapes off, kind-2 shapes on).
+    void SetHitVolumesActive(bool active);
+    void SetLinkedVolumeMode(bool on);
+    // Collision layer 0 on for the attached objects of kind 43; layer `layer` of kind 25.
+    void EnableAttachedKind43Collision();
+    void SetAttachedShapeFlag(uint32_t layer, bool enabled);
     // A hovering character's start height: a draw in [3, 4) into `spawnHeightOffset`.
     float RandomizeHoverHeight();
     // The push class row of the character row's push rules, in battle or out of it.

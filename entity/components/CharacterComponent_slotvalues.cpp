@@ -9,6 +9,8 @@
 #include "entity/core/EntityManager.h"
 #include "entity/core/ModelComponent.h"
 #include "gameplay/BattleParameters.h"
+#include "entity/components/InteractiveParts.h"
+#include "world/PlacedObjectRegistry.h"
 
 namespace character_slot_values {
 
@@ -35,6 +37,10 @@ constexpr uint32_t kStuckRescueEnabled = 1u << 4;
 constexpr uint32_t kStuckRescueRequest = 1u << 6;
 // The player's speed limit slot that a speed profile sets.
 constexpr uint32_t kPlayerSpeedLimitSlot = 1;
+
+// Placed objects whose main part gives the character a pose profile or a speed profile.
+constexpr uint32_t kPoseProfilePart = 151;
+constexpr uint32_t kSpeedProfilePart = 188;
 
 }  // namespace character_slot_values
 
@@ -139,10 +145,17 @@ void CharacterComponent::OnValueAdded(uint32_t kind, uint32_t value)
             stuckDetector.flags |= kStuckRescueRequest;
         }
         break;
-    default:
-        // Pose profiles (43) and speed profiles (65) come from placed objects, which the
-        // character cannot look up yet.
+    case kValuePoseProfile:
+        if (const PlacedObjectPart* part = FindInteractivePart(value, kPoseProfilePart)) {
+            PushPoseProfile(part->partId, value, part->partFlag != 0 ? part->partSecondValue : -1);
+        }
         break;
+    case kValueSpeedProfile:
+        if (const PlacedObjectPart* part = FindInteractivePart(value, kSpeedProfilePart)) {
+            SetPlayerSpeedLimitProfile(part->partId);
+        }
+        break;
+    default: break;
     }
 }
 
@@ -162,6 +175,7 @@ void CharacterComponent::OnValueRemoved(uint32_t kind, uint32_t value)
     case kValue39: modifierValue39 = 0; break;
     case kValue40: modifierValue40 = 0; break;
     case kValueFlag20: flags &= ~kFlagModifier46; break;
+    case kValuePoseProfile: RemovePoseProfile(value); break;
     case kValueSpeedProfile:
         if (IsControlledCharacterId(entityId)) {
             movement.speedLimits[kPlayerSpeedLimitSlot] = 0.0f;

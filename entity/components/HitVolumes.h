@@ -39,7 +39,10 @@ struct HitVolumeGroup {
     uint32_t mask = kAllSwitchesOn;
     uint32_t value = 0;
     EntityId ownerId = 0;
+    // Non-zero: the group's shapes are triggers (armed and disarmed rather than switched).
+    uint32_t triggerForm = 0;
     uint8_t state = 0;
+    uint8_t inactive = 0;
 
     // Sets or clears switch `bit` (0 to 7; others change nothing). The group's volumes collide
     // (layer 0) only while every switch is on: when the mask becomes or stops being 255, every
