@@ -22,6 +22,7 @@
 #include "entity/components/HitVolumes.h"
 #include "entity/components/TimelineSlotRequest.h"
 #include "entity/core/Component.h"
+#include "entity/core/AttachedObjectComponent.h"
 #include "entity/core/EntityId.h"
 #include "entity/core/EntityLinkListener.h"
 #include "gameplay/ActionRestrictions.h"
@@ -35,6 +36,7 @@
 #include "gameplay/StuckDetector.h"
 #include "gameplay/WeaponStance.h"
 #include "physics/CollisionQueryManager.h"
+#include "physics/ShapeDesc.h"
 #include "platform/core/EasedValue.h"
 #include "platform/core/Vector3.h"
 #include "platform/scene/WorldPosition.h"
@@ -299,6 +301,27 @@ public:
     // Collision layer 0 on for the attached objects of kind 43; layer `layer` of kind 25.
     void EnableAttachedKind43Collision();
     void SetAttachedShapeFlag(uint32_t layer, bool enabled);
+    // Collision shape rows (data table 278): crouching, riding and the like switch the body
+    // capsule and a capsule main collision object (attached kind 1) to a row's sizes; row 0 goes
+    // back to the base shapes recorded at set-up. A row the table lacks changes nothing.
+    void SetCollisionShapeRow(uint32_t rowId);
+    // The base shapes `ApplyInitialMovementRow` records.
+    struct CollisionShapeBase {
+        ShapeDesc bodyShape;
+        float bodyRadius = 0.0f;
+        float bodyHalfHeight = 0.0f;
+        uint64_t bodyWord64 = 0;
+        uint32_t bodyWord32 = 0;
+        uint32_t bodyFilter = 0;
+        ShapeDescKind objectKind = ShapeDescKind::None;
+        float objectRadius = 0.0f;
+        float objectHalfHeight = 0.0f;
+        BlendedAttachment objectAttachment;
+        uint8_t recorded = 0;
+        uint8_t objectRecorded = 0;
+    } collisionShapeBase;
+    // Records the base shapes from the body's collision body and the main collision object.
+    void RecordCollisionShapeBase();
     // A hovering character's start height: a draw in [3, 4) into `spawnHeightOffset`.
     float RandomizeHoverHeight();
     // The push class row of the character row's push rules, in battle or out of it.

@@ -7,6 +7,7 @@
 #include "entity/character/CharacterStatusComponent.h"
 #include "entity/components/CharacterBodyComponent.h"
 #include "entity/components/CharacterComponent.h"
+#include "entity/core/AttachedObjectComponent.h"
 #include "entity/core/NavigationAgentComponent.h"
 #include "entity/core/Entity.h"
 #include "entity/core/EntityCreateInfo.h"
@@ -266,6 +267,12 @@ void CharacterComponent::ApplyInitialMovementRow(uint32_t rowId)
         SetMovementRowOverride(rowId, 0);
     }
     ResetAirState();
+    if (body != nullptr) {
+        // The entity's main collision body when its attached objects made one; else the one held.
+        CharacterProxy* proxy = attachedObjects != nullptr ? attachedObjects->GetProxy() : nullptr;
+        body->BindCollisionBody(proxy != nullptr ? proxy : body->GetCollisionBody());
+        RecordCollisionShapeBase();
+    }
 }
 
 void CharacterComponent::SetFootstepEffectRow(uint32_t rowId)
