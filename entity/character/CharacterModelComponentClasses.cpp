@@ -7,6 +7,7 @@
 #include "entity/character/CharacterModelManagers.h"
 #include "entity/character/DetailLevelComponent.h"
 #include "entity/character/EventObjectHolderComponentManager.h"
+#include "entity/character/ModelSetComponentManager.h"
 #include "entity/character/ModelSkeletonComponent.h"
 #include "entity/core/ComponentClassBinding.h"
 #include "gameplay/HitDetectionSystem.h"
@@ -31,6 +32,7 @@ void RegisterCharacterModelComponentClasses()
     BindComponentClass(35, &MakeCharacterModelManager<CharacterStatusComponentManager>);
     BindComponentClass(36, &MakeCharacterModelManager<BodyLayerSwitchComponentManager>);
     BindComponentClass(39, &MakeCharacterModelManager<EventObjectHolderComponentManager>);
+    BindComponentClass(55, &ModelSetComponentManager::Create);
     SetWeaponStatsSource(&CharacterCombatComponent::FillWeaponStats);
     SetAttackerTargetSource(&CharacterCombatComponent::CurrentTargetEntityOf);
 }

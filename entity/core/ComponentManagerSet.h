@@ -55,7 +55,11 @@ public:
     PooledComponentManager<ChildEntityComponent>& ChildEntityComponentManager() { return childEntityComponent; }
     PooledComponentManager<FollowerLightComponent>& FollowerLightComponentManager() { return followerLightComponent; }
     PooledComponentManager<ComponentType49>& ComponentType49Manager() { return componentType49; }
-    PooledComponentManager<ModelSetComponent>& ModelSetComponentManager() { return modelSetComponent; }
+    // The row's manager: the model-set subsystem's when it bound one (it derives from the pool).
+    PooledComponentManager<ModelSetComponent>& ModelSetComponentManager()
+    {
+        return *static_cast<PooledComponentManager<ModelSetComponent>*>(m_byRow[55]);
+    }
 
 private:
     ::FadeComponentManager fadeComponent{kComponentTypeTable[1]};

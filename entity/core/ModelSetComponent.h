@@ -1,17 +1,39 @@
 #pragma once
-// ModelSetComponent (type 56): so far the model set's node objects by record id, and its
-// variant group as scene changes see it: the value of each variant index, the variant shown, the
-// changes under way and up to eight listeners told (index, value) when a change completes; and
-// the model set's kind (25: special). The model subsystem fills in the model set. Main thread.
+// ModelSetComponent (type 56): the body of an entity as a model set describes it. The model-set
+// build (entity/character) turns the loaded model-set resource into a tree of node objects, the
+// NodeIdMap that finds them by id, the model set's skeleton and up to two variant groups; this
+// class keeps what the build made and answers the node queries, the variants (each group shows
+// one variant at a time, reached by playing a short timeline of the model set), the variant
+// listeners, Suspend/Resume, the spawned objects and the active/idle marks that its manager's
+// lists use. Made and destroyed by its manager's pool; main thread only, one caller at a time.
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
 #include "entity/core/Component.h"
+#include "entity/core/ModelSetTimelinePlayer.h"
+#include "entity/core/NodeIdMap.h"
 
+class ComponentList;
+class DataRow;
+class DeltaTimer;
 class ModelSetNode;
+class Resource;
 struct ModelSetSkeleton;
 
+// Told of the variant switches of a model set (at most eight listen to one component).
+class ModelSetVariantListener {
+public:
+    virtual void OnVariantChangeStarted(int32_t modelSetId, int32_t groupIndex, int32_t oldVariant, int32_t newVariant) = 0;
+    virtual void OnVariantReached(int32_t modelSetId, int32_t groupIndex, int32_t variant) = 0;
+
+protected:
+    ~ModelSetVariantListener() = default;
+};
+
+// Listener of the simple variant-value view that scene controllers use (told (index, value)
+// when a change started through StartVariantChange completes).
 class ModelSetListener {
 public:
     virtual void OnVariantChanged(int32_t index, int32_t value) = 0;
@@ -20,16 +42,165 @@ protected:
     ~ModelSetListener() = default;
 };
 
+// What a model-set build leaves behind: its node objects in their node memory, the node
+// entries, node timelines and bindings. Made by the build (entity/character), owned by the
+// component, destroyed by Shutdown or by the next build.
+class ModelSetNodeTree {
+public:
+    virtual ~ModelSetNodeTree() = default;
+    // The effect nodes recreate their effects after a variant change (restarting those that were
+    // playing).
+    virtual void RefreshEffectNodes() = 0;
+    // Clears state bit 0x02 of every node object.
+    virtual void ClearUpdateBits() = 0;
+    // Polls the nodes that need it; true when a model node's skeleton binding reports busy.
+    virtual bool PollNodes() = 0;
+    virtual void SetModelNodesSuspended(bool suspended) = 0;
+    // Every node with an attached timeline gets the identity transform.
+    virtual void ResetTimelineNodes() = 0;
+    // The model set's skeleton has a physics character.
+    virtual bool HasAnimatedSkeleton() const = 0;
+};
+
 class ModelSetComponent final : public TypedComponent<ModelSetComponent> {
 public:
     static constexpr uint32_t kMaxListeners = 8;
+    static constexpr uint32_t kMaxGroups = 2;
+    static constexpr uint32_t kMaxTimelines = 17;
     static constexpr uint32_t kSpecialKind = 25;
     // Flag of the root model instance that follows the character's battle state.
     static constexpr uint32_t kRootFlagInBattle = 0x200;
-    // The flag word of the model set's root model instance.
-    uint32_t rootModelFlags = 0;
+    // Flags.
+    static constexpr uint32_t kFlagKeepModel = 0x01;
+    static constexpr uint32_t kFlagHasKind2001 = 0x02;
+    static constexpr uint32_t kFlagHasKind1031 = 0x04;
+    static constexpr uint32_t kFlagCapsulesMade = 0x08;
+    static constexpr uint32_t kFlagSuspendable = 0x10;
+    static constexpr uint32_t kFlagResumeDeferred = 0x20;
+    static constexpr uint32_t kFlagIdle = 0x40;
+    static constexpr uint32_t kFlagIdleSeen = 0x80;
+    // Variant timeline state bits.
+    static constexpr uint32_t kTimelinePlaying = 0x01;
+    static constexpr uint32_t kTimelineSkipAdvance = 0x02;
+    // Clock ticks per second of the frame timer.
+    static constexpr double kTicksPerSecond = 300000.0;
+    // Data tables of the variants.
+    static constexpr uint32_t kModelSetTable = 135;
+    static constexpr uint32_t kVariantTable = 379;
+    static constexpr uint32_t kTransitionTable = 380;
+    static constexpr uint32_t kActionTable = 442;
 
-    // The variant index of a value; -1 when no variant has it.
+    struct VariantGroup {
+        int32_t groupIndex = 0;
+        int32_t current = 0;
+        int32_t initial = 0;
+        float speed = 1.0f;
+        int32_t followUp = 0;  // 0 none, else timeline index + 1
+        uint8_t settled = 0;
+        uint8_t endedSent = 0;
+        // The group's variant timeline: its state bits and the delta its next advance takes.
+        uint32_t timelineState = 0;
+        double nextDelta = 0.0;
+        const uint8_t* timelineRecord = nullptr;
+        ModelSetTimelinePlayer timeline;
+
+        // Back to a fresh group (the timeline unbound).
+        void Clear(int32_t index, int32_t initialVariant)
+        {
+            groupIndex = index;
+            current = initial = initialVariant;
+            speed = 1.0f;
+            followUp = 0;
+            settled = endedSent = 0;
+            timelineState = 0;
+            nextDelta = 0.0;
+            timelineRecord = nullptr;
+            timeline.GetTimeline().Reset();
+        }
+    };
+
+    ModelSetComponent() = default;
+    ~ModelSetComponent() override;
+    ModelSetComponent(const ModelSetComponent&) = delete;
+    ModelSetComponent& operator=(const ModelSetComponent&) = delete;
+
+    void Shutdown(Entity* entity) override;
+
+    // ---- node tree (filled by the build) ----
+    // Replaces what an earlier build made (destroying it) with `tree`.
+    void AdoptTree(std::unique_ptr<ModelSetNodeTree> tree);
+    // Destroys the node tree, the groups and the node map (a new build follows).
+    void ReleaseBuild();
+    ModelSetNodeTree* GetTree() const { return m_tree.get(); }
+    NodeIdMap& GetNodeMap() { return m_nodes; }
+    // The node object of an id, or null.
+    ModelSetNode* FindNode(int32_t id) const { return m_nodes.Find(id); }
+    void AddNode(int32_t id, ModelSetNode* node) { m_nodes.Insert(id, node); }
+    void ClearNodes() { m_nodes.Clear(); }
+    // The timeline records of the set (at most 17).
+    void SetTimelineRecords(const uint8_t* const* records, uint32_t count);
+    const uint8_t* GetTimelineRecord(int32_t index) const
+    {
+        return index >= 0 && uint32_t(index) < m_timelineCount ? m_timelines[index] : nullptr;
+    }
+
+    // ---- active list ----
+    // The manager's active list (set by the manager when it makes the component).
+    void SetActiveList(ComponentList* list) { m_activeList = list; }
+    // Clears the idle marks and lists the component when it is not listed.
+    void MarkActive();
+
+    // ---- variant groups ----
+    // Appends a group showing `initial` (not settled); false when two exist already.
+    bool AddVariantGroup(int32_t groupIndex, int32_t initial);
+    uint32_t GetGroupCount() const { return m_groupCount; }
+    VariantGroup* GetGroup(uint32_t i) { return i < m_groupCount ? &m_groups[i] : nullptr; }
+    // The group whose index is `groupIndex`, or null.
+    VariantGroup* FindGroup(int32_t groupIndex);
+
+    // The group index (column 3 of the data table 379 row) of a variant; 0 without a row.
+    int32_t GetVariantGroupIndex(int32_t variantId) const;
+    bool SetVariantFade(int32_t variantId, float speed);
+    bool SetVariant(int32_t variantId);
+    bool SetVariantForced(int32_t variantId);
+    void ResetVariants();
+    // Faded over 1.0; applied at once when no transition path leads there.
+    bool SwitchVariant(int32_t variantId);
+    bool FinishVariant(int32_t variantId);
+    bool PlayVariantAction(int32_t actionId);
+    bool SetGroupVariantNow(VariantGroup& group, int32_t variant, bool force);
+    bool SetGroupVariantFaded(VariantGroup& group, int32_t target, float speed);
+    void FinishGroupVariant(VariantGroup& group, int32_t variant);
+    void NotifyVariantChangeStarted(int32_t groupIndex, int32_t oldVariant, int32_t newVariant, float seconds);
+    void NotifyVariantReached(int32_t groupIndex, int32_t variant);
+    // Starts timeline `index` on the group; false when the set has no such timeline.
+    bool PlayGroupTimeline(VariantGroup& group, int32_t index);
+    // Runs the group's playing timeline to its end at once.
+    void FinishGroupTimeline(VariantGroup& group);
+    // Stops the group's timeline (its clips ended).
+    void StopGroupTimeline(VariantGroup& group);
+    bool IsGroupPlaying(const VariantGroup& group) const { return (group.timelineState & kTimelinePlaying) != 0; }
+    // The per-frame variant update with the entity's scaled frame timer.
+    void UpdateVariants(const DeltaTimer& timer);
+    // Polls the nodes and drops the idle mark when a model node's binding is busy.
+    void PollNodes();
+    // The next variant update advances by exactly this many seconds (once).
+    void SetDeltaOverride(float seconds) { m_deltaOverride = seconds; }
+
+    // ---- listeners ----
+    // Ignored without a variant group or when eight listen already (false).
+    bool AddVariantListener(ModelSetVariantListener* listener);
+    void RemoveVariantListener(ModelSetVariantListener* listener);
+    uint32_t GetVariantListenerCount() const { return m_variantListenerCount; }
+
+    // ---- suspension ----
+    // Nests; acts on the first level only. At 255 levels further calls are refused (false).
+    bool Suspend(bool stopVariants);
+    bool Resume();
+    uint8_t GetSuspendDepth() const { return m_suspendDepth; }
+    void SetModelNodesSuspended(bool suspended);
+
+    // ---- the simple variant-value view (scene controllers) ----
     int32_t FindVariantIndex(int32_t value) const
     {
         for (size_t i = 0; i < variantValues.size(); ++i) {
@@ -39,88 +210,46 @@ public:
         }
         return -1;
     }
-    // The value of a variant index; 0 outside the group.
     int32_t GetVariantValue(int32_t index) const
     {
         return index >= 0 && size_t(index) < variantValues.size() ? variantValues[size_t(index)] : 0;
     }
     int32_t GetCurrentValue() const { return GetVariantValue(currentIndex); }
-    // Starts a blend to the variant; it completes with CompleteChange.
     void StartVariantChange(int32_t index, float blend)
     {
         pendingIndex = index;
         lastBlend = blend;
         ++pendingChanges;
     }
-    // Shows the variant at once.
     void ApplyVariant(int32_t index) { currentIndex = index; }
-    // Switches the model set to the variant of that id at once; false (nothing changes) when
-    // no variant has it.
-    bool SwitchVariant(int32_t variantId)
+    // The view's value change (the model set's own groups switch through SwitchVariant).
+    bool SwitchVariantValue(int32_t value)
     {
-        const int32_t index = FindVariantIndex(variantId);
+        const int32_t index = FindVariantIndex(value);
         if (index < 0) {
             return false;
         }
         ApplyVariant(index);
         return true;
     }
-    // The change under way has completed: the listeners hear its index and value.
-    void CompleteChange()
-    {
-        if (pendingChanges == 0) {
-            return;
-        }
-        --pendingChanges;
-        currentIndex = pendingIndex;
-        const std::vector<ModelSetListener*> listeners = m_listeners;
-        for (ModelSetListener* listener : listeners) {
-            listener->OnVariantChanged(currentIndex, GetCurrentValue());
-        }
-    }
-    // False when eight listen already.
-    bool AddListener(ModelSetListener* listener)
-    {
-        if (m_listeners.size() >= kMaxListeners) {
-            return false;
-        }
-        m_listeners.push_back(listener);
-        return true;
-    }
-    void RemoveListener(ModelSetListener* listener)
-    {
-        for (size_t i = 0; i < m_listeners.size(); ++i) {
-            if (m_listeners[i] == listener) {
-                m_listeners.erase(m_listeners.begin() + std::ptrdiff_t(i));
-                return;
-            }
-        }
-    }
+    void CompleteChange();
+    bool AddListener(ModelSetListener* listener);
+    void RemoveListener(ModelSetListener* listener);
     uint32_t GetListenerCount() const { return uint32_t(m_listeners.size()); }
 
-    // The node objects of the built model set by record id (keyed by the 64-bit FNV-1a hash of
-    // the id's four bytes); null for an id without one.
-    void AddNode(int32_t id, ModelSetNode* node) { m_nodes[NodeKey(id)] = node; }
-    ModelSetNode* FindNode(int32_t id) const
-    {
-        const auto found = m_nodes.find(NodeKey(id));
-        return found != m_nodes.end() ? found->second : nullptr;
-    }
-    void ClearNodes() { m_nodes.clear(); }
-    static uint64_t NodeKey(int32_t id)
-    {
-        uint64_t hash = 14695981039346656037ull;
-        const auto bits = static_cast<uint32_t>(id);
-        for (uint32_t i = 0; i < 4; ++i) {
-            hash = (hash ^ ((bits >> (8 * i)) & 0xFF)) * 1099511628211ull;
-        }
-        return hash;
-    }
+    // Data table 379's row of (model set id, variant), or null.
+    const DataRow* FindVariantRow(int32_t variantId) const;
 
+    int32_t modelSetId = 0;
+    uint32_t flags = 0;
     uint32_t kind = 0;
+    // The flag word of the model set's root model instance.
+    uint32_t rootModelFlags = 0;
     // The model set's own skeleton, when its file has one: made and destroyed by the model-set
     // build; advanced and applied by the manager's two skeleton steps.
     ModelSetSkeleton* skeleton = nullptr;
+    // The held model-set resource (one reference), set by the build.
+    Resource* resource = nullptr;
     std::vector<int32_t> variantValues;
     int32_t currentIndex = -1;
     int32_t pendingIndex = -1;
@@ -128,6 +257,18 @@ public:
     float lastBlend = 0.0f;
 
 private:
+    bool IsIdleForUpdate() const;
+
+    std::unique_ptr<ModelSetNodeTree> m_tree;
+    NodeIdMap m_nodes;
+    const uint8_t* m_timelines[kMaxTimelines] = {};
+    uint32_t m_timelineCount = 0;
+    VariantGroup m_groups[kMaxGroups];
+    uint32_t m_groupCount = 0;
+    ModelSetVariantListener* m_variantListeners[kMaxListeners] = {};
+    uint32_t m_variantListenerCount = 0;
+    float m_deltaOverride = -1.0f;
+    uint8_t m_suspendDepth = 0;
+    ComponentList* m_activeList = nullptr;
     std::vector<ModelSetListener*> m_listeners;
-    std::unordered_map<uint64_t, ModelSetNode*> m_nodes;
 };

@@ -120,7 +120,7 @@ protected:
         DestroyWorldObject(g_eventBus);
         g_eventBus = nullptr;
         SetCharacterSide(nullptr);
-        for (uint32_t row : {0u, 30u, 34u, 35u, 36u}) {
+        for (uint32_t row : {0u, 30u, 34u, 35u, 36u, 55u}) {
             BindComponentClass(row, nullptr);
         }
     }

@@ -55,7 +55,7 @@ class ModelSetNodeEntityTest : public entity_test::EntityFixture {
 protected:
     void SetUp() override
     {
-        extraTables = {int32_t(LocatorEntryList::kLocatorTable)};
+        extraTables = {int32_t(LocatorEntryList::kLocatorTable), int32_t(ModelSetComponent::kVariantTable)};
         EntityFixture::SetUp();
         TableWriter locators(1);
         for (uint32_t value : {1011u, 77u}) {
@@ -149,16 +149,21 @@ TEST_F(ModelSetNodeEntityTest, APlacedObjectsModelSetSwitchesToAVariantItHas)
     g_placedObjectRegistry = CreateWorldObject<PlacedObjectRegistry>();
     g_placedObjectRegistry->SetSpawnedEntity(PlacedObjectRegistry::kMainLayer, 61, entity->GetId());
     g_placedObjectRegistry->SetSpawnedEntity(PlacedObjectRegistry::kMainLayer, 62, entity->GetId() + 1000);
-    modelSet->variantValues = {10, 20, 30};
-    modelSet->currentIndex = 0;
+    TableWriter variants(2);
+    for (uint32_t variant : {10u, 20u, 30u}) {
+        variants.AddRow({5, variant}, TableWriter::Record({0, 0, 0, 0}));
+    }
+    Fill(ModelSetComponent::kVariantTable, variants);
+    modelSet->modelSetId = 5;
+    modelSet->AddVariantGroup(0, 10);
 
     EXPECT_TRUE(SwitchPlacedObjectVariant(61, 30));
-    EXPECT_EQ(modelSet->GetCurrentValue(), 30);
+    EXPECT_EQ(modelSet->GetGroup(0)->current, 30);
     EXPECT_FALSE(SwitchPlacedObjectVariant(61, 40)) << "a variant the set lacks";
-    EXPECT_EQ(modelSet->GetCurrentValue(), 30);
+    EXPECT_EQ(modelSet->GetGroup(0)->current, 30);
     EXPECT_FALSE(SwitchPlacedObjectVariant(62, 10)) << "the entity is gone";
     EXPECT_FALSE(SwitchPlacedObjectVariant(63, 10)) << "no such placed object";
-    EXPECT_EQ(modelSet->GetCurrentValue(), 30);
+    EXPECT_EQ(modelSet->GetGroup(0)->current, 30);
 
     // An entity without a model set.
     declaring.declare = {};

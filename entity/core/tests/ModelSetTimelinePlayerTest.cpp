@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "entity/model/ModelSetTimelinePlayer.h"
+#include "entity/core/ModelSetTimelinePlayer.h"
 #include "game/world/WorldObject.h"
 #include "story/TimelineFactories.h"
 #include "story/TimelineInstance.h"

@@ -1,4 +1,4 @@
-#include "entity/model/ModelSetTimelinePlayer.h"
+#include "entity/core/ModelSetTimelinePlayer.h"
 
 #include <algorithm>
 

@@ -1,0 +1,131 @@
+#include "entity/character/ModelSetComponentManager.h"
+
+#include <new>
+
+#include "entity/character/ModelSetSkeletonSteps.h"
+#include "entity/core/Entity.h"
+#include "game/jobs/FrameDelegate.h"
+#include "game/loop/FrameStepRegistry.h"
+#include "platform/core/DeltaTimer.h"
+#include "story/EventBus.h"
+
+ModelSetComponentManager::~ModelSetComponentManager() { Unregister(); }
+
+ComponentManager* ModelSetComponentManager::Create(const ComponentTypeInfo& info)
+{
+    return new (std::nothrow) ModelSetComponentManager(info);
+}
+
+bool ModelSetComponentManager::Initialize()
+{
+    if (!PooledComponentManager::Initialize()) {
+        return false;
+    }
+    m_sweep.reserve(GetTypeInfo().capacity);
+    if (g_eventBus != nullptr) {
+        g_eventBus->AddListener(this);
+        m_listening = true;
+    }
+    FrameDelegate steps[4];
+    steps[0].BindMember<ModelSetComponentManager, &ModelSetComponentManager::UpdateVariantsStep>(this);
+    steps[1].BindMember<ModelSetComponentManager, &ModelSetComponentManager::SweepIdleStep>(this);
+    steps[2].BindMember<ModelSetComponentManager, &ModelSetComponentManager::AdvanceSkeletonsStep>(this);
+    steps[3].BindMember<ModelSetComponentManager, &ModelSetComponentManager::ApplySkeletonsStep>(this);
+    m_stepsRegistered = RegisterFrameStep(FrameStep::kModelSetComponentManagerStep1, steps[0]) &&
+                        RegisterFrameStep(FrameStep::kModelSetComponentManagerStep2, steps[1]) &&
+                        RegisterFrameStep(FrameStep::kModelSetComponentManagerStep3, steps[2]) &&
+                        RegisterFrameStep(FrameStep::kModelSetComponentManagerStep4, steps[3]);
+    return true;
+}
+
+void ModelSetComponentManager::Release()
+{
+    Unregister();
+    PooledComponentManager::Release();
+}
+
+void ModelSetComponentManager::Unregister()
+{
+    if (m_listening) {
+        if (g_eventBus != nullptr) {
+            g_eventBus->RemoveListener(this);
+        }
+        m_listening = false;
+    }
+    if (m_stepsRegistered) {
+        UnregisterFrameStep(FrameStep::kModelSetComponentManagerStep1);
+        UnregisterFrameStep(FrameStep::kModelSetComponentManagerStep2);
+        UnregisterFrameStep(FrameStep::kModelSetComponentManagerStep3);
+        UnregisterFrameStep(FrameStep::kModelSetComponentManagerStep4);
+        m_stepsRegistered = false;
+    }
+}
+
+void ModelSetComponentManager::OnComponentCreated(EntityId, ModelSetComponent& component)
+{
+    component.SetActiveList(&GetLiveList());
+}
+
+void ModelSetComponentManager::UpdateVariantsStep(DeltaTimer& timer)
+{
+    const ComponentList& list = GetLiveList();
+    for (uint64_t i = 0; i < list.Size(); ++i) {
+        ModelSetComponent* component = GetLive(i);
+        DeltaTimer scaled = timer;
+        if (const Entity* entity = component->GetEntity()) {
+            entity->GetTimeScale(scaled);
+        }
+        if ((component->flags & ModelSetComponent::kFlagIdle) == 0) {
+            component->UpdateVariants(scaled);
+        }
+    }
+}
+
+void ModelSetComponentManager::SweepIdleStep(DeltaTimer&)
+{
+    m_sweep.clear();
+    const ComponentList& list = GetLiveList();
+    for (uint64_t i = 0; i < list.Size(); ++i) {
+        ModelSetComponent* component = GetLive(i);
+        if ((component->flags & ModelSetComponent::kFlagIdleSeen) != 0) {
+            continue;
+        }
+        component->PollNodes();
+        if ((component->flags & ModelSetComponent::kFlagIdle) != 0) {
+            component->flags |= ModelSetComponent::kFlagIdleSeen;
+            if (m_sweep.size() < kIdleSweepLimit) {
+                m_sweep.push_back(component);
+            }
+        }
+    }
+    // Idle ones beyond the limit keep their mark and stay listed.
+    for (ModelSetComponent* component : m_sweep) {
+        GetLiveList().Remove(component);
+    }
+}
+
+void ModelSetComponentManager::AdvanceSkeletonsStep(DeltaTimer& timer)
+{
+    ModelSetSkeletonSteps::AdvanceSkeletonAnimations(*this, timer);
+}
+
+void ModelSetComponentManager::ApplySkeletonsStep(DeltaTimer& timer)
+{
+    ModelSetSkeletonSteps::ApplySkeletonAnimations(*this, timer);
+}
+
+void ModelSetComponentManager::OnGameEvent(const GameEvent& event)
+{
+    const uint32_t id = event.GetEventId();
+    if (id != kOpenEvent && id != kCloseEvent) {
+        return;
+    }
+    if (event.GetParam1() != kEventParameter) {
+        return;
+    }
+    ModelSetComponent* component = Find(static_cast<EntityId>(event.GetParam4()));
+    ModelSetComponent::VariantGroup* group = component != nullptr ? component->FindGroup(0) : nullptr;
+    if (group != nullptr) {
+        component->SetGroupVariantFaded(*group, id == kOpenEvent ? 2 : 1, 1.0f);
+    }
+}
