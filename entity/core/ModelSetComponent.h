@@ -157,6 +157,8 @@ public:
     VariantGroup* GetGroup(uint32_t i) { return i < m_groupCount ? &m_groups[i] : nullptr; }
     // The group whose index is `groupIndex`, or null.
     VariantGroup* FindGroup(int32_t groupIndex);
+    // The group that data table 379's row of the variant names; null without a row or group.
+    VariantGroup* FindGroupOfVariant(int32_t variantId);
 
     // The group index (column 3 of the data table 379 row) of a variant; 0 without a row.
     int32_t GetVariantGroupIndex(int32_t variantId) const;

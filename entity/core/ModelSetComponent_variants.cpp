@@ -235,30 +235,27 @@ void ModelSetComponent::FinishGroupVariant(VariantGroup& group, int32_t variant)
     NotifyVariantReached(group.groupIndex, group.current);
 }
 
+ModelSetComponent::VariantGroup* ModelSetComponent::FindGroupOfVariant(int32_t variantId)
+{
+    const DataRow* row = FindVariantRow(variantId);
+    return row != nullptr ? FindGroup(Column(row, kGroupColumn)) : nullptr;
+}
+
 bool ModelSetComponent::SetVariantFade(int32_t variantId, float speed)
 {
-    if (FindVariantRow(variantId) == nullptr) {
-        return false;
-    }
-    VariantGroup* group = FindGroup(GetVariantGroupIndex(variantId));
+    VariantGroup* group = FindGroupOfVariant(variantId);
     return group != nullptr && SetGroupVariantFaded(*group, variantId, speed);
 }
 
 bool ModelSetComponent::SetVariant(int32_t variantId)
 {
-    if (FindVariantRow(variantId) == nullptr) {
-        return false;
-    }
-    VariantGroup* group = FindGroup(GetVariantGroupIndex(variantId));
+    VariantGroup* group = FindGroupOfVariant(variantId);
     return group != nullptr && SetGroupVariantNow(*group, variantId, false);
 }
 
 bool ModelSetComponent::SetVariantForced(int32_t variantId)
 {
-    if (FindVariantRow(variantId) == nullptr) {
-        return false;
-    }
-    VariantGroup* group = FindGroup(GetVariantGroupIndex(variantId));
+    VariantGroup* group = FindGroupOfVariant(variantId);
     return group != nullptr && SetGroupVariantNow(*group, variantId, true);
 }
 
@@ -271,10 +268,7 @@ void ModelSetComponent::ResetVariants()
 
 bool ModelSetComponent::SwitchVariant(int32_t variantId)
 {
-    if (FindVariantRow(variantId) == nullptr) {
-        return false;
-    }
-    VariantGroup* group = FindGroup(GetVariantGroupIndex(variantId));
+    VariantGroup* group = FindGroupOfVariant(variantId);
     if (group == nullptr) {
         return false;
     }
@@ -283,10 +277,7 @@ bool ModelSetComponent::SwitchVariant(int32_t variantId)
 
 bool ModelSetComponent::FinishVariant(int32_t variantId)
 {
-    if (FindVariantRow(variantId) == nullptr) {
-        return false;
-    }
-    if (VariantGroup* group = FindGroup(GetVariantGroupIndex(variantId))) {
+    if (VariantGroup* group = FindGroupOfVariant(variantId)) {
         FinishGroupVariant(*group, variantId);
     }
     return false;
@@ -301,7 +292,7 @@ bool ModelSetComponent::PlayVariantAction(int32_t actionId)
     }
     const int32_t variant = Column(row, kActionVariantColumn);
     const int32_t timeline = Column(row, kActionTimelineColumn);
-    VariantGroup* group = FindVariantRow(variant) != nullptr ? FindGroup(GetVariantGroupIndex(variant)) : nullptr;
+    VariantGroup* group = FindGroupOfVariant(variant);
     if (group != nullptr && GetTimelineRecord(timeline) != nullptr) {
         if (IsGroupPlaying(group[0])) {
             // The playing timeline runs to its end on the next update; the action follows it.
