@@ -160,9 +160,20 @@ void AttachedCollisionObject::SetCapsuleHalfHeight(float halfLength)
     }
 }
 
+bool AttachedCollisionObject::IsOrHolds(const AttachedCollisionObject* object) const
+{
+    if (object == this)
+        return true;
+    bool found = false;
+    ForEachChild([&](const ChildEntry& entry) { found = found || entry.child->IsOrHolds(object); });
+    return found;
+}
+
 uint64_t AttachedCollisionObject::AttachChild(AttachedCollisionObject* child, const Vector3& offset)
 {
-    if (child == nullptr)
+    // A child that is this object or holds it would make the hierarchy a loop: every move,
+    // layer change and commit would recurse without end.
+    if (child == nullptr || child->IsOrHolds(this))
         return 0;
     if (m_children2 == nullptr) {
         m_children2 = new (std::nothrow) ChildList;

@@ -77,8 +77,8 @@ public:
     void SetCapsuleHalfHeight(float halfLength);
 
     // Appends a child at `offset` (identity rotation) to child list 2, which takes a reference of
-    // it; the child takes this object's activation layers. The child's object id; 0 when the
-    // list is full.
+    // it; the child takes this object's activation layers. The child's object id; 0 (nothing
+    // attached) when the list is full or the child is this object or one of its ancestors.
     uint64_t AttachChild(AttachedCollisionObject* child, const Vector3& offset);
     // Removes entry `index` of list 1 or 2 (later entries move down) and drops its reference.
     void RemoveChildEntry(uint32_t list, uint32_t index);
@@ -126,6 +126,8 @@ private:
     void FreeOwnedCompound();
     ChildList* ListOf(uint32_t list) const { return list == 1 ? m_children1 : list == 2 ? m_children2 : nullptr; }
     void MoveChildren();
+    // Whether `object` is this one or a child of it at any depth.
+    bool IsOrHolds(const AttachedCollisionObject* object) const;
     // Calls f(entry) for every entry with a child, list 1 first.
     template <class F>
     void ForEachChild(F f) const

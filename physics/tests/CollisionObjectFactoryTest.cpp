@@ -242,3 +242,58 @@ TEST_F(CollisionObjectFactoryTest, CompoundVolumesGiveEachChildItsShapePoseIndex
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CollisionObjectFactoryTest, AttachChildRefusesAFullListAndLoops)
+{
+    AttachedCollisionObject* root = manager.CreateAttachedHierarchy(nullptr, owner);
+    AttachedCollisionObject* middle = manager.CreateAttachedHierarchy(nullptr, owner);
+    AttachedCollisionObject* leaf = manager.CreateAttachedHierarchy(nullptr, owner);
+    ASSERT_NE(root->AttachChild(middle, Vector3{1, 0, 0}), 0u);
+    ASSERT_NE(middle->AttachChild(leaf, Vector3{1, 0, 0}), 0u);
+    // Attaching an object below itself would make every move and layer change recurse for ever.
+    EXPECT_EQ(leaf->AttachChild(root, Vector3{}), 0u);
+    EXPECT_EQ(middle->AttachChild(root, Vector3{}), 0u);
+    EXPECT_EQ(root->AttachChild(root, Vector3{}), 0u);
+    EXPECT_EQ(leaf->GetChildCount(2), 0u);
+    EXPECT_EQ(root->ReferenceCount(), 1) << "a refused child gains no reference";
+
+    // Child list 2 holds 64 entries; the 65th is refused and not written past the list.
+    std::vector<AttachedCollisionObject*> links;
+    for (uint32_t i = 0; i < AttachedCollisionObject::kChildListCapacity + 1; ++i)
+        links.push_back(manager.CreateAttachedHierarchy(nullptr, owner));
+    for (uint32_t i = 0; i < AttachedCollisionObject::kChildListCapacity - 1; ++i)
+        EXPECT_NE(root->AttachChild(links[i], Vector3{}), 0u);
+    EXPECT_EQ(root->GetChildCount(2), AttachedCollisionObject::kChildListCapacity);
+    EXPECT_EQ(root->AttachChild(links.back(), Vector3{}), 0u);
+    EXPECT_EQ(root->GetChildCount(2), AttachedCollisionObject::kChildListCapacity);
+    EXPECT_EQ(links.back()->ReferenceCount(), 1);
+    for (AttachedCollisionObject* link : links)
+        link->Release();
+    leaf->Release();
+    middle->Release();
+    root->Release();
+    EXPECT_EQ(manager.GetPool(CollisionQueryManager::kAttachedPool).LiveCount(), 0u);
+}
+
+TEST_F(CollisionObjectFactoryTest, SetupWithPartsKeepsAtMostEightParts)
+{
+    DeferredBody* body = manager.CreateDeferredBody(nullptr, owner);
+    int records[10] = {};
+    const void* parts[10];
+    for (int i = 0; i < 10; ++i)
+        parts[i] = &records[i];
+    ShapeDesc box;
+    const float half[3] = {1, 1, 1};
+    box.SetBox(half, 3);
+    EXPECT_TRUE(body->SetupWithParts(box, ShapeChildProperties{}, parts, 10, 50.0f, WorldPosition{}, Vector3{}, true));
+    EXPECT_EQ(body->GetPartCount(), DeferredBody::kMaxParts);
+    EXPECT_EQ(body->GetPart(7), &records[7]);
+    EXPECT_EQ(body->GetPart(8), nullptr);
+    EXPECT_NE(body->GetFlags() & DeferredBody::kDefaultFilterForParts, 0u);
+    EXPECT_NE(body->GetFlags() & DeferredBody::kCreatePending, 0u);
+    body->Release();
+}
+
+}  // namespace
