@@ -77,6 +77,9 @@ public:
     // made with new (no pool) are deleted.
     void SetHomePool(CollisionObjectPool* pool) { m_homePool = pool; }
     bool HasHomePool() const { return m_homePool != nullptr; }
+    // The object's place in its kind's list of the collision query manager, -1 while in none.
+    int64_t GetListIndex() const { return m_listIndex; }
+    void SetListIndex(int64_t index) { m_listIndex = index; }
     CollisionBodyOwner& Owner() { return m_owner; }
     const CollisionBodyOwner& Owner() const { return m_owner; }
 
@@ -108,6 +111,7 @@ private:
     PhysicsBodyInterface* m_bodyInterface = nullptr;
     CollisionObjectPool* m_homePool = nullptr;
     uint64_t m_objectId = 0;
+    int64_t m_listIndex = -1;
     uint32_t m_disabledLayers = 0;
     uint32_t m_activationFlags = 0;
     float m_scale = 1.0f;

@@ -79,6 +79,7 @@ CollisionQueryManager::CollisionQueryManager() = default;
 
 CollisionQueryManager::~CollisionQueryManager()
 {
+    UnregisterFrameSteps();
     if (m_runner.query != nullptr && m_runner.query == GetPhysicsQueryInterface())
         m_runner.query->DestroyWorlds();
     g_collisionQueryManager = nullptr;
@@ -112,6 +113,7 @@ bool CollisionQueryManager::Initialize()
     PhysicsSystemCallback held;
     held.function = reinterpret_cast<void*>(&CollisionWorldHeld);
     query->SetCallback(held);
+    RegisterFrameSteps();
     return true;
 }
 
@@ -131,6 +133,9 @@ bool CollisionQueryManager::Start() { return ResetFocus(); }
 
 void CollisionQueryManager::Shutdown()
 {
+    UnregisterFrameSteps();
+    // Every queued release goes now, whatever the frame's budget.
+    m_boundedRelease = false;
     DrainReleaseQueue();
     if (m_runner.query != nullptr)
         m_runner.query->SetLayerCallback(nullptr);

@@ -10,7 +10,9 @@
 // output untouched. The queries may run on any thread: they take no lock of the manager and
 // rely on the physics side's world locks; the runner's origin is written only by StepPhysics.
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <optional>
 #include <deque>
 #include <mutex>
 #include <vector>
@@ -26,6 +28,7 @@
 
 class AttachedCollisionObject;
 class CastOwnerFilter;
+class DeltaTimer;
 class CharacterProxy;
 struct CollisionBodyOwner;
 class PhysicsBodyInterface;
@@ -73,6 +76,8 @@ extern Vector3 g_physicsOriginPosition;
 class CollisionQueryManager : public WorldObject<CollisionQueryManager>, public DeferredBodyListener {
 public:
     static constexpr float kCellSize = 40.0f;
+    // The activation layer that distance activation switches.
+    static constexpr uint32_t kActivationLayer = 18;
     // Pools, in the order they are set up.
     enum Pool : int32_t { kHolderPool, kProxyPool, kAttachedPool, kDeferredPool, kMultiPartPool, kPoolCount };
     // The block size of a collision-object pool: room for the largest collision object.
@@ -153,9 +158,21 @@ public:
     AttachedCollisionObject* CreateAttachedHierarchy(PhysicsBodyInterface* bodies, const CollisionBodyOwner& owner);
     DeferredBody* CreateDeferredBody(PhysicsBodyInterface* bodies, const CollisionBodyOwner& owner);
     DeferredBody* CreateQueuedBody(PhysicsBodyInterface* bodies, const CollisionBodyOwner& owner);
-    // Lists a changed deferred body for the next pass, once.
+    // Lists a changed deferred body for the next pass, once (its list index says whether it is
+    // listed).
     void MarkDirty(DeferredBody* body) override;
+    // Takes a going deferred body out of the dirty list, the creation queue and the activation
+    // list.
     void Forget(DeferredBody* body) override;
+    // Distance activation: a listed deferred body has layer 18 on while strictly inside the
+    // activation radius of the focus. Adding does nothing while the radius is below 1.1920929e-7.
+    void AddToActivationList(DeferredBody* body);
+    void RemoveFromActivationList(DeferredBody* body);
+    uint32_t GetActivationListLength() const;
+    // The activation job: switches layer 18 of every listed body that is not detached. The list
+    // is walked under its lock, since gameplay threads may append (and so move the list) while
+    // the job runs.
+    void UpdateActivation();
     // Takes a queued body out of the creation queue (clears its flag 0x40).
     void RemoveFromCreationQueue(DeferredBody* body);
     // Releases an object later, on the release job: the object's body is detached at once (layer
@@ -163,16 +180,31 @@ public:
     // pointers do nothing.
     void ReleaseHierarchyDeferred(RefCountedObject* ownerToken, AttachedCollisionObject* object, int32_t tag);
     void ReleaseBodyDeferred(RefCountedObject* ownerToken, DeferredBody* object, int32_t tag);
-    // Drops the queued releases' references, oldest first.
+    // Frame phases (each does nothing while the pause flag is set, except the release drain,
+    // which the schedule skips while the settle job runs).
+    // Early in the frame: from now on release drains are bounded.
+    void SetBoundedRelease() { m_boundedRelease = true; }
+    // Before the step: syncs every dirty deferred body (and empties the dirty list).
+    void SyncObjects();
+    // Before the step: syncs queued bodies from the head of the creation queue; with a deadline,
+    // stops once more than 100 were taken and the deadline has passed. The number taken.
+    using Deadline = std::optional<std::chrono::steady_clock::time_point>;
+    uint32_t DrainCreationQueue(Deadline deadline);
+    // The settle job of a map load: every dirty and queued body synced without a budget.
+    void Settle();
+    // Drops the queued releases' references, oldest first; once bounded, stops after more than
+    // 1000 entries when the frame clock has no step budget left.
     void DrainReleaseQueue();
     uint32_t GetReleaseQueueLength() const;
     uint32_t GetDirtyCount() const;
     uint32_t GetCreationQueueLength() const;
+    // Tests: the object id counter as it stands (the next id is the value + 1, skipping 0).
+    void SetObjectIdCounterForTesting(uint64_t value) { m_objectIdCounter.store(value); }
 
     // The background job the game loop starts and waits for once per frame (phases 249 and 252).
     // `tracked` is set while a started run has not been waited for.
     EventJob& GetBackgroundJob() { return m_backgroundJob; }
-    void RunBackground() {}
+    void RunBackground() { UpdateActivation(); }
     bool IsBackgroundJobTracked() const { return m_backgroundTracked; }
     void SetBackgroundJobTracked(bool tracked) { m_backgroundTracked = tracked; }
 
@@ -192,10 +224,20 @@ private:
     void* TakeBlock(Pool pool);
     DeferredBody* MakeDeferredBody(PhysicsBodyInterface* bodies, const CollisionBodyOwner& owner, bool queued);
     void QueueRelease(const ReleaseEntry& entry);
+    void RegisterFrameSteps();
+    void UnregisterFrameSteps();
+    void SyncObjectsStep(DeltaTimer&) { SyncObjects(); }
+    void DrainCreationQueueStep(DeltaTimer&);
+    void SetBoundedReleaseStep(DeltaTimer&) { SetBoundedRelease(); }
+    void DrainReleaseQueueStep(DeltaTimer&) { DrainReleaseQueue(); }
 
     CollisionObjectPool m_pools[kPoolCount];
-    mutable std::mutex m_dirtyLock;
+    mutable std::recursive_mutex m_dirtyLock;
     std::vector<DeferredBody*> m_dirty;
+    mutable std::mutex m_activationLock;
+    std::vector<DeferredBody*> m_activation;
+    bool m_boundedRelease = false;
+    bool m_stepsRegistered = false;
     mutable std::mutex m_creationLock;
     std::deque<DeferredBody*> m_creationQueue;
     mutable std::mutex m_releaseLock;

@@ -1,6 +1,7 @@
 #include "physics/AttachedCollisionObject.h"
 #include "physics/CharacterProxy.h"
 #include "physics/CollisionQueryManager.h"
+#include "game/loop/GameFrameClock.h"
 #include "platform/core/Result.h"
 
 #include <algorithm>
@@ -9,6 +10,8 @@
 namespace {
 
 constexpr Result kResultNoObjectBlock = ResultCode(0x96020000);
+// Entries a bounded release drain takes before it looks at the frame's step budget.
+constexpr uint32_t kReleaseBound = 1000;
 
 // Builds a collision object of type T in `block` with the owner, id, body interface and pool.
 template <class T>
@@ -75,8 +78,7 @@ DeferredBody* CollisionQueryManager::MakeDeferredBody(PhysicsBodyInterface* bodi
         std::lock_guard<std::mutex> hold(m_creationLock);
         m_creationQueue.push_back(body);
     } else {
-        std::lock_guard<std::mutex> hold(m_dirtyLock);
-        m_dirty.push_back(body);
+        MarkDirty(body);
     }
     return body;
 }
@@ -93,18 +95,28 @@ DeferredBody* CollisionQueryManager::CreateQueuedBody(PhysicsBodyInterface* bodi
 
 void CollisionQueryManager::MarkDirty(DeferredBody* body)
 {
-    std::lock_guard<std::mutex> hold(m_dirtyLock);
-    if (std::find(m_dirty.begin(), m_dirty.end(), body) == m_dirty.end())
-        m_dirty.push_back(body);
+    std::lock_guard<std::recursive_mutex> hold(m_dirtyLock);
+    if (body->GetListIndex() != -1)
+        return;
+    body->SetListIndex(static_cast<int64_t>(m_dirty.size()));
+    m_dirty.push_back(body);
 }
 
 void CollisionQueryManager::Forget(DeferredBody* body)
 {
     {
-        std::lock_guard<std::mutex> hold(m_dirtyLock);
-        m_dirty.erase(std::remove(m_dirty.begin(), m_dirty.end(), body), m_dirty.end());
+        std::lock_guard<std::recursive_mutex> hold(m_dirtyLock);
+        const int64_t index = body->GetListIndex();
+        if (index >= 0 && static_cast<size_t>(index) < m_dirty.size() && m_dirty[index] == body) {
+            DeferredBody* last = m_dirty.back();
+            m_dirty[index] = last;
+            last->SetListIndex(index);
+            m_dirty.pop_back();
+            body->SetListIndex(-1);
+        }
     }
     RemoveFromCreationQueue(body);
+    RemoveFromActivationList(body);
 }
 
 void CollisionQueryManager::RemoveFromCreationQueue(DeferredBody* body)
@@ -122,7 +134,9 @@ void CollisionQueryManager::QueueRelease(const ReleaseEntry& entry)
         entry.ownerToken->AddRef();
     CollisionBody* object = entry.hierarchy != nullptr ? static_cast<CollisionBody*>(entry.hierarchy) : entry.body;
     object->AddRef();
-    // Detached at once: the body leaves the simulation now, the object later.
+    // Detached at once: the body leaves the simulation now (and distance activation no longer
+    // touches it), the object later.
+    object->SetActivationFlags(object->GetActivationFlags() | CollisionBody::kDetachedFromOwner);
     object->SetLayerEnabled(0, false);
     std::lock_guard<std::mutex> hold(m_releaseLock);
     m_releaseQueue.push_back(entry);
@@ -145,11 +159,16 @@ void CollisionQueryManager::ReleaseBodyDeferred(RefCountedObject* ownerToken, De
 
 void CollisionQueryManager::DrainReleaseQueue()
 {
+    uint32_t taken = 0;
     for (;;) {
         ReleaseEntry entry;
         {
             std::lock_guard<std::mutex> hold(m_releaseLock);
             if (m_releaseQueue.empty())
+                return;
+            // Past the first thousand, a frame without step budget leaves the rest for later.
+            if (m_boundedRelease && ++taken > kReleaseBound && g_gameFrameClock != nullptr &&
+                !g_gameFrameClock->HasStepBudget())
                 return;
             entry = m_releaseQueue.front();
             m_releaseQueue.pop_front();
@@ -171,7 +190,7 @@ uint32_t CollisionQueryManager::GetReleaseQueueLength() const
 
 uint32_t CollisionQueryManager::GetDirtyCount() const
 {
-    std::lock_guard<std::mutex> hold(m_dirtyLock);
+    std::lock_guard<std::recursive_mutex> hold(m_dirtyLock);
     return static_cast<uint32_t>(m_dirty.size());
 }
 

@@ -1,5 +1,12 @@
 #include "physics/DeferredBody.h"
 
+#include "physics/CollisionQueryManager.h"
+#include "physics/CollisionResource.h"
+#include "physics/HeightSampleSource.h"
+#include "physics/PhysicsBodyInterface.h"
+#include "physics/ShapeDescs.h"
+#include "platform/memory/AllocationCalls.h"
+
 bool DeferredBody::Setup(const ShapeDesc& shape, const ShapeChildProperties& defaults, float mass,
                          const WorldPosition& position, const Vector3& rotation)
 {
@@ -56,6 +63,208 @@ void DeferredBody::OnScaleChanged()
 
 void DeferredBody::OnFinalRelease()
 {
+    if (m_shape.kind == ShapeDescKind::Compound)
+        m_shape.FreeCompoundArrays(false);
     if (m_listener != nullptr)
         m_listener->Forget(this);
+    if (PhysicsBodyInterface* bodies = GetBodyInterface())
+        bodies->RemoveBody(GetBodyKey());
+}
+
+CollisionFilter MaskCustomFilter(CollisionFilter filter, uint8_t flags)
+{
+    if ((flags & kCustomShapeTrimLayers) != 0) {
+        filter.collideWith &= ~0x81ull;
+        filter.membership &= ~0x1C8u;
+    }
+    if ((flags & kCustomShapeNoLayer1) != 0)
+        filter.collideWith &= ~0x2ull;
+    if ((flags & kCustomShapeNoLayer2) != 0)
+        filter.collideWith &= ~0x4ull;
+    return filter;
+}
+
+void DeferredBody::Sync(const CollisionQueryRunner& runner, bool reset)
+{
+    PhysicsBodyInterface* bodies = GetBodyInterface();
+    if (m_flags != 0) {
+        const Vector3 at = runner.ToPhysicsSpace(m_position);
+        if ((m_flags & (kCreatePending | kRebuildPending)) != 0) {
+            if ((m_flags & kCreatePending) == 0 && bodies != nullptr)
+                bodies->RemoveBody(GetBodyKey());
+            CreateBody(at);
+            // A new body goes in or stays out of the world as its layers say now: the
+            // activation that follows has nothing to change.
+            const uint32_t activation = GetActivationFlags();
+            SetActivationFlags(IsWantedInSimulation() ? (activation | kInSimulation) : (activation & ~kInSimulation));
+            m_flags &= ~(kCreatePending | kRebuildPending);
+        } else if ((m_flags & kMovePending) != 0) {
+            if (bodies != nullptr) {
+                bodies->SetBodyTransform(GetBodyKey(), at, m_rotation, reset ? 1 : 0);
+                bodies->RequestSupportCheck(GetBodyKey());
+            }
+            m_flags &= ~kMovePending;
+        }
+    }
+    UpdateActivation();
+    m_flags &= ~kListenerNotified;
+}
+
+bool DeferredBody::CreateBody(const Vector3& at)
+{
+    PhysicsBodyInterface* bodies = GetBodyInterface();
+    if (bodies == nullptr)
+        return false;
+    const float s = GetScale();
+    BodyShapeDesc desc;
+    desc.motionKind = 1;
+    desc.position[0] = at.x;
+    desc.position[1] = at.y;
+    desc.position[2] = at.z;
+    desc.rotation[0] = m_rotation.x;
+    desc.rotation[1] = m_rotation.y;
+    desc.rotation[2] = m_rotation.z;
+    desc.mass = m_mass;
+    desc.enabled = IsWantedInSimulation() ? 1 : 0;
+    CollisionFilter filter = m_defaults.filter;
+    CollisionFilter table[kMaxParts];
+    const ShapeDesc::Params& p = m_shape.params;
+    switch (m_shape.kind) {
+    case ShapeDescKind::Sphere:
+        desc.kind = BodyShapeDesc::kSphere;
+        desc.params.sphere.radius = p.sphere.radius * s;
+        desc.surfaceAttribute = static_cast<uint32_t>(p.sphere.surface);
+        break;
+    case ShapeDescKind::Capsule:
+        desc.kind = BodyShapeDesc::kCapsule;
+        desc.params.capsule.radius = p.capsule.radius * s;
+        desc.params.capsule.halfLength = p.capsule.halfLength * s;
+        desc.surfaceAttribute = static_cast<uint32_t>(p.capsule.surface);
+        break;
+    case ShapeDescKind::Box:
+        desc.kind = BodyShapeDesc::kBox;
+        for (int i = 0; i < 3; ++i)
+            desc.params.box.halfExtents[i] = p.box.halfExtents[i] * s;
+        desc.surfaceAttribute = static_cast<uint32_t>(p.box.surface);
+        break;
+    case ShapeDescKind::Cylinder:
+        desc.kind = BodyShapeDesc::kCylinder;
+        desc.params.cylinder.radius = p.cylinder.radius * s;
+        desc.params.cylinder.halfHeight = p.cylinder.halfHeight * s;
+        desc.params.cylinder.convexRadius = 0.01f;
+        desc.params.cylinder.segmentCount = 16;
+        desc.surfaceAttribute = static_cast<uint32_t>(p.cylinder.surface);
+        break;
+    case ShapeDescKind::Custom: {
+        desc.kind = BodyShapeDesc::kResource;
+        desc.params.resource.resource = dynamic_cast<CollisionResource*>(m_shape.custom);
+        for (int i = 0; i < 3; ++i)
+            desc.scale[i] = p.custom.scale[i] * s;
+        const uint32_t count = m_partCount == 0 ? kMaxParts : m_partCount;
+        for (uint32_t i = 0; i < count; ++i) {
+            CollisionFilter entry = filter;
+            if (m_partCount != 0 && (m_flags & kDefaultFilterForParts) == 0)
+                CollisionFilter::FromTable(entry, static_cast<uint32_t>(PartRecord(i)->filterRow));
+            table[i] = MaskCustomFilter(entry, p.custom.flags);
+        }
+        desc.filterTable = table;
+        desc.tableCount = static_cast<int32_t>(count);
+        desc.mass = kDefaultMass;
+        desc.surfaceAttribute = 255;
+        filter = MaskCustomFilter(filter, p.custom.flags);
+        break;
+    }
+    case ShapeDescKind::HeightField:
+        desc.kind = BodyShapeDesc::kHeightField;
+        desc.params.heightField.source = p.heightField.source;
+        desc.params.heightField.scale[0] = p.heightField.cellSize * s;
+        desc.params.heightField.scale[1] = 1.0f;
+        desc.params.heightField.scale[2] = p.heightField.cellSize * s;
+        for (int i = 0; i < 3; ++i)
+            desc.position[i] += p.heightField.offset[i];
+        desc.mass = kDefaultMass;
+        desc.surfaceAttribute = 255;
+        break;
+    case ShapeDescKind::Compound:
+        desc.kind = BodyShapeDesc::kCompound;
+        desc.params.compound.children = m_shape.BodyChildren();
+        desc.params.compound.childCount = p.compound.count;
+        desc.surfaceAttribute = 255;
+        break;
+    default:
+        // Walls and the kinds without a body make nothing and count as made.
+        return true;
+    }
+    const bool made = bodies->AddBody(GetBodyKey(), filter, desc);
+    if (m_shape.kind == ShapeDescKind::Compound) {
+        // The kit has its children now; the property records stay for the child answers.
+        FreeMemory(m_shape.params.compound.children);
+        m_shape.params.compound.children = nullptr;
+    }
+    return made;
+}
+
+const CollisionPartRecord* DeferredBody::PartRecord(uint32_t child) const
+{
+    return child < m_partCount ? static_cast<const CollisionPartRecord*>(m_parts[child]) : nullptr;
+}
+
+const ShapeChildProperties* DeferredBody::CompoundProperties(uint32_t child) const
+{
+    if (m_shape.kind != ShapeDescKind::Compound || m_shape.params.compound.properties == nullptr ||
+        child >= static_cast<uint32_t>(m_shape.params.compound.count))
+        return nullptr;
+    return &m_shape.params.compound.properties[child];
+}
+
+CollisionFilter DeferredBody::GetChildFilter(uint32_t child) const
+{
+    if (m_shape.kind == ShapeDescKind::Custom) {
+        CollisionFilter filter = m_defaults.filter;
+        if (const CollisionPartRecord* part = PartRecord(child))
+            CollisionFilter::FromTable(filter, static_cast<uint32_t>(part->filterRow));
+        else if (m_partCount != 0)
+            return m_defaults.filter;
+        return MaskCustomFilter(filter, m_shape.params.custom.flags);
+    }
+    const ShapeChildProperties* properties = CompoundProperties(child);
+    return properties != nullptr ? properties->filter : m_defaults.filter;
+}
+
+uint32_t DeferredBody::GetChildSurfaceId(uint32_t child) const
+{
+    if (const CollisionPartRecord* part = m_shape.kind == ShapeDescKind::Custom ? PartRecord(child) : nullptr)
+        return part->surfaceId;
+    if (m_shape.kind == ShapeDescKind::HeightField && m_shape.params.heightField.source != nullptr)
+        return m_shape.params.heightField.source->GetSurfaceId(child);
+    const ShapeChildProperties* properties = CompoundProperties(child);
+    return properties != nullptr ? properties->surfaceId : m_defaults.surfaceId;
+}
+
+float DeferredBody::GetChildSurfaceValue(uint32_t child) const
+{
+    if (const CollisionPartRecord* part = m_shape.kind == ShapeDescKind::Custom ? PartRecord(child) : nullptr)
+        return part->surfaceValue;
+    if (m_shape.kind == ShapeDescKind::HeightField && m_shape.params.heightField.source != nullptr)
+        return m_shape.params.heightField.source->GetSurfaceValue(child);
+    const ShapeChildProperties* properties = CompoundProperties(child);
+    return properties != nullptr ? properties->surfaceValue : m_defaults.surfaceValue;
+}
+
+uint32_t DeferredBody::GetChildSurfaceColour(uint32_t child) const
+{
+    if (const CollisionPartRecord* part = m_shape.kind == ShapeDescKind::Custom ? PartRecord(child) : nullptr)
+        return part->surfaceColour;
+    if (m_shape.kind == ShapeDescKind::HeightField && m_shape.params.heightField.source != nullptr)
+        return m_shape.params.heightField.source->GetSurfaceColour(child);
+    const ShapeChildProperties* properties = CompoundProperties(child);
+    return properties != nullptr ? properties->surfaceColour : m_defaults.surfaceColour;
+}
+
+uint64_t DeferredBody::GetChildUserValue(uint32_t child) const
+{
+    if (const CollisionPartRecord* part = m_shape.kind == ShapeDescKind::Custom ? PartRecord(child) : nullptr)
+        return (m_shape.params.custom.flags & kCustomShapeMarkParts) != 0 ? (part->userValue | 0x100) : part->userValue;
+    const ShapeChildProperties* properties = CompoundProperties(child);
+    return properties != nullptr ? properties->userValue : m_defaults.userValue;
 }

@@ -14,6 +14,23 @@
 #include "platform/scene/WorldPosition.h"
 
 class DeferredBody;
+struct CollisionQueryRunner;
+
+// A caller-owned part record of a custom-shape body (read only): the properties of one part.
+struct CollisionPartRecord {
+    uint32_t surfaceId = 0;
+    int32_t filterRow = 0;  // a row of the collision-filter table
+    uint64_t word0 = 0;
+    uint64_t userValue = 0;
+    uint64_t word1 = 0;
+    uint32_t surfaceColour = 0xFFFFFFFFu;
+    uint32_t word2 = 0;
+    float surfaceValue = 0.0f;
+};
+
+// The filter masked by a custom shape's flag bits 0 (collide-with 0 and 7, membership 3, 6, 7
+// and 8 off), 1 (collide-with 1 off) and 4 (collide-with 2 off).
+CollisionFilter MaskCustomFilter(CollisionFilter filter, uint8_t flags);
 
 // Told when a deferred body changed and wants the next pass.
 class DeferredBodyListener {
@@ -49,6 +66,11 @@ public:
     bool SetupWithParts(const ShapeDesc& shape, const ShapeChildProperties& defaults, const void* const* parts,
                         uint32_t count, float mass, const WorldPosition& position, const Vector3& rotation,
                         bool defaultFilter);
+    // The pass over a dirty or newly queued body: creates, rebuilds or moves the body in the
+    // world as its flags ask (the place converted with the runner's origin; `reset` is the
+    // move's reset flag), then puts it in or out of the world by its layers and lets the
+    // listener be told again. Without a body interface only the flags and activation change.
+    void Sync(const CollisionQueryRunner& runner, bool reset);
     // Stores a new place, marks the move pending and tells the listener.
     void MoveTo(const WorldPosition& position, const Vector3& rotation);
     // Tells the listener once until the next pass clears the mark.
@@ -58,6 +80,14 @@ public:
 
     void SetListener(DeferredBodyListener* listener) { m_listener = listener; }
     const ShapeDesc& GetShape() const override { return m_shape; }
+    // Child properties by shape kind: a custom shape's part records (the default filter
+    // without records), a height field's source for the hit cell, a compound's property
+    // records; every other case, an index out of range included, the defaults.
+    CollisionFilter GetChildFilter(uint32_t child) const override;
+    uint32_t GetChildSurfaceId(uint32_t child) const override;
+    float GetChildSurfaceValue(uint32_t child) const override;
+    uint32_t GetChildSurfaceColour(uint32_t child) const override;
+    uint64_t GetChildUserValue(uint32_t child) const override;
     const ShapeChildProperties& GetDefaults() const { return m_defaults; }
     const WorldPosition& GetWorldPosition() const override { return m_position; }
     const Vector3& GetRotation() const { return m_rotation; }
@@ -74,6 +104,12 @@ protected:
     void OnScaleChanged() override;
 
 private:
+    // Hands the body to the body interface; false when it refused it (kinds without a body
+    // count as made).
+    bool CreateBody(const Vector3& at);
+    const CollisionPartRecord* PartRecord(uint32_t child) const;
+    const ShapeChildProperties* CompoundProperties(uint32_t child) const;
+
     ShapeDesc m_shape;
     ShapeChildProperties m_defaults;
     const void* m_parts[kMaxParts] = {};
