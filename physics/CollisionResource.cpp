@@ -28,7 +28,7 @@ CollisionResource::~CollisionResource()
 void CollisionResource::ReleaseContents()
 {
     if (m_instances != nullptr) {
-        DeleteWith(m_instances);
+        DeleteWith(m_instances, m_instancesHeap);
         m_instances = nullptr;
     }
     m_provider = nullptr;
@@ -64,14 +64,16 @@ Result CollisionResource::OnDataLoaded()
         children[i].userData = child.userData;
     }
     // A provider that cannot be made is a failed load, not a loaded resource without one.
-    auto* instances = NewWith<CollisionResourceInstances>(GetPhysicsHeap(PhysicsHeap::World), 16, std::move(children));
+    Allocator* heap = GetPhysicsHeap(PhysicsHeap::World);
+    auto* instances = NewWith<CollisionResourceInstances>(heap, 16, std::move(children));
     if (instances != nullptr && !instances->Start(GetPhysicsHeap(PhysicsHeap::Physics))) {
-        DeleteWith(instances);
+        DeleteWith(instances, heap);
         instances = nullptr;
     }
     if (instances == nullptr)
         return ReportResult(GetPath(), nullptr, kResultResourceBadArgument, kLevelError);
     m_instances = instances;
+    m_instancesHeap = heap;
     m_provider = instances;
     m_state = kStateLoaded;
     return kResultOk;

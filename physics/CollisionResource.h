@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+class Allocator;
 class CollisionResourceInstances;
 namespace kit {
 class Shape;
@@ -65,6 +66,7 @@ private:
     uint32_t m_state = kStateInvalid;
     CollisionShapeProvider* m_provider = nullptr;
     CollisionResourceInstances* m_instances = nullptr;
+    Allocator* m_instancesHeap = nullptr;
 };
 
 // The factory of the "pcb" kind.

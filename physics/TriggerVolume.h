@@ -15,6 +15,13 @@
 class AttachedCollisionObject;
 class TriggerVolumeSystem;
 
+// Where a volume's reports go besides its listeners: the game's event bus, installed by the
+// layer that owns it. Events 300 (entered) and 301 (left) for every volume, followed by 304 and
+// 305 for the player's volume; arguments: the entry's parameter 1, the volume's owner entity,
+// the entry's parameters 3 and 4, and the entry's entity id.
+using TriggerEventSink = void (*)(uint32_t eventId, const TriggerEntry& entry, uint32_t ownerEntityId);
+void SetTriggerEventSink(TriggerEventSink sink);
+
 // What hears a volume.
 class TriggerVolumeListener {
 public:
@@ -56,7 +63,8 @@ public:
     TriggerVolumeListener* GetListener(uint32_t i) const { return i < m_listenerCount ? m_listeners[i] : nullptr; }
 
     // The collision side's fill: the current list becomes the previous one and the other list,
-    // emptied, becomes current; then AppendEntry adds what the volume overlaps (false when full).
+    // emptied, becomes current (the swept and scratch lists are emptied too); then AppendEntry
+    // adds what the volume overlaps (false when full).
     void BeginEntries();
     bool AppendEntry(const TriggerEntry& entry);
     const TriggerEntryList& GetCurrentEntries() const { return m_lists[m_current]; }
@@ -66,6 +74,14 @@ public:
     // Every current entry is reported left to the listeners; then all lists are emptied.
     void Clear();
 
+    // The swept entries the update found for the player's volume (empty for other volumes).
+    bool AppendSweptEntry(const TriggerEntry& entry) { return m_swept.Append(entry); }
+    // The frame's comparison on the main thread: entries that came since the previous frame are
+    // reported entered, entries that went are reported left; for the player's volume (`player`)
+    // a source met only by the sweep is reported entered and at once left. A volume whose
+    // update asked to skip it (flag bit 1) only clears that flag.
+    void Compare(bool player);
+
     uint32_t flags = 0;
 
 protected:
@@ -73,6 +89,8 @@ protected:
     void Destroy() override;
 
 private:
+    void Report(const TriggerEntry& entry, bool entered, bool player);
+
     uint32_t m_id;
     uint32_t m_ownerEntityId;
     TriggerVolumeSystem* m_system;

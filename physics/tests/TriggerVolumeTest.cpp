@@ -147,3 +147,77 @@ TEST(TriggerVolumeSystemTest, WithoutPoolsNothingIsMadeAndTheFailureIsReported)
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<uint32_t> g_events;
+
+void RecordEvent(uint32_t eventId, const TriggerEntry& entry, uint32_t owner)
+{
+    g_events.push_back(eventId * 1000 + entry.keyA);
+    EXPECT_EQ(owner, 42u);
+}
+
+TriggerEntry Confirmed(uint32_t keyA, uint32_t flags = TriggerEntry::kConfirmed)
+{
+    TriggerEntry entry = EntryOf(keyA, 1);
+    entry.flags = flags;
+    return entry;
+}
+
+TEST(TriggerVolumeCompare, ThePlayersVolumeReportsEntriesAndExitsAndSweptPassesInOneFrame)
+{
+    g_events.clear();
+    SetTriggerEventSink(&RecordEvent);
+    RecordingTriggerListener listener;
+    auto* volume = new TriggerVolume(1, 42, nullptr);
+    volume->AddListener(&listener);
+
+    // Frame 1: three sources overlap.
+    volume->BeginEntries();
+    for (uint32_t key : {1u, 2u, 3u})
+        volume->AppendEntry(Confirmed(key));
+    volume->Compare(true);
+    EXPECT_EQ(listener.entered, (std::vector<uint32_t>{1, 2, 3}));
+    EXPECT_EQ(g_events, (std::vector<uint32_t>{300001, 304001, 300002, 304002, 300003, 304003}));
+
+    // Frame 2: the same three (no reports), frame 3: only source 3 is left and source 9 was
+    // passed through by the sweep alone.
+    g_events.clear();
+    volume->BeginEntries();
+    for (uint32_t key : {1u, 2u, 3u})
+        volume->AppendEntry(Confirmed(key));
+    volume->Compare(true);
+    EXPECT_TRUE(g_events.empty());
+    volume->BeginEntries();
+    volume->AppendEntry(Confirmed(3));
+    volume->AppendSweptEntry(Confirmed(9, TriggerEntry::kConfirmed | TriggerEntry::kConfirmedBySweep));
+    volume->Compare(true);
+    EXPECT_EQ(g_events, (std::vector<uint32_t>{300009, 304009, 301009, 305009, 301001, 305001, 301002, 305002}));
+    EXPECT_EQ(listener.left, (std::vector<uint32_t>{9, 1, 2}));
+
+    // An unconfirmed entry new this frame is dropped; a skipped comparison reports nothing.
+    g_events.clear();
+    volume->BeginEntries();
+    volume->AppendEntry(Confirmed(3));
+    volume->AppendEntry(Confirmed(5, 0));
+    volume->Compare(false);
+    EXPECT_TRUE(g_events.empty());
+    EXPECT_EQ(volume->GetCurrentEntries().count, 1u);
+    volume->flags |= TriggerVolume::kSkipNextComparison;
+    volume->BeginEntries();
+    volume->Compare(false);
+    EXPECT_TRUE(g_events.empty());
+    EXPECT_EQ(volume->flags & TriggerVolume::kSkipNextComparison, 0u);
+
+    // Destroying the volume reports what it holds as left (source 3 is still current).
+    volume->BeginEntries();
+    volume->AppendEntry(Confirmed(3));
+    volume->Compare(false);
+    g_events.clear();
+    volume->Release();
+    EXPECT_EQ(g_events, (std::vector<uint32_t>{301003}));
+    SetTriggerEventSink(nullptr);
+}
+
+}  // namespace
