@@ -206,7 +206,7 @@ bool DeferredBody::CreateBody(const Vector3& at)
 
 const CollisionPartRecord* DeferredBody::PartRecord(uint32_t child) const
 {
-    return child < m_partCount ? static_cast<const CollisionPartRecord*>(m_parts[child]) : nullptr;
+    return child < m_partCount && child < kMaxParts ? static_cast<const CollisionPartRecord*>(m_parts[child]) : nullptr;
 }
 
 const ShapeChildProperties* DeferredBody::CompoundProperties(uint32_t child) const

@@ -93,7 +93,7 @@ public:
     const Vector3& GetRotation() const { return m_rotation; }
     float GetMass() const { return m_mass; }
     uint32_t GetPartCount() const { return m_partCount; }
-    const void* GetPart(uint32_t index) const { return index < m_partCount ? m_parts[index] : nullptr; }
+    const void* GetPart(uint32_t index) const { return index < m_partCount && index < kMaxParts ? m_parts[index] : nullptr; }
     uint32_t GetFlags() const { return m_flags; }
     void SetFlags(uint32_t flags) { m_flags = flags; }
 
