@@ -77,6 +77,10 @@ public:
                 else
                     ExecuteClear(m_device, batch.clears[command.first]);
                 break;
+            case CommandKind::kHostWork:
+                if (!m_skip && batch.hostWork[command.first])
+                    batch.hostWork[command.first]();
+                break;
             }
         }
         for (Resource* resource : batch.resources)

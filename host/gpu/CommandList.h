@@ -9,6 +9,9 @@
 #include "host/gpu/GpuTypes.h"
 #include "host/gpu/RecordedCommand.h"
 
+#include <functional>
+#include <initializer_list>
+
 namespace host::gpu {
 
 class CommandAllocator;
@@ -89,6 +92,11 @@ public:
     // a count buffer, when given, lowers the count to the 32-bit value it holds.
     void ExecuteIndirect(const CommandSignature* signature, uint32_t maxCount, Resource* arguments, uint64_t offset,
                          Resource* countBuffer, uint64_t countOffset);
+
+    // Work a library outside the device records into the list (the upscaler libraries' passes):
+    // run on the queue in order with the other commands, skipped under predication like a draw.
+    // `resources` are the resources it reads and writes.
+    void RecordHostWork(std::function<void()> work, std::initializer_list<Resource*> resources);
 
     // The shading rate last set (for inspection).
     uint32_t ShadingRate() const { return m_shadingRate; }

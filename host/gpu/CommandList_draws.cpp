@@ -50,6 +50,17 @@ void CommandList::AppendClear(ClearRecord clear)
     m_batch.clears.push_back(std::move(clear));
 }
 
+void CommandList::RecordHostWork(std::function<void()> work, std::initializer_list<Resource*> resources)
+{
+    if (RefuseWhenClosed("RecordHostWork"))
+        return;
+    RecordedCommand& command = Append(CommandKind::kHostWork);
+    command.first = static_cast<uint32_t>(m_batch.hostWork.size());
+    for (Resource* resource : resources)
+        Uses(resource);
+    m_batch.hostWork.push_back(std::move(work));
+}
+
 namespace {
 
 // A clear of the view `record` names (none: an empty view), limited to the rectangles.

@@ -5,6 +5,7 @@
 #include "host/gpu/GpuTypes.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@ enum class CommandKind : uint8_t {
     kSetPredication,
     kDraw,   // first: the batch's draw record
     kClear,  // first: the batch's clear record
+    kHostWork,  // first: the batch's host work
 };
 
 struct RecordedCommand {
@@ -56,6 +58,7 @@ struct RecordedBatch {
     std::vector<DrawRecord> draws;
     std::vector<ClearRecord> clears;
     std::vector<uint32_t> constants;    // root constants of the states
+    std::vector<std::function<void()>> hostWork;
     CommandAllocator* allocator = nullptr;
     std::string name;
 };
