@@ -3,6 +3,7 @@
 #include "gpu/GameWindow.h"
 #include "gpu/GpuDevice.h"
 #include "gpu/GpuTextureCreation.h"
+#include "gpu/GpuTextureImpl.h"
 #include "gpu/GpuView.h"
 #include "gpu/object/GpuResource.h"
 
@@ -17,6 +18,25 @@ constexpr uint32_t kCountedFeatures = 3;
 Upscaler::~Upscaler()
 {
     UpdateWorkTexture(false);
+}
+
+void Upscaler::WaitForGpuIdle()
+{
+    if (GpuDevice* device = GpuDevice::Get(); device != nullptr && device->GetNativeDevice() != nullptr)
+        device->WaitForIdle();
+}
+
+GameWindow* Upscaler::MainWindow()
+{
+    const GpuDevice* device = GpuDevice::Get();
+    return device != nullptr ? device->GetMainWindow() : nullptr;
+}
+
+void* Upscaler::WorkTextureNative() const
+{
+    if (m_workTexture == nullptr || m_workTexture->Implementation() == nullptr)
+        return nullptr;
+    return static_cast<const GpuTextureImpl*>(m_workTexture->Implementation())->NativeResource();
 }
 
 void Upscaler::ResetBase()

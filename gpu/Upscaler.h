@@ -12,8 +12,13 @@
 // call while translating.
 #include <cstdint>
 
+class GameWindow;
 class GpuResource;
 class GpuView;
+
+namespace host::gpu {
+class SwapChain;
+}  // namespace host::gpu
 
 // What an upscaler answers for a quality type and output size: the render size it wants, the
 // range it accepts and its sharpness.
@@ -68,6 +73,8 @@ public:
     static constexpr uint32_t kCapabilityFrameGeneration = 0x02;
     static constexpr uint32_t kCapabilityLowLatency = 0x04;
     static constexpr uint32_t kCapabilityThird = 0x08;
+    // The one graphics API the vendor upscalers work with.
+    static constexpr uint8_t kGraphicsApiNative = 2;
 
     Upscaler(uint32_t kind, uint32_t capabilities) : m_kind(kind), m_capabilities(capabilities) {}
     virtual ~Upscaler();
@@ -116,12 +123,32 @@ public:
         return true;
     }
 
+    // Latency markers around the frame's present (the frame-generation framework sends them;
+    // others ignore them): `marker` with the previous frame's token, or the current one.
+    virtual void SetLatencyMarker(uint32_t marker, bool currentFrame) { (void)marker, (void)currentFrame; }
+    // A message of the main window before the window handles it (latency ping, flash trigger).
+    virtual void OnWindowMessage(uint32_t message) { (void)message; }
+    // The swap chain a window presents through once made: the given one, or one the upscaler
+    // made in its place to present generated frames (the given one is then released).
+    virtual host::gpu::SwapChain* CreateFrameGenerationSwapChain(host::gpu::SwapChain* swapChain) { return swapChain; }
+    // The window let its swap chain go: whatever the upscaler made for it goes too.
+    virtual void OnSwapChainReleased() {}
+    // The second upscaler step (the UpscaleExternal packet): finishes its work on `commandList`
+    // and answers the resource to copy to the target; null when it has nothing.
+    virtual void* FinishExternal(void* commandList)
+    {
+        (void)commandList;
+        return nullptr;
+    }
+
     // Keeps the work texture (an 8-bit, or 10-bit with HDR output, render target of the size
     // GetWorkTextureSize answers) while `needed`, re-created when its size or the main window's
     // HDR state changes; released otherwise.
     void UpdateWorkTexture(bool needed);
     GpuResource* WorkTexture() const { return m_workTexture; }
     GpuView* WorkTextureView() const { return m_workView; }
+    // The work texture's native resource (host::gpu::Resource); null without one.
+    void* WorkTextureNative() const;
     int32_t WorkTextureWidth() const { return m_workWidth; }
     int32_t WorkTextureHeight() const { return m_workHeight; }
 
@@ -153,6 +180,13 @@ public:
     void EnableCountedFeaturesAndBeginFrame();
 
 protected:
+    // Waits until the device's queues are idle (nothing without a native device).
+    static void WaitForGpuIdle();
+    // The device's main window; null without one.
+    static GameWindow* MainWindow();
+    // A size from the settings as the libraries take it (negative: 0).
+    static uint32_t Unsigned(int32_t value) { return value > 0 ? static_cast<uint32_t>(value) : 0; }
+
     // Quality automatic, output 1920 x 1080, no work texture, settings flags cleared.
     void ResetBase();
 

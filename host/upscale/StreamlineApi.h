@@ -133,6 +133,8 @@ struct ResourceTag {
     void* resource = nullptr;  // host::gpu::Resource, null: none
     uint32_t bufferType = 0;
     uint32_t lifetime = 0;     // 1: valid until evaluation
+    uint32_t width = 0;        // the extent in use (0: the whole resource)
+    uint32_t height = 0;
 };
 
 using InitFn = Result (*)(const Preferences& preferences, uint64_t sdkVersion);

@@ -106,17 +106,8 @@ sl::Result EvaluateFeature(uint32_t feature, uint32_t frameToken, uint32_t viewp
     if (input == nullptr || output == nullptr)
         return sl::kErrorInvalidParameter;
     auto* source = static_cast<host::gpu::Resource*>(input->resource);
-    // The render size is the output size divided by the motion-vector scale factor the
-    // program multiplied in (output / render per axis).
-    const auto* target = static_cast<host::gpu::Resource*>(output->resource);
-    const float scaleX = g_control.constants.motionVectorScale[0];
-    const float scaleY = g_control.constants.motionVectorScale[1];
-    uint32_t width = static_cast<uint32_t>(source->GetDesc().width);
-    uint32_t height = source->GetDesc().height;
-    if (scaleX > 0.0f && scaleY > 0.0f) {
-        width = std::min(width, static_cast<uint32_t>(static_cast<float>(target->GetDesc().width) / scaleX + 0.5f));
-        height = std::min(height, static_cast<uint32_t>(static_cast<float>(target->GetDesc().height) / scaleY + 0.5f));
-    }
+    const uint32_t width = input->width != 0 ? input->width : static_cast<uint32_t>(source->GetDesc().width);
+    const uint32_t height = input->height != 0 ? input->height : source->GetDesc().height;
     return RecordBilinearScale(static_cast<host::gpu::CommandList*>(commandList), source, width, height,
                                static_cast<host::gpu::Resource*>(output->resource))
                ? sl::kOk

@@ -1,5 +1,6 @@
 #pragma once
 // What the frame-generation framework stand-in answers and what it was last given, for tests.
+// Its upscale scales the scaling input's tagged extent over the scaling output.
 // The stand-in records each call in CallLog() with these values: slInit (flags, render API,
 // application value, feature count), slIsFeatureSupported (feature, LUID), slSetFeatureLoaded
 // (feature, loaded), slSetTag (viewport, count), slSetConstants (token, viewport, reset),
