@@ -20,6 +20,7 @@
 #include "entity/actor/SpeedTerms.h"
 #include "entity/components/CharacterSlotValueListener.h"
 #include "entity/components/HitVolumes.h"
+#include "entity/components/InteractionCandidate.h"
 #include "entity/components/TimelineSlotRequest.h"
 #include "entity/core/Component.h"
 #include "entity/core/AttachedObjectComponent.h"
@@ -322,6 +323,31 @@ public:
     } collisionShapeBase;
     // Records the base shapes from the body's collision body and the main collision object.
     void RecordCollisionShapeBase();
+    // Traversal and interaction checks of a steered character: whether a ledge climb, a ledge
+    // grab, a vault or an interaction may start now, and where it goes. For the player's
+    // character the interaction manager has the last word: permission 2 refuses silently,
+    // otherwise game event 2015 announces the interaction (entity, layout id, code) and
+    // permission 1 refuses.
+    struct TraversalTarget {
+        WorldPosition position;
+        float angle = 0.0f;
+        uint8_t flag = 0;
+    };
+    bool CanClimbLedge(const Vector3& input, TraversalTarget* out) const;
+    bool CanGrabLedge(TraversalTarget* out) const;
+    bool CanVault(const Vector3& direction, TraversalTarget* out) const;
+    bool CanUseKind119(const Vector3& input, uint32_t* outLayout, uint32_t* outCode) const;
+    bool CanUseKind117(const Vector3& input, uint32_t* outLayout, uint8_t* outByte) const;
+    // Generic interaction of type 2 to 4 (the candidate's flag bit of that number).
+    bool CanUseInteraction(const Vector3& input, uint32_t* outLayout, uint32_t type) const;
+    bool CanUseInteractionPoint(const Vector3& input, uint32_t* outLayout, WorldPosition* outPosition,
+                                uint32_t outPair[2], float* outYaw, uint8_t* outByte) const;
+    // The candidate's interaction direction is parallel or antiparallel to the yaw (0.1 rad).
+    bool IsCandidateAxisAligned(float yaw) const;
+    // The facing, and a non-zero input direction, lie within 54 degrees of the interaction
+    // direction; the facing's angle to it goes to `outAngle` when given.
+    bool IsFacingCandidate(const Vector3& input, float* outAngle) const;
+    static constexpr uint32_t kInteractionEvent = 2015;
     // A hovering character's start height: a draw in [3, 4) into `spawnHeightOffset`.
     float RandomizeHoverHeight();
     // The push class row of the character row's push rules, in battle or out of it.
@@ -844,6 +870,10 @@ public:
         int32_t candidateId = -1;
         Vector3 points[4];
         uint32_t flags = 0;
+        // The current candidate (valid while `hasCandidate`).
+        uint8_t hasCandidate = 0;
+        InteractionCandidate candidate;
+        const InteractionCandidate* Current() const { return hasCandidate != 0 ? &candidate : nullptr; }
     } interactionSearch;
     PairLink pairHost = PairLink::Host();
     PairLink pairGuest;
@@ -904,6 +934,8 @@ public:
 
 private:
     void ApplyControlModeStep(uint32_t byte, bool enter, const DataRow* row);
+    // The player branch of the interaction checks (true: the player, or anyone else, may go on).
+    bool AskInteractionPermission(uint32_t layoutId, uint64_t flagWord, uint32_t code) const;
     float HeightAboveHit(const CharacterProbeHit& hit) const;
     bool RegisterVolumeLink(AttachedCollisionObject* volume, const HitVolumeDescription* description, const char* key,
                             bool pushingOnly, bool listA);
