@@ -7,6 +7,7 @@
 #include "entity/character/CharacterModelManagers.h"
 #include "entity/character/DetailLevelComponent.h"
 #include "entity/character/EventObjectHolderComponentManager.h"
+#include "entity/character/ModelSetBuilder.h"
 #include "entity/character/ModelSetComponentManager.h"
 #include "entity/character/ModelSkeletonComponent.h"
 #include "entity/core/ComponentClassBinding.h"
@@ -33,6 +34,7 @@ void RegisterCharacterModelComponentClasses()
     BindComponentClass(36, &MakeCharacterModelManager<BodyLayerSwitchComponentManager>);
     BindComponentClass(39, &MakeCharacterModelManager<EventObjectHolderComponentManager>);
     BindComponentClass(55, &ModelSetComponentManager::Create);
+    ModelSetComponent::SetBuildFunction(&model_set_build::Build);
     SetWeaponStatsSource(&CharacterCombatComponent::FillWeaponStats);
     SetAttackerTargetSource(&CharacterCombatComponent::CurrentTargetEntityOf);
 }

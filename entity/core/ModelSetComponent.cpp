@@ -1,7 +1,51 @@
 #include "entity/core/ModelSetComponent.h"
 
 #include "data/resource/Resource.h"
+#include "data/resource/ResourceCache.h"
+#include "data/tables/DataRow.h"
+#include "data/tables/DataTable.h"
 #include "entity/core/ComponentList.h"
+#include "entity/core/OriginRows.h"
+
+namespace {
+
+ModelSetBuildFunction g_modelSetBuild = nullptr;
+
+}  // namespace
+
+void ModelSetComponent::SetBuildFunction(ModelSetBuildFunction build) { g_modelSetBuild = build; }
+
+bool ModelSetComponent::Build(Resource* modelSet, const ModelSetBuildOptions& options)
+{
+    return g_modelSetBuild != nullptr && modelSet != nullptr && g_modelSetBuild(*this, modelSet, options);
+}
+
+bool ModelSetComponent::BuildFromFileId(uint32_t fileId, bool createInactive)
+{
+    const DataTable* files = fileId != 0 ? FindUsableTable(kFileTable) : nullptr;
+    const DataRow* row = files != nullptr ? files->FindRow(fileId) : nullptr;
+    if (row == nullptr || row->IsEmpty() || g_resourceCache == nullptr) {
+        return false;
+    }
+    const char* name = row->GetText(2 * 4, *files);
+    Resource* file = *name != 0 ? g_resourceCache->FindOrLoad(name) : nullptr;
+    if (file == nullptr) {
+        return false;
+    }
+    // A file being read again (replaced) is not built from.
+    const int32_t loadState = file->GetLoadState();
+    bool built = false;
+    if (file->GetResultState() == Resource::kResultLoaded && loadState != Resource::kLoadReading &&
+        loadState != Resource::kLoadDataReady) {
+        ModelSetBuildOptions options;
+        options.createInactive = createInactive;
+        options.applyInitialVariants = true;
+        options.markBindings = true;
+        built = Build(file, options);
+    }
+    file->Release();
+    return built;
+}
 
 ModelSetComponent::~ModelSetComponent() { ReleaseBuild(); }
 

@@ -62,8 +62,32 @@ public:
     virtual bool HasAnimatedSkeleton() const = 0;
 };
 
+// The options of a model-set build (every one off by default).
+struct ModelSetBuildOptions {
+    bool createInactive = false;
+    bool lightBuild = false;
+    bool skipModelCollision = false;
+    bool applyInitialVariants = false;
+    bool forceActive = false;
+    uint32_t activityMode = 0;
+    bool noSkeletonBinding = false;
+    bool alternateSize = false;
+    uint8_t shapeOptions[5] = {};
+    bool keepModel = false;
+    bool suspendable = false;
+    bool markBindings = false;
+    uint32_t creationKey = 0;
+    int32_t spawnIndex = -1;
+};
+
+class ModelSetComponent;
+// The model-set build (installed by the subsystem that knows the node classes).
+using ModelSetBuildFunction = bool (*)(ModelSetComponent& component, Resource* modelSet, const ModelSetBuildOptions& options);
+
 class ModelSetComponent final : public TypedComponent<ModelSetComponent> {
 public:
+    // Data table 251: model-set files by id (column 2: the offset of the file's name).
+    static constexpr uint32_t kFileTable = 251;
     static constexpr uint32_t kMaxListeners = 8;
     static constexpr uint32_t kMaxGroups = 2;
     static constexpr uint32_t kMaxTimelines = 17;
@@ -125,6 +149,15 @@ public:
     ModelSetComponent& operator=(const ModelSetComponent&) = delete;
 
     void Shutdown(Entity* entity) override;
+
+    // ---- building ----
+    static void SetBuildFunction(ModelSetBuildFunction build);
+    // Builds the node tree of a loaded model-set resource (replacing an earlier build); false
+    // without a build function or resource.
+    bool Build(Resource* modelSet, const ModelSetBuildOptions& options);
+    // Builds from data table 251's file of `fileId` with initial variants applied and bindings
+    // marked; false for id 0, a missing row, or a file that is not loaded or being replaced.
+    bool BuildFromFileId(uint32_t fileId, bool createInactive);
 
     // ---- node tree (filled by the build) ----
     // Replaces what an earlier build made (destroying it) with `tree`.

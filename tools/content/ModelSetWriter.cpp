@@ -202,6 +202,7 @@ uint32_t WriteTimelines(FileBuffer& file, const std::vector<ModelSetWriter::Time
         const uint32_t clips = file.Reserve(ModelSetWriter::kClipRecordSize * timeline.clips.size());
         file.Link(record + 4, record, clips);
         file.Put<int32_t>(record + 8, static_cast<int32_t>(timeline.clips.size()));
+        file.Put<int32_t>(record + 28, timeline.lengthFrames);
         const uint32_t items = file.Reserve(4 * timeline.items.size());
         file.Link(record + 20, record, items);
         file.Put<int32_t>(record + 24, static_cast<int32_t>(timeline.items.size()));
@@ -248,7 +249,9 @@ std::vector<uint8_t> ModelSetWriter::Build() const
         file.Link(rootTable + static_cast<uint32_t>(4 * i), rootTable, node);
     }
 
-    file.Put<int32_t>(8, static_cast<int32_t>(WriteTimelines(file, timelines)));
+    const uint32_t info = WriteTimelines(file, timelines);
+    file.Put<int32_t>(info, modelSetId);
+    file.Put<int32_t>(8, static_cast<int32_t>(info));
 
     if (!skeletonFile.empty()) {
         const uint32_t record = file.Reserve(16);

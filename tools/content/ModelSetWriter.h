@@ -73,6 +73,7 @@ public:
     };
 
     struct Timeline {
+        int32_t lengthFrames = 0;  // at +28
         std::vector<Clip> clips;
         std::vector<Item> items;
     };
@@ -88,6 +89,8 @@ public:
         uint8_t rest[24] = {};
     };
 
+    // The model set's id (the info record's first word).
+    int32_t modelSetId = 0;
     std::vector<Node> roots;
     std::vector<Timeline> timelines;
     // Options record: table 367 row id and the bytes +8 and +9.
