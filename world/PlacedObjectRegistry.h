@@ -14,6 +14,7 @@
 #include "platform/scene/WorldPosition.h"
 
 class PlacedPoint;
+struct DataRow;
 
 // What the spawn part of a placed object says about its object's placement: whether it stays
 // where it was placed, and whether it asks to be dropped onto the ground.
@@ -43,6 +44,11 @@ struct PlacedObjectPart {
     // difficulty spawn index).
     bool isCharacterSpawn = false;
     bool spawnTests[3] = {};
+    // The object's size and the row of its object type (its key is the type id); map loading
+    // fills them for the objects whose guides depend on them.
+    float width = 0.0f;
+    float height = 0.0f;
+    const DataRow* objectTypeRow = nullptr;
     // The layout id of the part's placement record; 0 without one.
     uint32_t GetLayoutId() const;
     // The first word of the record's parameter block (its offset at byte 88 of the record), and

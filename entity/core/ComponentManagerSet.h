@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "entity/core/AccessPointComponentManager.h"
 #include "entity/core/AccessPromptComponent.h"
 #include "entity/core/AttachedObjectComponentManager.h"
 #include "entity/core/ActionRequestComponent.h"
@@ -81,7 +82,7 @@ private:
     PooledComponentManager<EntityLinkComponent> entityLinkComponent{kComponentTypeTable[22]};
     ::TerrainComponentManager terrainComponent{kComponentTypeTable[23]};
     PooledComponentManager<AccessPromptComponent> accessPromptComponent{kComponentTypeTable[24]};
-    PooledComponentManager<AccessPointComponent> accessPointComponent{kComponentTypeTable[25]};
+    AccessPointComponentManager accessPointComponent{kComponentTypeTable[25]};
     PooledComponentManager<MagicHolderComponent> magicHolderComponent{kComponentTypeTable[26]};
     PooledComponentManager<ModelRenderListComponent> modelRenderListComponent{kComponentTypeTable[27]};
     PooledComponentManager<RenderNodeListComponent> renderNodeListComponent{kComponentTypeTable[28]};
