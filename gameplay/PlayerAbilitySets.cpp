@@ -1,5 +1,7 @@
 #include "gameplay/PlayerAbilitySets.h"
 
+#include "gameplay/PlayerController.h"
+
 AbilitySet* PlayerAbilitySets::FindSet(uint32_t type)
 {
     for (uint32_t i = 0; type != 0 && i < m_count; ++i) {
@@ -37,4 +39,9 @@ bool PlayerAbilitySets::SelectSet(uint32_t type)
         }
     }
     return false;
+}
+
+bool IsAbilitySetUnlocked(uint32_t type)
+{
+    return g_playerController != nullptr && g_playerController->abilitySets.IsUnlocked(type);
 }

@@ -6,6 +6,8 @@
 #include <climits>
 #include <cstdint>
 
+#include "gameplay/CharacterAbilitySet.h"
+
 struct DataRow;
 
 class AbilitySet {
@@ -22,8 +24,14 @@ public:
         gauge = next < 0 ? 0 : (next > INT32_MAX ? INT32_MAX : static_cast<int32_t>(next));
     }
 
+    // The shared resources of the set's companions, held while the player's characters exist.
+    void RequestResources() const { companions.RequestResources(); }
+    bool AreResourcesReady() const { return companions.AreResourcesReady(); }
+    void ReleaseResources() const { companions.ReleaseResources(); }
+
     uint32_t typeId = 0;
     const DataRow* row = nullptr;
+    CharacterAbilitySet companions;
     int32_t values[kValueCount] = {};
     bool ready = false;
     uint16_t state = 0;
@@ -46,6 +54,17 @@ public:
     const AbilitySet* GetCurrentSet() const { return m_current < m_count ? &m_sets[m_current] : nullptr; }
     // Selects the set of the type (false when there is none).
     bool SelectSet(uint32_t type);
+    // Slot `index` (0 to 10) when a set is there, else null.
+    AbilitySet* GetSlot(uint32_t index) { return index < m_count ? &m_sets[index] : nullptr; }
+    const AbilitySet* GetSlot(uint32_t index) const { return index < m_count ? &m_sets[index] : nullptr; }
+    // The unlock bit of a set type (types 0 to 63).
+    void SetUnlocked(uint32_t type, bool on)
+    {
+        if (type < 64) {
+            m_unlocked = on ? (m_unlocked | (uint64_t(1) << type)) : (m_unlocked & ~(uint64_t(1) << type));
+        }
+    }
+    bool IsUnlocked(uint32_t type) const { return type < 64 && ((m_unlocked >> type) & 1) != 0; }
     bool IsEquipped(uint32_t type) const
     {
         const AbilitySet* set = FindSet(type);
@@ -59,4 +78,9 @@ private:
     AbilitySet m_sets[kMaxSets];
     uint32_t m_count = 0;
     uint32_t m_current = kMaxSets;
+    uint64_t m_unlocked = 0;
 };
+
+// Whether the player has unlocked the ability set of that type (false without a player
+// controller).
+bool IsAbilitySetUnlocked(uint32_t type);

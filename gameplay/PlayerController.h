@@ -135,6 +135,8 @@ public:
     AttackReactionWindow attackReactionWindow;
     // The player's ability sets.
     PlayerAbilitySets abilitySets;
+    // The player-character creation keys that hold the ability sets' shared resources.
+    uint32_t abilitySetRequestCount = 0;
     // Player-controller conditions: 76 (an ability set of type 9 steers the mode actions) and 82
     // (the mode's first action is 394).
     bool condition76 = false;

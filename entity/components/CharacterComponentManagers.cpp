@@ -6,6 +6,7 @@
 #include "data/resource/ResourceRequestSet.h"
 #include "data/tables/DataRow.h"
 #include "data/tables/DataTable.h"
+#include "entity/components/CharacterAbilityComponentManager.h"
 #include "data/tables/DataTableManager.h"
 #include "entity/character/CharacterCombatComponent.h"
 #include "entity/components/CharacterCalls.h"
@@ -224,6 +225,9 @@ void RegisterCharacterComponentClasses()
 {
     BindComponentClass(kBodyRow, &MakeCharacterBodyManager);
     BindComponentClass(kCharacterRow, &MakeCharacterManager);
+    BindComponentClass(41, [](const ComponentTypeInfo& info) -> ComponentManager* {
+        return new (std::nothrow) CharacterAbilityComponentManager(info);
+    });
     SetCharacterSide(&CharacterComponentSide::Get());
     g_attachedObjectLinks = &CharacterAttachedObjectLinks::Get();
 }

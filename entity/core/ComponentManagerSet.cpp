@@ -21,6 +21,7 @@ std::unique_ptr<ComponentManager> MakeStandInManager(uint32_t row)
     case 35: return std::make_unique<PooledComponentManager<StandInComponent<CharacterStatusComponent>>>(kComponentTypeTable[35]);
     case 36: return std::make_unique<PooledComponentManager<StandInComponent<BodyLayerSwitchComponent>>>(kComponentTypeTable[36]);
     case 39: return std::make_unique<PooledComponentManager<StandInComponent<EventObjectHolderComponent>>>(kComponentTypeTable[39]);
+    case 41: return std::make_unique<PooledComponentManager<StandInComponent<CharacterAbilityComponent>>>(kComponentTypeTable[41]);
     default: return nullptr;
     }
 }
@@ -69,7 +70,7 @@ ComponentManagerSet::ComponentManagerSet()
               &componentType39,
               nullptr,  // bound, or a stand-in made below
               &locatorComponent,
-              &characterAbilityComponent,
+              nullptr,  // bound, or a stand-in made below
               &destructibleComponent,
               &objectBreakerComponent,
               &magicSlotComponent,

@@ -91,7 +91,6 @@ private:
     PooledComponentManager<ActionSourceComponent> actionSourceComponent{kComponentTypeTable[33]};
     PooledComponentManager<ComponentType39> componentType39{kComponentTypeTable[38]};
     LocatorComponentManager locatorComponent{kComponentTypeTable[40]};
-    PooledComponentManager<CharacterAbilityComponent> characterAbilityComponent{kComponentTypeTable[41]};
     PooledComponentManager<DestructibleComponent> destructibleComponent{kComponentTypeTable[42]};
     PooledComponentManager<ObjectBreakerComponent> objectBreakerComponent{kComponentTypeTable[43]};
     PooledComponentManager<MagicSlotComponent> magicSlotComponent{kComponentTypeTable[44]};

@@ -34,7 +34,6 @@ TORVALE_STAND_IN_COMPONENT(RenderNodeListComponent)
 TORVALE_STAND_IN_COMPONENT(RopeRenderListComponent)
 TORVALE_STAND_IN_COMPONENT(AiGroupComponent)
 TORVALE_STAND_IN_COMPONENT(ComponentType39)
-TORVALE_STAND_IN_COMPONENT(CharacterAbilityComponent)
 TORVALE_STAND_IN_COMPONENT(DestructibleComponent)
 TORVALE_STAND_IN_COMPONENT(ObjectBreakerComponent)
 TORVALE_STAND_IN_COMPONENT(MagicSlotComponent)
@@ -70,3 +69,4 @@ class CharacterComponent;
 class CharacterPackComponent;
 class CharacterStatusComponent;
 class EventObjectHolderComponent;
+class CharacterAbilityComponent;
