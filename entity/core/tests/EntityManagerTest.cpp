@@ -318,8 +318,8 @@ TEST_F(EntityManagerTest, DeclaredSetsGrowUntilStableAndAreCut)
     ASSERT_NE(full, nullptr);
     // Type 7 (attached objects) comes with every character origin; the volume sensor manager
     // adds 16 for a walking character; the model component (3) brings its fade component (2);
-    // a character row brings effects (6).
-    EXPECT_EQ(full->GetComponentMask(), ComponentMask::Of({2, 3, 6, 7, 11, 12, 16}));
+    // a character row brings effects (6) and its access point (26).
+    EXPECT_EQ(full->GetComponentMask(), ComponentMask::Of({2, 3, 6, 7, 11, 12, 16, 26}));
     EXPECT_GE(declaring.declareCalls, 2);
 
     EntityCreateInfo light = character;
