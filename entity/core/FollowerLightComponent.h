@@ -1,7 +1,11 @@
 #pragma once
-// FollowerLightComponent (type 47): the settings of the small light companion a player-side
-// character can call up; game code reaches it with the id of the player's controlled
-// character. Made with its defaults; destroying it destroys its embedded container. Main thread.
+// FollowerLightComponent (type 47): lets a player-side character call up a small companion entity
+// that carries a warm light. While switched on, a timed sequence creates the companion (state 1),
+// waits 0.7 s (2), starts it (3), shows the light after 0.3 s (4), adds its proxy after 0.5 s (5)
+// and fades the light in at 3.3333333 per second; switched off, it waits 1.0 s (6), then fades the
+// light out and after 2.0 s (7) destroys the companion and starts over (0). Game code reaches it
+// with the id of the player's controlled character. Made with its defaults by its manager's pool;
+// destroying it resets the sequence. Main thread.
 #include <cstdint>
 #include <vector>
 
@@ -11,6 +15,39 @@
 class FollowerLightComponent final : public TypedComponent<FollowerLightComponent> {
 public:
     static constexpr uint32_t kSettingCount = 20;
+    // Positions in `settings`.
+    enum Setting : uint32_t {
+        kSweepRadius, kDistance, kAngle, kFacingTolerance, kSettleRadius, kHeight, kMaxSpeed, kMinSpeed,
+        kSpeedPerDistance, kAcceleration, kOwnerSpeedFactor, kBrakeRadius, kBrakeTime, kArriveRadius,
+        kStartOffsetX, kStartOffsetY, kStartOffsetZ, kLightRadius, kLightIntensity, kLightTemperature,
+    };
+    // Bytes of `flags`.
+    static constexpr uint32_t kSettled = 1u << 0;
+    static constexpr uint32_t kActive = 1u << 8;
+    static constexpr uint32_t kFadeDirty = 1u << 16;
+    static constexpr uint32_t kSnapNext = 1u << 24;
+    // The origin id of the companion, its rise above the owner and the fade speed per second.
+    static constexpr uint32_t kCompanionOrigin = 7;
+    static constexpr float kFadePerSecond = 3.3333333f;
+
+    ~FollowerLightComponent() override { Reset(); }
+
+    // Owner and placement from the entity.
+    bool Initialize(const ComponentBuildContext& context) override;
+    void Shutdown(Entity* entity) override;
+
+    // Switches the sequence on or off; switching on (value 1) while it runs starts it over.
+    void SetActive(uint8_t value, bool notify);
+    void SetShown(bool shown);
+    // Destroys the companion and returns to state 0.
+    bool Reset();
+    // One frame of the sequence.
+    void Update(float seconds);
+
+    uint32_t GetState() const { return state; }
+    bool IsActive() const { return (flags & kActive) != 0; }
+    // The intensity the light has at the current fade.
+    float GetLightIntensity() const { return settings[kLightIntensity] * fade; }
 
     int32_t companionId = -1;
     WorldPosition placement;
@@ -19,4 +56,14 @@ public:
     float settings[kSettingCount] = {0.2f, 1.2f, 20.0f, 180.0f, 1.5f, 2.0f, 10.0f, 0.3f, 2.0f, 1.5f,
                                      0.2f, 1.0f, 0.5f, 0.1f, 0.3f, 1.5f, 0.7f, 0.2f, 550.0f, 2500.0f};
     std::vector<uint32_t> container;
+
+    uint32_t state = 0;
+    float timer = 0.0f;
+    float fade = 0.0f;
+    float speed = 0.0f;
+    uint8_t lightShown = 0;
+
+private:
+    static void OnCompanionCreated(void* target, const void* boundData, Entity* entity, const EntityCreateInfo& request);
+    void CreateCompanion();
 };
