@@ -18,7 +18,7 @@
 #include "entity/core/FadeComponentManager.h"
 #include "entity/core/LocatorComponentManager.h"
 #include "entity/core/ModelComponentManager.h"
-#include "entity/core/FollowerLightComponent.h"
+#include "entity/core/FollowerLightComponentManager.h"
 #include "entity/core/PooledComponentManager.h"
 #include "entity/core/ProgressStateComponentManager.h"
 #include "entity/core/StandInComponents.h"
@@ -54,7 +54,7 @@ public:
     PooledComponentManager<AccessPromptComponent>& AccessPromptComponentManager() { return accessPromptComponent; }
     PooledComponentManager<MagicSlotComponent>& MagicSlotComponentManager() { return magicSlotComponent; }
     PooledComponentManager<ChildEntityComponent>& ChildEntityComponentManager() { return childEntityComponent; }
-    PooledComponentManager<FollowerLightComponent>& FollowerLightComponentManager() { return followerLightComponent; }
+    ::FollowerLightComponentManager& FollowerLightComponentManager() { return followerLightComponent; }
     PooledComponentManager<ComponentType49>& ComponentType49Manager() { return componentType49; }
     // The row's manager: the model-set subsystem's when it bound one (it derives from the pool).
     PooledComponentManager<ModelSetComponent>& ModelSetComponentManager()
@@ -95,7 +95,7 @@ private:
     PooledComponentManager<ObjectBreakerComponent> objectBreakerComponent{kComponentTypeTable[43]};
     PooledComponentManager<MagicSlotComponent> magicSlotComponent{kComponentTypeTable[44]};
     PooledComponentManager<ChildEntityComponent> childEntityComponent{kComponentTypeTable[45]};
-    PooledComponentManager<FollowerLightComponent> followerLightComponent{kComponentTypeTable[46]};
+    ::FollowerLightComponentManager followerLightComponent{kComponentTypeTable[46]};
     PooledComponentManager<ModelItemComponent> modelItemComponent{kComponentTypeTable[47]};
     PooledComponentManager<ComponentType49> componentType49{kComponentTypeTable[48]};
     PooledComponentManager<SmokeLightComponent> smokeLightComponent{kComponentTypeTable[49]};

@@ -3,6 +3,7 @@
 #include "entity/core/ComponentManagerSet.h"
 #include "entity/core/FollowerLightComponent.h"
 #include "entity/core/tests/EntityTestFixture.h"
+#include "game/loop/FrameStepRegistry.h"
 
 namespace {
 
@@ -96,6 +97,17 @@ TEST_F(FollowerLightTest, SwitchingOffEarlyRunsOnAndSwitchingOnAgainStartsOver)
 
     light->SetActive(1, false);
     EXPECT_EQ(light->GetState(), 1u) << "an unchanged value does nothing";
+}
+
+TEST_F(FollowerLightTest, TheFrameStepRunsTheSequence)
+{
+    const FrameDelegate* step = FindFrameStep(FrameStep::kComponentType47ManagerStep);
+    ASSERT_NE(step, nullptr);
+    EXPECT_EQ(step->Target(), &manager->GetComponentManagers().FollowerLightComponentManager());
+    light->SetActive(1, false);
+    DeltaTimer timer;
+    manager->GetComponentManagers().FollowerLightComponentManager().UpdatePass(timer);
+    EXPECT_EQ(light->GetState(), 1u);
 }
 
 }  // namespace
