@@ -13,6 +13,9 @@ public:
     bool battleVoice = false;
     // Set while character voices are kept quiet.
     bool voiceSuppressed = false;
+    // Set while slow motion runs, and its current value (0 when none is applied).
+    bool active = false;
+    float value = 0.0f;
 };
 
 extern SlowMotionController* g_slowMotionController;

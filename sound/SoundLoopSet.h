@@ -28,6 +28,17 @@ public:
     void Update();
     // Ends every loop and lets go of its handle.
     void Stop();
+    // A voice of the character from its voice bank (counted until the voice player comes; the
+    // last request is kept).
+    void PlayVoice(uint32_t soundId, const void* bank)
+    {
+        lastVoiceId = soundId;
+        lastVoiceBank = bank;
+        ++voiceCount;
+    }
+    uint32_t lastVoiceId = 0;
+    const void* lastVoiceBank = nullptr;
+    uint32_t voiceCount = 0;
 
 private:
     void ReleaseAll();

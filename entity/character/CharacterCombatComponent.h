@@ -329,6 +329,8 @@ public:
     TargetPoint* GetOwnFixedPoint() const { return m_ownFixedPoint; }
     // The per-kind combat links (a control mode cancels them all).
     CombatLinkRecord combatLinks;
+    // The kind of the weapon the character holds drawn (0: none; kind 20 counts as none).
+    uint32_t drawnWeaponKind = 0;
     TargetPoint* GetOwnBodyPoint() const { return m_ownBodyPoint; }
     // Takes a reference to the point where this character is.
     void SetOwnBodyPoint(TargetPoint* point);

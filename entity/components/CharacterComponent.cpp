@@ -59,6 +59,7 @@ CharacterComponent::CharacterComponent()
 
 CharacterComponent::~CharacterComponent()
 {
+    ReleaseVoiceBank();
     ReleaseVolumeContacts();
     ReleaseHitVolumes();
     ReleaseExclusionVolume();

@@ -58,6 +58,7 @@ class EffectInstance;
 class EntityLinkComponent;
 class ModelComponent;
 class ControlModeRequester;
+class Resource;
 class NavigationAgentComponent;
 struct DataRow;
 struct TimelineRowRequest;
@@ -348,6 +349,26 @@ public:
     // direction; the facing's angle to it goes to `outAngle` when given.
     bool IsFacingCandidate(const Vector3& input, float* outAngle) const;
     static constexpr uint32_t kInteractionEvent = 2015;
+    // Defeat presentation: the character (and its two linked model entities) fade their model
+    // parameters 20 and 3 out over 3 s (at once when instant), its timelines keep only the
+    // layers the presentation row (data table 742) lists, its body-shape volumes stop blocking,
+    // and the ground probe and timed effects stop. The row: 1 (instant) or 3 of a character row,
+    // 2 or 4 of an object row, unless the variant row's column 38 names one.
+    void EnterDefeatedPresentation(bool instant);
+    uint32_t defeatPresentationRowId = 0;
+    // Flag bit 15: placed at a spawn path, with collision-disable reason 4 held until released.
+    static constexpr uint64_t kSpawnPathHold = uint64_t(1) << 15;
+    // Voices (data table 583): refused during slow motion, with a drawn weapon of a kind above 1,
+    // and while pose rows 1, 2 or 3 are asked for, unless the voice row allows each; played on the
+    // sound loops with the held voice bank. True when played.
+    bool PlayCharacterSound(uint32_t voiceRowId);
+    // The name of the variant row's name list the character uses: the only one, the one of
+    // `createByte`, else a random non-empty one of the first five (null: none).
+    const char* PickVariantName(const DataRow* variantRow) const;
+    // Holds the resource of that name from the resource cache as the voice bank.
+    void LoadVoiceBank(const char* name);
+    Resource* heldVoiceBank = nullptr;
+    void ReleaseVoiceBank();
     // A hovering character's start height: a draw in [3, 4) into `spawnHeightOffset`.
     float RandomizeHoverHeight();
     // The push class row of the character row's push rules, in battle or out of it.
@@ -947,3 +968,12 @@ private:
 
 // The character component of the entity with that id (null: none, or no entity manager).
 CharacterComponent* FindCharacterComponent(EntityId id);
+
+// Names for the user interface: the text of a name row (data table 232; "" when missing), the
+// name id of a character row (data table 26, column 28) and of an object row (data table 37:
+// the first row of its name group (data table 718) whose game condition holds, else column 7).
+const char* GetNameText(uint32_t nameId);
+uint32_t GetCharacterNameId(uint32_t characterRowId);
+uint32_t GetObjectNameId(uint32_t objectRowId);
+// The object row (data table 37) of the id; null for 0 or a missing row.
+const DataRow* FindCharacterModelRow(uint32_t objectRowId);
