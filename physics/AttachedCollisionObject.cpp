@@ -84,6 +84,7 @@ bool AttachedCollisionObject::Setup(const ShapeDesc& shape, const ShapeChildProp
     m_previous = position;
     m_position = position;
     m_rotation = rotation;
+    m_displacement = Vector3{};
     m_flags |= kCreatePending | kSetUp;
     return true;
 }

@@ -18,6 +18,19 @@
 #include "platform/scene/WorldPosition.h"
 
 struct CompoundShapeEntry;
+struct CollisionQueryRunner;
+class CollisionResultList;
+class DeltaTimer;
+class CollisionQueryManager;
+
+// Takes the bodies a hierarchy query finds, one by one.
+class CollisionBodyWriter {
+public:
+    virtual void Write(CollisionBody* body) = 0;
+
+protected:
+    ~CollisionBodyWriter() = default;
+};
 
 class AttachedCollisionObject : public CollisionBody {
 public:
@@ -49,6 +62,8 @@ public:
     };
 
     AttachedCollisionObject() : CollisionBody(kObjectKind) {}
+    // The manager whose live list the object may be in (told at the last release).
+    void SetManager(CollisionQueryManager* manager) { m_manager = manager; }
     ~AttachedCollisionObject() override;
 
     // Takes the shape and default properties, places the volume (previous and current place
@@ -76,6 +91,35 @@ public:
     // Capsule only: the half length of the straight part.
     void SetCapsuleHalfHeight(float halfLength);
 
+    // The per-frame pass over a listed object: takes the displacement since the last pass (when
+    // the frame advanced), creates or rebuilds its part body, re-enables a body that was taken
+    // out, applies activation and moves the body. A refused creation keeps the flags for the
+    // next pass. An object whose default filter collides with nothing is never created.
+    void Sync(const CollisionQueryRunner& runner, const DeltaTimer& timer);
+    // The frame's movement of the object (current minus previous place at the last pass).
+    const Vector3& GetDisplacement() const { return m_displacement; }
+    // Moved by more than the float epsilon, or a child of list 1 (at any depth) is.
+    bool IsMoving() const;
+
+    // Bodies the object's body overlaps, with those of its list-1 children at any depth, minus
+    // what its list-2 children overlap; into the list's raw buffer. Without a writer the count
+    // of entries (excluded ones nulled), with one the count handed to it (those passing the
+    // angle filter). 0 while the body is out of the simulation or does not exist.
+    int32_t CollectOverlaps(LayerMask mask, CollisionResultList* list, CollisionBodyWriter* writer);
+    // Casts a sphere of the shape's radius along the displacement (sphere shapes and kind 10
+    // only; a still object casts nothing), then sweeps every list-1 child the same way; the
+    // bodies hit go to the writer.
+    void SweepBodies(const CollisionQueryManager& casts, LayerMask mask, CollisionResultList* list,
+                     CollisionBodyWriter* writer) const;
+    // The angle filter: bodies pass when the half range is 0 or less, or when the direction to
+    // them lies within the half range of the centre angle about the object's forward axis.
+    void SetAngleFilter(float centre, float halfRange)
+    {
+        m_angleCentre = centre;
+        m_angleHalfRange = halfRange;
+    }
+    bool PassesAngleFilter(const CollisionBody* other) const;
+
     // Appends a child at `offset` (identity rotation) to child list 2, which takes a reference of
     // it; the child takes this object's activation layers. The child's object id; 0 (nothing
     // attached) when the list is full or the child is this object or one of its ancestors.
@@ -93,6 +137,7 @@ public:
         Owner().linkTarget = user;
     }
     // A switched-off volume has a layer off and does not push while disabled.
+    bool Exists() const override { return (m_flags & kNotInWorld) == 0; }
     bool IsSwitchedOff() const { return GetDisabledLayers() != 0 && (GetActivationFlags() & kPushesWhileDisabled) == 0; }
 
     // A value the volume's user gives it (a hit group, a damage kind) and the record it was made
@@ -117,11 +162,14 @@ public:
     uint32_t GetFlags() const { return m_flags; }
 
 protected:
+    void OnFinalRelease() override;
     bool OnActivationLayerChanged(uint32_t layer, bool enabled) override;
     void OnAlwaysActiveChanged(bool alwaysActive) override;
     void OnScaleChanged() override;
 
 private:
+    bool CreateBody(const Vector3& at);
+    int32_t CollectRaw(LayerMask mask, uint64_t* out, int32_t capacity);
     const ShapeChildProperties& ChildProperties(uint32_t child) const;
     void FreeOwnedCompound();
     ChildList* ListOf(uint32_t list) const { return list == 1 ? m_children1 : list == 2 ? m_children2 : nullptr; }
@@ -145,9 +193,13 @@ private:
     WorldPosition m_previous;
     WorldPosition m_position;
     Vector3 m_rotation;
+    Vector3 m_displacement;
+    float m_angleCentre = 0.0f;
+    float m_angleHalfRange = 0.0f;
     ChildList* m_children1 = nullptr;
     ChildList* m_children2 = nullptr;
     const void* m_record = nullptr;
+    CollisionQueryManager* m_manager = nullptr;
     int32_t m_value = 0;
     uint32_t m_flags = 0;
     bool m_ownsCompound = false;  // the shape's part-compound arrays are this volume's

@@ -1,6 +1,7 @@
 #include "physics/CollisionQueryManager.h"
 
 #include "game/loop/GameFrameClock.h"
+#include "physics/AttachedCollisionObject.h"
 #include "physics/CollisionBody.h"
 #include "physics/PhysicsGeometry.h"
 #include "physics/PhysicsQueryInterface.h"
@@ -134,9 +135,16 @@ bool CollisionQueryManager::Start() { return ResetFocus(); }
 void CollisionQueryManager::Shutdown()
 {
     UnregisterFrameSteps();
-    // Every queued release goes now, whatever the frame's budget.
+    // Every queued release goes now, whatever the frame's budget, and so do the objects that
+    // waited for registration.
     m_boundedRelease = false;
     DrainReleaseQueue();
+    for (std::vector<AttachedCollisionObject*>& queued : m_registrationLists) {
+        std::vector<AttachedCollisionObject*> taken;
+        taken.swap(queued);
+        for (AttachedCollisionObject* object : taken)
+            object->Release();
+    }
     if (m_runner.query != nullptr)
         m_runner.query->SetLayerCallback(nullptr);
     for (CollisionObjectPool& pool : m_pools)

@@ -28,6 +28,7 @@
 
 class AttachedCollisionObject;
 class CastOwnerFilter;
+class OverlapSweepCollector;
 class DeltaTimer;
 class CharacterProxy;
 struct CollisionBodyOwner;
@@ -180,6 +181,27 @@ public:
     // pointers do nothing.
     void ReleaseHierarchyDeferred(RefCountedObject* ownerToken, AttachedCollisionObject* object, int32_t tag);
     void ReleaseBodyDeferred(RefCountedObject* ownerToken, DeferredBody* object, int32_t tag);
+    // Attached hierarchies. The live list holds the objects synced every frame; an object whose
+    // owner record asks to leave it once its body exists does so at its first such pass.
+    // Queues the object (with a reference) on release list 0 or 1 to be listed at the next
+    // registration pass.
+    void QueueForRegistration(AttachedCollisionObject* object, uint32_t list);
+    // Lists the queued objects and drops the queues' references.
+    void RegisterQueuedHierarchies();
+    // Syncs every listed object with the frame's timer, between the world syncs and the
+    // broad-phase update.
+    void SyncHierarchies(const DeltaTimer& timer);
+    uint32_t GetHierarchyCount() const;
+    // Called by an attached object's last release.
+    void UnlistHierarchy(AttachedCollisionObject* object);
+    // The bodies the object and its list-1 children overlap, into the list (as CollisionBody
+    // pointers); the number written.
+    int32_t CollectOverlaps(AttachedCollisionObject* object, LayerMask mask, CollisionResultList* list);
+    // Overlaps into the collector's first part and sphere sweeps along the displacement into its
+    // second; 0 for a null object, one out of the simulation or without body, or one that is not
+    // a sphere. The collector's total.
+    int32_t OverlapAndSweep(AttachedCollisionObject* object, LayerMask mask, OverlapSweepCollector* collector);
+
     // Frame phases (each does nothing while the pause flag is set, except the release drain,
     // which the schedule skips while the settle job runs).
     // Early in the frame: from now on release drains are bounded.
@@ -230,10 +252,16 @@ private:
     void DrainCreationQueueStep(DeltaTimer&);
     void SetBoundedReleaseStep(DeltaTimer&) { SetBoundedRelease(); }
     void DrainReleaseQueueStep(DeltaTimer&) { DrainReleaseQueue(); }
+    void RegisterQueuedHierarchiesStep(DeltaTimer&) { RegisterQueuedHierarchies(); }
+    void SyncHierarchiesStep(DeltaTimer& timer) { SyncHierarchies(timer); }
+    void ListHierarchy(AttachedCollisionObject* object);
 
     CollisionObjectPool m_pools[kPoolCount];
     mutable std::recursive_mutex m_dirtyLock;
     std::vector<DeferredBody*> m_dirty;
+    mutable std::recursive_mutex m_hierarchyLock;
+    std::vector<AttachedCollisionObject*> m_hierarchies;
+    std::vector<AttachedCollisionObject*> m_registrationLists[2];
     mutable std::mutex m_activationLock;
     std::vector<DeferredBody*> m_activation;
     bool m_boundedRelease = false;

@@ -60,8 +60,11 @@ AttachedCollisionObject* CollisionQueryManager::CreateAttachedHierarchy(PhysicsB
     void* block = TakeBlock(kAttachedPool);
     if (block == nullptr)
         return nullptr;
-    return ConstructCollisionObject<AttachedCollisionObject>(block, &m_pools[kAttachedPool], NextObjectId(), bodies,
-                                                             owner);
+    AttachedCollisionObject* object = ConstructCollisionObject<AttachedCollisionObject>(
+        block, &m_pools[kAttachedPool], NextObjectId(), bodies, owner);
+    object->SetManager(this);
+    ListHierarchy(object);
+    return object;
 }
 
 DeferredBody* CollisionQueryManager::MakeDeferredBody(PhysicsBodyInterface* bodies, const CollisionBodyOwner& owner,

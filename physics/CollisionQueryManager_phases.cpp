@@ -30,6 +30,10 @@ void CollisionQueryManager::RegisterFrameSteps()
     RegisterFrameStep(FrameStep::kCollisionQueryManagerStep3, step);
     step.BindMember<CollisionQueryManager, &CollisionQueryManager::DrainReleaseQueueStep>(this);
     RegisterFrameStep(FrameStep::kCollisionQueryManagerStep7, step);
+    step.BindMember<CollisionQueryManager, &CollisionQueryManager::RegisterQueuedHierarchiesStep>(this);
+    RegisterFrameStep(FrameStep::kCollisionQueryManagerStep5, step);
+    step.BindMember<CollisionQueryManager, &CollisionQueryManager::SyncHierarchiesStep>(this);
+    RegisterFrameStep(FrameStep::kCollisionQueryManagerStep6, step);
     m_stepsRegistered = true;
 }
 
@@ -38,7 +42,8 @@ void CollisionQueryManager::UnregisterFrameSteps()
     if (!m_stepsRegistered)
         return;
     for (FrameStep step : {FrameStep::kCollisionQueryManagerStep8, FrameStep::kCollisionQueryManagerStep2,
-                           FrameStep::kCollisionQueryManagerStep3, FrameStep::kCollisionQueryManagerStep7})
+                           FrameStep::kCollisionQueryManagerStep3, FrameStep::kCollisionQueryManagerStep7,
+                           FrameStep::kCollisionQueryManagerStep5, FrameStep::kCollisionQueryManagerStep6})
         UnregisterFrameStep(step);
     m_stepsRegistered = false;
 }

@@ -1,7 +1,9 @@
 #include "game/loop/GameFrameClock.h"
 #include "host/kit/kit_world.h"
 #include "host/thread/HostThread.h"
+#include "physics/AttachedCollisionObject.h"
 #include "physics/CollisionBody.h"
+#include "physics/OverlapSweepCollector.h"
 #include "physics/CollisionQueryManager.h"
 #include "physics/PhysicsStartup.h"
 #include "physics/PhysicsWorldAccess.h"
@@ -344,6 +346,101 @@ TEST_F(CollisionQueryManagerTest, HoldFlagsFourAndFiveOnlyUpdateTheBroadPhase)
     EXPECT_LT(height(), 10.0);
     g_gameFrameClock = nullptr;
     PhysicsWorldSystem::Get()->SetFrameTimer(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A sphere hierarchy of the manager: the root at `at` with a child one unit above it.
+struct SphereHierarchy {
+    AttachedCollisionObject* root = nullptr;
+    AttachedCollisionObject* child = nullptr;
+};
+
+TEST_F(CollisionQueryManagerTest, AHierarchySweepsTheRootsWholeDisplacementAndChildrenAddNoCast)
+{
+    SceneNode* sector = Sector(0, 0, 0);
+    PropertyBody* passed = AddBox(-2.0f);  // between where the root was and where it is
+    PropertyBody* touched = AddBox(-1.0f, 0.0f, 3.0f);  // where the child (a list-2 link) ends
+    PropertyBody* atEnd = AddBox(-0.5f);                // overlapped by the root where it ends
+    PropertyBody* beyond = AddBox(1.0f);   // past the end of the move
+    BodyInterfaceHolder* holder = manager->CreateBodyInterface();
+    ASSERT_NE(holder, nullptr);
+    CollisionBodyOwner owner;
+    AttachedCollisionObject* root = manager->CreateAttachedHierarchy(holder->Get(), owner);
+    AttachedCollisionObject* child = manager->CreateAttachedHierarchy(holder->Get(), owner);
+    ShapeDesc sphere;
+    sphere.SetSphere(0.2f, 0);
+    ShapeChildProperties properties;
+    properties.filter.collideWith = 1;
+    properties.filter.membership = 1;
+    root->Setup(sphere, properties, At(sector, -3, 0, 0), Vector3{});
+    child->Setup(sphere, properties, At(sector, -3, 0, 3), Vector3{});
+    ASSERT_NE(root->AttachChild(child, Vector3{0, 0, 3}), 0u);
+    EXPECT_EQ(manager->GetHierarchyCount(), 2u);
+
+    DeltaTimer timer;
+    timer.delta = 300;
+    manager->SyncHierarchies(timer);
+    EXPECT_NE(root->GetFlags() & AttachedCollisionObject::kBodyExists, 0u);
+    root->SetTransform(At(sector, -1, 0, 0), Vector3{});
+    manager->SyncHierarchies(timer);
+    EXPECT_FLOAT_EQ(root->GetDisplacement().x, 2.0f);
+    EXPECT_TRUE(root->IsMoving());
+    EXPECT_FLOAT_EQ(child->GetDisplacement().x, 0.0f) << "a child moved by its parent does not sweep";
+    EXPECT_FLOAT_EQ(child->GetWorldPosition().local.x, -1.0f);
+
+    OverlapSweepCollector collector;
+    const int32_t total = manager->OverlapAndSweep(root, 1, &collector);
+    std::vector<CollisionBody*> found;
+    for (int32_t i = 0; i < total; ++i)
+        found.push_back(collector.At(i));
+    EXPECT_NE(std::find(found.begin(), found.end(), passed), found.end()) << "the sweep covers the whole move";
+    EXPECT_EQ(std::find(found.begin(), found.end(), beyond), found.end());
+    EXPECT_EQ(std::find(found.begin(), found.end(), touched), found.end()) << "what a link overlaps is never reported";
+    EXPECT_NE(std::find(found.begin(), found.end(), atEnd), found.end());
+    EXPECT_EQ(collector.OverlapCount(), 1) << "a body both overlapped and swept counts once, as an overlap";
+
+    // An object that is not a sphere is not swept.
+    ShapeDesc box;
+    const float half[3] = {0.2f, 0.2f, 0.2f};
+    box.SetBox(half, 0);
+    AttachedCollisionObject* other = manager->CreateAttachedHierarchy(holder->Get(), owner);
+    other->Setup(box, properties, At(sector, -2, 0, 0), Vector3{});
+    manager->SyncHierarchies(timer);
+    EXPECT_EQ(manager->OverlapAndSweep(other, 1, &collector), 0);
+    EXPECT_EQ(manager->OverlapAndSweep(nullptr, 1, &collector), 0);
+
+    other->Release();
+    child->Release();
+    root->Release();
+    EXPECT_EQ(manager->GetHierarchyCount(), 0u);
+    holder->Release();
+}
+
+TEST_F(CollisionQueryManagerTest, QueuedHierarchiesAreListedAtTheRegistrationPass)
+{
+    CollisionBodyOwner owner;
+    owner.updateEachFrame = 1;
+    AttachedCollisionObject* object = manager->CreateAttachedHierarchy(nullptr, owner);
+    manager->UnlistHierarchy(object);
+    manager->QueueForRegistration(object, 1);
+    EXPECT_EQ(manager->GetHierarchyCount(), 0u);
+    manager->RegisterQueuedHierarchies();
+    EXPECT_EQ(manager->GetHierarchyCount(), 1u);
+    EXPECT_EQ(object->ReferenceCount(), 1) << "the queue's reference is dropped";
+    // Without a body interface no body is made: the object stays listed.
+    DeltaTimer timer;
+    manager->SyncHierarchies(timer);
+    EXPECT_EQ(manager->GetHierarchyCount(), 1u);
+    // An object whose only reference was the queue's goes at the pass.
+    AttachedCollisionObject* dropped = manager->CreateAttachedHierarchy(nullptr, owner);
+    manager->QueueForRegistration(dropped, 0);
+    dropped->Release();
+    manager->RegisterQueuedHierarchies();
+    EXPECT_EQ(manager->GetHierarchyCount(), 1u);
+    object->Release();
 }
 
 }  // namespace
