@@ -21,6 +21,9 @@ std::unique_ptr<ComponentManager> MakeStandInManager(uint32_t row)
     case 35: return std::make_unique<PooledComponentManager<StandInComponent<CharacterStatusComponent>>>(kComponentTypeTable[35]);
     case 36: return std::make_unique<PooledComponentManager<StandInComponent<BodyLayerSwitchComponent>>>(kComponentTypeTable[36]);
     case 39: return std::make_unique<PooledComponentManager<StandInComponent<EventObjectHolderComponent>>>(kComponentTypeTable[39]);
+    // The model-set component is the entity core's own class; the subsystem above binds the
+    // manager that steps it each frame.
+    case 55: return std::make_unique<PooledComponentManager<ModelSetComponent>>(kComponentTypeTable[55]);
     case 41: return std::make_unique<PooledComponentManager<StandInComponent<CharacterAbilityComponent>>>(kComponentTypeTable[41]);
     default: return nullptr;
     }
@@ -84,7 +87,7 @@ ComponentManagerSet::ComponentManagerSet()
               &characterRenderObjectComponent,
               &sceneRenderObjectComponent,
               &progressStateComponent,
-              &modelSetComponent}
+              nullptr}  // bound, or a plain pool made below
 {
     for (uint32_t row = 0; row < kRegisteredComponentTypes; ++row) {
         if (ComponentManagerFactory make = GetComponentClassBinding(row)) {

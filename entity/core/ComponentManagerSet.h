@@ -104,7 +104,6 @@ private:
     PooledComponentManager<CharacterRenderObjectComponent> characterRenderObjectComponent{kComponentTypeTable[52]};
     PooledComponentManager<SceneRenderObjectComponent> sceneRenderObjectComponent{kComponentTypeTable[53]};
     ProgressStateComponentManager progressStateComponent{kComponentTypeTable[54]};
-    PooledComponentManager<ModelSetComponent> modelSetComponent{kComponentTypeTable[55]};
     ComponentManager* m_byRow[kRegisteredComponentTypes];
     // Managers made by the rows' bindings (ComponentClassBinding.h), in place of the stand-ins;
     // rows whose class lives only above the entity core get their stand-in here when unbound
