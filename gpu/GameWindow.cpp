@@ -319,6 +319,10 @@ int64_t GameWindow::WindowProc(host::WindowHandle handle, uint32_t message, uint
     auto* window = reinterpret_cast<GameWindow*>(host::GetWindowUserData(handle));
     if (window == nullptr)
         return host::DefaultWindowProcedure(handle, message, wParam, lParam);
+    // The frame-generation framework's latency ping and flash trigger come before the window's own.
+    if (const GpuDevice* device = GpuDevice::Get())
+        if (Upscaler* framework = device->GetUpscaler(2))
+            framework->OnWindowMessage(message);
     switch (message) {
     case host::kMsgDestroy: window->m_destroyed = 1; break;
     case host::kMsgSize:
@@ -557,6 +561,7 @@ void GameWindow::ReleaseContents()
     if (m_swapChain != nullptr)
         m_swapChain->Release();
     m_swapChain = nullptr;
+    ReleaseFrameGenerationSwapChain();
     if (m_ownsHandle && m_handle != host::kNoWindow && host::IsHostWindow(m_handle))
         host::DestroyHostWindow(m_handle);
     m_ownsHandle = false;

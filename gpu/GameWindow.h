@@ -120,6 +120,10 @@ public:
     int32_t ApplyHdrSettings(float maximum, float minimum, float contentLevel, float frameAverage);
     void ReadOutputLuminance();
     void OnDeviceLost() override;
+    // The slot whose upscaler may present generated frames through a swap chain of its own.
+    static constexpr uint32_t kFrameGenerationSwapChainKind = 5;
+    // Lets that upscaler drop what it made for the swap chain just released.
+    void ReleaseFrameGenerationSwapChain();
     bool OnDeviceRestored() override;
 
     // Placement helpers, in screen coordinates.

@@ -129,6 +129,14 @@ bool GameWindow::CreateSwapChain()
         ReleaseContents();
         return false;
     }
+    // With frame generation wanted the upscaler replaces it with a swap chain of its own.
+    if (Upscaler* generator = device->GetUpscaler(kFrameGenerationSwapChainKind)) {
+        m_swapChain = generator->CreateFrameGenerationSwapChain(m_swapChain);
+        if (m_swapChain == nullptr) {
+            ReleaseContents();
+            return false;
+        }
+    }
     if (host::gpu::Failed(factory->MakeWindowAssociation(m_handle, kWindowAssociationAll))) {
         ReleaseContents();
         return false;
@@ -328,6 +336,14 @@ void GameWindow::OnDeviceLost()
         m_swapChain->Release();
     }
     m_swapChain = nullptr;
+    ReleaseFrameGenerationSwapChain();
+}
+
+void GameWindow::ReleaseFrameGenerationSwapChain()
+{
+    if (const GpuDevice* device = GpuDevice::Get())
+        if (Upscaler* generator = device->GetUpscaler(kFrameGenerationSwapChainKind))
+            generator->OnSwapChainReleased();
 }
 
 bool GameWindow::OnDeviceRestored()

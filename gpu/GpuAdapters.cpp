@@ -148,26 +148,27 @@ bool GpuAdapters::EnumerateAdapters()
     return !m_list.empty();
 }
 
-bool GpuAdapters::CreateFactory(uint32_t vendorId, uint32_t /*frameworkApplicationValue*/, bool frameworkOff)
+bool GpuAdapters::CreateFactory(uint32_t vendorId, uint32_t frameworkApplicationValue, bool frameworkOff)
 {
-    // An NVIDIA adapter would take the upscaler framework's proxy factory; the framework cannot
-    // be loaded on this platform, so it is dropped and the plain factory serves.
-    (void)vendorId;
-    (void)frameworkOff;
-    m_factory.reset();
-    if (const host::gpu::HResult created = host::gpu::Factory::Create(&m_factory); host::gpu::Failed(created)) {
-        ReportError(created);
-        return false;
+    ReleaseFactory();
+    // An adapter of the framework's vendor takes the framework's factory where it can be had.
+    if (vendorId == kVendorNvidia && !frameworkOff && m_framework != nullptr)
+        m_frameworkFactory = m_framework->CreateFrameworkFactory(frameworkApplicationValue);
+    if (m_frameworkFactory == nullptr) {
+        if (const host::gpu::HResult created = host::gpu::Factory::Create(&m_factory); host::gpu::Failed(created)) {
+            ReportError(created);
+            return false;
+        }
     }
-    m_tearingSupported = m_factory->TearingSupported();
+    m_tearingSupported = Factory()->TearingSupported();
     return true;
 }
 
 bool GpuAdapters::GetAdapter(uint64_t adapterKey, host::gpu::Adapter* adapter) const
 {
-    if (m_factory == nullptr)
+    if (Factory() == nullptr)
         return false;
-    return m_factory->EnumAdapters(static_cast<uint32_t>(adapterKey >> 32), adapter) == host::gpu::kOk;
+    return Factory()->EnumAdapters(static_cast<uint32_t>(adapterKey >> 32), adapter) == host::gpu::kOk;
 }
 
 bool GpuAdapters::TakeAdapter(const GpuAdapterInfo& entry, uint32_t frameworkApplicationValue, bool frameworkOff)
@@ -280,8 +281,12 @@ host::gpu::HResult GpuAdapters::CreateDevice(uint32_t featureLevel, const char* 
 {
     *device = nullptr;
     m_deviceFromAmdExtension = false;
-    if (!m_amdContext)
-        return m_adapter.CreateDevice(featureLevel, device);
+    if (!m_amdContext) {
+        // Through the framework when it made the factory; its device or, without one, our own.
+        if (m_frameworkFactory != nullptr && m_framework != nullptr)
+            *device = m_framework->CreateFrameworkDevice(&m_adapter, featureLevel);
+        return *device != nullptr ? host::gpu::kOk : m_adapter.CreateDevice(featureLevel, device);
+    }
     host::gpu::AmdServicesProfile& amd = host::gpu::EditSystemProfile().amd;
     amd.applicationName = applicationName != nullptr ? applicationName : "";
     amd.applicationVersion = applicationVersion;
@@ -386,6 +391,9 @@ void GpuAdapters::ReleaseFactory()
     m_adapter = host::gpu::Adapter();
     m_hasAdapter = false;
     m_factory.reset();
+    if (m_frameworkFactory != nullptr && m_framework != nullptr)
+        m_framework->ReleaseFrameworkFactory();
+    m_frameworkFactory = nullptr;
 }
 
 void GpuAdapters::ReleaseVendorInterfaces()

@@ -60,8 +60,26 @@ struct GpuCapabilities {
 // The key of the adapter at `index` of the factory's plain order.
 uint64_t ComputeAdapterKey(uint32_t index, const host::gpu::AdapterProfile& desc);
 
+// The upscaler framework the factory and device of an adapter of its vendor are made through
+// (the device's slot 2). Implemented by the device; every answer may be none, and the adapters
+// then make their own.
+class GpuUpscalerFramework {
+public:
+    virtual ~GpuUpscalerFramework() = default;
+    // The framework's factory, the framework started first with the application value when it
+    // is not yet; null when it cannot be started or make one.
+    virtual host::gpu::Factory* CreateFrameworkFactory(uint32_t applicationValue) = 0;
+    virtual void ReleaseFrameworkFactory() = 0;
+    // A device made through the started framework (one reference for the caller); null without.
+    virtual host::gpu::Device* CreateFrameworkDevice(host::gpu::Adapter* adapter, uint32_t featureLevel) = 0;
+};
+
 class GpuAdapters {
 public:
+    // The framework of kVendorNvidia adapters; none by default.
+    void SetUpscalerFramework(GpuUpscalerFramework* framework) { m_framework = framework; }
+    // Whether the factory is the framework's.
+    bool FactoryFromFramework() const { return m_frameworkFactory != nullptr; }
     // What a failed native call is reported to (the device's error report); none by default.
     using ErrorReport = void (*)(void* context, int32_t hresult);
     void SetErrorReport(ErrorReport report, void* context)
@@ -70,7 +88,7 @@ public:
         m_errorReportContext = context;
     }
     // True when the factory says the adapters changed after it was made.
-    bool AdaptersChanged() const { return m_factory != nullptr && !m_factory->IsCurrent(); }
+    bool AdaptersChanged() const { return Factory() != nullptr && !Factory()->IsCurrent(); }
 
     // Rebuilds the list of adapters that meet the requirements; true when it is not empty.
     bool EnumerateAdapters();
@@ -102,7 +120,7 @@ public:
     void ReleaseVendorInterfaces();
 
     const std::vector<GpuAdapterInfo>& List() const { return m_list; }
-    const host::gpu::Factory* GetFactory() const { return m_factory.get(); }
+    const host::gpu::Factory* GetFactory() const { return Factory(); }
     bool HasAdapter() const { return m_hasAdapter; }
     const host::gpu::Adapter& Adapter() const { return m_adapter; }
     uint64_t AdapterKey() const { return m_adapterKey; }
@@ -116,6 +134,10 @@ public:
     float ThroughputEstimate() const { return m_throughput; }
 
 private:
+    const host::gpu::Factory* Factory() const
+    {
+        return m_frameworkFactory != nullptr ? m_frameworkFactory : m_factory.get();
+    }
     bool TakeAdapter(const GpuAdapterInfo& entry, uint32_t frameworkApplicationValue, bool frameworkOff);
     Result CheckNvidiaDriver(const char* profileName);
     Result CheckAmdDriver();
@@ -128,6 +150,8 @@ private:
     void* m_errorReportContext = nullptr;
     std::vector<GpuAdapterInfo> m_list;
     std::unique_ptr<host::gpu::Factory> m_factory;
+    host::gpu::Factory* m_frameworkFactory = nullptr;  // the framework's, not owned
+    GpuUpscalerFramework* m_framework = nullptr;
     host::gpu::Adapter m_adapter;
     bool m_hasAdapter = false;
     uint64_t m_adapterKey = 0;

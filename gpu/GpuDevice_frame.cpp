@@ -305,6 +305,13 @@ void GpuDevice::SubmitAndPresent()
     m_lastPacedTime = PaceFrame(m_lastPacedTime, m_frameRate[0], m_frameRate[1],
                                 m_limiterClock != nullptr ? *m_limiterClock : PlatformFrameLimiterClock());
 
+    // The frame-generation framework marks the end of submission and the present with the
+    // previous frame's token.
+    Upscaler* framework = GetUpscaler(2);
+    if (framework != nullptr) {
+        framework->SetLatencyMarker(3, false);
+        framework->SetLatencyMarker(4, false);
+    }
     // No render worker translates now: the list is read without its lock.
     for (const auto& [window, interval] : m_presentList) {
         ReportDeviceError(window->Present(m_lastSyncInterval));
@@ -312,6 +319,8 @@ void GpuDevice::SubmitAndPresent()
     }
     m_presentList.clear();
     ++m_presented;
+    if (framework != nullptr)
+        framework->SetLatencyMarker(5, false);
 
     if (m_graphicsApi != kGraphicsApiNative || m_native == nullptr)
         return;

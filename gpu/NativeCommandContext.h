@@ -230,6 +230,9 @@ public:
     // Runs the applied upscaler: the built-in scaling pass for kind 1, a slot's object for the
     // others; foreign code may change any state, so the context's state is sent again after.
     void Upscale(const UpscalePacket& packet) override;
+    // The applied upscaler's second step: its output copied into the target texture when both
+    // have the same size, format and subresources.
+    void UpscaleExternal(const UpscaleExternalPacket& packet) override;
     void SetRenderTargets(const void* set) override;
     void SetRenderTargetsAndUavs(const void* set, const uint8_t* uavData) override;
     void ClearTargetFormats(const void* set) override;

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -441,4 +442,41 @@ void NativeCommandContext::Upscale(const UpscalePacket& packet)
         if (natives[i] != nullptr)
             RestoreState(trackers[i], ResourceStateTracker::kAllSubresources, before[i]);
     ResetState();
+}
+
+void NativeCommandContext::UpscaleExternal(const UpscaleExternalPacket& packet)
+{
+    GpuDevice* device = GpuDevice::Get();
+    if (device == nullptr || m_list == nullptr)
+        return;
+    Upscaler* upscaler = device->GetUpscaler(device->AppliedUpscalerKind());
+    if (upscaler == nullptr)
+        return;
+    FlushBarriers();
+    auto* output = static_cast<host::gpu::Resource*>(upscaler->FinishExternal(m_list));
+    // Foreign code recorded on the list: every state is sent again.
+    ResetState();
+    ResourceStateTracker* tracker = nullptr;
+    host::gpu::Resource* target =
+        packet.resource != nullptr ? NativeOperandOf(packet.resource, m_parity, &tracker) : nullptr;
+    if (output == nullptr || target == nullptr)
+        return;
+    const host::gpu::ResourceDesc& from = output->GetDesc();
+    const host::gpu::ResourceDesc& to = target->GetDesc();
+    if (from.format != to.format || from.width != to.width || from.height != to.height ||
+        from.mipLevels != to.mipLevels || from.depthOrArraySize != to.depthOrArraySize)
+        return;
+    // The target is tracked like every texture; the output is the upscaler's own and leaves
+    // COMMON for the copy and returns.
+    const uint32_t before = RequestState(tracker, ResourceStateTracker::kAllSubresources, host::gpu::kStateCopyDest);
+    FlushBarriers();
+    host::gpu::ResourceBarrier barrier;
+    barrier.resource = output;
+    barrier.stateBefore = host::gpu::kStateCommon;
+    barrier.stateAfter = host::gpu::kStateCopySource;
+    m_list->ResourceBarrier(1, &barrier);
+    m_list->CopyResource(target, output);
+    std::swap(barrier.stateBefore, barrier.stateAfter);
+    m_list->ResourceBarrier(1, &barrier);
+    RestoreState(tracker, ResourceStateTracker::kAllSubresources, before);
 }

@@ -98,6 +98,7 @@ Result NativeGpuDevice::CreateNativeDevice(const GpuDeviceDesc& description)
     if (m_graphicsApi != kGraphicsApiNative)
         return kResultGraphicsApiUnknown;
 
+    m_adapters.SetUpscalerFramework(this);
     for (uint32_t worker = 0; worker < m_renderWorkerCount && worker < kMaxRenderWorkers; ++worker) {
         m_workerEvents[worker].reset(new (std::nothrow) host::Event(true, false));
         if (m_workerEvents[worker] == nullptr)
@@ -116,6 +117,7 @@ Result NativeGpuDevice::CreateNativeDevice(const GpuDeviceDesc& description)
     if (host::gpu::Failed(
             host::gpu::Allocator::Create(m_native, host::gpu::kAllocatorFlagDefaultPoolsNotZeroed, &m_allocator)))
         return kResultDeviceObjectNotCreated;
+    CreateVendorUpscalers();
     EstimateThroughput();
     if (const Result capable = CheckCapabilities(); capable < 0)
         return capable;
@@ -289,6 +291,8 @@ void NativeGpuDevice::ReleaseNativeDevice()
     // The NVIDIA path also lets go of the frame-generation framework's slot.
     if (m_adapters.VendorId() == kVendorNvidia)
         DestroyUpscaler(2);
+    if (GetUpscaler(2) == nullptr)
+        m_framework = nullptr;
     m_adapters.ReleaseVendorInterfaces();
 }
 

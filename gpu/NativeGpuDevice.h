@@ -59,7 +59,9 @@ struct GpuFrameStatistics {
     host::gpu::Budget nonLocalBudget;
 };
 
-class NativeGpuDevice : public GpuDeviceBase {
+class StreamlineUpscaler;
+
+class NativeGpuDevice : public GpuDeviceBase, private GpuUpscalerFramework {
 public:
     TORVALE_DECLARE_RUNTIME_TYPE();
 
@@ -183,6 +185,16 @@ protected:
     void StopTileMappingQueue();
     void ReleaseTileMappingQueue();
 
+    // The vendor upscalers (NativeGpuDevice_upscalers.cpp): the framework in slot 2 that the
+    // factory and device of its vendor's adapters are made through, and the two made after the
+    // native device (slots 5 and 4), each dropped when it cannot start.
+    host::gpu::Factory* CreateFrameworkFactory(uint32_t applicationValue) override;
+    void ReleaseFrameworkFactory() override;
+    host::gpu::Device* CreateFrameworkDevice(host::gpu::Adapter* adapter, uint32_t featureLevel) override;
+    // The framework object when slot 2 holds the one this device made.
+    StreamlineUpscaler* Framework() const;
+    void CreateVendorUpscalers();
+
     // Steps of CreateNativeDevice.
     Result CreateQueuesAndLists();
     Result CreateFences();
@@ -198,6 +210,7 @@ protected:
     const char* m_applicationName = nullptr;
     uint32_t m_applicationVersion = 0;
     GpuAdapters m_adapters;
+    StreamlineUpscaler* m_framework = nullptr;
     uint32_t m_featureLevel = 0;
     GpuCapabilities m_capabilities;
     std::unique_ptr<CpuDescriptorPool> m_descriptorPools[4];

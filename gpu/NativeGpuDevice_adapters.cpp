@@ -1,6 +1,7 @@
 // Adapter choice and driver checks of the native device, over the device's adapter list.
 #include "gpu/NativeGpuDevice.h"
 
+#include "gpu/StreamlineUpscaler.h"
 #include "host/gpu/Device.h"
 #include "online/Storefront.h"
 
@@ -44,8 +45,12 @@ void NativeGpuDevice::EstimateThroughput()
 
 Result NativeGpuDevice::CheckCapabilities()
 {
-    return GpuAdapters::CheckCapabilities(*m_native, false, &m_capabilities) ? kResultOk
-                                                                            : kResultGraphicsCardNotSupported;
+    const StreamlineUpscaler* framework = Framework();
+    const bool frameGeneration =
+        framework != nullptr && (framework->Capabilities() & Upscaler::kCapabilityFrameGeneration) != 0;
+    return GpuAdapters::CheckCapabilities(*m_native, frameGeneration, &m_capabilities)
+               ? kResultOk
+               : kResultGraphicsCardNotSupported;
 }
 
 bool NativeGpuDevice::EnumerateMonitors(std::vector<MonitorInfo>& monitors, uint64_t adapterKey) const

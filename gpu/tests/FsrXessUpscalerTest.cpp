@@ -110,7 +110,8 @@ TEST_F(FsrXessUpscalerTest, FsrCountsTheSharedFeatureAndMakesItsContextsInTheFra
     EXPECT_EQ(fsr->FeatureReferences(0), 2);
     EXPECT_EQ(fsr->FeatureReferences(2), 1);
     EXPECT_TRUE(fsr->SwapChainWanted());
-    EXPECT_EQ(FsrFake().liveContexts, 2u);
+    EXPECT_EQ(FsrFake().liveContexts, 3u) << "upscale, frame generation and the main window's swap chain";
+    EXPECT_EQ(FsrFake().swapChainsMade, 1u);
     EXPECT_EQ(FsrFake().createFrameGeneration.flags & 0x20u, 0x20u);
 
     Select(0, 2, 2560, 1440);

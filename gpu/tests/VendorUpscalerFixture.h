@@ -38,6 +38,11 @@ protected:
         host::upscale::ResetFsrFake();
         host::upscale::ResetXessFake();
         host::upscale::CallLog().Clear();
+        if (m_startInSetUp)
+            Start();
+    }
+    void Start()
+    {
         ASSERT_EQ(device->Initialize(GpuDeviceDesc()), 0);
         native = device->GetNativeDevice();
     }
@@ -130,6 +135,8 @@ protected:
     }
 
     host::gpu::Device* native = nullptr;
+    // False: the test edits the machine first and calls Start itself.
+    bool m_startInSetUp = true;
 
 private:
     std::filesystem::path m_folder;

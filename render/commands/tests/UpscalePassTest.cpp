@@ -8,6 +8,7 @@
 #include "gpu/commands/GpuPackets.h"
 #include "gpu/object/GpuResource.h"
 #include "render/commands/tests/RecordingDeviceTest.h"
+#include "host/gpu/Device.h"
 #include "host/gpu/Resource.h"
 #include "host/gpu/TexelAccess.h"
 
@@ -36,6 +37,21 @@ public:
     void* output = nullptr;
     void* colour = nullptr;
     UpscaleRenderParameters parameters{};
+};
+
+// Finishes its external step by answering a resource of its own.
+class FinishingUpscaler : public Upscaler {
+public:
+    using Upscaler::Upscaler;
+    void* FinishExternal(void* commandList) override
+    {
+        ++finishes;
+        list = commandList;
+        return output;
+    }
+    int finishes = 0;
+    void* list = nullptr;
+    void* output = nullptr;
 };
 
 class UpscalePassTest : public RecordingDeviceTest {
@@ -132,6 +148,67 @@ TEST_F(UpscalePassTest, ASlotsUpscalerIsEvaluatedWithTheFramesNativeResources)
     EXPECT_EQ(upscaler->parameters.renderHeight, 10);
     EXPECT_EQ(Trace().Dispatches(), 0u);
     device->DestroyUpscaler(5);
+}
+
+TEST_F(UpscalePassTest, TheExternalStepCopiesTheUpscalersOutputIntoTheTarget)
+{
+    GpuResource* target = Texture(16, 16, kGpuBindShaderResource);
+    GpuResource* other = Texture(8, 8, kGpuBindShaderResource);
+    ASSERT_NE(target, nullptr);
+    // The upscaler's own output, like the target and filled with one colour.
+    host::gpu::ResourceDesc desc = NativeOf(target)->GetDesc();
+    host::gpu::Resource* output = nullptr;
+    ASSERT_EQ(device->GetNativeDevice()->CreateCommittedResource(host::gpu::HeapType::kDefault, desc,
+                                                                 host::gpu::kStateCommon, nullptr, &output),
+              host::gpu::kOk);
+    const host::gpu::TexelSurface surface = host::gpu::SurfaceOf(output, 0, 0);
+    for (uint32_t y = 0; y < 16; ++y)
+        for (uint32_t x = 0; x < 16; ++x) {
+            const float texel[4] = {1.0f, 0.0f, 1.0f, 1.0f};
+            surface.Store(x, y, texel);
+        }
+    auto* upscaler = new FinishingUpscaler(5, Upscaler::kCapabilityUpscaling);
+    device->SetUpscaler(5, std::unique_ptr<Upscaler>(upscaler));
+    device->GetUpscalerChoice().selectedKind = 5;
+    Frame();
+
+    // Packets of one frame are translated in the next.
+    const auto externalFrame = [&](const GpuResource* into) {
+        device->BeginFrame();
+        GpuCommandList* recorder = device->GetRecorder(0);
+        auto* packet = static_cast<UpscaleExternalPacket*>(recorder->AllocatePacket(
+            PacketTypeNumber(GpuPacketType::kUpscaleExternal), sizeof(UpscaleExternalPacket)));
+        ASSERT_NE(packet, nullptr);
+        std::memset(reinterpret_cast<uint8_t*>(packet) + 4, 0, sizeof(UpscaleExternalPacket) - 4);
+        packet->resource = into->Implementation();
+        ASSERT_NE(recorder->PushPacket(packet), nullptr);
+        device->MidFrame();
+        device->EndFrame();
+        Frame();
+        device->WaitForIdle();
+    };
+    const auto targetTexel = [&] {
+        float texel[4] = {};
+        host::gpu::SurfaceOf(NativeOf(target), 0, 0).Load(5, 7, texel);
+        return texel[0];
+    };
+    externalFrame(target);
+    EXPECT_EQ(upscaler->finishes, 1);
+    EXPECT_NE(upscaler->list, nullptr);
+    EXPECT_EQ(targetTexel(), 0.0f) << "nothing to copy";
+
+    upscaler->output = output;
+    externalFrame(other);
+    EXPECT_EQ(upscaler->finishes, 2);
+    externalFrame(target);
+    EXPECT_EQ(upscaler->finishes, 3);
+    EXPECT_EQ(targetTexel(), 1.0f);
+    float untouched[4] = {};
+    host::gpu::SurfaceOf(NativeOf(other), 0, 0).Load(1, 1, untouched);
+    EXPECT_EQ(untouched[0], 0.0f) << "a target of another size is left alone";
+    EXPECT_EQ(device->GetNativeDevice()->GetValidator().ErrorCount(), 0u);
+    device->DestroyUpscaler(5);
+    output->Release();
 }
 
 }  // namespace upscale_pass_test
