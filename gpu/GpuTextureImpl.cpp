@@ -1,4 +1,6 @@
 #include "gpu/GpuTextureImpl.h"
+
+#include "gpu/StreamedTextureRecord.h"
 #include "gpu/state/ResourceStateTracker.h"
 
 #include "gpu/GpuAdapters.h"
@@ -190,10 +192,18 @@ bool GpuTextureImpl::Create(host::gpu::Device* device)
     const GpuMemoryKind kind = Kind();
     const uint32_t copies = kind == GpuMemoryKind::PerFrame ? 2 : 1;
     const bool dedicated = (m_desc.allocationFlags & kGpuAllocationDedicated) != 0;
-    for (uint32_t copy = 0; copy < copies; ++copy)
-        if (!AllocateGpuResource(host::gpu::HeapType::kDefault, native, host::gpu::kStateCommon,
-                                 hasClear ? &clear : nullptr, dedicated, this, &m_allocations[copy], &m_resources[copy]))
+    const bool reserved = (m_desc.allocationFlags & kGpuAllocationReserved) != 0 &&
+                          (m_desc.cpuAccessFlags & kGpuCpuAccessReadBack) == 0;
+    if (reserved) {
+        if (!CreateReserved(native, hasClear ? &clear : nullptr, copies))
             return false;
+    } else {
+        for (uint32_t copy = 0; copy < copies; ++copy)
+            if (!AllocateGpuResource(host::gpu::HeapType::kDefault, native, host::gpu::kStateCommon,
+                                     hasClear ? &clear : nullptr, dedicated, this, &m_allocations[copy],
+                                     &m_resources[copy]))
+                return false;
+    }
     if (copies == 1) {
         // Both parities use the one texture, each slot with its own reference.
         m_resources[1] = m_resources[0];
@@ -322,6 +332,9 @@ void GpuTextureImpl::UnscheduleFrameWork()
 
 void GpuTextureImpl::PrepareDeferredDestroy()
 {
+    // The streaming pass leaves a texture that is about to go alone.
+    if (m_streamed != nullptr)
+        m_streamed->SetState(StreamedTextureRecord::kStateDestroying);
     // No more staging copies into textures that are about to go.
     if (m_staging != nullptr)
         if (UploadBufferManager* uploads = TextureUploads())
@@ -402,6 +415,7 @@ void GpuTextureImpl::ReleaseContents()
     if (m_staging != nullptr && uploads != nullptr)
         uploads->ReleaseStaging(m_staging);
     m_staging = nullptr;
+    ReleaseStreamedRecord();
     SetRegistered(false);
     for (uint32_t parity = 0; parity < 2; ++parity) {
         ReleaseGpuAllocation(m_allocations[parity], m_resources[parity]);

@@ -32,6 +32,7 @@ class Device;
 class Resource;
 }
 struct StagingRecord;
+struct StorageReadRequest;
 struct StreamedTextureRecord;
 struct GpuUploadFootprint;
 
@@ -119,11 +120,21 @@ public:
     // record belongs to the tiled streaming manager.
     StreamedTextureRecord* StreamedRecord() const { return m_streamed; }
     void SetStreamedRecord(StreamedTextureRecord* record) { m_streamed = record; }
+    // Reserved textures (GpuTextureImpl_streaming.cpp): gives up the tiles of mip 0 (textures
+    // with more than one mip); the bytes given up, 0 when nothing was resident.
+    uint64_t EvictTopMip();
+    // Bytes of mip 0 not resident now (64 KiB per tile).
+    uint64_t ReservedBytes() const { return m_reservedBytes; }
 
 private:
     using SourceDesc = std::variant<GpuTexture1DDesc, GpuTexture2DDesc, GpuTexture3DDesc, GpuTextureCubeDesc>;
     bool HasReadBack() const;
     bool CreateReadBack();
+    // The reserved path: a record of the streaming manager and the texture made through it with
+    // its low mips resident and mip 0 on the zero tile.
+    bool CreateReserved(host::gpu::ResourceDesc native, const host::gpu::ClearValue* clear, uint32_t copies);
+    // The record goes back to the manager (freed by its next pass).
+    void ReleaseStreamedRecord();
     // A new tracker for the current native texture (none for PerFrame and Shadowed kinds); false
     // when it cannot be made.
     bool MakeStateTracker();
@@ -151,6 +162,7 @@ private:
     std::atomic<uint32_t> m_pendingWrites{0};
     StagingRecord* m_staging = nullptr;
     StreamedTextureRecord* m_streamed = nullptr;
+    uint64_t m_reservedBytes = 0;
     host::gpu::Resource* m_readBack[2] = {nullptr, nullptr};
     // Where each mip of array slice 0 lies in a read-back buffer.
     std::vector<host::gpu::PlacedSubresourceFootprint> m_readBackFootprints;
@@ -183,4 +195,11 @@ struct GpuTexture {
     static uint64_t GetTotalSize(GpuResource* texture);
     static uint64_t GetSubresourceOffset(GpuResource* texture, uint32_t index);
     static void FillMappedLayout(GpuResource* texture, uint32_t mip, void* address, GpuMappedLayout* layout);
+
+    // Streamed top mips of reserved textures: the read of mip 0 from `path` as `request`
+    // describes is queued; the bytes it brings in (0 for a texture without a streamed record or
+    // with one mip), or -1 when the read cannot be queued.
+    static int64_t RequestTopMipStream(GpuResource* texture, const char* path, const StorageReadRequest& request);
+    // Whether the texture's top mip follows the GPU feedback (else it is always wanted).
+    static void SetFeedbackControlled(GpuResource* texture, bool on);
 };
