@@ -10,6 +10,8 @@
 #include "entity/core/AttachedObjectComponent.h"
 #include "entity/core/BodyShapeData.h"
 #include "entity/core/Entity.h"
+#include "entity/core/VolumeTargetPoint.h"
+#include "game/services/TargetPoint.h"
 #include "physics/AttachedCollisionObject.h"
 
 #include <cstdint>
@@ -78,6 +80,30 @@ bool CharacterAttachedObjectLinks::RegisterCombatPart(CharacterCombatComponent& 
         }
         return true;
     }
+    case kListedTargetVolumeKind: {
+        // A point offered to attackers; its values come from the record's last type-5 sub-entry.
+        if (combat.GetTargetPointCount() >= CharacterCombatComponent::kMaxTargetPoints)
+            return true;
+        const BodyShapeSubEntry values = data.FindLastSubEntry(record, 5);
+        const bool present = values.at != nullptr;
+        TargetPoint* point = CreateVolumeTargetPoint(*volume, name, static_cast<uint32_t>(values.IntAt(12)), kind);
+        if (point == nullptr)
+            return true;
+        if (present && values.ByteAt(16) == 0)
+            point->SetStateBits(point->GetState() & ~TargetPoint::kStateUnbound);
+        point->SetRadius(present ? values.FloatAt(20) : 0.0f);
+        point->SetFlag(0, present ? values.ByteAt(17) != 0 : true);
+        combat.AddTargetPoint(point);
+        point->Release();
+        return true;
+    }
+    case kBodyTargetVolumeKind:
+        // The character's single body point now follows this volume.
+        if (TargetPoint* point = CreateVolumeTargetPoint(*volume, nullptr, 0, kind)) {
+            combat.SetOwnBodyPoint(point);
+            point->Release();
+        }
+        return true;
     case 13:
         // A stance part: the two angles of its first sub-entry, given in degrees.
         if (CollisionPartEntry* entry = combat.specialParts.Append())

@@ -760,6 +760,21 @@ uint32_t AttachedObjectComponent::CollectObjectsByKinds(int32_t kindA, int32_t k
     return CollectInto(kindA, kindB, out, max, 0);
 }
 
+AttachedCollisionObject* AttachedObjectComponent::FindVolume(const void* key) const
+{
+    if (key == nullptr)
+        return nullptr;
+    for (AttachedCollisionObject* volume : m_volumes) {
+        if (volume == key)
+            return volume;
+    }
+    for (const AttachedObjectComponent* child : m_children) {
+        if (AttachedCollisionObject* found = child->FindVolume(key))
+            return found;
+    }
+    return nullptr;
+}
+
 // ---- Layers ----
 
 void AttachedObjectComponent::SetLayerEnabled(uint32_t layer, bool enabled)

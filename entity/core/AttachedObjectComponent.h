@@ -177,6 +177,9 @@ public:
                                         AttachedCollisionObject** out, uint32_t max) const;
     uint32_t CollectObjectsByKind(int32_t kind, AttachedCollisionObject** out, uint32_t max) const;
     uint32_t CollectObjectsByKinds(int32_t kindA, int32_t kindB, AttachedCollisionObject** out, uint32_t max) const;
+    // The listed volume whose identity is `key` (the volume's address), here or in a child; null
+    // when it has gone.
+    AttachedCollisionObject* FindVolume(const void* key) const;
 
     // ---- Layers (a layer above 18 stops the program) ----
     void SetLayerEnabled(uint32_t layer, bool enabled);

@@ -1,8 +1,11 @@
 #include "entity/core/EntityTargetSources.h"
 
+#include "entity/core/AttachedObjectComponent.h"
 #include "entity/core/Entity.h"
 #include "entity/core/EntityManager.h"
+#include "entity/core/VolumeTargetPoint.h"
 #include "entity/util/AngleMath.h"
+#include "physics/AttachedCollisionObject.h"
 #include "platform/scene/SceneNode.h"
 
 namespace {
@@ -50,9 +53,22 @@ TargetPointSources::LocatorResult EntityTargetSources::GetLocatorPosition(uint32
     return LocatorResult::kNoComponent;
 }
 
-bool EntityTargetSources::GetAttachedObjectPoint(uint32_t, const void*, const char*, uint32_t, WorldPosition*, float*) const
+bool EntityTargetSources::GetAttachedObjectPoint(uint32_t entity, const void* key, const char* name, uint32_t index,
+                                                 WorldPosition* out, float* radius) const
 {
-    return false;
+    const Entity* found = FindTargetEntity(entity);
+    const AttachedObjectComponent* attached = found != nullptr ? found->Get<AttachedObjectComponent>() : nullptr;
+    AttachedCollisionObject* volume = attached != nullptr ? attached->FindVolume(key) : nullptr;
+    if (volume == nullptr) {
+        return false;
+    }
+    VolumeTargetSource source(*volume);
+    source.GetPointPosition(name, index, out);
+    // A listed target volume's radius is the one its record gave the point; others follow their shape.
+    if (radius != nullptr && volume->GetVolumeKind() != kListedTargetVolumeKind) {
+        *radius = source.GetRadius();
+    }
+    return true;
 }
 
 bool EntityTargetSources::HasLockableState(uint32_t) const

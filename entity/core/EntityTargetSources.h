@@ -1,8 +1,9 @@
 #pragma once
 // EntityTargetSources: what the entity core tells target points about entities: whether one
 // exists and is active, its world position, the forward axis of its scene node and whether any of
-// its state bits is set. Locators, attached objects, character states, registered points and
-// entity links answer "none" until the components that hold them exist. The entity manager
+// its state bits is set, and where an attached volume that a point follows is now. Locators,
+// character states, registered points and entity links answer "none" until the components that
+// hold them exist. The entity manager
 // installs it while it is initialised. Main thread and frame jobs (reads only).
 #include "game/services/TargetPointSources.h"
 

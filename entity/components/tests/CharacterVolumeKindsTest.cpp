@@ -17,6 +17,9 @@
 #include "entity/core/BodyShapeData.h"
 #include "entity/core/ComponentClassBinding.h"
 #include "entity/core/VolumeSensorComponent.h"
+#include "entity/core/VolumeTargetPoint.h"
+#include "game/services/TargetPoint.h"
+#include "game/services/TargetPointManager.h"
 #include "entity/core/tests/EntityTestFixture.h"
 #include "physics/AttachedCollisionObject.h"
 #include "physics/CollisionQueryManager.h"
@@ -38,6 +41,7 @@ protected:
         if (modelClasses) {
             RegisterCharacterModelComponentClasses();
         }
+        g_targetPointManager = CreateWorldObject<TargetPointManager>();
         EntityFixture::SetUp();
         ASSERT_TRUE(queries.InitializePools());
         g_collisionQueryManager = &queries;
@@ -47,6 +51,8 @@ protected:
     void TearDown() override
     {
         EntityFixture::TearDown();
+        EXPECT_EQ(g_targetPointManager->GetActiveCount(), 0u) << "every target point went with its holder";
+        DestroyWorldObject(g_targetPointManager);
         queries.DrainReleaseQueue();
         EXPECT_EQ(triggers.GetVolumeCount(), 0u) << "every sensor went with its entity";
         g_triggerVolumeSystem = nullptr;
@@ -299,6 +305,87 @@ TEST_F(CharacterPartKinds, ABodyVolumeIsKeptAndObjectsSwitchItsLayer13)
         }
         manager->DestroyEntityNow(entity);
     }
+}
+
+TEST_F(CharacterPartKinds, TargetVolumesCarryTheCombatSidesPointsAndThePointsFollowThem)
+{
+    Entity* fighter = CreateCharacter();
+    ASSERT_NE(fighter, nullptr);
+    CharacterCombatComponent* combat = fighter->Get<CharacterCombatComponent>();
+    ASSERT_NE(combat, nullptr);
+    BodyShapeWriter writer;
+    // A listed point takes its values from the record's last type-5 sub-entry.
+    BodyShapeWriter::Record& weak = writer.Add(11, BodyShapeBlock::kSphere, 0.2f, 0.0f, "weak", "head");
+    weak.subEntries.push_back(BodyShapeWriter::SubEntry(5, 0).Int(12, 7).Byte(16, 1).Float(20, 9.0f));
+    weak.subEntries.push_back(
+        BodyShapeWriter::SubEntry(5, 0).Int(12, 1131).Byte(16, 0).Byte(17, 1).Float(20, 0.75f));
+    writer.Add(11, BodyShapeBlock::kSphere, 0.2f, 0.0f, "plain", "spine");
+    writer.Add(12, BodyShapeBlock::kCapsule, 0.4f, 0.8f, "body", "spine");
+    Build(fighter, writer);
+
+    struct Expected {
+        const char* volume;
+        TargetPoint* point;
+        int32_t kind;
+        uint32_t index;
+        float radius;
+        bool stateBit0;
+        bool blocked;
+    };
+    ASSERT_EQ(combat->GetTargetPointCount(), 2u);
+    const Expected cases[] = {
+        {"weak", combat->GetTargetPoint(0), kListedTargetVolumeKind, 1131, 0.75f, false, false},
+        {"plain", combat->GetTargetPoint(1), kListedTargetVolumeKind, 0, 0.0f, true, false},
+        {"body", combat->GetOwnBodyPoint(), kBodyTargetVolumeKind, 0, 0.4f, true, false},
+    };
+    for (const Expected& c : cases) {
+        SCOPED_TRACE(c.volume);
+        AttachedCollisionObject* volume = Named(fighter, c.volume);
+        ASSERT_TRUE(volume != nullptr && c.point != nullptr);
+        EXPECT_EQ(volume->GetVolumeKind(), c.kind);
+        EXPECT_EQ(volume->Owner().linkTarget, c.point) << "the volume's user is its point";
+        EXPECT_EQ(c.point->GetKind(), TargetPoint::kAttachedObject);
+        EXPECT_EQ(c.point->GetEntity(), fighter->GetId());
+        EXPECT_EQ(c.point->GetSourceKey(), volume);
+        EXPECT_EQ(c.point->GetPointIndex(), c.index);
+        EXPECT_FLOAT_EQ(c.point->GetRadius(), c.radius);
+        EXPECT_EQ((c.point->GetState() & TargetPoint::kStateUnbound) != 0, c.stateBit0);
+        EXPECT_EQ((c.point->GetBlockingFlags() & 1u) != 0, c.blocked);
+
+        // The point follows the volume's place; a listed point keeps its record's radius.
+        WorldPosition moved;
+        moved.local = Vector3{1.0f, 2.0f, 3.0f};
+        volume->SetTransform(moved, Vector3{});
+        ASSERT_TRUE(c.point->Refresh());
+        EXPECT_EQ(c.point->GetPosition().local.y, 2.0f);
+        EXPECT_FLOAT_EQ(c.point->GetRadius(), c.radius);
+    }
+    EXPECT_STREQ(combat->GetTargetPoint(0)->GetPointName(), "weak");
+    EXPECT_EQ(combat->GetOwnBodyPoint()->GetPointName(), nullptr);
+
+    // Once its volume has gone the point has nothing to follow.
+    TargetPoint* body = combat->GetOwnBodyPoint();
+    fighter->Get<AttachedObjectComponent>()->RemoveObject(Named(fighter, "body"));
+    EXPECT_FALSE(body->Refresh());
+    EXPECT_EQ(body->GetKind(), TargetPoint::kNone);
+}
+
+TEST_F(CharacterPartKinds, AFullTargetPointListMakesNoPointForTheVolume)
+{
+    Entity* fighter = CreateCharacter();
+    ASSERT_NE(fighter, nullptr);
+    CharacterCombatComponent* combat = fighter->Get<CharacterCombatComponent>();
+    ASSERT_NE(combat, nullptr);
+    BodyShapeWriter writer;
+    for (uint32_t i = 0; i <= CharacterCombatComponent::kMaxTargetPoints; ++i)
+        writer.Add(11, BodyShapeBlock::kSphere, 0.2f, 0.0f, "point" + std::to_string(i));
+    const uint32_t before = g_targetPointManager->GetActiveCount();
+    Build(fighter, writer);
+    EXPECT_EQ(combat->GetTargetPointCount(), CharacterCombatComponent::kMaxTargetPoints);
+    EXPECT_EQ(g_targetPointManager->GetActiveCount(), before + CharacterCombatComponent::kMaxTargetPoints);
+    AttachedCollisionObject* last = Named(fighter, "point16");
+    ASSERT_NE(last, nullptr) << "the volume is still made";
+    EXPECT_EQ(last->Owner().linkTarget, nullptr);
 }
 
 }  // namespace
