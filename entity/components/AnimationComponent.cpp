@@ -36,7 +36,7 @@
 #include "platform/scene/SceneNode.h"
 #include "platform/scene/SceneNodePool.h"
 #include "story/CharacterAnimationBinding.h"
-#include "story/TimelineFolderRegistry.h"
+#include "story/TimelineIdListRegistry.h"
 #include "platform/core/StringFormat.h"
 
 namespace animation_component {
@@ -475,8 +475,8 @@ void AnimationComponent::BindLocators(const CharacterFileSet& set)
 void AnimationComponent::BindMapTimelines(const Entity& entity, const CharacterFileSet& set,
                                           CharacterAnimationBinding& binding)
 {
-    const TimelineFolderRegistry* registry = g_timelineFolderRegistry;
-    const TimelineFolderRegistry::MapEntry* entry = registry != nullptr ? registry->FindMapEntry(entity.GetWorldIndex()) : nullptr;
+    const TimelineIdListRegistry* registry = g_timelineIdListRegistry;
+    const TimelineIdListRegistry::MapEntry* entry = registry != nullptr ? registry->FindMapEntry(entity.GetWorldIndex()) : nullptr;
     PhysicsCharacter* physics = binding.GetPhysicsCharacter();
     if (entry == nullptr || physics == nullptr || g_resourceCache == nullptr) {
         return;

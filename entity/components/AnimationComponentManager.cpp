@@ -17,6 +17,7 @@
 #include "entity/core/OriginRows.h"
 #include "entity/core/StandInComponents.h"
 #include "game/jobs/GameJobSystem.h"
+#include "game/services/CharacterSkinSystem.h"
 #include "game/loop/FrameStepRegistry.h"
 #include "physics/CharacterPhysicsScheduler.h"
 #include "physics/PhysicsModule.h"
@@ -88,8 +89,8 @@ std::span<const FrameStep> AnimationComponentManager::FrameSteps()
 AnimationComponentManager::~AnimationComponentManager()
 {
     UnregisterFrameSteps();
-    if (m_partyService != nullptr) {
-        m_partyService->RemoveListener(this);
+    if (m_skinSystem != nullptr) {
+        m_skinSystem->RemoveSkinListener(this);
     }
 }
 
@@ -99,17 +100,18 @@ bool AnimationComponentManager::Initialize()
         return false;
     }
     RegisterFrameSteps();
-    if (g_partyCharacterService != nullptr && g_partyCharacterService->AddListener(this)) {
-        m_partyService = g_partyCharacterService;
+    if (g_characterSkinSystem != nullptr && m_skinSystem == nullptr) {
+        m_skinSystem = g_characterSkinSystem;
+        m_skinSystem->AddSkinListener(this);
     }
     return true;
 }
 
 void AnimationComponentManager::Release()
 {
-    if (m_partyService != nullptr) {
-        m_partyService->RemoveListener(this);
-        m_partyService = nullptr;
+    if (m_skinSystem != nullptr) {
+        m_skinSystem->RemoveSkinListener(this);
+        m_skinSystem = nullptr;
     }
     UnregisterFrameSteps();
     PooledComponentManager::Release();
@@ -204,12 +206,12 @@ void AnimationComponentManager::ReleaseCharacterResources(const CharacterResourc
     }
 }
 
-void AnimationComponentManager::RequestDescribedCharacter(const DescribedCharacter& description, ResourceRequestSet* request)
+void AnimationComponentManager::RequestDescribedCharacter(const SkinKey& description, ResourceRequestSet* request)
 {
     CharacterFileSet set;
     set.Clear();
     const CharacterResourceLoader loader = CharacterResourceLoader::FromCharacter(
-        description.characterId, description.variant, description.appearanceKey1, description.appearanceKey2);
+        description.characterId, description.variantId, description.modelId, description.modelSubId);
     const uint32_t rowId = OriginRowId(description.originId);
     bool ok = false;
     switch (OriginKind(description.originId)) {

@@ -11,15 +11,19 @@
 
 #include "entity/components/AnimationComponent.h"
 #include "entity/core/PooledComponentManager.h"
-#include "game/services/PartyCharacterService.h"
+#include "game/services/SkinListener.h"
 
 class DeltaTimer;
 enum class FrameStep : uint16_t;
 class ResourceRequestSet;
 
-// Also the party character service's listener: the files of a described character go to the
-// service's request (registered from Initialize to Release).
-class AnimationComponentManager final : public PooledComponentManager<AnimationComponent>, public PartyCharacterListener {
+class CharacterSkinSystem;
+
+// Also a listener of the character skin system, the service that prepares characters outside
+// entity creation: the files of a described character (a skin key: origin id, character id,
+// variant and the two appearance keys) go to the service's request (registered from Initialize
+// to Release); its other questions are answered "done".
+class AnimationComponentManager final : public PooledComponentManager<AnimationComponent>, public SkinListener {
 public:
     using PooledComponentManager::PooledComponentManager;
     ~AnimationComponentManager() override;
@@ -34,7 +38,16 @@ public:
     void DeclareComponentTypes(ComponentMask& mask, const EntityCreateInfo& request, const OriginRows& rows) override;
     void OnBeforeDestruction(EntityManager& manager, Entity& entity) override;
     // The files of a described character go to the request; nothing when a row is missing.
-    void RequestDescribedCharacter(const DescribedCharacter& description, ResourceRequestSet* request) override;
+    void RequestDescribedCharacter(const SkinKey& description, ResourceRequestSet* request);
+
+    // SkinListener.
+    void PrepareSkin(const SkinKey& key, ResourceRequestSet* request) override { RequestDescribedCharacter(key, request); }
+    void ReleaseSkin(const SkinKey&) override {}
+    bool IsSkinLoaded(const SkinKey&) override { return true; }
+    void AfterSlotChange(uint64_t, uint32_t) override {}
+    void BeforeSlotChange(uint64_t, uint32_t) override {}
+    bool IsIdle() override { return true; }
+    bool IsSlotChangeDone(uint32_t) override { return true; }
 
     // The fourteen frame steps the manager attaches, in frame order.
     static std::span<const FrameStep> FrameSteps();
@@ -62,8 +75,8 @@ private:
     void UnregisterFrameSteps();
     bool m_timeAdvanced = false;
     bool m_stepsRegistered = false;
-    // The service the manager listens to, while it does.
-    PartyCharacterService* m_partyService = nullptr;
+    // The skin system the manager listens to, while it does.
+    CharacterSkinSystem* m_skinSystem = nullptr;
 };
 
 // Binds the animation component's manager to its row before an entity manager is made.

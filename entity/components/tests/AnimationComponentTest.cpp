@@ -28,7 +28,8 @@
 #include "entity/core/tests/EntityTestFixture.h"
 #include "entity/model/ExtendedModelResource.h"
 #include "game/jobs/JobTable.h"
-#include "game/services/PartyCharacterService.h"
+#include "game/services/CharacterSkinSystem.h"
+#include "game/services/SkinRequestMap.h"
 #include "game/loop/FrameStepRegistry.h"
 #include "physics/CharacterPhysicsManager.h"
 #include "physics/CharacterPhysicsScheduler.h"
@@ -41,7 +42,7 @@
 #include "render/RenderObject.h"
 #include "render/RenderScene.h"
 #include "story/CharacterAnimationBinding.h"
-#include "story/TimelineFolderRegistry.h"
+#include "story/TimelineIdListRegistry.h"
 #include "tools/content/ModelExtensionWriter.h"
 #include "tools/content/PackWriter.h"
 
@@ -519,8 +520,8 @@ TEST_F(AnimationFixture, MapTimelinesBindTheLoadedAnimationsOfTheWorldsList)
     AnimationComponent::BindMapTimelines(entity, set, binding);
     EXPECT_EQ(binding.GetPhysicsCharacter()->GetBoundAnimationCount(), 0u) << "no registry";
 
-    TimelineFolderRegistry registry;
-    g_timelineFolderRegistry = &registry;
+    g_timelineIdListRegistry = CreateWorldObject<TimelineIdListRegistry>();
+    TimelineIdListRegistry& registry = *g_timelineIdListRegistry;
     registry.SetMapEntry(entity.GetWorldIndex(), 12, 3);
     AnimationComponent::BindMapTimelines(entity, set, binding);
     EXPECT_EQ(binding.GetPhysicsCharacter()->GetBoundAnimationCount(), 0u) << "the world lists nothing for the character";
@@ -529,48 +530,58 @@ TEST_F(AnimationFixture, MapTimelinesBindTheLoadedAnimationsOfTheWorldsList)
     AnimationComponent::BindMapTimelines(entity, set, binding);
     EXPECT_EQ(binding.GetPhysicsCharacter()->GetBoundAnimationCount(), 1u)
         << "set B's list: the loaded animation only";
-    g_timelineFolderRegistry = nullptr;
+    DestroyWorldObject(g_timelineIdListRegistry);
 }
 
-// The manager listens to the party character service from its start to its release and adds a
-// described character's files to the service's request: the models and timelines of the
-// character, nothing for a description whose origin row is missing or of another kind.
+// The manager listens to the character skin system (the service that prepares characters
+// outside entity creation) from its start to its release and adds a described character's files
+// to the service's request: the models and timelines of the character, nothing for a
+// description whose origin row is missing or of another kind.
 class PartyAnimationFixture : public AnimationFixture {
 protected:
     void SetUp() override
     {
-        g_partyCharacterService = &service;
+        SkinRequestMap::SetRequestMaker([]() -> ResourceRequestSet* { return new ResourceRequestSet(4); });
+        g_characterSkinSystem = CreateWorldObject<CharacterSkinSystem>();
         AnimationFixture::SetUp();
     }
     void TearDown() override
     {
         AnimationFixture::TearDown();
-        EXPECT_EQ(service.GetListenerCount(), 0u) << "the released manager no longer listens";
-        g_partyCharacterService = nullptr;
+        EXPECT_EQ(CountRequested({kAnimatedCharacter, files::kFilesCharacterId, files::kFilesVariant, 0, 0}), 0u)
+            << "the released manager no longer listens";
+        DestroyWorldObject(g_characterSkinSystem);
+        SkinRequestMap::SetRequestMaker(nullptr);
     }
-    static uint64_t CountRequested(const DescribedCharacter& description)
+    // The count of files the skin system's request for the key holds.
+    static uint64_t CountRequested(const SkinKey& key)
     {
-        ResourceRequestSet request;
-        g_partyCharacterService->RequestCharacter(description, &request);
-        return request.GetCount();
+        SkinRequestMap& requests = g_characterSkinSystem->GetRequestMap();
+        requests.Acquire(key);
+        const SkinRequestMap::Entry* entry = requests.Find(key);
+        const uint64_t count = entry != nullptr && entry->request != nullptr ? entry->request->GetCount() : 0;
+        requests.Release(key, true);
+        return count;
     }
-    PartyCharacterService service;
 };
 
-TEST_F(PartyAnimationFixture, DescribedCharactersAreRequestedThroughThePartyService)
+TEST_F(PartyAnimationFixture, DescribedCharactersAreRequestedThroughTheSkinSystem)
 {
-    ASSERT_EQ(service.GetListenerCount(), 1u);
-    EXPECT_TRUE(service.IsReady());
-    const DescribedCharacter character{kAnimatedCharacter, files::kFilesCharacterId, files::kFilesVariant, 0, 0};
-    ResourceRequestSet request;
-    service.RequestCharacter(character, &request);
-    ASSERT_GT(request.GetCount(), 0u);
-    Resource* first = request.GetResource(0);
+    const SkinKey character{kAnimatedCharacter, files::kFilesCharacterId, files::kFilesVariant, 0, 0};
+    SkinRequestMap& requests = g_characterSkinSystem->GetRequestMap();
+    requests.Acquire(character);
+    const SkinRequestMap::Entry* entry = requests.Find(character);
+    ASSERT_TRUE(entry != nullptr && entry->request != nullptr);
+    const uint64_t count = entry->request->GetCount();
+    ASSERT_GT(count, 0u);
+    Resource* first = entry->request->GetResource(0);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(std::string(first->GetPath()), "chara/c0012/model/body/b0005/body_a.mdl");
     first->Release();
+    EXPECT_TRUE(requests.IsRequestReady(character)) << "the manager has nothing of its own to wait for";
+    requests.Release(character, true);
     EXPECT_EQ(CountRequested({(2u << 24) | files::kFilesObjectRow, files::kFilesCharacterId, files::kFilesVariant, 0, 0}),
-              request.GetCount())
+              count)
         << "an object of the same character and variant: described characters get no timelines either way";
     EXPECT_EQ(CountRequested({(1u << 24) | 99, files::kFilesCharacterId, files::kFilesVariant, 0, 0}), 0u)
         << "a missing character row";
