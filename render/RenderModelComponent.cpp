@@ -108,11 +108,13 @@ void RenderModelComponent::Destroy()
 
 bool RenderModelPool::Reserve()
 {
-    if (m_live >= m_capacity) {
-        ReportResult("", nullptr, kResultSystemObjectExists, kLevelError);
-        return false;
-    }
-    ++m_live;
+    uint32_t live = m_live.load(std::memory_order_relaxed);
+    do {
+        if (live >= m_capacity) {
+            ReportResult("", nullptr, kResultSystemObjectExists, kLevelError);
+            return false;
+        }
+    } while (!m_live.compare_exchange_weak(live, live + 1, std::memory_order_relaxed));
     return true;
 }
 
@@ -141,8 +143,8 @@ void RenderModelPool::Free(RenderModelComponent* model)
     if (model == nullptr) {
         return;
     }
-    if (m_live > 0) {
-        --m_live;
+    uint32_t live = m_live.load(std::memory_order_relaxed);
+    while (live > 0 && !m_live.compare_exchange_weak(live, live - 1, std::memory_order_relaxed)) {
     }
     delete model;
 }

@@ -4,6 +4,7 @@
 // graphics parameter manager's model pool and given back to it by the last release, which
 // shuts the model down and releases its instance and render object. It is the render item the
 // entity's fade component holds. Main thread.
+#include <atomic>
 #include <cstdint>
 
 #include "platform/core/RefCountedObject.h"
@@ -119,14 +120,15 @@ public:
 };
 
 // A fixed-capacity pool of render model objects: a model is counted from its allocation until
-// its last release gives it back. Exhaustion reports 0x96020000 and gives null. Main thread.
+// its last release gives it back. Exhaustion reports 0x96020000 and gives null. Models are made
+// on the main thread and, ahead of their entities, on the game's workers: the count is atomic.
 class RenderModelPool {
 public:
     explicit RenderModelPool(uint32_t capacity) : m_capacity(capacity) {}
     RenderModelComponent* AllocateModel();
     AttachedRenderModel* AllocateAttachedModel();
     void Free(RenderModelComponent* model);
-    uint32_t GetLiveCount() const { return m_live; }
+    uint32_t GetLiveCount() const { return m_live.load(std::memory_order_relaxed); }
     uint32_t GetCapacity() const { return m_capacity; }
     void SetCapacity(uint32_t capacity) { m_capacity = capacity; }
 
@@ -134,5 +136,5 @@ private:
     bool Reserve();
 
     uint32_t m_capacity;
-    uint32_t m_live = 0;
+    std::atomic<uint32_t> m_live{0};
 };

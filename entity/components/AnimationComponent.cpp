@@ -22,6 +22,7 @@
 #include "entity/core/Entity.h"
 #include "entity/core/LocatorComponent.h"
 #include "entity/core/ModelComponent.h"
+#include "entity/core/PreparedRenderModel.h"
 #include "entity/core/EntityCreateInfo.h"
 #include "entity/core/EntityManager.h"
 #include "entity/core/OriginRows.h"
@@ -329,7 +330,7 @@ bool AnimationComponent::BindFrom(Entity& entity, const CharacterFileSet& set, c
             }
         }
         if (allLoaded) {
-            MakeModelInstances(entity, binding);
+            MakeModelInstances(entity, binding, info.creationRequestId);
         }
     }
     if (binding.poseResetPending != 0) {
@@ -396,7 +397,7 @@ bool AnimationComponent::BindFrom(Entity& entity, const CharacterFileSet& set, c
     return true;
 }
 
-void AnimationComponent::MakeModelInstances(Entity& entity, CharacterAnimationBinding& binding)
+void AnimationComponent::MakeModelInstances(Entity& entity, CharacterAnimationBinding& binding, uint32_t requestId)
 {
     // The render part each model slot draws as (render flag bits 1 to 3).
     static constexpr uint32_t kRenderPartOfSlot[CharacterFileSet::kModelSlots] = {2, 4, 8, 6};
@@ -407,7 +408,11 @@ void AnimationComponent::MakeModelInstances(Entity& entity, CharacterAnimationBi
         if (resource == nullptr || !IsKindOf(&ModelResource::s_runtimeType, resource)) {
             continue;
         }
-        RenderModelComponent* model = models->CreateModel(static_cast<ModelResource*>(resource), m_node, false);
+        const auto* modelResource = static_cast<const ModelResource*>(resource);
+        RenderModelComponent* model = AdoptPreparedModel(*models, requestId, slot, modelResource, m_node);
+        if (model == nullptr) {
+            model = models->CreateModel(modelResource, m_node, false);
+        }
         if (model == nullptr) {
             continue;
         }

@@ -148,9 +148,10 @@ private:
     // effect resources; an empty list leaves the player's as they are.
     void BindVariantEffects(const CharacterFileSet& set);
     // A model of the entity's model component for each model slot whose resource is a model:
-    // under the component's scene node, with its slot and its slot's render part; the binding
-    // keeps them.
-    void MakeModelInstances(Entity& entity, CharacterAnimationBinding& binding);
+    // the one built ahead for (request id, slot) from the same resource when there is one, else
+    // a new one; under the component's scene node, with its slot and its slot's render part; the
+    // binding keeps them.
+    void MakeModelInstances(Entity& entity, CharacterAnimationBinding& binding, uint32_t requestId);
 
     CharacterAnimationBinding* m_owned = nullptr;
     CharacterAnimationBinding* m_active = nullptr;

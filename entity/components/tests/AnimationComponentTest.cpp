@@ -37,6 +37,8 @@
 #include "physics/PhysicsModule.h"
 #include "platform/scene/SceneNode.h"
 #include "render/GraphicsParameterManager.h"
+#include "entity/character/CreationModelPreparation.h"
+#include "entity/core/PreparedRenderModel.h"
 #include "render/ModelResource.h"
 #include "render/RenderModelComponent.h"
 #include "render/RenderObject.h"
@@ -670,6 +672,77 @@ TEST_F(AnimationFixture, EveryLoadedModelBecomesAModelOfItsSlotUnderTheComponent
     }
     EXPECT_GT(made, 0u);
     EXPECT_EQ(entity->Get<ModelComponent>()->GetModels().size(), size_t{made});
+    manager->DestroyEntityNow(entity);
+    g_graphicsParameterManager = nullptr;
+}
+
+TEST_F(AnimationFixture, ModelsBuiltAheadOfTheCharacterAreAdoptedIntoTheirSlots)
+{
+    RenderScene scene;
+    GraphicsParameterManager graphics;
+    g_graphicsParameterManager = &graphics;
+    modelsAsModels = true;
+    LoadCharacterFiles();
+    // The character's creation is queued; its models are prepared under its request id.
+    EntityCreateInfo request;
+    request.originId = kAnimatedCharacter;
+    request.creationRequestId = manager->QueueCreateEntity(request);
+    ASSERT_NE(request.creationRequestId, 0u);
+    EXPECT_FALSE(PrepareCreationModels(request)) << "the character's file set is not cached yet";
+    const CharacterResourceKey key{kAnimatedCharacter, 0, 0};
+    CharacterKeyContext context;
+    manager->ResolveKeyRows(key, &context);
+    ResourceRequestSet files;
+    ASSERT_TRUE(Animations().CollectCharacterResources(key, context, &files));
+    manager->GetCharacterResourceCache().Acquire(key);
+    EXPECT_FALSE(AreCreationModelsPrepared(request));
+
+    ASSERT_TRUE(PrepareCreationModels(request));
+    RenderModelRequestList& list = manager->GetRenderModelRequests();
+    EXPECT_FALSE(AreCreationModelsPrepared(request)) << "the requests wait for the list's open phase";
+    list.Open();
+    list.CleanUp();
+    EXPECT_TRUE(AreCreationModelsPrepared(request));
+    const uint32_t built = graphics.GetModelPool().GetLiveCount();
+    ASSERT_GT(built, 0u);
+
+    // A model built for slot 0 of another creation from a resource that is not its body model.
+    auto* other = new ModelResource();
+    other->SetPath("chara/other.mdl");
+    other->SetLoadState(Resource::kLoadFinished);
+    other->SetResultState(Resource::kResultLoaded);
+    EntityCreateInfo secondRequest = request;
+    secondRequest.creationRequestId = manager->QueueCreateEntity(request);
+    ASSERT_TRUE(RequestPreparedModel(secondRequest.creationRequestId, 0, other, 1, false));
+    other->Release();
+    list.CleanUp();
+    ASSERT_EQ(graphics.GetModelPool().GetLiveCount(), built + 1);
+
+    Entity* entity = manager->CreateQueuedEntityNow(request.creationRequestId, request);
+    ASSERT_NE(entity, nullptr);
+    CharacterAnimationBinding* binding = entity->Get<AnimationComponent>()->GetBinding();
+    ASSERT_NE(binding, nullptr);
+    uint32_t made = 0;
+    for (uint32_t slot = 0; slot < 4; ++slot) {
+        if (RenderModelComponent* model = binding->instances[slot]) {
+            ++made;
+            EXPECT_EQ(model->slot, static_cast<int32_t>(slot));
+            EXPECT_EQ(model->GetSceneNode(), entity->Get<AnimationComponent>()->GetSceneNode());
+            EXPECT_EQ(model->GetResource(), binding->models[slot]);
+        }
+    }
+    EXPECT_EQ(made, built);
+    EXPECT_EQ(graphics.GetModelPool().GetLiveCount(), built + 1) << "the prepared models were adopted, none made";
+    EXPECT_EQ(list.GetIndexedCount(), 1u) << "the character's models were taken out; the other creation's waits";
+
+    Entity* second = manager->CreateQueuedEntityNow(secondRequest.creationRequestId, secondRequest);
+    ASSERT_NE(second, nullptr);
+    RenderModelComponent* body = second->Get<AnimationComponent>()->GetBinding()->instances[0];
+    ASSERT_NE(body, nullptr);
+    EXPECT_NE(body->GetResource(), static_cast<const ModelResource*>(nullptr));
+    EXPECT_NE(std::string(body->GetResource()->GetPath()), "chara/other.mdl") << "a model of another resource is not adopted";
+    EXPECT_EQ(graphics.GetModelPool().GetLiveCount(), 2 * built) << "it is dropped, and the second character made its own";
+    manager->DestroyEntityNow(second);
     manager->DestroyEntityNow(entity);
     g_graphicsParameterManager = nullptr;
 }
