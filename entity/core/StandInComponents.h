@@ -7,6 +7,7 @@
 #include "entity/core/ActionSourceComponent.h"
 #include "entity/core/AttachedObjectComponent.h"
 #include "entity/core/AttachedRenderModelComponent.h"
+#include "entity/core/CameraFadeComponent.h"
 #include "entity/core/Component.h"
 #include "entity/core/EffectComponent.h"
 #include "entity/core/FadeComponent.h"
@@ -20,6 +21,7 @@
 #include "entity/core/NavigationObstacleComponent.h"
 #include "entity/core/ProgressStateComponent.h"
 #include "entity/core/RigidBodyComponent.h"
+#include "entity/core/SmokeLightComponent.h"
 #include "entity/core/VolumeGroupComponent.h"
 #include "entity/core/VolumeSensorComponent.h"
 
@@ -39,8 +41,6 @@ TORVALE_STAND_IN_COMPONENT(ObjectBreakerComponent)
 TORVALE_STAND_IN_COMPONENT(MagicSlotComponent)
 TORVALE_STAND_IN_COMPONENT(ChildEntityComponent)
 TORVALE_STAND_IN_COMPONENT(ComponentType49)
-TORVALE_STAND_IN_COMPONENT(SmokeLightComponent)
-TORVALE_STAND_IN_COMPONENT(CameraFadeComponent)
 TORVALE_STAND_IN_COMPONENT(ResourceRenderObjectComponent)
 TORVALE_STAND_IN_COMPONENT(CharacterRenderObjectComponent)
 TORVALE_STAND_IN_COMPONENT(SceneRenderObjectComponent)
