@@ -69,6 +69,7 @@ public:
     // The companion guide that answers the guide action (null: none).
     void* guideInterface = nullptr;
     uint32_t controlledEntityId = 0;
+    bool IsControlledEntity(uint32_t entityId) const { return entityId != 0 && entityId == controlledEntityId; }
     // Scene party marks also mark the navigation agents of the party's entities while set.
     bool markingSetting = false;
     // Set while the controlled character leads the party.
@@ -169,3 +170,9 @@ public:
 };
 
 extern PlayerController* g_playerController;
+
+// True for the entity the player controls now.
+inline bool IsPlayersCharacter(uint32_t entityId)
+{
+    return g_playerController != nullptr && g_playerController->IsControlledEntity(entityId);
+}

@@ -19,13 +19,15 @@ SoundEmitter* SoundDirector::CreateEmitterAt(uint32_t subKind, const WorldPositi
         ReportResult("", nullptr, kResultSystemObjectExists, kLevelError);
         return nullptr;
     }
-    emitter->SetWorldPosition(position);
+    emitter->PlaceInitially(position);
     return emitter;
 }
 
 bool SoundDirector::PlaySoundAt(const void* sound, const WorldPosition& position, uint32_t flags, float volume,
                                 float parameter, const void* parameters, uint32_t parameterCount)
 {
-    (void)position, (void)flags, (void)volume, (void)parameter, (void)parameters, (void)parameterCount;
+    (void)flags, (void)parameters, (void)parameterCount;
+    m_lastPlay = PlayRequest{sound, position, volume, parameter};
+    ++m_playRequests;
     return sound != nullptr && HasSoundSystem();
 }

@@ -23,6 +23,15 @@ public:
     bool PlaySoundAt(const void* sound, const WorldPosition& position, uint32_t flags, float volume, float parameter,
                      const void* parameters, uint32_t parameterCount);
     bool HasSoundSystem() const { return false; }
+    // The last PlaySoundAt request and how many were made (kept for the sound system to come).
+    struct PlayRequest {
+        const void* sound = nullptr;
+        WorldPosition position;
+        float volume = 0.0f;
+        float parameter = 0.0f;
+    };
+    const PlayRequest& GetLastPlayRequest() const { return m_lastPlay; }
+    uint32_t GetPlayRequestCount() const { return m_playRequests; }
     // Plays the sound of that name at a position; false without a sound system or a name.
     bool PlaySoundNamed(const char* name, const WorldPosition& position, float volume)
     {
@@ -42,6 +51,8 @@ private:
     BgmPlayer m_bgm;
     bool m_bgmReady = false;
     bool m_layer7Held = false;
+    PlayRequest m_lastPlay;
+    uint32_t m_playRequests = 0;
 };
 
 extern SoundDirector* g_soundDirector;

@@ -136,9 +136,37 @@ Result SoundManager::SeekSound(SoundHandle* handle, float seconds)
     return result;
 }
 
-Result SoundManager::SetVolume(SoundHandle* handle, float, float)
+Result SoundManager::SetVolume(SoundHandle* handle, float volume, float)
 {
-    return CheckHandle(handle);
+    const Result result = CheckHandle(handle);
+    if (result == kResultOk)
+        if (StreamSlot* slot = SlotOf(handle))
+            slot->volume = volume;
+    return result;
+}
+
+bool SoundManager::IsSoundStopped(const SoundHandle& handle) const
+{
+    const StreamSlot* slot = SlotOf(handle);
+    return slot == nullptr || !slot->playing;
+}
+
+float SoundManager::GetSoundVolume(const SoundHandle& handle) const
+{
+    const StreamSlot* slot = SlotOf(handle);
+    return slot != nullptr ? slot->volume : 0.0f;
+}
+
+float SoundManager::GetMaxAudibleDistance(const SoundHandle& handle) const
+{
+    const StreamSlot* slot = SlotOf(handle);
+    return slot != nullptr ? slot->maxDistance : 0.0f;
+}
+
+void SoundManager::SetMaxAudibleDistance(const SoundHandle& handle, float distance)
+{
+    if (StreamSlot* slot = SlotOf(&handle))
+        slot->maxDistance = distance;
 }
 
 bool SoundManager::IsStreamLoaded(const SoundHandle& handle) const

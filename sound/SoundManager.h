@@ -59,6 +59,15 @@ public:
     // the handle's owner still calls ReleaseSound.
     bool IsSoundReleased(const SoundHandle& handle) const;
     float GetSoundPosition(const SoundHandle& handle) const;
+    // True when the handle holds no slot, or its sound is not playing (stopped, never started or
+    // given up).
+    bool IsSoundStopped(const SoundHandle& handle) const;
+    // The volume last given to the handle's sound (1.0 at first; 0 without a slot).
+    float GetSoundVolume(const SoundHandle& handle) const;
+    // The sound data's greatest audible distance (0 without a slot or before it is known); the
+    // sound's loader sets it.
+    float GetMaxAudibleDistance(const SoundHandle& handle) const;
+    void SetMaxAudibleDistance(const SoundHandle& handle, float distance);
     // The engine's output levels (0..255) of its two vibration channels; false without an
     // engine.
     bool GetVibrationLevels(uint8_t* first, uint8_t* second) const;
@@ -72,6 +81,8 @@ private:
     struct StreamSlot {
         std::string path;
         float position = 0.0f;
+        float volume = 1.0f;
+        float maxDistance = 0.0f;
         bool playing = false;
         bool paused = false;
         bool released = false;

@@ -25,6 +25,8 @@
 #include "platform/core/Result.h"
 #include "sound/MotionDetector.h"
 #include "sound/MotionSoundEmitter.h"
+#include "entity/components/SoundEmitterComponent.h"
+#include "gameplay/PlayerController.h"
 #include "sound/PositionalSoundEngine.h"
 #include "platform/scene/SceneNode.h"
 #include "platform/scene/WorldPosition.h"
@@ -268,6 +270,12 @@ void CharacterSoundComponent::ConfigureDetectors(Entity& entity)
         config.enabled = true;
     }
     CreateEmitter(config);
+    // Other characters' voices sample the sound environment through the emitter component's probe.
+    if (!IsPlayersCharacter(entity.GetId())) {
+        if (auto* emitters = entity.Get<SoundEmitterComponent>()) {
+            emitters->EnsureVoiceProbe();
+        }
+    }
 }
 
 bool CharacterSoundComponent::CreateEmitter(const MotionSoundConfig& config)
@@ -387,8 +395,70 @@ void CharacterSoundComponent::OnMotionEvent(void* owner, MotionSoundEmitter& emi
     const float parameter = index < kFootSlots ? self->footParameter[index] : 0.0f;
     const Choice choice = self->SelectSound(channel, material, parameter);
     if (choice.bank != nullptr) {
-        emitter.Play(choice.bank, choice.index, nullptr, choice.parameter);
+        emitter.Play(choice.bank, choice.index, self->SoundSpace(), choice.parameter);
     }
+}
+
+const void* CharacterSoundComponent::SoundSpace() const
+{
+    const Entity* entity = GetEntity();
+    if (entity == nullptr || IsPlayersCharacter(entity->GetId())) {
+        return nullptr;
+    }
+    const auto* emitters = entity->Get<SoundEmitterComponent>();
+    return emitters != nullptr ? emitters->GetSoundSpace() : nullptr;
+}
+
+float CharacterSoundComponent::GetVoiceRange() const
+{
+    const MotionDetector* detector = m_emitter != nullptr ? m_emitter->GetEngineObject() : nullptr;
+    return detector != nullptr ? detector->GetRadius() : 0.0f;
+}
+
+bool CharacterSoundComponent::PlayMotionSound(uint32_t channel, int32_t locatorId, float volume, int32_t material)
+{
+    Entity* entity = GetEntity();
+    const CharacterComponent* character = entity != nullptr ? entity->GetCharacterComponent() : nullptr;
+    LocatorComponent* locators = entity != nullptr ? entity->Get<LocatorComponent>() : nullptr;
+    auto* emitters = entity != nullptr ? entity->Get<SoundEmitterComponent>() : nullptr;
+    const DataRow* soundSet = FindTableRow(kSoundSetTable, m_soundSet);
+    if (character == nullptr || locators == nullptr || emitters == nullptr || soundSet == nullptr) {
+        return false;
+    }
+    // The foot row that lists the locator gives its slot's material; the slot counter passes
+    // every foot row before it.
+    int32_t chosenMaterial = material;
+    float parameter = 0.0f;
+    bool listed = false;
+    uint32_t slot = 0;
+    const EntityLocatorPoints points(*entity, *locators);
+    ForEachDetectorRow(RowWord(soundSet, 4), points, [&](uint32_t kind, const DataRowList& rowLocators, bool takesPart) {
+        if (listed || !takesPart || KindOf(kind).countedAs != 1) {
+            return;
+        }
+        for (uint32_t i = 0; i < rowLocators.count && !listed; ++i) {
+            listed = static_cast<int32_t>(rowLocators.WordAt(i)) == locatorId;
+        }
+        if (!listed) {
+            slot = slot < kFootSlots - 1 ? slot + 1 : slot;
+            return;
+        }
+        if (materialOverride != 0) {
+            chosenMaterial = materialOverride;
+            parameter = parameterOverride;
+        } else if (slot < CharacterComponent::kMaxFootContacts) {
+            const CharacterComponent::FootContact& contact = character->footContacts[slot];
+            chosenMaterial = static_cast<int32_t>(contact.surfaceRowId);
+            parameter = contact.surfaceValue;
+        }
+    });
+    const Choice choice = SelectSound(channel, chosenMaterial, parameter);
+    if (choice.bank == nullptr) {
+        return false;
+    }
+    SoundRequest request;
+    request.locatorId = locatorId;
+    return emitters->PlayOneShotAt(choice.bank, request, volume, choice.parameter, choice.index);
 }
 
 CharacterSoundComponent::Choice CharacterSoundComponent::SelectSound(uint32_t channel, int32_t material, float parameter) const

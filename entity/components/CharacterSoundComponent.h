@@ -113,6 +113,18 @@ public:
     // the detectors are marked for a fresh start.
     bool IsWithinListenerRange(const Entity& entity, float radius);
 
+    // A timeline clip's motion sound at a locator: the foot row listing the locator gives the
+    // material (the overrides, else that slot's foot record without a contact test); without
+    // one the given material with parameter 0. Played once through the entity's sound-emitter
+    // component; false when a component, the sound set row or the bank is missing, or nothing
+    // could play it.
+    bool PlayMotionSound(uint32_t channel, int32_t locatorId, float volume, int32_t material);
+    // The audible range of the character's voice source (0 without one).
+    float GetVoiceRange() const;
+    // The sound space the character's sounds play in: its sound-emitter component's voice probe
+    // (none for the player's character).
+    const void* SoundSpace() const;
+
 private:
     MotionSoundEmitter* m_emitter = nullptr;
     CharacterBodyComponent* m_body = nullptr;

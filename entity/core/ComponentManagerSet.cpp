@@ -11,6 +11,7 @@ std::unique_ptr<ComponentManager> MakeStandInManager(uint32_t row)
     case 0: return std::make_unique<PooledComponentManager<StandInComponent<CharacterPackComponent>>>(kComponentTypeTable[0]);
     case 3: return std::make_unique<PooledComponentManager<StandInComponent<AnimationComponent>>>(kComponentTypeTable[3]);
     case 4: return std::make_unique<PooledComponentManager<StandInComponent<ModelSkeletonComponent>>>(kComponentTypeTable[4]);
+    case 8: return std::make_unique<PooledComponentManager<StandInComponent<SoundEmitterComponent>>>(kComponentTypeTable[8]);
     case 9: return std::make_unique<PooledComponentManager<StandInComponent<CharacterBodyComponent>>>(kComponentTypeTable[9]);
     case 12: return std::make_unique<PooledComponentManager<StandInComponent<DetailLevelComponent>>>(kComponentTypeTable[12]);
     case 13: return std::make_unique<PooledComponentManager<StandInComponent<CharacterComponent>>>(kComponentTypeTable[13]);
@@ -40,7 +41,7 @@ ComponentManagerSet::ComponentManagerSet()
               &effectComponent,
               &attachedObjectComponent,
               &rigidBodyComponent,
-              &soundEmitterComponent,
+              nullptr,  // bound, or a stand-in made below
               nullptr,  // bound, or a stand-in made below
               &actionRequestComponent,
               &characterStateComponent,

@@ -41,7 +41,6 @@ public:
     ::EffectComponentManager& EffectComponentManager() { return effectComponent; }
     ::AttachedObjectComponentManager& AttachedObjectComponentManager() { return attachedObjectComponent; }
     PooledComponentManager<RigidBodyComponent>& RigidBodyComponentManager() { return rigidBodyComponent; }
-    PooledComponentManager<SoundEmitterComponent>& SoundEmitterComponentManager() { return soundEmitterComponent; }
     PooledComponentManager<ActionRequestComponent>& ActionRequestComponentManager() { return actionRequestComponent; }
     PooledComponentManager<CharacterStateComponent>& CharacterStateComponentManager() { return characterStateComponent; }
     ::AttachedRenderModelComponentManager& AttachedRenderModelComponentManager() { return attachedRenderModelComponent; }
@@ -68,7 +67,6 @@ private:
     ::EffectComponentManager effectComponent{kComponentTypeTable[5]};
     ::AttachedObjectComponentManager attachedObjectComponent{kComponentTypeTable[6]};
     PooledComponentManager<RigidBodyComponent> rigidBodyComponent{kComponentTypeTable[7]};
-    PooledComponentManager<SoundEmitterComponent> soundEmitterComponent{kComponentTypeTable[8]};
     PooledComponentManager<ActionRequestComponent> actionRequestComponent{kComponentTypeTable[10]};
     PooledComponentManager<CharacterStateComponent> characterStateComponent{kComponentTypeTable[11]};
     ::AttachedRenderModelComponentManager attachedRenderModelComponent{kComponentTypeTable[14]};

@@ -28,7 +28,6 @@
 #define TORVALE_STAND_IN_COMPONENT(Name) \
     class Name final : public TypedComponent<Name> {};
 
-TORVALE_STAND_IN_COMPONENT(SoundEmitterComponent)
 TORVALE_STAND_IN_COMPONENT(ComponentType22)
 TORVALE_STAND_IN_COMPONENT(MagicHolderComponent)
 TORVALE_STAND_IN_COMPONENT(ModelRenderListComponent)
@@ -57,6 +56,7 @@ public:
 };
 
 class AiCombatComponent;
+class SoundEmitterComponent;
 class AnimationComponent;
 class CharacterSoundComponent;
 class ModelSkeletonComponent;

@@ -31,6 +31,7 @@
 #include "entity/components/AnimationComponentManager.h"
 #include "entity/components/CharacterComponentManagers.h"
 #include "entity/components/CharacterSoundComponent.h"
+#include "entity/components/SoundEmitterComponent.h"
 #include "entity/core/EntityManager.h"
 #include "entity/model/ModelExtensionSystem.h"
 #include "entity/model/ModelSetResource.h"
@@ -374,6 +375,7 @@ bool WorldSystemBuilder::CreateWorldSystems(GameLoop& loop)
     RegisterCharacterModelComponentClasses();
     RegisterAnimationComponentClasses();
     RegisterCharacterSoundComponentClasses();
+    RegisterSoundEmitterComponentClasses();
     RegisterAiComponentClasses();
     for (const WorldObjectRow& row : kSystemRows) {
         if (!row.create()) {
