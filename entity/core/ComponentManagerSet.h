@@ -51,6 +51,8 @@ public:
     ::TerrainComponentManager& TerrainComponentManager() { return terrainComponent; }
     PooledComponentManager<MagicHolderComponent>& MagicHolderComponentManager() { return magicHolderComponent; }
     PooledComponentManager<AccessPromptComponent>& AccessPromptComponentManager() { return accessPromptComponent; }
+    ::DestructibleComponentManager& DestructibleComponentManager() { return destructibleComponent; }
+    ::ObjectBreakerComponentManager& ObjectBreakerComponentManager() { return objectBreakerComponent; }
     PooledComponentManager<MagicSlotComponent>& MagicSlotComponentManager() { return magicSlotComponent; }
     PooledComponentManager<ChildEntityComponent>& ChildEntityComponentManager() { return childEntityComponent; }
     ::FollowerLightComponentManager& FollowerLightComponentManager() { return followerLightComponent; }
@@ -89,8 +91,8 @@ private:
     PooledComponentManager<ActionSourceComponent> actionSourceComponent{kComponentTypeTable[33]};
     PooledComponentManager<ComponentType39> componentType39{kComponentTypeTable[38]};
     LocatorComponentManager locatorComponent{kComponentTypeTable[40]};
-    PooledComponentManager<DestructibleComponent> destructibleComponent{kComponentTypeTable[42]};
-    PooledComponentManager<ObjectBreakerComponent> objectBreakerComponent{kComponentTypeTable[43]};
+    ::DestructibleComponentManager destructibleComponent{kComponentTypeTable[42]};
+    ::ObjectBreakerComponentManager objectBreakerComponent{kComponentTypeTable[43]};
     PooledComponentManager<MagicSlotComponent> magicSlotComponent{kComponentTypeTable[44]};
     PooledComponentManager<ChildEntityComponent> childEntityComponent{kComponentTypeTable[45]};
     ::FollowerLightComponentManager followerLightComponent{kComponentTypeTable[46]};

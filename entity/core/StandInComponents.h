@@ -9,6 +9,7 @@
 #include "entity/core/AttachedRenderModelComponent.h"
 #include "entity/core/CameraFadeComponent.h"
 #include "entity/core/Component.h"
+#include "entity/core/DestructibleComponent.h"
 #include "entity/core/EffectComponent.h"
 #include "entity/core/FadeComponent.h"
 #include "entity/core/LocatorComponent.h"
@@ -19,6 +20,7 @@
 #include "entity/core/NavigationDataComponent.h"
 #include "entity/core/NavigationLinkComponent.h"
 #include "entity/core/NavigationObstacleComponent.h"
+#include "entity/core/ObjectBreakerComponent.h"
 #include "entity/core/ProgressStateComponent.h"
 #include "entity/core/RigidBodyComponent.h"
 #include "entity/core/SmokeLightComponent.h"
@@ -35,8 +37,6 @@ TORVALE_STAND_IN_COMPONENT(RenderNodeListComponent)
 TORVALE_STAND_IN_COMPONENT(RopeRenderListComponent)
 TORVALE_STAND_IN_COMPONENT(AiGroupComponent)
 TORVALE_STAND_IN_COMPONENT(ComponentType39)
-TORVALE_STAND_IN_COMPONENT(DestructibleComponent)
-TORVALE_STAND_IN_COMPONENT(ObjectBreakerComponent)
 TORVALE_STAND_IN_COMPONENT(MagicSlotComponent)
 TORVALE_STAND_IN_COMPONENT(ChildEntityComponent)
 TORVALE_STAND_IN_COMPONENT(ComponentType49)
