@@ -49,7 +49,7 @@ public:
     PooledComponentManager<ComponentType22>& ComponentType22Manager() { return componentType22; }
     PooledComponentManager<EntityLinkComponent>& EntityLinkComponentManager() { return entityLinkComponent; }
     ::TerrainComponentManager& TerrainComponentManager() { return terrainComponent; }
-    PooledComponentManager<MagicHolderComponent>& MagicHolderComponentManager() { return magicHolderComponent; }
+    ::MagicHolderComponentManager& MagicHolderComponentManager() { return magicHolderComponent; }
     PooledComponentManager<AccessPromptComponent>& AccessPromptComponentManager() { return accessPromptComponent; }
     ::DestructibleComponentManager& DestructibleComponentManager() { return destructibleComponent; }
     ::ObjectBreakerComponentManager& ObjectBreakerComponentManager() { return objectBreakerComponent; }
@@ -83,7 +83,7 @@ private:
     ::TerrainComponentManager terrainComponent{kComponentTypeTable[23]};
     PooledComponentManager<AccessPromptComponent> accessPromptComponent{kComponentTypeTable[24]};
     AccessPointComponentManager accessPointComponent{kComponentTypeTable[25]};
-    PooledComponentManager<MagicHolderComponent> magicHolderComponent{kComponentTypeTable[26]};
+    ::MagicHolderComponentManager magicHolderComponent{kComponentTypeTable[26]};
     PooledComponentManager<ModelRenderListComponent> modelRenderListComponent{kComponentTypeTable[27]};
     PooledComponentManager<RenderNodeListComponent> renderNodeListComponent{kComponentTypeTable[28]};
     PooledComponentManager<RopeRenderListComponent> ropeRenderListComponent{kComponentTypeTable[29]};

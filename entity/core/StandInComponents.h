@@ -13,6 +13,7 @@
 #include "entity/core/EffectComponent.h"
 #include "entity/core/FadeComponent.h"
 #include "entity/core/LocatorComponent.h"
+#include "entity/core/MagicHolderComponent.h"
 #include "entity/core/ModelComponent.h"
 #include "entity/core/ModelItemComponent.h"
 #include "entity/core/ModelSetComponent.h"
@@ -31,7 +32,6 @@
     class Name final : public TypedComponent<Name> {};
 
 TORVALE_STAND_IN_COMPONENT(ComponentType22)
-TORVALE_STAND_IN_COMPONENT(MagicHolderComponent)
 TORVALE_STAND_IN_COMPONENT(ModelRenderListComponent)
 TORVALE_STAND_IN_COMPONENT(RenderNodeListComponent)
 TORVALE_STAND_IN_COMPONENT(RopeRenderListComponent)
