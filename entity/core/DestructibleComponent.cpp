@@ -116,10 +116,12 @@ void DestructibleComponent::ApplyDamage(int32_t damage, uint32_t damageKind, boo
             continue;
         }
         if (reached == 0) {
-            // Damaged, no stage yet: the shown variant's hit action is for the model set's
-            // variant actions to play once it has them.
+            // Damaged, no stage yet: the model set plays the action of the variant it shows.
             lastKind = damageKind;
-            ++m_damagedWithoutStage;
+            ModelSetComponent* modelSet = GetEntity() != nullptr ? GetEntity()->Get<ModelSetComponent>() : nullptr;
+            if (ModelSetComponent::VariantGroup* group = modelSet != nullptr ? modelSet->GetGroup(0) : nullptr) {
+                modelSet->PlayVariantAction(group->current);
+            }
             return;
         }
         break;
@@ -143,12 +145,9 @@ void DestructibleComponent::SwitchVariant(uint32_t stage, bool fade)
         return;
     }
     if (fade) {
-        const int32_t index = modelSet->FindVariantIndex(static_cast<int32_t>(stage));
-        if (index >= 0) {
-            modelSet->StartVariantChange(index, 1.0f);
-        }
+        modelSet->SetVariantFade(static_cast<int32_t>(stage), 1.0f);
     } else {
-        modelSet->SwitchVariant(static_cast<int32_t>(stage));
+        modelSet->SetVariant(static_cast<int32_t>(stage));
     }
 }
 

@@ -70,9 +70,6 @@ public:
     void Update(const DeltaTimer& timer);
     void RequestBreak() { breakRequested = 1; }
 
-    // Hits that lowered the durability without reaching a stage.
-    uint32_t GetDamagedWithoutStageCount() const { return m_damagedWithoutStage; }
-
     uint8_t stageReached = 0;
     uint8_t breakRequested = 0;
     uint32_t lastKind = 0;
@@ -85,7 +82,6 @@ private:
     const DataRow* m_durabilityRow = nullptr;
     HitReceiver m_hitHistory;
     uint64_t m_listenerCount = 0;
-    uint32_t m_damagedWithoutStage = 0;
     DestructibleListener* m_listeners[kMaxListeners] = {};
 };
 

@@ -33,6 +33,7 @@ constexpr uint32_t kThreeStages = 1;  // 100: {70, kinds A}, {40, kinds A and B}
 constexpr uint32_t kDamagedRow = 2;   // its stage list points past the table
 constexpr uint32_t kDamagedKinds = 3; // one stage whose kinds row lies about its list
 // Attack rows (data table 32).
+constexpr uint32_t kModelSetId = 9;
 constexpr uint32_t kBreakAttack = 1;
 constexpr uint32_t kHalfAttack = 2;    // factor 50
 constexpr uint32_t kStrongAttack = 3;  // factor 150
@@ -57,18 +58,24 @@ public:
     std::vector<std::string> events;
 };
 
-// Counts the model set's completed variant changes.
-class CountingModelSetListener final : public ModelSetListener {
+// Counts the model set's variant switches.
+class CountingModelSetListener final : public ModelSetVariantListener {
 public:
-    void OnVariantChanged(int32_t, int32_t) override { ++changes; }
+    void OnVariantChangeStarted(int32_t, int32_t, int32_t, int32_t newVariant) override
+    {
+        ++changes;
+        last = newVariant;
+    }
+    void OnVariantReached(int32_t, int32_t, int32_t) override {}
     int changes = 0;
+    int32_t last = 0;
 };
 
 class DestructibleFixture : public EntityFixture {
 protected:
     void SetUp() override
     {
-        extraTables = {367, 548, 715, 32};
+        extraTables = {367, 548, 715, 32, 379};
         EntityFixture::SetUp();
         TableWriter durability(1);
         durability.AddRow({kThreeStages}, TableWriter::Record({0, 100, 16, 3, 70, 1, 40, 2, 10, 3}));
@@ -89,6 +96,11 @@ protected:
         attacks.AddRow({kHalfAttack}, AttackRecord(kKindA, 50, 0));
         attacks.AddRow({kStrongAttack}, AttackRecord(kKindA, 150, 0));
         Fill(32, attacks);
+        TableWriter variants(2);
+        for (uint32_t variant = 1; variant <= 4; ++variant) {
+            variants.AddRow({kModelSetId, variant}, TableWriter::Record({0, 0, 0, 0}));
+        }
+        Fill(379, variants);
     }
     void TearDown() override
     {
@@ -105,9 +117,9 @@ protected:
             return nullptr;
         }
         modelSet = entity->Get<ModelSetComponent>();
-        modelSet->variantValues = {1, 2, 3, 4};
-        modelSet->currentIndex = 0;
-        modelSet->AddListener(&variantChanges);
+        modelSet->modelSetId = kModelSetId;
+        modelSet->AddVariantGroup(0, 1);
+        modelSet->AddVariantListener(&variantChanges);
         auto* destructible = entity->Get<DestructibleComponent>();
         destructible->SetDurabilityRow(FindTableRow(367, durabilityRow));
         destructible->AddListener(&heard);
@@ -134,7 +146,8 @@ TEST_F(DestructibleFixture, StagesAreReachedOnceByKindAndTwoThresholdsAtOnceReac
     d->ApplyDamage(70, kKindA, false);
     EXPECT_EQ(d->durability, 30) << "lowered once";
     EXPECT_EQ(d->stageReached, 3) << "70 and 40 crossed at once: the later stage";
-    EXPECT_EQ(modelSet->GetCurrentValue(), 3) << "switched at once (kind A has no fade)";
+    EXPECT_EQ(modelSet->GetGroup(0)->current, 3) << "switched at once (kind A has no fade)";
+    EXPECT_EQ(variantChanges.changes, 1) << "one switch";
     EXPECT_EQ(heard.events.back(), "stage 3 kind 5");
     EXPECT_EQ(std::count(heard.events.begin(), heard.events.end(), "stage 3 kind 5"), 1);
 
@@ -146,9 +159,7 @@ TEST_F(DestructibleFixture, StagesAreReachedOnceByKindAndTwoThresholdsAtOnceReac
     d->ApplyDamage(25, kKindB, false);
     EXPECT_EQ(d->durability, 5);
     EXPECT_EQ(d->stageReached, 4);
-    EXPECT_EQ(modelSet->pendingChanges, 1u) << "kind B switches with a fade";
-    EXPECT_EQ(modelSet->pendingIndex, 3);
-    EXPECT_FLOAT_EQ(modelSet->lastBlend, 1.0f);
+    EXPECT_EQ(modelSet->GetGroup(0)->current, 3) << "kind B fades, and no transition leads to 4";
 
     d->ApplyDamage(100, kKindB, false);
     d->ApplyDamage(100, kKindA, false);
