@@ -57,6 +57,9 @@ public:
     void RequestReset() { m_resetRequested = 1; }
     bool IsResetRequested() const { return m_resetRequested != 0; }
     uint32_t GetFrameCounter() const { return m_frameCounter; }
+    // The packed default sampler word; bits 10-19 hold the texture LOD bias in steps of 1/32.
+    uint32_t GetSamplerSetting() const { return m_samplerSetting; }
+    void SetSamplerSetting(uint32_t word) { m_samplerSetting = word; }
     uint8_t GetGraphicsApi() const { return m_graphicsApi; }
     uint32_t GetRenderWorkerCount() const { return m_renderWorkerCount; }
     uint32_t GetRecorderCount() const { return m_recorderCount; }
@@ -112,8 +115,11 @@ public:
         float sharpness = 0.0f;
         int32_t outputWidth = 1920;
         int32_t outputHeight = 1080;
+        // Set when the selection changed and the renderer has not applied it yet.
+        uint8_t modeChangePending = 0;
     };
     UpscalerChoice& GetUpscalerChoice() { return m_upscalerChoice; }
+    const UpscalerChoice& GetUpscalerChoice() const { return m_upscalerChoice; }
     // Frame step: the choice becomes the slots' feature requests and settings, and the selected
     // kind the applied one. Slot 2 (the frame-generation framework) asks for low latency.
     void ApplyUpscalerSettings();

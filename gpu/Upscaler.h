@@ -98,6 +98,8 @@ public:
         (void)resource, (void)requiredState;
         return false;
     }
+    // The quality types it offers, one bit per type (bit q for type q): all seven by default.
+    virtual uint32_t SupportedQualityMask() const { return 0x7F; }
     // False when the upscaler has no settings for that quality type.
     virtual bool GetOptimalSettings(UpscalerOptimalSettings* out, uint8_t quality, int32_t outputWidth,
                                     int32_t outputHeight)

@@ -5,6 +5,7 @@
 #include "physics/CharacterPhysicsScheduler.h"
 #include "physics/ModelPhysicsObject.h"
 #include "physics/PhysicsCharacter.h"
+#include "physics/ik/IkRigLibrary.h"
 
 CharacterPhysicsManager* g_characterPhysicsManager = nullptr;
 
@@ -17,11 +18,11 @@ bool CharacterPhysicsManager::Create()
     if (g_characterPhysicsManager == nullptr) {
         return false;
     }
-    if (g_characterPhysicsScheduler == nullptr && !CharacterPhysicsScheduler::Create()) {
-        Destroy();
+    // A scheduler that cannot be made leaves the manager in place (its owner's shutdown
+    // releases it).
+    if (g_characterPhysicsScheduler == nullptr && !CharacterPhysicsScheduler::Create())
         return false;
-    }
-    return true;
+    return IkRigLibrary::StartUp();
 }
 
 void CharacterPhysicsManager::Destroy()

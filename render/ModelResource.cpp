@@ -1,5 +1,7 @@
 #include "render/ModelResource.h"
 
+#include <new>
+
 #include <algorithm>
 
 TORVALE_DEFINE_RUNTIME_TYPE(ModelResource, Resource);
@@ -90,4 +92,9 @@ int32_t ModelResource::FindNodeIndex(const char* name) const
         }
     }
     return -1;
+}
+
+Resource* ModelResource::Create(void*, void*)
+{
+    return new (std::nothrow) ModelResource();
 }

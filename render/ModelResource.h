@@ -32,6 +32,8 @@ public:
 
     ModelResource() = default;
     ~ModelResource() override;
+    // The factory of the resource kind (registered by the renderer).
+    static Resource* Create(void* bound, void* userData);
 
     TORVALE_DECLARE_RUNTIME_TYPE();
 

@@ -1,6 +1,34 @@
 #include "render/Renderer.h"
 
+#include "render/RenderScene.h"
+#include "render/core/RenderSettings.h"
+#include "render/vegetation/VegetationOcclusion.h"
+
 #include <algorithm>
+#include <cfloat>
+
+namespace {
+// Distance and LOD parameters of the vegetation, in field order; the 16 floats after them are
+// the squared shadow cascade distances the scene update fills.
+constexpr float kVegetationDefaults[34] = {35.0f, 45.0f, 30.0f, 80.0f, 80.0f, 50.0f, 96.0f, 96.0f, 60.0f,
+                                           15.0f, 25.0f, 35.0f, 45.0f, 55.0f, 15.0f, 25.0f, 35.0f, 45.0f,
+                                           55.0f, 10.0f, 15.0f, 20.0f, 25.0f, 30.0f, 1.0f,  1.25f, 8.0f,
+                                           168.0f, 69.0f, 69.0f, 30.0f, 16.0f, 16.0f, 10.0f};
+}  // namespace
+
+Renderer::Renderer()
+{
+    std::copy(std::begin(kVegetationDefaults), std::end(kVegetationDefaults), m_vegetationParameters);
+    for (auto& pair : m_nearestDepths)
+        pair[0] = pair[1] = FLT_MAX;
+}
+
+Renderer::~Renderer()
+{
+    // A renderer that was never shut down (tests that only construct it) still gives back what
+    // its start-up made.
+    Shutdown();
+}
 
 void Renderer::PushFrontFrameHook(const RendererFrameHook& hook)
 {

@@ -1,5 +1,7 @@
 #include "render/TerrainResource.h"
 
+#include <new>
+
 #include "data/resource/ResourceMemory.h"
 
 TerrainResource::~TerrainResource()
@@ -69,4 +71,9 @@ void TerrainResource::FreeCacheBlock(CacheEntry& entry)
     entry.block = nullptr;
     entry.countdown = 0;
     --m_cacheBlocks;
+}
+
+Resource* TerrainResource::Create(void*, void*)
+{
+    return new (std::nothrow) TerrainResource();
 }

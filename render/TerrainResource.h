@@ -34,6 +34,8 @@ public:
 
     TerrainResource() = default;
     ~TerrainResource() override;
+    // The factory of the resource kind (registered by the renderer).
+    static Resource* Create(void* bound, void* userData);
 
     // A stored 16-bit height as a height: v / 65535 x 1310.7 + the base height.
     float DecodeHeight(uint16_t stored) const { return static_cast<float>(stored) / 65535.0f * 1310.7f + baseHeight; }

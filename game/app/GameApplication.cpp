@@ -21,7 +21,9 @@
 #include "platform/core/DeltaTimer.h"
 #include "platform/core/StartupOptions.h"
 #include "platform/scene/SceneNodePool.h"
-#include "render/GraphicsModule.h"
+#include "entity/model/ExtendedModelResource.h"
+#include "render/Renderer.h"
+#include "render/core/RendererSettings.h"
 
 namespace {
 constexpr uint32_t kCommandMemorySize = 0x6000000;
@@ -40,10 +42,10 @@ constexpr uint32_t kHandheldHeight = 800;
 Result GameApplication::Initialize()
 {
     LoadGameCursors();
-    // The graphics module's start-up creates the data-table manager before any world system.
-    const Result graphics = GraphicsModule::Initialize();
-    if (graphics < 0)
-        return graphics;
+    // The graphics module wrapping the game made the data-table manager before this start-up;
+    // a game started on its own makes (and later releases) its own.
+    if (DataTableManager::Get() == nullptr)
+        m_ownsTables = DataTableManager::Create() != nullptr;
     m_loop = new (std::nothrow) GameLoop();
     m_hooks = new (std::nothrow) GameLoopHooks();
     m_worldBuilder = new (std::nothrow) WorldSystemBuilder();
@@ -62,7 +64,27 @@ Result GameApplication::Initialize()
         // reported nothing: carrying on would run the frame without its world.
         return ReportResult("GameApplication::Initialize", nullptr, kResultGameWorldNotBuilt, kLevelError);
     }
+    // The renderer's update submits the game's render-side frame job through its frame hook.
+    if (Renderer* renderer = Renderer::Get()) {
+        renderer->AddFrameHook({&GameApplication::RunRendererFrameHook, this});
+        m_rendererHook = true;
+    }
     return kResultOk;
+}
+
+void GameApplication::RunRendererFrameHook(void* user)
+{
+    auto* game = static_cast<GameApplication*>(user);
+    if (game->m_loop != nullptr)
+        game->m_loop->SubmitRendererFrameJob();
+}
+
+void GameApplication::ConfigureRenderer(RendererSettings& settings)
+{
+    settings.renderObjectCapacity = kRenderObjectCapacity;
+    settings.modelFactory = ResourceFactory::Make(&CreateExtendedModelResource);
+    settings.shadowValueE = 4;
+    settings.streamingBudgets[0] = kGpuMemoryReserve;
 }
 
 void GameApplication::ReadStartupConfig(GpuDeviceDesc& description)
@@ -150,6 +172,11 @@ void GameApplication::ConfigureSceneNodePool(SceneNodePoolParameters& parameters
 
 void GameApplication::Shutdown()
 {
+    if (m_rendererHook) {
+        if (Renderer* renderer = Renderer::Get())
+            renderer->RemoveFrameHook({&GameApplication::RunRendererFrameHook, this});
+        m_rendererHook = false;
+    }
     if (m_loop != nullptr) {
         m_loop->Shutdown();
     }
@@ -163,8 +190,10 @@ void GameApplication::Shutdown()
         delete m_loop;
         m_loop = nullptr;
     }
-    // The start-up made the data-table manager; nothing of the game reads tables any more.
-    GraphicsModule::Shutdown();
+    if (m_ownsTables) {
+        delete DataTableManager::Get();
+        m_ownsTables = false;
+    }
 }
 
 void GameApplication::Update()
@@ -194,7 +223,8 @@ void GameApplication::RenderUpdate()
     }
     // The renderer's frame update calls the game's frame hook, which submits the render-side
     // frame job; without a renderer the render-side update calls it itself.
-    m_loop->SubmitRendererFrameJob();
+    if (!m_rendererHook || Renderer::Get() == nullptr)
+        m_loop->SubmitRendererFrameJob();
 }
 
 void GameApplication::Stop(uint64_t a, uint64_t b, uint64_t c)

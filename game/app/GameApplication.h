@@ -20,6 +20,8 @@ void FillDeviceDescription(const SystemConfiguration& configuration, const Start
 class GameApplication : public GameApplicationBase {
 public:
     static constexpr uint32_t kSceneNodeCapacity = 393216;
+    static constexpr uint32_t kRenderObjectCapacity = 0x60000;
+    static constexpr uint64_t kGpuMemoryReserve = 0x20000000;
 
     Result Initialize() override;
     void ReadStartupConfig(GpuDeviceDesc& description) override;
@@ -27,6 +29,9 @@ public:
     void Shutdown() override;
     void Update() override;
     void RenderUpdate() override;
+    // The game's renderer settings: a larger render-object capacity, the model kind extended by
+    // the character model data, a shadow setting of 4 and the GPU memory reserve.
+    void ConfigureRenderer(RendererSettings& settings) override;
     void Stop(uint64_t a, uint64_t b, uint64_t c) override;
     bool IsBusy() override;
 
@@ -46,7 +51,12 @@ public:
     GameLoop* Loop() const { return m_loop; }
 
 private:
+    // The renderer's frame hook: submits the render-side frame job.
+    static void RunRendererFrameHook(void* user);
+
     GameLoop* m_loop = nullptr;
+    bool m_rendererHook = false;
+    bool m_ownsTables = false;
     GameLoopHooks* m_hooks = nullptr;
     WorldSystemBuilder* m_worldBuilder = nullptr;
     uint64_t m_frames = 0;

@@ -9,6 +9,7 @@
 struct GpuDeviceDesc;
 struct SceneNodePoolParameters;
 struct CrashRecord;
+struct RendererSettings;
 
 class GameApplicationBase {
 public:
@@ -35,6 +36,9 @@ public:
     virtual void OnOverlayChanged(uint64_t, bool /*overlayActive*/, uint64_t) {}
     // Writes the game's own sections into a crash record.
     virtual void WriteCrashReport(CrashRecord*) {}
+    // Offered the renderer's start-up settings (filled with their defaults) before the renderer
+    // starts, by the graphics module that wraps the game.
+    virtual void ConfigureRenderer(RendererSettings&) {}
 
     // Start-up data the entry point hands over.
     void* instanceHandle = nullptr;

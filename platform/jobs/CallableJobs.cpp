@@ -95,3 +95,34 @@ void FourValueEventJob::Wait() {
     m_event.Wait();
     WaitUntilDone();
 }
+
+ArgumentJob::~ArgumentJob() {
+    while (GetState() == kJobQueued) {
+        std::this_thread::yield();
+    }
+}
+
+void ArgumentJob::Run() {
+    if (m_function) {
+        const uint32_t argument = m_argument;
+        AddRunTicks(Measure([this, argument] { m_function(argument); }));
+    }
+    Complete();
+}
+
+void ByteArgumentJob::Run() {
+    if (m_function) {
+        uint8_t argument = m_argument;
+        AddRunTicks(Measure([this, &argument] { m_function(&argument); }));
+    }
+    Complete();
+}
+
+void TripleArgumentJob::Run() {
+    if (m_function) {
+        uint32_t value32 = m_value32;
+        uint64_t values[2] = {m_values[0], m_values[1]};
+        AddRunTicks(Measure([this, &value32, &values] { m_function(&value32, &values[0], &values[1]); }));
+    }
+    Complete();
+}

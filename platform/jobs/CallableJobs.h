@@ -7,6 +7,9 @@
 //   ContextEventJob  callable(&context);                  one 64-bit value, event
 //   WorkerEventJob   callable(&value32, &value64);        two values, event (pool start-up)
 //   FourValueEventJob callable(&a, &b, &c, &d);           four 64-bit values, event
+//   ArgumentJob      callable(argument32);                waits for itself when destroyed
+//   ByteArgumentJob  callable(&byte);                     one 8-bit value, event
+//   TripleArgumentJob callable(&value32, &a64, &b64);     three values, event
 // The event jobs wait for a running job before they are re-armed or destroyed.
 #include <cstdint>
 
@@ -135,4 +138,58 @@ public:
     void Rearm() override;
     void WaitForCompletion() override { Wait(); }
     void Wait();
+};
+
+// A ScopedJob whose callable also receives a 32-bit argument (a job index or a sweep number).
+class ArgumentJob : public CallbackJob {
+public:
+    ArgumentJob() = default;
+    ~ArgumentJob() override;
+
+    void SetFunction(const Callable<void(uint32_t)>& function) { m_function = function; }
+    void SetArgument(uint32_t argument) { m_argument = argument; }
+    uint32_t GetArgument() const { return m_argument; }
+    void Run() override;
+    void WaitForCompletion() override { WaitUntilDone(); }
+
+private:
+    Callable<void(uint32_t)> m_function;
+    uint32_t m_argument = 0;
+};
+
+// An event job with one 8-bit argument, passed by address.
+class ByteArgumentJob : public EventJobBase {
+public:
+    ByteArgumentJob() = default;
+    ~ByteArgumentJob() override { WaitIfRunning(); }
+
+    void SetFunction(const Callable<void(uint8_t*)>& function) { m_function = function; }
+    void SetArgument(uint8_t argument) { m_argument = argument; }
+    uint8_t GetArgument() const { return m_argument; }
+    void Run() override;
+
+private:
+    Callable<void(uint8_t*)> m_function;
+    uint8_t m_argument = 0;
+};
+
+// An event job with a 32-bit and two 64-bit arguments, passed by address.
+class TripleArgumentJob : public EventJobBase {
+public:
+    TripleArgumentJob() = default;
+    ~TripleArgumentJob() override { WaitIfRunning(); }
+
+    void SetFunction(const Callable<void(uint32_t*, uint64_t*, uint64_t*)>& function) { m_function = function; }
+    void SetArguments(uint32_t value32, uint64_t a, uint64_t b)
+    {
+        m_value32 = value32;
+        m_values[0] = a;
+        m_values[1] = b;
+    }
+    void Run() override;
+
+private:
+    Callable<void(uint32_t*, uint64_t*, uint64_t*)> m_function;
+    uint32_t m_value32 = 0;
+    uint64_t m_values[2] = {};
 };

@@ -96,6 +96,9 @@ public:
     bool TryUnpark() { return m_parked.exchange(0, std::memory_order_seq_cst) != 0; }
 
 protected:
+    // For jobs that end a run without completing (they wait for more work): the job becomes
+    // idle again, keeping its prerequisites, so that it can be queued anew.
+    void ReturnToIdle() { m_state.store(kJobIdle, std::memory_order_release); }
     // Adds one measured run to the statistics.
     // Only the running worker writes them; the pools read them to weigh queued jobs.
     void AddRunTicks(uint64_t ticks) {

@@ -1,5 +1,7 @@
 #include "render/commands/EffectFileResource.h"
 
+#include <new>
+
 TORVALE_DEFINE_RUNTIME_TYPE(EffectFileResource, Resource);
 
 EffectFileResource::~EffectFileResource()
@@ -23,4 +25,9 @@ void EffectFileResource::Unload()
 uint64_t EffectFileResource::GetMemorySize()
 {
     return sizeof(*this) + m_effect.dataSize;
+}
+
+Resource* EffectFileResource::Create(void*, void*)
+{
+    return new (std::nothrow) EffectFileResource();
 }

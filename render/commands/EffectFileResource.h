@@ -12,6 +12,8 @@ public:
     TORVALE_DECLARE_RUNTIME_TYPE();
 
     ~EffectFileResource() override;
+    // The factory of the resource kind (registered by the renderer).
+    static Resource* Create(void* bound, void* userData);
 
     Result OnDataLoaded() override;
     void Unload() override;

@@ -5,15 +5,19 @@
 #include "data/tables/DataTableManager.h"
 #include "game/jobs/GameJobSystem.h"
 #include "game/app/GameLoop.h"
+#include "game/app/tests/ScopedTestPhysics.h"
 
 namespace {
 
 TEST(GameApplicationTest, StartsRunsFramesAndShutsDown)
 {
+    // The physics services the graphics module starts in the program.
+    ScopedTestPhysics physics;
+    ASSERT_TRUE(physics.Started());
     GameApplication game;
     game.SetGameWorkerCount(2);
     ASSERT_EQ(game.Initialize(), kResultOk);
-    EXPECT_NE(DataTableManager::Get(), nullptr) << "the start-up makes the table manager";
+    EXPECT_NE(DataTableManager::Get(), nullptr) << "a game started on its own makes the table manager";
     for (int frame = 0; frame < 10; ++frame) {
         game.Update();
         game.RenderUpdate();

@@ -1,4 +1,5 @@
 #include "game/app/GameApplication.h"
+#include "game/app/tests/ScopedTestPhysics.h"
 
 #include <gtest/gtest.h>
 
@@ -121,6 +122,7 @@ protected:
         info.visible = false;
         window = host::CreateHostWindow(info);
         ASSERT_TRUE(InputSystem::Create(window));
+        ASSERT_TRUE(physics.Started());
         game.SetGameWorkerCount(2);
         ASSERT_EQ(game.Initialize(), kResultOk);
         for (int frame = 0; frame < 10; ++frame) {
@@ -138,6 +140,8 @@ protected:
     }
     host::FakeInputBackend devices;
     host::WindowHandle window = host::kNoWindow;
+    // The physics services the graphics module starts in the program (made before the game).
+    ScopedTestPhysics physics;
     GameApplication game;
 };
 

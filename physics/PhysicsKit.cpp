@@ -1,0 +1,10 @@
+#include "physics/PhysicsKit.h"
+
+bool PhysicsKit::Initialize(PhysicsModule*)
+{
+    return true;
+}
+
+void PhysicsKit::Shutdown()
+{
+}

@@ -1,0 +1,17 @@
+#pragma once
+// LakePass: the render pass of lakes.
+// So far the least the renderer needs of it: construction and an initialisation that runs the
+// common base step; its frame operations record nothing yet. Owned by the Renderer (one pass
+// slot); main thread except the frame operations.
+#include <cstdint>
+
+#include "render/core/RenderPass.h"
+
+class LakePass : public RenderPass {
+public:
+    LakePass() = default;
+    // The pass's initialisation; its own effect files and resources come with its renderer code.
+    bool Initialize() { return InitBase(); }
+    void PrepareView(uint32_t) override {}
+    void RecordView(uint32_t) override {}
+};

@@ -1,0 +1,13 @@
+#pragma once
+// SplineRopeResource: the resource kind of spline-rope styles ("srope").
+// So far the kind exists with its factory and loads as a plain resource (the file's bytes); its
+// format and GPU objects come with the graphics resource kinds. Made by the resource manager
+// through Create.
+#include "data/resource/Resource.h"
+
+class SplineRopeResource final : public Resource {
+public:
+    TORVALE_DECLARE_RUNTIME_TYPE();
+
+    static Resource* Create(void* bound, void* userData);
+};
