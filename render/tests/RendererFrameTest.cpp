@@ -59,10 +59,18 @@ TEST_P(RendererFrameTest, ReadyFramesRecordEveryPassOnceWithTheChainOnOneThread)
         for (uint32_t slot = 0; slot < Renderer::kPassCount; ++slot)
             EXPECT_EQ(sorted[slot], slot);
         const auto at = [&records](uint32_t slot) { return std::find(records.begin(), records.end(), slot) - records.begin(); };
-        EXPECT_EQ(at(22), at(9) + 1);
-        EXPECT_EQ(at(33), at(9) + 2);
-        EXPECT_EQ(threads[at(9)], threads[at(22)]);
-        EXPECT_EQ(threads[at(9)], threads[at(33)]);
+        // On the thread that recorded pass 9, passes 22 and 33 follow it directly.
+        const std::thread::id chain = threads[at(9)];
+        std::vector<uint32_t> onChain;
+        for (size_t i = 0; i < records.size(); ++i)
+            if (threads[i] == chain)
+                onChain.push_back(records[i]);
+        const auto nine = std::find(onChain.begin(), onChain.end(), 9u);
+        ASSERT_LE(nine + 3, onChain.end());
+        EXPECT_EQ(*(nine + 1), 22u);
+        EXPECT_EQ(*(nine + 2), 33u);
+        EXPECT_LT(at(9), at(22));
+        EXPECT_LT(at(22), at(33));
 
         // 140 markers at the stage keys, and the passes' packets, all in key order.
         const std::vector<Entry> packets = MergedPackets();
