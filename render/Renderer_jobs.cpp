@@ -34,9 +34,12 @@ bool Renderer::ClaimCounted(uint32_t claim)
 
 void Renderer::NoteGroupRun(uint32_t group)
 {
+    // Only the job that marks the group first draws a number, so no number is lost to a job
+    // of the same group that came second.
     uint32_t none = 0;
-    if (m_groupRunOrder[group].load(std::memory_order_relaxed) == 0)
-        m_groupRunOrder[group].compare_exchange_strong(none, m_groupRunSequence.fetch_add(1) + 1);
+    if (m_groupRunOrder[group].load(std::memory_order_relaxed) == 0 &&
+        m_groupRunOrder[group].compare_exchange_strong(none, ~0u))
+        m_groupRunOrder[group].store(m_groupRunSequence.fetch_add(1) + 1);
 }
 
 void Renderer::FrameBeginJob()
