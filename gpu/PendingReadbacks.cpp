@@ -70,8 +70,14 @@ Result MakeImageCapture(const ImageEncoderSettings& settings, const CaptureTextu
 
 ImageEncoderSettings SettingsOfPacket(const uint32_t* value)
 {
+    // The packet carries the four setting bytes in the order the struct declares them.
+    uint8_t bytes[4];
+    std::memcpy(bytes, value, sizeof bytes);
     ImageEncoderSettings settings;
-    std::memcpy(&settings, value, sizeof settings);
+    settings.kind = bytes[0];
+    settings.orientation = bytes[1];
+    settings.overlay = bytes[2];
+    settings.quality = bytes[3];
     return settings;
 }
 

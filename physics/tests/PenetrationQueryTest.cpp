@@ -219,8 +219,9 @@ TEST_F(PenetrationQueryTest, BodyFlagModePassesOnlyBodiesWithARequiredFlag)
         AllHitsCollector hits(module.Heap());
         world->GetReader().QueryAabb(box, hits);
         ASSERT_EQ(hits.Count(), c.hits) << c.mode << " " << c.required;
-        if (c.hits == 1)
+        if (c.hits == 1) {
             EXPECT_NE(hits.Hits()[0].body, fixed);
+        }
     }
 }
 

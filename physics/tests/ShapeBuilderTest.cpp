@@ -117,8 +117,9 @@ TEST_F(BuilderTest, EveryBodyKindGivesAShapeWithItsUserData)
             kit::ShapeRef shape = cached ? Cached(descs[k], user) : Plain(descs[k], user);
             ASSERT_TRUE(shape) << "kind " << k + 1;
             EXPECT_EQ(shape->Type(), types[k]) << "kind " << k + 1;
-            if (k != 6 && k != 8)
+            if (k != 6 && k != 8) {
                 EXPECT_EQ(shape->UserData(), user) << "kind " << k + 1;
+            }
         }
     }
     // Kind 7: the provider's shape as it made it, by the road of the variant.
