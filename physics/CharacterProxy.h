@@ -4,6 +4,9 @@
 // the physics side what to apply, a detail level, mass, slope limit and step height. The physics
 // world reads it in its step and writes the place back; until a world exists nothing moves it.
 // Reference counted; held by the character's attached-object component and its body component.
+// Made by CollisionQueryManager::CreateCharacterProxy already in the manager's kind-4 live list,
+// which syncs it before every physics step and reads it back after it; it leaves the list, and
+// its body the world, when its last reference goes.
 #include <cstdint>
 
 #include "physics/CollisionBody.h"
@@ -12,6 +15,9 @@
 #include "platform/core/Vector3.h"
 #include "platform/scene/WorldPosition.h"
 
+struct BodyShapeDesc;
+struct CollisionQueryRunner;
+
 class CharacterProxy : public CollisionBody {
 public:
     // Flag bits.
@@ -19,6 +25,10 @@ public:
     static constexpr uint32_t kTeleportPending = 0x2;  // the place was set: move the body there
     static constexpr uint32_t kFilterChanged = 0x4;
     static constexpr uint32_t kRebuildPending = 0x8;   // controller parameters changed
+    static constexpr uint32_t kKeyframedChanged = 0x10;
+    static constexpr uint32_t kControllerModeChanged = 0x20;
+    static constexpr uint32_t kKeyframed = 0x40;        // the body is keyframed while set
+    static constexpr uint32_t kControllerModeOff = 0x80;  // the mode handed over is 1 while clear
     static constexpr uint32_t kRebase = 0x100;
     static constexpr uint32_t kSyncedThisFrame = 0x200;
     static constexpr uint32_t kRebuildWithoutTeleport = 0x400;
@@ -46,6 +56,32 @@ public:
             flags |= kRebuildWithoutTeleport;
         flags |= kFilterChanged | kRebuildPending;
     }
+    // Switches the body keyframed or back (sent at the next sync).
+    void SetKeyframed(bool keyframed)
+    {
+        flags = (keyframed ? (flags | kKeyframed) : (flags & ~kKeyframed)) | kKeyframedChanged;
+    }
+    // The controller mode: on hands mode 1 to the physics side at the next sync, off mode 0.
+    void SetControllerMode(bool on)
+    {
+        flags = (on ? (flags & ~kControllerModeOff) : (flags | kControllerModeOff)) | kControllerModeChanged;
+    }
+    // The pass before the physics step: creates the controller body, teleports, rebuilds or
+    // refilters it as the flags ask, hands over level and velocity, follows the layers in or out
+    // of the world and sends changed switches; marks the proxy synced this frame.
+    void Sync(const CollisionQueryRunner& runner);
+    // After the step, only for a proxy synced this frame whose body is in the world: the place
+    // (less the scaled shape offset), rotation and linear velocity the physics computed.
+    void ReadBack(const CollisionQueryRunner& runner);
+    // The top of the shape: the place raised by the radius (sphere) or radius + half length
+    // (capsule), else the place itself, in the same sector.
+    WorldPosition GetTopPosition() const;
+    // Whether the controller stands on something; true when the physics side cannot say.
+    bool IsSupported() const;
+    // The controller body's description at `at` (the radius at least 0.03).
+    BodyShapeDesc MakeBodyDesc(const Vector3& at) const;
+    CollisionFilter GetChildFilter(uint32_t) const override { return filter; }
+
     // Whether the physics world holds the body and keeps it moving; true without a world.
     bool IsActive() const { return active; }
     const WorldPosition& GetWorldPosition() const override { return position; }
@@ -70,4 +106,6 @@ public:
 
 protected:
     void OnScaleChanged() override { flags |= kRebuildPending; }
+    bool OnActivationLayerChanged(uint32_t layer, bool enabled) override;
+    void OnFinalRelease() override;
 };

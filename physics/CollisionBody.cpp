@@ -1,6 +1,7 @@
 #include "physics/CollisionBody.h"
 
 #include "game/loop/FatalError.h"
+#include "physics/CollisionObjectList.h"
 #include "physics/CollisionObjectPool.h"
 #include "physics/PhysicsBodyInterface.h"
 #include "physics/ShapeDesc.h"
@@ -52,6 +53,8 @@ const ShapeDesc& CollisionBody::GetShape() const
 
 void CollisionBody::Destroy()
 {
+    if (m_homeList != nullptr)
+        m_homeList->Remove(this);
     CollisionObjectPool* pool = m_homePool;
     if (pool == nullptr) {
         delete this;

@@ -13,6 +13,7 @@
 #include "physics/CollisionFilter.h"
 #include "platform/core/RefCountedObject.h"
 
+class CollisionObjectList;
 class CollisionObjectPool;
 class PhysicsBodyInterface;
 struct ShapeDesc;
@@ -77,6 +78,8 @@ public:
     // made with new (no pool) are deleted.
     void SetHomePool(CollisionObjectPool* pool) { m_homePool = pool; }
     bool HasHomePool() const { return m_homePool != nullptr; }
+    // The live list the object is in (set by the list): the object leaves it when it goes.
+    void SetHomeList(CollisionObjectList* list) { m_homeList = list; }
     // The object's place in its kind's list of the collision query manager, -1 while in none.
     int64_t GetListIndex() const { return m_listIndex; }
     void SetListIndex(int64_t index) { m_listIndex = index; }
@@ -110,6 +113,7 @@ private:
     CollisionBodyOwner m_owner;
     PhysicsBodyInterface* m_bodyInterface = nullptr;
     CollisionObjectPool* m_homePool = nullptr;
+    CollisionObjectList* m_homeList = nullptr;
     uint64_t m_objectId = 0;
     int64_t m_listIndex = -1;
     uint32_t m_disabledLayers = 0;

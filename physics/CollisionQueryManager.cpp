@@ -36,7 +36,7 @@ constexpr CollisionPoolSetup kCollisionPools[CollisionQueryManager::kPoolCount] 
     {CollisionQueryManager::kObjectBlockSize, 256, 32, false, 256},
     {CollisionQueryManager::kObjectBlockSize, 32768, 1024, false, 32768},
     {CollisionQueryManager::kObjectBlockSize, 32768, 8192, true, 32768},
-    {CollisionQueryManager::kObjectBlockSize, 256, 64, false, 256},
+    {CollisionQueryManager::kMultiPartBlockSize, 256, 64, false, 256},
 };
 
 // Hold flag 9 of the game frame clock, for the physics world system's owner callback.
@@ -76,6 +76,17 @@ Vector3 CollisionQueryRunner::ToPhysicsSpace(const WorldPosition& position) cons
             sector.z - origin.z + position.local.z - originOffset.z};
 }
 
+WorldPosition CollisionQueryRunner::FromPhysicsSpace(const Vector3& point, bool rebase) const
+{
+    WorldPosition out;
+    out.sector = originNode;
+    out.local = {point.x + originOffset.x, point.y + originOffset.y, point.z + originOffset.z};
+    WorldPosition rebased;
+    if (rebase && g_worldSectorGrid != nullptr && g_worldSectorGrid->RebaseWorldPosition(&rebased, 0, out))
+        return rebased;
+    return out;
+}
+
 CollisionQueryManager::CollisionQueryManager() = default;
 
 CollisionQueryManager::~CollisionQueryManager()
@@ -94,6 +105,8 @@ bool CollisionQueryManager::InitializePools()
         if (!m_pools[p].Init(s.blockSize, s.first, s.growth, s.fixedGrowth, s.list))
             return false;
     }
+    m_proxies.Reserve(kCollisionPools[kProxyPool].list);
+    m_multiParts.Reserve(kCollisionPools[kMultiPartPool].list);
     return true;
 }
 
@@ -147,6 +160,8 @@ void CollisionQueryManager::Shutdown()
     }
     if (m_runner.query != nullptr)
         m_runner.query->SetLayerCallback(nullptr);
+    m_proxies.Clear();
+    m_multiParts.Clear();
     for (CollisionObjectPool& pool : m_pools)
         pool.Release();
     if (m_runner.query != nullptr)

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "game/world/WorldObject.h"
+#include "physics/CollisionObjectList.h"
 #include "physics/CollisionObjectPool.h"
 #include "physics/CollisionResultList.h"
 #include "physics/DeferredBody.h"
@@ -31,6 +32,7 @@ class CastOwnerFilter;
 class OverlapSweepCollector;
 class DeltaTimer;
 class CharacterProxy;
+class MultiPartBody;
 struct CollisionBodyOwner;
 class PhysicsBodyInterface;
 class PhysicsQueryInterface;
@@ -45,6 +47,9 @@ struct CollisionQueryRunner {
     // A WorldPosition in physics space: (sector origin - origin sector's origin) + local
     // offset - origin offset.
     Vector3 ToPhysicsSpace(const WorldPosition& position) const;
+    // A physics-space point as a WorldPosition: (point + origin offset) in the origin's sector,
+    // or, with `rebase`, in the sector of world 0 that contains it (when the sector grid can say).
+    WorldPosition FromPhysicsSpace(const Vector3& point, bool rebase) const;
 };
 
 // A reference-counted holder of a body interface the manager handed out: when its last
@@ -83,6 +88,8 @@ public:
     enum Pool : int32_t { kHolderPool, kProxyPool, kAttachedPool, kDeferredPool, kMultiPartPool, kPoolCount };
     // The block size of a collision-object pool: room for the largest collision object.
     static constexpr size_t kObjectBlockSize = 512;
+    // Multi-part bodies carry eight shaped parts.
+    static constexpr size_t kMultiPartBlockSize = 1280;
 
     CollisionQueryManager();
     ~CollisionQueryManager() override;
@@ -159,6 +166,10 @@ public:
     AttachedCollisionObject* CreateAttachedHierarchy(PhysicsBodyInterface* bodies, const CollisionBodyOwner& owner);
     DeferredBody* CreateDeferredBody(PhysicsBodyInterface* bodies, const CollisionBodyOwner& owner);
     DeferredBody* CreateQueuedBody(PhysicsBodyInterface* bodies, const CollisionBodyOwner& owner);
+    // A multi-part body (kind 3), listed in the kind-3 live list.
+    MultiPartBody* CreateMultiPartBody(PhysicsBodyInterface* bodies, const CollisionBodyOwner& owner);
+    uint32_t GetProxyCount() const { return m_proxies.Size(); }
+    uint32_t GetMultiPartCount() const { return m_multiParts.Size(); }
     // Lists a changed deferred body for the next pass, once (its list index says whether it is
     // listed).
     void MarkDirty(DeferredBody* body) override;
@@ -206,8 +217,11 @@ public:
     // which the schedule skips while the settle job runs).
     // Early in the frame: from now on release drains are bounded.
     void SetBoundedRelease() { m_boundedRelease = true; }
-    // Before the step: syncs every dirty deferred body (and empties the dirty list).
+    // Before the step: syncs every character proxy, every dirty deferred body (and empties the
+    // dirty list), then every multi-part body.
     void SyncObjects();
+    // After the step: reads the character proxies and then the multi-part bodies back.
+    void ReadBackObjects();
     // Before the step: syncs queued bodies from the head of the creation queue; with a deadline,
     // stops once more than 100 were taken and the deadline has passed. The number taken.
     using Deadline = std::optional<std::chrono::steady_clock::time_point>;
@@ -249,6 +263,9 @@ private:
     void RegisterFrameSteps();
     void UnregisterFrameSteps();
     void SyncObjectsStep(DeltaTimer&) { SyncObjects(); }
+    void ReadBackObjectsStep(DeltaTimer&) { ReadBackObjects(); }
+    void SyncDirtyBodies();
+    void SyncMultiPartBodies();
     void DrainCreationQueueStep(DeltaTimer&);
     void SetBoundedReleaseStep(DeltaTimer&) { SetBoundedRelease(); }
     void DrainReleaseQueueStep(DeltaTimer&) { DrainReleaseQueue(); }
@@ -257,6 +274,8 @@ private:
     void ListHierarchy(AttachedCollisionObject* object);
 
     CollisionObjectPool m_pools[kPoolCount];
+    CollisionObjectList m_proxies;
+    CollisionObjectList m_multiParts;
     mutable std::recursive_mutex m_dirtyLock;
     std::vector<DeferredBody*> m_dirty;
     mutable std::recursive_mutex m_hierarchyLock;

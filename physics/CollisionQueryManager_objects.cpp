@@ -1,6 +1,7 @@
 #include "physics/AttachedCollisionObject.h"
 #include "physics/CharacterProxy.h"
 #include "physics/CollisionQueryManager.h"
+#include "physics/MultiPartBody.h"
 #include "game/loop/GameFrameClock.h"
 #include "platform/core/Result.h"
 
@@ -14,11 +15,11 @@ constexpr Result kResultNoObjectBlock = ResultCode(0x96020000);
 constexpr uint32_t kReleaseBound = 1000;
 
 // Builds a collision object of type T in `block` with the owner, id, body interface and pool.
-template <class T>
+template <class T, size_t BlockSize = CollisionQueryManager::kObjectBlockSize>
 T* ConstructCollisionObject(void* block, CollisionObjectPool* pool, uint64_t id, PhysicsBodyInterface* bodies,
                             const CollisionBodyOwner& owner)
 {
-    static_assert(sizeof(T) <= CollisionQueryManager::kObjectBlockSize, "a collision object must fit its block");
+    static_assert(sizeof(T) <= BlockSize, "a collision object must fit its block");
     T* object = ::new (block) T();
     object->SetHomePool(pool);
     object->SetObjectId(id);
@@ -51,7 +52,21 @@ CharacterProxy* CollisionQueryManager::CreateCharacterProxy(PhysicsBodyInterface
     void* block = TakeBlock(kProxyPool);
     if (block == nullptr)
         return nullptr;
-    return ConstructCollisionObject<CharacterProxy>(block, &m_pools[kProxyPool], NextObjectId(), bodies, owner);
+    CharacterProxy* proxy =
+        ConstructCollisionObject<CharacterProxy>(block, &m_pools[kProxyPool], NextObjectId(), bodies, owner);
+    m_proxies.Add(proxy);
+    return proxy;
+}
+
+MultiPartBody* CollisionQueryManager::CreateMultiPartBody(PhysicsBodyInterface* bodies, const CollisionBodyOwner& owner)
+{
+    void* block = TakeBlock(kMultiPartPool);
+    if (block == nullptr)
+        return nullptr;
+    MultiPartBody* body = ConstructCollisionObject<MultiPartBody, kMultiPartBlockSize>(
+        block, &m_pools[kMultiPartPool], NextObjectId(), bodies, owner);
+    m_multiParts.Add(body);
+    return body;
 }
 
 AttachedCollisionObject* CollisionQueryManager::CreateAttachedHierarchy(PhysicsBodyInterface* bodies,

@@ -3,6 +3,8 @@
 #include "physics/CollisionQueryManager.h"
 
 #include "game/loop/FrameStepRegistry.h"
+#include "physics/CharacterProxy.h"
+#include "physics/MultiPartBody.h"
 #include "platform/scene/SceneNode.h"
 
 #include <algorithm>
@@ -28,6 +30,8 @@ void CollisionQueryManager::RegisterFrameSteps()
     RegisterFrameStep(FrameStep::kCollisionQueryManagerStep2, step);
     step.BindMember<CollisionQueryManager, &CollisionQueryManager::DrainCreationQueueStep>(this);
     RegisterFrameStep(FrameStep::kCollisionQueryManagerStep3, step);
+    step.BindMember<CollisionQueryManager, &CollisionQueryManager::ReadBackObjectsStep>(this);
+    RegisterFrameStep(FrameStep::kCollisionQueryManagerStep4, step);
     step.BindMember<CollisionQueryManager, &CollisionQueryManager::DrainReleaseQueueStep>(this);
     RegisterFrameStep(FrameStep::kCollisionQueryManagerStep7, step);
     step.BindMember<CollisionQueryManager, &CollisionQueryManager::RegisterQueuedHierarchiesStep>(this);
@@ -42,7 +46,8 @@ void CollisionQueryManager::UnregisterFrameSteps()
     if (!m_stepsRegistered)
         return;
     for (FrameStep step : {FrameStep::kCollisionQueryManagerStep8, FrameStep::kCollisionQueryManagerStep2,
-                           FrameStep::kCollisionQueryManagerStep3, FrameStep::kCollisionQueryManagerStep7,
+                           FrameStep::kCollisionQueryManagerStep3, FrameStep::kCollisionQueryManagerStep4,
+                           FrameStep::kCollisionQueryManagerStep7,
                            FrameStep::kCollisionQueryManagerStep5, FrameStep::kCollisionQueryManagerStep6})
         UnregisterFrameStep(step);
     m_stepsRegistered = false;
@@ -57,12 +62,32 @@ void CollisionQueryManager::SyncObjects()
 {
     if (IsSuspended())
         return;
+    m_proxies.ForEach([this](CollisionBody* proxy) { static_cast<CharacterProxy*>(proxy)->Sync(m_runner); });
+    SyncDirtyBodies();
+    SyncMultiPartBodies();
+}
+
+void CollisionQueryManager::SyncDirtyBodies()
+{
     std::lock_guard<std::recursive_mutex> hold(m_dirtyLock);
     for (size_t i = 0; i < m_dirty.size(); ++i)
         m_dirty[i]->Sync(m_runner, false);
     for (DeferredBody* body : m_dirty)
         body->SetListIndex(-1);
     m_dirty.clear();
+}
+
+void CollisionQueryManager::SyncMultiPartBodies()
+{
+    m_multiParts.ForEach([this](CollisionBody* body) { static_cast<MultiPartBody*>(body)->Sync(m_runner); });
+}
+
+void CollisionQueryManager::ReadBackObjects()
+{
+    if (IsSuspended())
+        return;
+    m_proxies.ForEach([this](CollisionBody* proxy) { static_cast<CharacterProxy*>(proxy)->ReadBack(m_runner); });
+    m_multiParts.ForEach([this](CollisionBody* body) { static_cast<MultiPartBody*>(body)->ReadBack(m_runner); });
 }
 
 uint32_t CollisionQueryManager::DrainCreationQueue(Deadline deadline)
@@ -87,7 +112,8 @@ void CollisionQueryManager::Settle()
 {
     const bool suspended = IsSuspended();
     SetSuspended(false);
-    SyncObjects();
+    SyncDirtyBodies();
+    SyncMultiPartBodies();
     DrainCreationQueue(std::nullopt);
     SetSuspended(suspended);
     if (m_runner.query != nullptr)

@@ -1,7 +1,6 @@
 #include "physics/DeferredBody.h"
 
 #include "physics/CollisionQueryManager.h"
-#include "physics/CollisionResource.h"
 #include "physics/HeightSampleSource.h"
 #include "physics/PhysicsBodyInterface.h"
 #include "physics/ShapeDescs.h"
@@ -71,19 +70,6 @@ void DeferredBody::OnFinalRelease()
         bodies->RemoveBody(GetBodyKey());
 }
 
-CollisionFilter MaskCustomFilter(CollisionFilter filter, uint8_t flags)
-{
-    if ((flags & kCustomShapeTrimLayers) != 0) {
-        filter.collideWith &= ~0x81ull;
-        filter.membership &= ~0x1C8u;
-    }
-    if ((flags & kCustomShapeNoLayer1) != 0)
-        filter.collideWith &= ~0x2ull;
-    if ((flags & kCustomShapeNoLayer2) != 0)
-        filter.collideWith &= ~0x4ull;
-    return filter;
-}
-
 void DeferredBody::Sync(const CollisionQueryRunner& runner, bool reset)
 {
     PhysicsBodyInterface* bodies = GetBodyInterface();
@@ -116,82 +102,19 @@ bool DeferredBody::CreateBody(const Vector3& at)
     if (bodies == nullptr)
         return false;
     const float s = GetScale();
-    BodyShapeDesc desc;
-    desc.motionKind = 1;
-    desc.position[0] = at.x;
-    desc.position[1] = at.y;
-    desc.position[2] = at.z;
-    desc.rotation[0] = m_rotation.x;
-    desc.rotation[1] = m_rotation.y;
-    desc.rotation[2] = m_rotation.z;
-    desc.mass = m_mass;
-    desc.enabled = IsWantedInSimulation() ? 1 : 0;
+    BodyShapeDesc desc = MakePlacedBodyDesc(1, at, m_rotation, m_mass, IsWantedInSimulation());
     CollisionFilter filter = m_defaults.filter;
     CollisionFilter table[kMaxParts];
-    const ShapeDesc::Params& p = m_shape.params;
-    switch (m_shape.kind) {
-    case ShapeDescKind::Sphere:
-        desc.kind = BodyShapeDesc::kSphere;
-        desc.params.sphere.radius = p.sphere.radius * s;
-        desc.surfaceAttribute = static_cast<uint32_t>(p.sphere.surface);
-        break;
-    case ShapeDescKind::Capsule:
-        desc.kind = BodyShapeDesc::kCapsule;
-        desc.params.capsule.radius = p.capsule.radius * s;
-        desc.params.capsule.halfLength = p.capsule.halfLength * s;
-        desc.surfaceAttribute = static_cast<uint32_t>(p.capsule.surface);
-        break;
-    case ShapeDescKind::Box:
-        desc.kind = BodyShapeDesc::kBox;
-        for (int i = 0; i < 3; ++i)
-            desc.params.box.halfExtents[i] = p.box.halfExtents[i] * s;
-        desc.surfaceAttribute = static_cast<uint32_t>(p.box.surface);
-        break;
-    case ShapeDescKind::Cylinder:
-        desc.kind = BodyShapeDesc::kCylinder;
-        desc.params.cylinder.radius = p.cylinder.radius * s;
-        desc.params.cylinder.halfHeight = p.cylinder.halfHeight * s;
-        desc.params.cylinder.convexRadius = 0.01f;
-        desc.params.cylinder.segmentCount = 16;
-        desc.surfaceAttribute = static_cast<uint32_t>(p.cylinder.surface);
-        break;
-    case ShapeDescKind::Custom: {
-        desc.kind = BodyShapeDesc::kResource;
-        desc.params.resource.resource = dynamic_cast<CollisionResource*>(m_shape.custom);
-        for (int i = 0; i < 3; ++i)
-            desc.scale[i] = p.custom.scale[i] * s;
-        const uint32_t count = m_partCount == 0 ? kMaxParts : m_partCount;
-        for (uint32_t i = 0; i < count; ++i) {
-            CollisionFilter entry = filter;
-            if (m_partCount != 0 && (m_flags & kDefaultFilterForParts) == 0)
-                CollisionFilter::FromTable(entry, static_cast<uint32_t>(PartRecord(i)->filterRow));
-            table[i] = MaskCustomFilter(entry, p.custom.flags);
-        }
-        desc.filterTable = table;
-        desc.tableCount = static_cast<int32_t>(count);
-        desc.mass = kDefaultMass;
-        desc.surfaceAttribute = 255;
-        filter = MaskCustomFilter(filter, p.custom.flags);
-        break;
-    }
-    case ShapeDescKind::HeightField:
-        desc.kind = BodyShapeDesc::kHeightField;
-        desc.params.heightField.source = p.heightField.source;
-        desc.params.heightField.scale[0] = p.heightField.cellSize * s;
-        desc.params.heightField.scale[1] = 1.0f;
-        desc.params.heightField.scale[2] = p.heightField.cellSize * s;
-        for (int i = 0; i < 3; ++i)
-            desc.position[i] += p.heightField.offset[i];
-        desc.mass = kDefaultMass;
-        desc.surfaceAttribute = 255;
-        break;
-    case ShapeDescKind::Compound:
+    const CustomPartTable parts{m_parts, m_partCount, (m_flags & kDefaultFilterForParts) != 0};
+    if (m_shape.kind == ShapeDescKind::Compound) {
         desc.kind = BodyShapeDesc::kCompound;
         desc.params.compound.children = m_shape.BodyChildren();
-        desc.params.compound.childCount = p.compound.count;
+        desc.params.compound.childCount = m_shape.params.compound.count;
         desc.surfaceAttribute = 255;
-        break;
-    default:
+    } else if (FillBodyShape(m_shape, s, parts, table, &filter, &desc)) {
+        if (m_shape.kind == ShapeDescKind::Custom || m_shape.kind == ShapeDescKind::HeightField)
+            desc.mass = kDefaultMass;
+    } else {
         // Walls and the kinds without a body make nothing and count as made.
         return true;
     }

@@ -8,6 +8,7 @@
 // the manager under its own locks.
 #include <cstdint>
 
+#include "physics/BodyShapeFill.h"
 #include "physics/CollisionBody.h"
 #include "physics/ShapeDesc.h"
 #include "platform/core/Vector3.h"
@@ -15,22 +16,6 @@
 
 class DeferredBody;
 struct CollisionQueryRunner;
-
-// A caller-owned part record of a custom-shape body (read only): the properties of one part.
-struct CollisionPartRecord {
-    uint32_t surfaceId = 0;
-    int32_t filterRow = 0;  // a row of the collision-filter table
-    uint64_t word0 = 0;
-    uint64_t userValue = 0;
-    uint64_t word1 = 0;
-    uint32_t surfaceColour = 0xFFFFFFFFu;
-    uint32_t word2 = 0;
-    float surfaceValue = 0.0f;
-};
-
-// The filter masked by a custom shape's flag bits 0 (collide-with 0 and 7, membership 3, 6, 7
-// and 8 off), 1 (collide-with 1 off) and 4 (collide-with 2 off).
-CollisionFilter MaskCustomFilter(CollisionFilter filter, uint8_t flags);
 
 // Told when a deferred body changed and wants the next pass.
 class DeferredBodyListener {

@@ -2,6 +2,8 @@
 #include "host/kit/kit_world.h"
 #include "host/thread/HostThread.h"
 #include "physics/AttachedCollisionObject.h"
+#include "physics/CharacterProxy.h"
+#include "physics/MultiPartBody.h"
 #include "physics/CollisionBody.h"
 #include "physics/OverlapSweepCollector.h"
 #include "physics/CollisionQueryManager.h"
@@ -444,3 +446,46 @@ TEST_F(CollisionQueryManagerTest, QueuedHierarchiesAreListedAtTheRegistrationPas
 }
 
 }  // namespace
+
+TEST_F(CollisionQueryManagerTest, DynamicBodiesAndProxiesAreReadBackAfterTheStep)
+{
+    SceneNode* sector = Sector(0, 0, 0);
+    BodyInterfaceHolder* holder = manager->CreateBodyInterface();
+    ASSERT_NE(holder, nullptr);
+    CollisionBodyOwner owner;
+    MultiPartBody* body = manager->CreateMultiPartBody(holder->Get(), owner);
+    ASSERT_NE(body, nullptr);
+    body->shape.SetSphere(0.5f, 0);
+    body->defaults.filter.membership = 1;
+    body->position = At(sector, 0, 50, 0);
+    body->flags = MultiPartBody::kCreatePending | MultiPartBody::kRebase;
+    CharacterProxy* proxy = manager->CreateCharacterProxy(holder->Get(), owner);
+    ASSERT_NE(proxy, nullptr);
+    proxy->shape.SetCapsule(0.01f, 0.5f, 0);
+    proxy->position = At(sector, 20, 0, 0);
+    proxy->flags = CharacterProxy::kCreatePending;
+
+    DeltaTimer timer;
+    timer.delta = 5000;  // 1/60 s
+    PhysicsWorldSystem::Get()->SetFrameTimer(&timer);
+    for (int frame = 0; frame < 10; ++frame) {
+        manager->SyncObjects();
+        manager->StepPhysics();
+        manager->ReadBackObjects();
+    }
+    PhysicsWorldSystem::Get()->SetFrameTimer(nullptr);
+    EXPECT_TRUE(holder->Get()->HasBody(body->GetBodyKey()));
+    EXPECT_LT(body->position.local.y, 50.0f) << "the body falls and its place is read back";
+    EXPECT_LT(body->linearVelocity.y, 0.0f);
+    EXPECT_GT(body->position.local.y, 0.0f);
+    EXPECT_TRUE(holder->Get()->HasBody(proxy->GetBodyKey())) << "a 0.01 radius is made with 0.03";
+    EXPECT_NEAR(proxy->position.local.x, 20.0f, 0.5f);
+    EXPECT_EQ(proxy->flags & CharacterProxy::kSyncedThisFrame, 0u) << "read back after its sync";
+
+    const BodyKey bodyKey = body->GetBodyKey();
+    body->Release();
+    proxy->Release();
+    EXPECT_FALSE(holder->Get()->HasBody(bodyKey)) << "the last release removes the body";
+    EXPECT_EQ(manager->GetMultiPartCount() + manager->GetProxyCount(), 0u);
+    holder->Release();
+}
