@@ -49,4 +49,21 @@ struct TriggerEntryList {
         return nullptr;
     }
     void Clear() { count = 0; }
+    // Keeps the first entry of each source, with the flags of its later duplicates ORed in.
+    void MergeDuplicates()
+    {
+        uint32_t kept = 0;
+        for (uint32_t i = 0; i < count; ++i) {
+            uint32_t k = 0;
+            while (k < kept && !entries[k].SameSource(entries[i])) {
+                ++k;
+            }
+            if (k < kept) {
+                entries[k].flags |= entries[i].flags;
+            } else {
+                entries[kept++] = entries[i];
+            }
+        }
+        count = kept;
+    }
 };

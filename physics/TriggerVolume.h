@@ -13,6 +13,7 @@
 #include "platform/core/RefCountedObject.h"
 
 class AttachedCollisionObject;
+class CollisionQueryManager;
 class TriggerVolumeSystem;
 
 // Where a volume's reports go besides its listeners: the game's event bus, installed by the
@@ -21,6 +22,28 @@ class TriggerVolumeSystem;
 // the entry's parameters 3 and 4, and the entry's entity id.
 using TriggerEventSink = void (*)(uint32_t eventId, const TriggerEntry& entry, uint32_t ownerEntityId);
 void SetTriggerEventSink(TriggerEventSink sink);
+
+// What a volume's update needs to know of its owner entity, answered by the layers above the
+// physics (the entities, their character data and the player controller) through a query the
+// game's assembly installs. Without a query every owner reads as missing: no character row, not
+// the player.
+struct TriggerOwnerState {
+    bool exists = false;                    // the owner entity was found
+    bool active = false;                    // its active flag (0x10) is set
+    bool hasCharacterRow = false;           // its character component has a data row
+    uint8_t characterTriggers = 1;          // byte 25 of that row: 0 when the character triggers nothing
+    bool player = false;                    // the player controller controls it
+};
+using TriggerOwnerQuery = TriggerOwnerState (*)(uint32_t ownerEntityId);
+void SetTriggerOwnerQuery(TriggerOwnerQuery query);
+TriggerOwnerState QueryTriggerOwner(uint32_t ownerEntityId);
+
+// The entry test of a volume update's mode: mode 0, the source-kind row (data table 854) named by
+// the entry's parameter 1 exists with byte 8 set; mode 1, parameter 1 is 43; mode 2, parameter 1
+// is 43 and the placed object with the entry's entity id as layout id has a main part of kind
+// 2004 or 2017 whose data (sub-kind 151) names a row of data table 497 with byte 48 set; mode 3,
+// parameter 1 is 9 or 61; other modes pass.
+bool PassesTriggerEntryTest(uint32_t mode, const TriggerEntry& entry);
 
 // What hears a volume.
 class TriggerVolumeListener {
@@ -73,6 +96,18 @@ public:
 
     // Every current entry is reported left to the listeners; then all lists are emptied.
     void Clear();
+
+    // The frame's overlap pass (on a job worker): the lists are switched, and the sources whose
+    // bodies (link kind 5) overlap the watched object on layer 23 are entered into the new
+    // current list; for the player's volume also those its spheres swept through, into the swept
+    // list. With `placedShape` the overlaps are asked of the watched object's shape where it is
+    // now rather than of its body. An owner whose character row has byte 25 clear finds nothing
+    // and skips the next comparison; with a character row, entries that fail the mode's entry
+    // test are not entered, and those the previous list held are carried over. Nothing is found
+    // for an owner that exists but is not active, or a watched object out of the simulation
+    // (except in mode 3).
+    void Update(uint32_t mode, bool placedShape, CollisionQueryManager* manager);
+    const TriggerEntryList& GetSweptEntries() const { return m_swept; }
 
     // The swept entries the update found for the player's volume (empty for other volumes).
     bool AppendSweptEntry(const TriggerEntry& entry) { return m_swept.Append(entry); }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <new>
 
+#include "game/loop/FrameStepRegistry.h"
+#include "physics/CollisionQueryManager.h"
 #include "physics/TriggerSource.h"
 #include "physics/TriggerVolume.h"
 #include "platform/core/Result.h"
@@ -11,7 +13,42 @@ TriggerVolumeSystem* g_triggerVolumeSystem = nullptr;
 
 TriggerVolumeSystem::~TriggerVolumeSystem()
 {
+    UnregisterFrameSteps();
     g_triggerVolumeSystem = nullptr;
+}
+
+void TriggerVolumeSystem::RegisterFrameSteps()
+{
+    if (m_stepsRegistered)
+        return;
+    FrameDelegate step;
+    step.BindMember<TriggerVolumeSystem, &TriggerVolumeSystem::UpdateVolumesStep>(this);
+    RegisterFrameStep(FrameStep::kTriggerVolumeSystemStep1, step);
+    step.BindMember<TriggerVolumeSystem, &TriggerVolumeSystem::CompareVolumesStep>(this);
+    RegisterFrameStep(FrameStep::kTriggerVolumeSystemStep2, step);
+    m_stepsRegistered = true;
+}
+
+void TriggerVolumeSystem::UnregisterFrameSteps()
+{
+    if (!m_stepsRegistered)
+        return;
+    UnregisterFrameStep(FrameStep::kTriggerVolumeSystemStep1);
+    UnregisterFrameStep(FrameStep::kTriggerVolumeSystemStep2);
+    m_stepsRegistered = false;
+}
+
+void TriggerVolumeSystem::UpdateVolumes()
+{
+    // One volume after the other: each volume's lists are its own, so the order is free.
+    ForEachVolume([](TriggerVolume* volume) { volume->Update(0, false, g_collisionQueryManager); });
+}
+
+void TriggerVolumeSystem::CompareVolumes()
+{
+    ForEachVolume([](TriggerVolume* volume) {
+        volume->Compare(QueryTriggerOwner(volume->GetOwnerEntityId()).player);
+    });
 }
 
 bool TriggerVolumeSystem::Initialize()
@@ -20,13 +57,16 @@ bool TriggerVolumeSystem::Initialize()
                          m_sources.Init(sizeof(TriggerSource), kSourceCapacity, kSourceGrowth, true, kSourceCapacity);
     const bool volumes = m_volumePool.IsSetUp() ||
                          m_volumePool.Init(sizeof(TriggerVolume), kVolumeCapacity, kVolumeGrowth, true, kVolumeCapacity);
+    if (sources && volumes)
+        RegisterFrameSteps();
     return sources && volumes;
 }
 
 void TriggerVolumeSystem::Shutdown()
 {
+    UnregisterFrameSteps();
     {
-        std::lock_guard<std::mutex> lock(m_volumeLock);
+        std::lock_guard<std::recursive_mutex> lock(m_volumeLock);
         m_volumes.clear();
     }
     m_sources.Release();
@@ -50,7 +90,7 @@ TriggerVolume* TriggerVolumeSystem::CreateVolume(uint32_t id, uint32_t ownerEnti
         return nullptr;
     }
     auto* volume = new (block) TriggerVolume(id, ownerEntityId, this);
-    std::lock_guard<std::mutex> lock(m_volumeLock);
+    std::lock_guard<std::recursive_mutex> lock(m_volumeLock);
     m_volumes.push_back(volume);
     return volume;
 }
@@ -67,12 +107,12 @@ TriggerSource* TriggerVolumeSystem::CreateSource(const TriggerEntry& entry)
 
 uint32_t TriggerVolumeSystem::GetVolumeCount() const
 {
-    std::lock_guard<std::mutex> lock(m_volumeLock);
+    std::lock_guard<std::recursive_mutex> lock(m_volumeLock);
     return static_cast<uint32_t>(m_volumes.size());
 }
 
 void TriggerVolumeSystem::Unlist(TriggerVolume* volume)
 {
-    std::lock_guard<std::mutex> lock(m_volumeLock);
+    std::lock_guard<std::recursive_mutex> lock(m_volumeLock);
     m_volumes.erase(std::remove(m_volumes.begin(), m_volumes.end(), volume), m_volumes.end());
 }

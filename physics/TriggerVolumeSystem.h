@@ -4,7 +4,9 @@
 // by Shutdown), the live list of volumes under its lock, and two id counters that never hand out
 // 0. One instance, made by the world-system builder beside the collision query manager and
 // reached through g_triggerVolumeSystem while it exists. Ids may be taken and
-// objects made from any thread.
+// objects made from any thread. Every frame a job updates every volume (UpdateVolumes) and a
+// later main-thread step compares them (CompareVolumes), both under the volume list's lock, which
+// is recursive: a comparison's listeners and events may make or release volumes.
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -14,6 +16,7 @@
 #include "physics/CollisionObjectPool.h"
 #include "physics/TriggerEntry.h"
 
+class DeltaTimer;
 class TriggerSource;
 class TriggerVolume;
 
@@ -27,8 +30,14 @@ public:
     TriggerVolumeSystem() = default;
     ~TriggerVolumeSystem() override;
 
+    // The pools, and the two frame steps.
     bool Initialize() override;
     void Shutdown() override;
+
+    // The frame's overlap pass: every live volume's update (mode 0, overlaps of its body).
+    void UpdateVolumes();
+    // The frame's comparison on the main thread: every live volume reports what came and went.
+    void CompareVolumes();
 
     // The next volume or source id: an atomic increment that skips 0.
     uint32_t NextVolumeId() { return NextId(m_volumeIds); }
@@ -49,12 +58,19 @@ public:
     uint32_t GetVolumeCount() const;
     uint32_t GetSourceCount() const { return m_sources.LiveCount(); }
     // Calls f(volume) for every live volume under the list's lock.
+    // A volume that f releases for good leaves the list; the one moved into its place is
+    // visited next.
     template <class F>
     void ForEachVolume(F f)
     {
-        std::lock_guard<std::mutex> lock(m_volumeLock);
-        for (TriggerVolume* volume : m_volumes) {
+        std::lock_guard<std::recursive_mutex> lock(m_volumeLock);
+        size_t i = 0;
+        while (i < m_volumes.size()) {
+            TriggerVolume* volume = m_volumes[i];
             f(volume);
+            if (i < m_volumes.size() && m_volumes[i] == volume) {
+                ++i;
+            }
         }
     }
 
@@ -62,15 +78,20 @@ private:
     friend class TriggerVolume;
 
     static uint32_t NextId(std::atomic<uint32_t>& counter);
+    void RegisterFrameSteps();
+    void UnregisterFrameSteps();
+    void UpdateVolumesStep(DeltaTimer&) { UpdateVolumes(); }
+    void CompareVolumesStep(DeltaTimer&) { CompareVolumes(); }
     // Called by a volume's last release.
     void Unlist(TriggerVolume* volume);
 
     CollisionObjectPool m_sources;
     CollisionObjectPool m_volumePool;
-    mutable std::mutex m_volumeLock;
+    mutable std::recursive_mutex m_volumeLock;
     std::vector<TriggerVolume*> m_volumes;
     std::atomic<uint32_t> m_volumeIds{0};
     std::atomic<uint32_t> m_sourceIds{0};
+    bool m_stepsRegistered = false;
 };
 
 extern TriggerVolumeSystem* g_triggerVolumeSystem;

@@ -43,6 +43,7 @@
 #include "game/app/PracticeStageBridge.h"
 #include "game/services/GraphicsPresetTargets.h"
 #include "game/app/PlayerServiceBindings.h"
+#include "game/app/TriggerVolumeBindings.h"
 #include "game/app/AddOnContentManager.h"
 #include "game/app/BlockingTaskGate.h"
 #include "game/services/CharacterSkinSystem.h"
@@ -392,6 +393,7 @@ bool WorldSystemBuilder::CreateWorldSystems(GameLoop& loop)
     g_practiceStageWorld = &g_practiceStageBridge;
     // The skin system and the equipment manager reach the world through the assembly.
     g_playerServiceBindings.Install();
+    TriggerVolumeBindings::Install();
     RegisterSequenceCommands();
     // The script system's shared services come from the entity layer above it.
     MemoryManager* memory = GetMemoryManager();
@@ -455,6 +457,7 @@ void WorldSystemBuilder::RunDestroyPass()
         }
     }
     g_playerServiceBindings.Uninstall();
+    TriggerVolumeBindings::Uninstall();
 }
 
 void WorldSystemBuilder::DestroyFrontObjects()
