@@ -6,9 +6,11 @@
 
 #include "game/world/WorldObject.h"
 #include "render/GraphicsParameterBlender.h"
+#include "render/RenderObjectHolder.h"
 #include "render/RenderModelComponent.h"
 
 class ModelResource;
+class Resource;
 class SceneNode;
 struct Vector3;
 
@@ -84,6 +86,17 @@ public:
     void GiveBackRenderObjectHolder(uint32_t size, void* holder);
     uint32_t GetHolderCount(uint32_t size) const;
     void SetHolderCapacity(uint32_t size, uint32_t capacity);
+    // The same pools as typed holders: null (0x96020000 reported) when the pool has none left.
+    // Giving a holder back releases its render object and its own scene node.
+    RenderObjectHolder* TakeHolder(RenderObjectHolder::Pool pool);
+    void GiveBackHolder(RenderObjectHolder* holder);
+    // Set-ups of a taken holder: its render object (and, while a scene-node pool exists, an own
+    // scene node to hang it by). False, with the holder left as it was, when the resource is not
+    // loaded or the render object cannot be made. From a resource: kind 31, render flag 0 =
+    // `flag`; of a kind; a light placed at a point or turned to a direction.
+    bool SetUpFromResource(RenderObjectHolder& holder, const Resource* resource, uint8_t subKind, bool flag);
+    bool SetUpKind(RenderObjectHolder& holder, uint32_t kind, uint8_t subKind);
+    bool SetUpLight(RenderObjectHolder& holder, const Vector3& value, bool isDirection);
 
     // Lighting at a point of a world, for the scene node there: the four sample values are
     // written to `outSample` and the handle of the world's lighting record returned (0: the

@@ -49,6 +49,8 @@ public:
     uint32_t lodLevel = 0;
     // Views the object was last submitted for.
     uint32_t submittedViews = 0;
+    // 1 while the owning entity has all of its state bits clear (set by the entity's side).
+    uint8_t stateByte = 1;
 
     // The shared material record (a reference held), set through RenderModelComponent.
     SharedMaterialRecord* GetMaterialRecord() const { return m_material; }

@@ -57,6 +57,9 @@ public:
     PooledComponentManager<ChildEntityComponent>& ChildEntityComponentManager() { return childEntityComponent; }
     ::FollowerLightComponentManager& FollowerLightComponentManager() { return followerLightComponent; }
     PooledComponentManager<ComponentType49>& ComponentType49Manager() { return componentType49; }
+    ::ResourceRenderObjectComponentManager& ResourceRenderObjectComponentManager() { return resourceRenderObjectComponent; }
+    ::CharacterRenderObjectComponentManager& CharacterRenderObjectComponentManager() { return characterRenderObjectComponent; }
+    PooledComponentManager<SceneRenderObjectComponent>& SceneRenderObjectComponentManager() { return sceneRenderObjectComponent; }
     // The row's manager: the model-set subsystem's when it bound one (it derives from the pool).
     PooledComponentManager<ModelSetComponent>& ModelSetComponentManager()
     {
@@ -100,8 +103,8 @@ private:
     PooledComponentManager<ComponentType49> componentType49{kComponentTypeTable[48]};
     PooledComponentManager<SmokeLightComponent> smokeLightComponent{kComponentTypeTable[49]};
     PooledComponentManager<CameraFadeComponent> cameraFadeComponent{kComponentTypeTable[50]};
-    PooledComponentManager<ResourceRenderObjectComponent> resourceRenderObjectComponent{kComponentTypeTable[51]};
-    PooledComponentManager<CharacterRenderObjectComponent> characterRenderObjectComponent{kComponentTypeTable[52]};
+    ::ResourceRenderObjectComponentManager resourceRenderObjectComponent{kComponentTypeTable[51]};
+    ::CharacterRenderObjectComponentManager characterRenderObjectComponent{kComponentTypeTable[52]};
     PooledComponentManager<SceneRenderObjectComponent> sceneRenderObjectComponent{kComponentTypeTable[53]};
     ProgressStateComponentManager progressStateComponent{kComponentTypeTable[54]};
     ComponentManager* m_byRow[kRegisteredComponentTypes];

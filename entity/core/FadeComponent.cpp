@@ -281,6 +281,7 @@ void FadeComponent::Shutdown(Entity* entity)
     if (m_manager != nullptr) {
         m_manager->DequeueComponent(this);
     }
+    m_moveListeners.clear();
     ClearCells();
     flags &= ~kRegistered;
 }

@@ -21,6 +21,7 @@ class FadeComponentManager;
 class LocatorComponent;
 class ModelComponent;
 class SceneNode;
+class TransformNodeListener;
 struct VisibleItem;
 
 struct FadeChannel {
@@ -148,6 +149,10 @@ public:
     void GetBounds(BoundingBox* out) const;
     void MarkMoved(bool fromParent);
     void OnTransformNodeChanged(SceneNode* node);
+    // Listeners told by OnTransformNodeChanged, in the order they were added (once each).
+    void AddMoveListener(TransformNodeListener* listener);
+    void RemoveMoveListener(TransformNodeListener* listener);
+    uint64_t GetMoveListenerCount() const { return m_moveListeners.size(); }
     void SetRenderFlagOverride(bool value, bool toChildren);
 
     const RenderCell& GetMainCell() const { return m_mainCell; }
@@ -217,6 +222,7 @@ private:
     std::vector<ShutdownEntry> m_shutdownCallbacks;
     FadeChannel m_channels[kChannelCount];
     FadeBoundsProvider* m_boundsProvider = nullptr;
+    std::vector<TransformNodeListener*> m_moveListeners;
     std::vector<LocatorSphere> m_locatorSpheres;
     bool FindCentreOffset(Vector3* out);
     const LocatorSkeletonSource* CentreSkeleton() const;

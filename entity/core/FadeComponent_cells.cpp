@@ -7,6 +7,7 @@
 #include "entity/core/FadeComponentManager.h"
 #include "entity/core/LocatorComponent.h"
 #include "entity/core/ModelComponent.h"
+#include "entity/core/TransformNodeListener.h"
 #include "render/ModelInstance.h"
 #include "render/RenderModelComponent.h"
 #include "platform/scene/SceneNode.h"
@@ -471,6 +472,9 @@ void FadeComponent::OnTransformNodeChanged(SceneNode* node)
             item->SetTransformNode(node);
         }
     });
+    for (TransformNodeListener* listener : std::vector<TransformNodeListener*>(m_moveListeners)) {
+        listener->OnTransformNodeChanged(node);
+    }
     // Linked children ride along: on a foreign node (a moving base) they are anchored under the
     // entity anchor; back on the entity's own node they leave it.
     const Entity* entity = GetEntity();
@@ -491,6 +495,18 @@ void FadeComponent::OnTransformNodeChanged(SceneNode* node)
             }
         }
     }
+}
+
+void FadeComponent::AddMoveListener(TransformNodeListener* listener)
+{
+    if (listener != nullptr && std::find(m_moveListeners.begin(), m_moveListeners.end(), listener) == m_moveListeners.end()) {
+        m_moveListeners.push_back(listener);
+    }
+}
+
+void FadeComponent::RemoveMoveListener(TransformNodeListener* listener)
+{
+    m_moveListeners.erase(std::remove(m_moveListeners.begin(), m_moveListeners.end(), listener), m_moveListeners.end());
 }
 
 void FadeComponent::SetRenderFlagOverride(bool value, bool toChildren)

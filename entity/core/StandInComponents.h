@@ -8,6 +8,7 @@
 #include "entity/core/AttachedObjectComponent.h"
 #include "entity/core/AttachedRenderModelComponent.h"
 #include "entity/core/CameraFadeComponent.h"
+#include "entity/core/CharacterRenderObjectComponent.h"
 #include "entity/core/Component.h"
 #include "entity/core/DestructibleComponent.h"
 #include "entity/core/EffectComponent.h"
@@ -23,7 +24,9 @@
 #include "entity/core/NavigationObstacleComponent.h"
 #include "entity/core/ObjectBreakerComponent.h"
 #include "entity/core/ProgressStateComponent.h"
+#include "entity/core/ResourceRenderObjectComponent.h"
 #include "entity/core/RigidBodyComponent.h"
+#include "entity/core/SceneRenderObjectComponent.h"
 #include "entity/core/SmokeLightComponent.h"
 #include "entity/core/VolumeGroupComponent.h"
 #include "entity/core/VolumeSensorComponent.h"
@@ -40,9 +43,6 @@ TORVALE_STAND_IN_COMPONENT(ComponentType39)
 TORVALE_STAND_IN_COMPONENT(MagicSlotComponent)
 TORVALE_STAND_IN_COMPONENT(ChildEntityComponent)
 TORVALE_STAND_IN_COMPONENT(ComponentType49)
-TORVALE_STAND_IN_COMPONENT(ResourceRenderObjectComponent)
-TORVALE_STAND_IN_COMPONENT(CharacterRenderObjectComponent)
-TORVALE_STAND_IN_COMPONENT(SceneRenderObjectComponent)
 
 #undef TORVALE_STAND_IN_COMPONENT
 

@@ -318,15 +318,15 @@ TEST_F(EntityManagerTest, DeclaredSetsGrowUntilStableAndAreCut)
     ASSERT_NE(full, nullptr);
     // Type 7 (attached objects) comes with every character origin; the volume sensor manager
     // adds 16 for a walking character; the model component (3) brings its fade component (2);
-    // a character row brings effects (6) and its access point (26).
-    EXPECT_EQ(full->GetComponentMask(), ComponentMask::Of({2, 3, 6, 7, 11, 12, 16, 26}));
+    // a character row brings effects (6), its access point (26) and its camera lights (53).
+    EXPECT_EQ(full->GetComponentMask(), ComponentMask::Of({2, 3, 6, 7, 11, 12, 16, 26, 53}));
     EXPECT_GE(declaring.declareCalls, 2);
 
     EntityCreateInfo light = character;
-    light.creationFlags |= kCreateUseOptionVariant;  // the light set has 3 and 7 but not 11, 12 or 16
+    light.creationFlags |= kCreateUseOptionVariant;  // the light set has 3, 7 and 53 but not 11, 12 or 16
     Entity* cut = manager->CreateEntityNow(light);
     ASSERT_NE(cut, nullptr);
-    EXPECT_EQ(cut->GetComponentMask(), ComponentMask::Of({2, 3, 6, 7}));
+    EXPECT_EQ(cut->GetComponentMask(), ComponentMask::Of({2, 3, 6, 7, 53}));
 
     declaring.declare = {7, 2};
     EntityCreateInfo world1 = KindSixRequest();
