@@ -9,6 +9,8 @@
 #include "render/RenderObjectHolder.h"
 #include "render/RenderModelComponent.h"
 
+class ModelInstance;
+class ModelRenderItem;
 class ModelResource;
 class Resource;
 class SceneNode;
@@ -97,6 +99,18 @@ public:
     bool SetUpFromResource(RenderObjectHolder& holder, const Resource* resource, uint8_t subKind, bool flag);
     bool SetUpKind(RenderObjectHolder& holder, uint32_t kind, uint8_t subKind);
     bool SetUpLight(RenderObjectHolder& holder, const Vector3& value, bool isDirection);
+    // A render-node item's renderer object for the world (render flag 0 = `flag`); no own node.
+    bool SetUpNodeItem(RenderObjectHolder& holder, uint8_t worldIndex, bool flag);
+    // The spline-rope object between the holder's own nodes A and B (B may be missing: a hanging
+    // rope) with the rope data and three parameters; false without node A or data.
+    bool SetUpRope(RenderObjectHolder& holder, uint8_t worldIndex, const void* ropeData, const float parameters[3]);
+    // Give-backs of the render-node list's items and of ropes.
+    void DestroyRenderNodeItem(RenderObjectHolder* item) { GiveBackHolder(item); }
+    void DestroyRope(RenderObjectHolder* rope) { GiveBackHolder(rope); }
+    // A model render item for the instance (one reference for the caller): its render object
+    // of the model, and a render part hung on `node`, or on an own scene node when null, with
+    // a shadow part; null without an instance or when the render object cannot be made.
+    ModelRenderItem* CreateModelRenderItem(uint8_t worldIndex, ModelInstance* model, SceneNode* node, bool flag);
 
     // Lighting at a point of a world, for the scene node there: the four sample values are
     // written to `outSample` and the handle of the world's lighting record returned (0: the
@@ -145,7 +159,7 @@ private:
         uint32_t capacity;
         uint32_t taken;
     };
-    HolderPool m_holders[3] = {{120, 2048, 0}, {96, 2048, 0}, {32, 4096, 0}};
+    HolderPool m_holders[5] = {{120, 2048, 0}, {96, 2048, 0}, {32, 4096, 0}, {48, 2048, 0}, {160, 512, 0}};
     HolderPool* FindHolderPool(uint32_t size);
     float m_worldLighting[kLightingWorlds][4] = {};
     bool m_worldLightingSet[kLightingWorlds] = {};

@@ -7,15 +7,30 @@ RenderObjectHolder::~RenderObjectHolder()
 {
     ReleaseRenderObject();
     SetOwnNode(nullptr);
+    SetOwnNodeB(nullptr);
 }
 
-void RenderObjectHolder::SetOwnNode(SceneNode* node)
+namespace {
+
+void HolderReplaceNode(SceneNode*& slot, SceneNode* node)
 {
-    SceneNode* old = m_ownNode;
-    m_ownNode = node;
+    SceneNode* old = slot;
+    slot = node;
     if (old != nullptr && old != node) {
         old->Release();
     }
+}
+
+}  // namespace
+
+void RenderObjectHolder::SetOwnNode(SceneNode* node)
+{
+    HolderReplaceNode(m_ownNode, node);
+}
+
+void RenderObjectHolder::SetOwnNodeB(SceneNode* node)
+{
+    HolderReplaceNode(m_ownNodeB, node);
 }
 
 void RenderObjectHolder::AttachUnder(SceneNode* parent)

@@ -14,13 +14,16 @@ class SceneNode;
 
 class RenderObjectHolder final : public RenderItem {
 public:
-    // The pool a holder comes from, by its block size.
-    enum class Pool : uint32_t { kResource = 120, kScene = 96, kLight = 32 };
+    // The pool a holder comes from, by its block size: the three render-object holder pools,
+    // the render-node item pool and the rope pool.
+    enum class Pool : uint32_t { kResource = 120, kScene = 96, kLight = 32, kNodeItem = 48, kRope = 160 };
 
     // Kinds of the render objects the set-ups make.
     static constexpr uint32_t kResourceObjectKind = 31;
     static constexpr uint32_t kPointLightKind = 32;
     static constexpr uint32_t kDirectionLightKind = 33;
+    static constexpr uint32_t kNodeItemKind = 34;
+    static constexpr uint32_t kSplineRopeKind = 35;
     // Bits of `holderFlags`: the holder hangs on its entity's node because no node was given.
     static constexpr uint32_t kOnEntityNode = 1u << 2;
     // The render object's state bit that the timeline pass copies into `stateCopy`.
@@ -35,6 +38,9 @@ public:
     // releases the node held before.
     SceneNode* GetOwnNode() const { return m_ownNode; }
     void SetOwnNode(SceneNode* node);
+    // A rope's second own node (the same rules).
+    SceneNode* GetOwnNodeB() const { return m_ownNodeB; }
+    void SetOwnNodeB(SceneNode* node);
     // Hangs the own node under `parent` (nothing without either).
     void AttachUnder(SceneNode* parent);
 
@@ -54,10 +60,14 @@ public:
     Vector3 direction;
     bool shown = false;
     bool lit = false;
+    // Ropes: the style data and the three parameters of the spline-rope object.
+    const void* ropeData = nullptr;
+    float ropeParameters[3] = {};
 
 private:
     Pool m_pool;
     SceneNode* m_ownNode = nullptr;
+    SceneNode* m_ownNodeB = nullptr;
 };
 
 // An owner's list of holders, in the order they were added. Holds no references.

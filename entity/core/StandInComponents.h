@@ -17,6 +17,7 @@
 #include "entity/core/MagicHolderComponent.h"
 #include "entity/core/ModelComponent.h"
 #include "entity/core/ModelItemComponent.h"
+#include "entity/core/ModelRenderListComponent.h"
 #include "entity/core/ModelSetComponent.h"
 #include "entity/core/NavigationAgentComponent.h"
 #include "entity/core/NavigationDataComponent.h"
@@ -24,8 +25,10 @@
 #include "entity/core/NavigationObstacleComponent.h"
 #include "entity/core/ObjectBreakerComponent.h"
 #include "entity/core/ProgressStateComponent.h"
+#include "entity/core/RenderNodeListComponent.h"
 #include "entity/core/ResourceRenderObjectComponent.h"
 #include "entity/core/RigidBodyComponent.h"
+#include "entity/core/RopeRenderListComponent.h"
 #include "entity/core/SceneRenderObjectComponent.h"
 #include "entity/core/SmokeLightComponent.h"
 #include "entity/core/VolumeGroupComponent.h"
@@ -35,9 +38,6 @@
     class Name final : public TypedComponent<Name> {};
 
 TORVALE_STAND_IN_COMPONENT(ComponentType22)
-TORVALE_STAND_IN_COMPONENT(ModelRenderListComponent)
-TORVALE_STAND_IN_COMPONENT(RenderNodeListComponent)
-TORVALE_STAND_IN_COMPONENT(RopeRenderListComponent)
 TORVALE_STAND_IN_COMPONENT(AiGroupComponent)
 TORVALE_STAND_IN_COMPONENT(ComponentType39)
 TORVALE_STAND_IN_COMPONENT(MagicSlotComponent)
