@@ -15,6 +15,7 @@
 #include "entity/core/FadeComponent.h"
 #include "entity/core/ModelComponent.h"
 #include "entity/core/ModelComponentData.h"
+#include "entity/core/ObjectBreakerComponent.h"
 #include "entity/core/OriginRows.h"
 #include "entity/core/VolumeGroupComponent.h"
 #include "entity/core/VolumeSensorComponent.h"
@@ -48,6 +49,7 @@ enum VolumeKind : int32_t {
     kKindAnyHit = 19,
     kKindGroupHit = 20,
     kKindSensorAlways = 21,
+    kKindBreaker = 23,
     kKindFade = 34,
     kKindNoExtra = 43,
     kKindNothing = 44,
@@ -332,6 +334,19 @@ void AttachedObjectComponent::RegisterVolumeByKind(const BodyShapeData& data, At
         TriggerVolume* sensor = sensors != nullptr ? sensors->CreateSensor(volume) : nullptr;
         if (sensor != nullptr && g_attachedObjectLinks != nullptr)
             g_attachedObjectLinks->KeepSensor(*owner, sensor);
+        return;
+    }
+    case kKindBreaker: {
+        // A part of the body that breaks destructible objects it touches, with the damage kind
+        // its record gives; the entity's breaker component deals the damage.
+        ObjectBreakerComponent* breaker = GetEntity() != nullptr ? GetEntity()->Get<ObjectBreakerComponent>() : nullptr;
+        if (breaker == nullptr)
+            return;
+        const uint32_t damageKind = static_cast<uint32_t>(first.IntAt(12));
+        breaker->AddEntry(volume, damageKind);
+        volume->SetVolumeKind(kKindBreaker, nullptr);
+        volume->SetValue(static_cast<int32_t>(damageKind));
+        volume->SetLayerEnabled(0, first.ByteAt(16) != 0);
         return;
     }
     case kKindNoExtra: {
