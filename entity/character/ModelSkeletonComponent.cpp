@@ -5,7 +5,9 @@
 #include "entity/core/ComponentPass.h"
 #include "entity/core/Entity.h"
 #include "entity/core/LocatorComponent.h"
+#include "game/jobs/FrameDelegate.h"
 #include "game/jobs/GameJobSystem.h"
+#include "game/loop/FrameStepRegistry.h"
 #include "entity/core/StandInComponents.h"
 #include "physics/CharacterPhysicsScheduler.h"
 #include "physics/PhysicsCharacter.h"
@@ -152,31 +154,81 @@ void ModelSkeletonComponent::StepBindings(const DeltaTimer& timer)
 
 ModelSkeletonComponentManager::~ModelSkeletonComponentManager()
 {
+    UnregisterFrameSteps();
     DestroyDeferred();
+}
+
+bool ModelSkeletonComponentManager::Initialize()
+{
+    if (!PooledComponentManager::Initialize()) {
+        return false;
+    }
+    using M = ModelSkeletonComponentManager;
+    FrameDelegate steps[4];
+    steps[0].BindMember<M, &M::StepBindingsPhase>(this);
+    steps[1].BindMember<M, &M::UpdatePhase>(this);
+    steps[2].BindMember<M, &M::FinishPhase>(this);
+    steps[3].BindMember<M, &M::DestroyDeferredPhase>(this);
+    for (uint32_t i = 0; i < 4; ++i) {
+        m_stepsRegistered = RegisterFrameStep(kFrameSteps[i], steps[i]) || m_stepsRegistered;
+    }
+    return true;
 }
 
 void ModelSkeletonComponentManager::Release()
 {
+    UnregisterFrameSteps();
     DestroyDeferred();
     PooledComponentManager::Release();
 }
 
+void ModelSkeletonComponentManager::UnregisterFrameSteps()
+{
+    if (!m_stepsRegistered) {
+        return;
+    }
+    // Only the steps still bound to this manager: another may have taken them over since.
+    for (FrameStep step : kFrameSteps) {
+        const FrameDelegate* bound = FindFrameStep(step);
+        if (bound != nullptr && bound->Target() == this) {
+            UnregisterFrameStep(step);
+        }
+    }
+    m_stepsRegistered = false;
+}
+
+void ModelSkeletonComponentManager::DeferDestruction(SkeletonAnimationPlayer* binding)
+{
+    host::CriticalSectionScope scope(m_deferredLock);
+    m_deferred.push_back(binding);
+}
+
+size_t ModelSkeletonComponentManager::GetDeferredCount() const
+{
+    host::CriticalSectionScope scope(m_deferredLock);
+    return m_deferred.size();
+}
+
 void ModelSkeletonComponentManager::DestroyDeferred()
 {
-    while (!m_deferred.empty()) {
-        delete m_deferred.front();
-        m_deferred.pop_front();
+    std::deque<SkeletonAnimationPlayer*> queued;
+    {
+        host::CriticalSectionScope scope(m_deferredLock);
+        queued.swap(m_deferred);
+    }
+    for (SkeletonAnimationPlayer* binding : queued) {
+        delete binding;
     }
 }
 
-void ModelSkeletonComponentManager::StepBindingsPhase(const DeltaTimer& timer)
+void ModelSkeletonComponentManager::StepBindingsPhase(DeltaTimer& timer)
 {
     // The previous frame's update job has joined: nothing can reach the queued bindings now.
     DestroyDeferred();
     DispatchComponentPass<SkeletonBindingStepCall>(GetLiveList(), timer);
 }
 
-void ModelSkeletonComponentManager::UpdatePhase(const DeltaTimer&)
+void ModelSkeletonComponentManager::UpdatePhase(DeltaTimer&)
 {
     DispatchComponentPass<ModelSkeletonUpdateCall>(GetLiveList());
     if (g_characterPhysicsScheduler != nullptr) {
@@ -184,10 +236,15 @@ void ModelSkeletonComponentManager::UpdatePhase(const DeltaTimer&)
     }
 }
 
-void ModelSkeletonComponentManager::FinishPhase(const DeltaTimer&)
+void ModelSkeletonComponentManager::FinishPhase(DeltaTimer&)
 {
     if (g_characterPhysicsScheduler != nullptr) {
         g_characterPhysicsScheduler->WaitPumps();
         g_characterPhysicsScheduler->EndFrame();
     }
+}
+
+void ModelSkeletonComponentManager::DestroyDeferredPhase(DeltaTimer&)
+{
+    DestroyDeferred();
 }

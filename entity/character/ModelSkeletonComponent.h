@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "entity/core/PooledComponentManager.h"
+#include "game/loop/FrameStep.h"
+#include "host/sync/CriticalSection.h"
 
 class DeltaTimer;
 class DetailLevelComponent;
@@ -55,24 +57,39 @@ private:
 
 class ModelSkeletonComponentManager final : public PooledComponentManager<ModelSkeletonComponent> {
 public:
+    // The frame steps the manager attaches its callbacks to, in frame order: the bindings' steps
+    // (a frame job), the components' update with the scheduler's start, the scheduler's finish,
+    // and the late destruction of the queued bindings (a frame job).
+    static constexpr FrameStep kFrameSteps[4] = {
+        FrameStep::kComponentType5ManagerStep1, FrameStep::kComponentType5ManagerStep2,
+        FrameStep::kComponentType5ManagerStep3, FrameStep::kComponentType5ManagerStep4};
+
     using PooledComponentManager::PooledComponentManager;
     ~ModelSkeletonComponentManager() override;
 
+    bool Initialize() override;
     void Release() override;
-    // Queues a binding of a shut-down component.
-    void DeferDestruction(SkeletonAnimationPlayer* binding) { m_deferred.push_back(binding); }
-    size_t GetDeferredCount() const { return m_deferred.size(); }
+    // Queues a binding of a shut-down component (any thread).
+    void DeferDestruction(SkeletonAnimationPlayer* binding);
+    size_t GetDeferredCount() const;
 
     // The frame callbacks: the bindings' steps (first destroying the bindings queued since the
-    // last frame, whose update job has joined), the components' update, the scheduler's finish.
-    void StepBindingsPhase(const DeltaTimer& timer);
-    void UpdatePhase(const DeltaTimer& timer);
-    void FinishPhase(const DeltaTimer& timer);
+    // last frame, whose update job has joined), the components' update, the scheduler's finish,
+    // and the destruction of every binding still queued once the frame's skeleton work is over
+    // (also run after every entity has gone at game end).
+    void StepBindingsPhase(DeltaTimer& timer);
+    void UpdatePhase(DeltaTimer& timer);
+    void FinishPhase(DeltaTimer& timer);
+    void DestroyDeferredPhase(DeltaTimer& timer);
 
 protected:
     void OnComponentCreated(EntityId, ModelSkeletonComponent& component) override { component.SetManager(this); }
 
 private:
     void DestroyDeferred();
+    void UnregisterFrameSteps();
+
+    mutable host::CriticalSection m_deferredLock;
     std::deque<SkeletonAnimationPlayer*> m_deferred;
+    bool m_stepsRegistered = false;
 };

@@ -11,6 +11,7 @@
 #include "entity/core/EntityListener.h"
 #include "entity/core/EntityPreparationStep.h"
 #include "game/loop/FrameStepRegistry.h"
+#include "platform/core/DeltaTimer.h"
 #include "world/MapManager.h"
 
 EntityManager* g_entityManager = nullptr;
@@ -504,8 +505,16 @@ void EntityManager::DestroyAllEntities()
     m_deferredTransforms.clear();
     m_serial = 0;
     m_recycledIds.clear();
-    host::CriticalSectionScope scope(m_destructionLock);
-    m_destructions.clear();
+    {
+        host::CriticalSectionScope scope(m_destructionLock);
+        m_destructions.clear();
+    }
+    // The skeleton bindings the destroyed entities queued would otherwise wait for a frame that
+    // no longer comes: the skeleton manager's late step destroys them now.
+    if (const FrameDelegate* destroyQueued = FindFrameStep(FrameStep::kComponentType5ManagerStep4)) {
+        DeltaTimer timer;
+        destroyQueued->Invoke(timer);
+    }
 }
 
 void EntityManager::Shutdown()

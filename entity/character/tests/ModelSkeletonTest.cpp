@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <vector>
+
 #include "data/resource/Resource.h"
 #include "entity/character/DetailLevelComponent.h"
 #include "entity/character/ModelSetSkeleton.h"
@@ -13,6 +17,8 @@
 #include "entity/core/LocatorComponent.h"
 #include "entity/core/LocatorComponentManager.h"
 #include "entity/core/OriginRows.h"
+#include "game/loop/FrameSchedule.h"
+#include "game/loop/FrameStepRegistry.h"
 #include "physics/CharacterPhysicsManager.h"
 #include "physics/CharacterPhysicsScheduler.h"
 #include "physics/PhysicsCharacter.h"
@@ -266,6 +272,80 @@ TEST_F(ModelSkeletonTest, ShutDownBindingsAreDestroyedAtTheNextFramesFirstStep)
     manager.StepBindingsPhase(timer);
     EXPECT_EQ(manager.GetDeferredCount(), 0u);
     EXPECT_EQ(g_characterPhysicsManager->GetLiveCount(), 0u);
+}
+
+// The manager's callbacks are the schedule's four type-5 steps; run in the schedule's order they
+// step the bindings (destroying what the last frame queued), update and hand over, finish the
+// scheduler's frame, and destroy what was queued during the frame.
+TEST_F(ModelSkeletonTest, TheCallbacksRunAtTheirFrameStepsInScheduleOrder)
+{
+    for (FrameStep step : ModelSkeletonComponentManager::kFrameSteps) {
+        const FrameDelegate* bound = FindFrameStep(step);
+        ASSERT_NE(bound, nullptr);
+        EXPECT_EQ(bound->Target(), &manager);
+    }
+    Entity entity(1, 3, nullptr);
+    Entity leaving(2, 3, nullptr);
+    Entity late(3, 3, nullptr);
+    ModelSkeletonComponent* component = Make(entity);
+    SkeletonAnimationPlayer* binding = component->AddBinding(nullptr, nullptr);
+    Make(leaving)->AddBinding(nullptr, nullptr);
+    manager.FindComponent(2)->Shutdown(&leaving);
+    manager.DestroyComponent(2);
+    ModelSkeletonComponent* lateComponent = Make(late);
+    lateComponent->AddBinding(nullptr, nullptr);
+    ASSERT_EQ(manager.GetDeferredCount(), 1u);
+    g_characterPhysicsScheduler->ClearRecord();
+
+    struct Seen {
+        uint16_t phase;
+        ScheduleNodeKind kind;
+        size_t deferred;
+        uint32_t steps;
+        std::vector<uint8_t> record;
+    };
+    std::vector<Seen> seen;
+    for (size_t i = 0; i < frame_schedule::EntryCount(); ++i) {
+        const ScheduleEntry& entry = frame_schedule::Entries()[i];
+        const FrameStep* end = std::end(ModelSkeletonComponentManager::kFrameSteps);
+        if (entry.kind == ScheduleNodeKind::kJoin ||
+            std::find(std::begin(ModelSkeletonComponentManager::kFrameSteps), end, entry.step) == end) {
+            continue;
+        }
+        DeltaTimer timer;
+        FindFrameStep(entry.step)->Invoke(timer);
+        seen.push_back({entry.phase, entry.kind, manager.GetDeferredCount(), binding->GetStepCount(),
+                        g_characterPhysicsScheduler->GetRecord()});
+        if (entry.step == FrameStep::kComponentType5ManagerStep3) {
+            // A component leaving after the frame's skeleton work.
+            lateComponent->Shutdown(&late);
+            manager.DestroyComponent(3);
+        }
+    }
+    using Op = CharacterPhysicsScheduler::Operation;
+    const std::vector<uint8_t> started = {Op::kStartOn};
+    const std::vector<uint8_t> finished = {Op::kStartOn, Op::kWaitPumps, Op::kEndFrame};
+    ASSERT_EQ(seen.size(), 4u);
+    const Seen expected[] = {
+        {221, ScheduleNodeKind::kSubmit, 0, 1, {}},
+        {255, ScheduleNodeKind::kCall, 0, 1, started},
+        {266, ScheduleNodeKind::kCall, 0, 1, finished},
+        {345, ScheduleNodeKind::kSubmit, 0, 1, finished},
+    };
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(seen[i].phase, expected[i].phase) << i;
+        EXPECT_EQ(seen[i].kind, expected[i].kind) << i;
+        EXPECT_EQ(seen[i].deferred, expected[i].deferred) << i;
+        EXPECT_EQ(seen[i].steps, expected[i].steps) << i;
+        EXPECT_EQ(seen[i].record, expected[i].record) << i;
+    }
+    EXPECT_EQ(g_characterPhysicsManager->GetLiveCount(), 1u) << "only the staying component's binding is left";
+
+    manager.DestroyComponent(1);
+    manager.Release();
+    for (FrameStep step : ModelSkeletonComponentManager::kFrameSteps) {
+        EXPECT_EQ(FindFrameStep(step), nullptr) << "released";
+    }
 }
 
 // The bindings step in the frame of the entity's locator 1131 under the entity's node once the

@@ -2,6 +2,7 @@
 
 #include "entity/core/ComponentManagerSet.h"
 #include "entity/core/EntityPreparationStep.h"
+#include "game/loop/FrameStepRegistry.h"
 #include "platform/scene/SceneNode.h"
 #include "entity/core/tests/EntityTestFixture.h"
 
@@ -430,13 +431,22 @@ TEST_F(EntityManagerTest, PreparationStepsHoldTheirRequestAndLaterOnes)
     EXPECT_TRUE(manager->CancelQueuedCreation(id));
 }
 
+// The entity count the skeleton manager's late step saw at game end (-1: not run).
+int64_t g_entityCountAtQueuedBindingStep = -1;
+
 TEST_F(EntityManagerTest, ShutdownStepDestroysEverythingAndStartsIdsOver)
 {
     for (int i = 0; i < 5; ++i) {
         manager->CreateEntityNow(FreeRequest());
     }
     manager->DestroyEntity(0x02000002);
+    FrameDelegate queuedBindings;
+    queuedBindings.BindPlain(
+        [](DeltaTimer&) { g_entityCountAtQueuedBindingStep = static_cast<int64_t>(g_entityManager->GetEntityCount()); });
+    ASSERT_TRUE(RegisterFrameStep(FrameStep::kComponentType5ManagerStep4, queuedBindings));
     manager->DestroyAllEntities();
+    UnregisterFrameStep(FrameStep::kComponentType5ManagerStep4);
+    EXPECT_EQ(g_entityCountAtQueuedBindingStep, 0) << "the queued skeleton bindings go once every entity has";
     EXPECT_EQ(manager->GetEntityCount(), 0u);
     EXPECT_EQ(manager->GetQueuedDestructionCount(), 0u);
     EXPECT_EQ(manager->GetSerialCounter(), 0u);
