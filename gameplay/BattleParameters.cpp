@@ -4,11 +4,13 @@
 #include "data/tables/DataTable.h"
 #include "data/tables/DataTableManager.h"
 #include "gameplay/StatusEffectBlock.h"
+#include "gameplay/StatusEffectRequest.h"
 
 namespace {
 
 constexpr uint32_t kCharacterTable = 26;
 constexpr uint32_t kLevelTable = 45;
+constexpr uint32_t kStatusTable = 115;
 constexpr uint32_t kPartStateTable = 196;
 constexpr uint32_t kPartSlotTable = 322;
 constexpr uint32_t kPartGroupColumn = 24;
@@ -95,6 +97,26 @@ void BattleParameters::OnSlotValueChanged(uint32_t entityId, uint32_t slot, int3
 bool BattleParameters::HasStatusEffect(uint32_t statusId) const
 {
     return m_statusEffects != nullptr && m_statusEffects->Find(statusId) != nullptr;
+}
+
+int32_t BattleParameters::GetStatusEffectValue(uint32_t statusId) const
+{
+    const StatusEffectBlock::Effect* effect = m_statusEffects != nullptr ? m_statusEffects->Find(statusId) : nullptr;
+    return effect != nullptr ? static_cast<int32_t>(effect->value) : 0;
+}
+
+bool BattleParameters::ApplyStatusEffectFromRecord(uint32_t entityId, const StatusEffectRequest& request)
+{
+    const DataTable* table = UsableTable(kStatusTable);
+    const DataRow* row = table != nullptr && request.statusId != 0 ? table->FindRow(request.statusId) : nullptr;
+    if (row == nullptr || m_statusEffects == nullptr) {
+        return false;
+    }
+    // The refusal and replacement rules of a status (the target entity's states, the guard, its
+    // group and class) belong to the status rules, which are not built yet: the status is applied
+    // as asked.
+    (void)entityId;
+    return m_statusEffects->Apply(request.statusId, 0.0f, request.duration, 0, 0, row);
 }
 
 void BattleParameters::Shutdown()

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 struct DataRow;
+struct StatusEffectRequest;
 class StatusEffectBlock;
 
 class BattleParameters {
@@ -69,6 +70,12 @@ public:
     StatusEffectBlock* GetStatusEffects() const { return m_statusEffects; }
     // While the status is applied to the character.
     bool HasStatusEffect(uint32_t statusId) const;
+    // The value of the status's entry, 0 when it is not applied.
+    int32_t GetStatusEffectValue(uint32_t statusId) const;
+    // Applies the request's status (with its seconds and its row) to the bound entries when the
+    // status has a row of data table 115; an unknown status, or no bound entries, changes nothing.
+    // True when applied.
+    bool ApplyStatusEffectFromRecord(uint32_t entityId, const StatusEffectRequest& request);
 
     // Slots: a character with a part group (column 24 of its character row) has one part slot
     // per row of data table 322 under that group; each slot's value is its part's state.

@@ -49,6 +49,14 @@ public:
         }
     }
 
+    // Timed entry 0 or 1 back to how it was made (other indices change nothing).
+    void ResetTimedEntry(uint32_t index)
+    {
+        if (index < 2) {
+            timedEntries[index] = NodeReactionTimedEntry{};
+        }
+    }
+
     uint64_t reactionCount = 0;  // reactions built (at most 12)
     NodeReactionTimedEntry timedEntries[2];
 

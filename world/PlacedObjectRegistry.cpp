@@ -74,6 +74,17 @@ const PlacedObjectPart* PlacedObjectRegistry::FindPartChecked(uint32_t layoutId)
     return it != m_mainParts.end() ? &it->second : nullptr;
 }
 
+const PlacedPathStart* PlacedObjectRegistry::FindPathStart(uint32_t layer, uint32_t pathId) const
+{
+    auto it = m_pathStarts.find({layer, pathId});
+    return it != m_pathStarts.end() ? &it->second : nullptr;
+}
+
+void PlacedObjectRegistry::SetPathStart(uint32_t layer, uint32_t pathId, const PlacedPathStart& start)
+{
+    m_pathStarts[{layer, pathId}] = start;
+}
+
 void PlacedObjectRegistry::SetSpawnedEntity(uint32_t layer, uint32_t layoutId, uint32_t entityId)
 {
     if (entityId == 0) {

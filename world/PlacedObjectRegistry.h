@@ -3,7 +3,8 @@
 // world-system builder and reached through g_placedObjectRegistry from then until the builder's
 // destroy pass. So far it keeps only what the entity lookups ask: the entity each placed object
 // spawned (by layer and layout id, and by placed-object handle in the main layer) and the main
-// parts of the main layer with their placement records; map loading fills them. Main thread only.
+// parts of the main layer with their placement records, and where each layer's placed paths
+// start; map loading fills them. Main thread only.
 #include <cstdint>
 #include <map>
 #include <unordered_map>
@@ -21,6 +22,22 @@ struct DataRow;
 struct ObjectSpawnPart {
     uint8_t fixedPlacement = 0;
     uint8_t grounding = 1;
+};
+
+// What a spawn part says about the path its entity starts on: the path's id (0: none) and the
+// layer that holds it, the entity's offset from the path's start (turned with the start) and
+// the spawn's own rotation (Euler angles).
+struct SpawnPathAccess {
+    uint32_t pathId = 0;
+    uint32_t layer = 0;
+    float offset[3] = {};
+    float rotation[3] = {};
+};
+
+// Where a placed path starts: its position and rotation (Euler angles).
+struct PlacedPathStart {
+    WorldPosition position;
+    float rotation[3] = {};
 };
 
 // A placed object's main part: its placement record (kind at byte 4, layout id at byte 8).
@@ -59,6 +76,10 @@ struct PlacedObjectPart {
     uint32_t GetKind() const;
     // The part as an object spawn, or null when it is none.
     const ObjectSpawnPart* AsObjectSpawn() const { return isObjectSpawn ? &objectSpawn : nullptr; }
+    // The spawn's path, as its character-spawn (0) and object-spawn (1) accessors answer it.
+    static constexpr uint32_t kCharacterSpawnAccess = 0;
+    static constexpr uint32_t kObjectSpawnAccess = 1;
+    SpawnPathAccess spawnPaths[2] = {};
 };
 
 // What the registry tells its placed-object event listeners (types 0 and 2: the object was added
@@ -95,6 +116,10 @@ public:
     // The layout ids of the members of a group of the first layer that is not disabled (the main
     // layer); null for an unknown group.
     const std::vector<uint32_t>* FindGroup(uint32_t groupId) const;
+
+    // The path layer: where each placed path of a layer starts (null when the path is unknown).
+    const PlacedPathStart* FindPathStart(uint32_t layer, uint32_t pathId) const;
+    void SetPathStart(uint32_t layer, uint32_t pathId, const PlacedPathStart& start);
 
     // Filled by map loading and spawning (entity id 0 forgets the entry).
     void SetSpawnedEntity(uint32_t layer, uint32_t layoutId, uint32_t entityId);
@@ -144,6 +169,7 @@ private:
     std::map<std::pair<uint32_t, uint32_t>, uint32_t> m_spawned;
     std::unordered_map<uint64_t, uint32_t> m_byHandle;
     std::unordered_map<uint32_t, PlacedObjectPart> m_mainParts;
+    std::map<std::pair<uint32_t, uint32_t>, PlacedPathStart> m_pathStarts;
     std::unordered_map<uint32_t, std::vector<uint32_t>> m_groups;
     std::unordered_map<uint32_t, int32_t> m_holdCounts;
     std::unordered_map<uint32_t, int32_t> m_loadRequests;

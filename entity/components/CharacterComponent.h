@@ -45,6 +45,7 @@
 
 class AnimationComponent;
 class AttachedCollisionObject;
+class LocatorComponent;
 class RigidBodyComponent;
 struct CollisionDetailedHit;
 class AttachedObjectComponent;
@@ -62,6 +63,7 @@ class Resource;
 class NavigationAgentComponent;
 struct DataRow;
 struct TimelineRowRequest;
+struct WeaponStats;
 struct EntityCreateInfo;
 struct OriginRows;
 
@@ -161,12 +163,14 @@ struct ReturnToIdleRequest {
 
 class CharacterComponent;
 
-// What the character hears of its entity's links (what the two notifications do belongs to the
-// character's linked model entities; so far they are heard only).
+// What the character hears of its entity's links: the two notifications reach its linked model
+// entities.
 class CharacterLinkListener final : public EntityLinkListener {
 public:
     explicit CharacterLinkListener(CharacterComponent* owner) : m_owner(owner) {}
     CharacterComponent* GetOwner() const { return m_owner; }
+    void OnLinkNotified(EntityId entity) override;
+    void OnLinkNotifiedAgain(EntityId entity) override;
 
 private:
     CharacterComponent* m_owner;
@@ -231,6 +235,10 @@ public:
     // the variant row both name; a missing row reads as zeros.
     void ApplyCharacterRow();
     void ApplyObjectRow();
+    // The variant row's part of both: the initial movement row (column 7), the footstep row
+    // (column 12), the foot contacts (foot set column 13, profile column 12, effect scale float
+    // column 21), the model-node value targets (byte 180) and the voice bank of its name list.
+    void ApplyVariantRow(const DataRow* variant);
     // Row setters the set-up uses. Movement rows stack in three levels (the highest non-zero
     // wins); 0 asks for no footstep row change.
     void SetMovementRowOverride(uint32_t rowId, uint32_t level);
@@ -358,6 +366,7 @@ public:
     uint32_t defeatPresentationRowId = 0;
     // Flag bit 15: placed at a spawn path, with collision-disable reason 4 held until released.
     static constexpr uint64_t kSpawnPathHold = uint64_t(1) << 15;
+    static constexpr uint32_t kSpawnPathReason = 4;
     // Voices (data table 583): refused during slow motion, with a drawn weapon of a kind above 1,
     // and while pose rows 1, 2 or 3 are asked for, unless the voice row allows each; played on the
     // sound loops with the held voice bank. True when played.
@@ -371,6 +380,29 @@ public:
     void ReleaseVoiceBank();
     // A hovering character's start height: a draw in [3, 4) into `spawnHeightOffset`.
     float RandomizeHoverHeight();
+    // The model-node value targets: the node-value fade is bound to this character and its model
+    // and emptied; then every model instance that has a node named by the row (data table 764:
+    // column 1 the offset of its names, column 2 their count) adds that node as a target.
+    void BuildNodeValueTargets(uint32_t rowId);
+    // Placement at a spawn path (before activation): for an entity made by a character or object
+    // spawn part whose path id is not 0, flag bit 15 and collision-disable reason 4 hold until
+    // the defeat or the spawn logic lets them go, and when the registry knows the path's start,
+    // the move target is that start plus the spawn's offset turned by the start's yaw, 0.5
+    // lower, facing the start's yaw (turned further by the spawn's own yaw when it has one).
+    // False when the entity comes from no such part or the path id is 0.
+    bool PlaceAtSpawnPath();
+    // The entity-link listener's two notifications: the first, for the first linked model
+    // entity, lets that entity's rigid bodies go; the second resets the timed node-reaction
+    // entry of the linked model entity it names.
+    void OnLinkNotified(EntityId id);
+    void OnLinkNotifiedAgain(EntityId id);
+    // A status hit on the character itself: the record (a weapon-stats snapshot) with the caller
+    // value, the status id (data table 115) and the amount (the status's seconds) goes to the
+    // battle parameters, which apply the status when its row exists. Nothing without battle
+    // parameters. ApplyWeaponHit takes the snapshot of the character's current weapon (all zero
+    // without a combat component).
+    void ApplyHitRecord(const WeaponStats& record, uint32_t value, uint32_t statusId, float amount);
+    void ApplyWeaponHit(uint32_t value, uint32_t statusId, float amount);
     // The push class row of the character row's push rules, in battle or out of it.
     void SetPushClassForBattle(bool inBattle);
     // Object entities: open (flag bits 27 and 28 clear) pushes as class 1, closed as class 2.
@@ -499,8 +531,10 @@ public:
     // The party leader answers CanAct, the controlled non-leader asks the leader; any other
     // character answers false until it has an AI combat component.
     bool IsReadyForCommand(bool flagOnly) const;
-    // Ledge actions: action kind 28 along the chain, a character row and battle parameters.
+    // Ledge actions: action kind 28 along the chain, a character row and battle parameters whose
+    // status 39 (when applied) has the value 0.
     static constexpr uint32_t kLedgeActionKind = 28;
+    static constexpr uint32_t kLedgeBlockingStatus = 39;
     bool CanUseLedgeActions() const;
     // The timeline player of the animation component, or null.
     CharacterTimelinePlayer* GetTimelinePlayer() const { return timelinePlayer; }
@@ -645,7 +679,24 @@ public:
         uint8_t stepEffect = 0;
         uint8_t conditionalEffect = 0;
         uint8_t enabled = 0;
+        // What the set-up gives a contact: the character and its locators, the foot locator
+        // (0: inactive), the contact profile (data table 280), the two probe hit ids (-1: none),
+        // the contact's scale, the entity's scale and whether its first touch-down is quiet.
+        CharacterComponent* owner = nullptr;
+        LocatorComponent* locators = nullptr;
+        int32_t hitId = -1;
+        int32_t waterHitId = -1;
+        int32_t locatorId = 0;
+        uint32_t profileId = 0;
+        float scale = 1.0f;
+        float entityScale = 1.0f;
+        uint8_t suppressStep = 0;
     };
+    // Foot contacts of the foot-set row (data table 281: column 1 the offset of its locator ids,
+    // column 2 their count, column 3 the scale): one per locator id while there is room (6), each
+    // with the profile row `profileId`; `effectScale` takes `scale`. The row id is kept even when
+    // the row or the entity's LocatorComponent is missing (then no contact is added).
+    void AddFootContacts(uint32_t rowId, uint32_t profileId, float scale);
     // The per-contact operations of the contact side: the trail update and the conditional
     // test (true: no conditional effect). Until installed there is no trail and the test says no.
     struct FootContactOperations {

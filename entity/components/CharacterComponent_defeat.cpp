@@ -46,7 +46,6 @@ constexpr uint32_t kMaxTimelineLayers = 64;
 constexpr float kDefeatFadeSeconds = 3.0f;
 constexpr uint32_t kDefeatRestrictionBit = 3;
 constexpr uint32_t kDefeatGravityBlockBit = 3;
-constexpr uint32_t kSpawnPathReason = 4;
 constexpr uint32_t kDefeatTimelineRow = 6;
 constexpr uint32_t kNavigationDefeatedFlag = 1u << 24;
 constexpr uint32_t kModelRowKind43Byte = 181;

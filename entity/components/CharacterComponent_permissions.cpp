@@ -8,6 +8,7 @@
 #include "entity/core/EntityManager.h"
 #include "entity/core/OriginRows.h"
 #include "entity/util/AngleMath.h"
+#include "gameplay/BattleParameters.h"
 #include "story/CharacterTimelinePlayer.h"
 
 namespace {
@@ -176,6 +177,7 @@ bool CharacterComponent::IsReadyForCommand(bool flagOnly) const
 
 bool CharacterComponent::CanUseLedgeActions() const
 {
-    // Status entries of kind 39 would forbid it; battle parameters carry none yet.
-    return CanPerformInChain(kLedgeActionKind) && (flags & kCharacterRowValid) != 0 && battleParameters != nullptr;
+    // A status 39 with a value forbids ledge actions; without the status they are allowed.
+    return CanPerformInChain(kLedgeActionKind) && (flags & kCharacterRowValid) != 0 && battleParameters != nullptr &&
+           battleParameters->GetStatusEffectValue(kLedgeBlockingStatus) == 0;
 }

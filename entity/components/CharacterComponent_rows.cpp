@@ -64,6 +64,9 @@ constexpr uint32_t kPushRuleColumn = 49;
 // Variant-row (data table 482) columns and bytes.
 constexpr uint32_t kVariantMovementRow = 7;
 constexpr uint32_t kVariantFootstepRow = 12;
+constexpr uint32_t kVariantFootSetRow = 13;
+constexpr uint32_t kVariantEffectScale = 21;
+constexpr uint32_t kVariantNodeTargetByte = 180;
 constexpr uint32_t kVariantVoiceColumn = 34;
 constexpr uint32_t kVariantVoiceByte = 136;
 
@@ -146,6 +149,7 @@ void CharacterComponent::OnBeforeActivation(uint32_t)
     } else if (objectRow != nullptr) {
         ApplyObjectRow();
     }
+    PlaceAtSpawnPath();
     if ((flags & kCreationFlag) != 0) {
         weaponStance.SetHoldDrawn(true, true);
     }
@@ -164,8 +168,7 @@ void CharacterComponent::ApplyCharacterRow()
 {
     const DataRow* variant = FindCharacterVariantRow(RowWord(characterRow, kCharacterRowColumns.modelId),
                                                      RowWord(characterRow, kCharacterRowColumns.variant));
-    ApplyInitialMovementRow(RowWord(variant, kVariantMovementRow));
-    SetFootstepEffectRow(RowWord(variant, kVariantFootstepRow));
+    ApplyVariantRow(variant);
     SetStateSetRow(RowWord(characterRow, kStateSetColumn));
     pendingStateSetRowId = 0;
     if (voiceSlot == kNoVoice && static_cast<int32_t>(RowWord(variant, kVariantVoiceColumn)) != -1) {
@@ -206,12 +209,21 @@ void CharacterComponent::ApplyCharacterRow()
     SetPushClassForBattle(false);
 }
 
+void CharacterComponent::ApplyVariantRow(const DataRow* variant)
+{
+    ApplyInitialMovementRow(RowWord(variant, kVariantMovementRow));
+    SetFootstepEffectRow(RowWord(variant, kVariantFootstepRow));
+    AddFootContacts(RowWord(variant, kVariantFootSetRow), RowWord(variant, kVariantFootstepRow),
+                    RowFloat(variant, kVariantEffectScale));
+    BuildNodeValueTargets(RowByte(variant, kVariantNodeTargetByte));
+    LoadVoiceBank(PickVariantName(variant));
+}
+
 void CharacterComponent::ApplyObjectRow()
 {
     const DataRow* variant = FindCharacterVariantRow(RowWord(objectRow, kObjectRowColumns.modelId),
                                                      RowWord(objectRow, kObjectRowColumns.variant));
-    ApplyInitialMovementRow(RowWord(variant, kVariantMovementRow));
-    SetFootstepEffectRow(RowWord(variant, kVariantFootstepRow));
+    ApplyVariantRow(variant);
     SetStateSetRow(1);
     pendingStateSetRowId = 0;
     if (voiceSlot == kNoVoice && static_cast<int32_t>(RowWord(variant, kVariantVoiceColumn)) != -1) {

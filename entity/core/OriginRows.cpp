@@ -128,6 +128,11 @@ bool ResolveOriginRows(uint32_t originId, OriginRows* out)
     return true;
 }
 
+bool PlacedSpawnAccessorTest(uint32_t originId)
+{
+    return (originId >> 24) == 1;
+}
+
 const DataRow* FindEntityVariantRow(const Entity& entity)
 {
     OriginRows rows;

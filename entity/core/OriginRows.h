@@ -73,6 +73,9 @@ uint8_t RowByte(const DataRow* row, uint32_t offset);
 // needs a row has none (or one without data), or for kind 0 with origin id 0. Kind 6 needs no
 // row.
 bool ResolveOriginRows(uint32_t originId, OriginRows* out);
+// Which of a spawn part's two path accessor sets an entity of this origin reads: true for the
+// character-spawn set (origin kind 1), false for the object-spawn set.
+bool PlacedSpawnAccessorTest(uint32_t originId);
 // The entity's character variant row (data table 482): the pair its origin row keys, for origin
 // kinds 1, 2, 3, 7, 8 and 9; null for other kinds, a character id of 0 or a missing row.
 const DataRow* FindEntityVariantRow(const Entity& entity);
