@@ -27,6 +27,8 @@ constexpr uint32_t kResetsDecisionByte = 22;
 constexpr uint32_t kModeLayerA = 28;
 constexpr uint32_t kModeLayerB = 30;
 constexpr int32_t kModeSlot = 31;
+// What the timeline player of the interaction record hears when a mode's activity is reset.
+constexpr uint32_t kModeResetMessage = 64;
 constexpr uint32_t kSlot33ModeEntry = 1;
 constexpr uint32_t kLookMaskLayer = 4;
 // State slots and classes.
@@ -236,6 +238,11 @@ void CharacterComponent::ResetControlModeActivity()
     }
     if (GetCharacterAiSide() != nullptr) {
         GetCharacterAiSide()->ResetDecision(*entity);
+    }
+    // The interaction record holds the character itself: its timeline player hears the reset.
+    const auto* recorded = static_cast<const CharacterComponent*>(interactionSearch.owner);
+    if (recorded != nullptr && recorded->timelinePlayer != nullptr) {
+        recorded->timelinePlayer->SendToSlots(kModeResetMessage);
     }
     for (TimelineSlotRequest& request : timelineSlotRequests) {
         if (request.motionId == TimelineSlotRequest::kFree) {

@@ -11,6 +11,7 @@
 #include "entity/character/CharacterCombatComponent.h"
 #include "entity/components/CharacterComponent.h"
 #include "entity/core/AttachedObjectComponent.h"
+#include "entity/core/EffectComponent.h"
 #include "entity/core/Entity.h"
 #include "entity/core/EntityManager.h"
 #include "entity/core/ModelComponent.h"
@@ -67,9 +68,12 @@ constexpr uint32_t kNameListColumn = 26;
 constexpr uint32_t kNameCountColumn = 27;
 constexpr uint32_t kMaxDrawnNames = 5;
 
-// The model-parameter fade of the defeat on one entity's model.
-void FadeOutModel(Entity* entity, bool instant, uint8_t fade20, uint8_t fade3)
+// The defeat on one entity: its effect sets stop and its model's parameters fade out.
+void PresentDefeatOn(Entity* entity, bool instant, uint8_t fade20, uint8_t fade3)
 {
+    if (auto* effects = entity != nullptr ? entity->Get<EffectComponent>() : nullptr) {
+        effects->StopAllEffectSets();
+    }
     ModelComponent* model = entity != nullptr ? entity->Get<ModelComponent>() : nullptr;
     if (model == nullptr) {
         return;
@@ -106,10 +110,10 @@ void CharacterComponent::EnterDefeatedPresentation(bool instant)
     actionRestrictions.Set(kDefeatRestrictionBit, true);
     verticalMotion.gravity.SetBlockBit(kDefeatGravityBlockBit, false);
 
-    FadeOutModel(entity, instant, fade20, fade3);
+    PresentDefeatOn(entity, instant, fade20, fade3);
     if (model != nullptr && g_entityManager != nullptr) {
         for (uint32_t slot = 0; slot < 2; ++slot) {
-            FadeOutModel(g_entityManager->FindEntity(model->GetChildEntityId(slot)), instant, fade20, fade3);
+            PresentDefeatOn(g_entityManager->FindEntity(model->GetChildEntityId(slot)), instant, fade20, fade3);
         }
     }
     if (entity != nullptr && RowByte(FindEntityVariantRow(*entity), kModelRowKind43Byte) != 0) {

@@ -338,6 +338,13 @@ void EffectComponent::StopEffectSet(uint32_t setId)
     }
 }
 
+void EffectComponent::StopAllEffectSets()
+{
+    for (uint32_t i = 0; m_sets != nullptr && i < kSetSlots; ++i) {
+        StopEffectSet(m_sets[i].id);
+    }
+}
+
 void EffectComponent::SetEffectSetGroups(uint32_t setId, uint32_t group)
 {
     EffectSet* set = setId != 0 ? FindSet(setId) : nullptr;

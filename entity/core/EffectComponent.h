@@ -70,6 +70,8 @@ public:
     // Effect sets: set id 0 does nothing; with `onlyIfIdle` a running set is left alone.
     void StartEffectSet(uint32_t setId, bool onlyIfIdle);
     void StopEffectSet(uint32_t setId);
+    // Stops the running entries of every set (a defeated character's effects end with it).
+    void StopAllEffectSets();
     // Switches emitter group `group` off in every live instance of the set.
     void SetEffectSetGroups(uint32_t setId, uint32_t group);
     bool IsEffectSetRunning(uint32_t setId) const;

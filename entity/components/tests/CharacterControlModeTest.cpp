@@ -240,6 +240,27 @@ TEST_F(CharacterControlMode, ThePartyLeaderHandsByte22ToThePlayerController)
     g_partySystem = nullptr;
 }
 
+TEST_F(CharacterControlMode, ResettingAModesActivityReachesTheStateAndTheTimelinePlayer)
+{
+    CharacterComponent* c = Make();
+    ASSERT_NE(c, nullptr);
+    c->ResetControlModeActivity();
+    EXPECT_EQ(player.GetLastSlotMessage(), 0u) << "without a mode nothing is reset";
+    EXPECT_EQ(c->state->GetStateSlot(), 0u);
+
+    c->controlModeRow = FindTableRow(458, kPlainMode);
+    c->ResetControlModeActivity();
+    EXPECT_EQ(player.GetLastSlotMessage(), 64u);
+    EXPECT_EQ(c->state->GetStateSlot(), 1u) << "the state goes back to slot 1";
+
+    CharacterComponent* taken = Make();
+    ASSERT_NE(taken, nullptr);
+    taken->controlModeRow = FindTableRow(458, kPlainMode);
+    taken->state->ForceStateClass(12, false);
+    taken->ResetControlModeActivity();
+    EXPECT_EQ(taken->state->GetStateSlot(), 0u) << "a pending state of class 12 keeps its place";
+}
+
 TEST_F(CharacterControlMode, MovementOverridesTakeTheHighestLevel)
 {
     CharacterComponent* c = Make();

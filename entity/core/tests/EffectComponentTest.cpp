@@ -331,6 +331,21 @@ TEST_F(EffectSetTest, EightSetsOfEightEntriesRunAndAnIdleOnlyStartLeavesARunning
     EXPECT_EQ(effects.GetEffectSetEntryCount(20), 8u) << "ten rows, eight entries";
 }
 
+TEST_F(EffectSetTest, StoppingAllSetsEndsEveryRunningSet)
+{
+    effects.StopAllEffectSets();  // no sets made yet: nothing to stop
+    for (uint32_t set : {2u, 5u, 20u}) {
+        effects.StartEffectSet(set, false);
+    }
+    effects.StopAllEffectSets();
+    effects.UpdateEffectSetsPhase();
+    for (uint32_t set : {2u, 5u, 20u}) {
+        EXPECT_FALSE(effects.IsEffectSetRunning(set)) << set;
+    }
+    effects.StartEffectSet(5, true);
+    EXPECT_TRUE(effects.IsEffectSetRunning(5)) << "a stopped set may start again";
+}
+
 TEST_F(EffectSetTest, PresetsPlayThroughARequestAndAPresetFileJoinsTheEntitysTable)
 {
     EffectInstance* preset = effects.PlayPreset(3);
