@@ -1,7 +1,9 @@
 #pragma once
 // AiMovementSystem: AI movement. One instance, created by the world-system builder and reached
 // through g_aiMovementSystem from then until the builder's destroy pass; its world-system
-// operations do nothing yet. Main thread only.
+// operations do nothing yet. Main thread, except the synchronisation step (under its lock).
+#include <mutex>
+
 #include "game/world/WorldObject.h"
 
 class AiMovementSystem : public WorldObject<AiMovementSystem> {
@@ -24,8 +26,17 @@ public:
     // Set while the secondary move service runs.
     bool secondaryMoveActive = false;
 
+    // The service's lock; the navigation agents' worker step runs the synchronisation under it.
+    std::mutex& GetLock() { return m_lock; }
+    // Brings the movement requests in step with the agents' snapshots of this frame (the caller
+    // holds the lock).
+    void SynchronizeAgents() { ++m_synchronizations; }
+    uint32_t GetSynchronizationCount() const { return m_synchronizations; }
+
 private:
+    std::mutex m_lock;
     uint32_t m_started = 0;
+    uint32_t m_synchronizations = 0;
 };
 
 extern AiMovementSystem* g_aiMovementSystem;

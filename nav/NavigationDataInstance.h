@@ -21,6 +21,10 @@ public:
     const Vector3& GetExtent() const { return m_extent; }
     // Set once the service has taken it out of its live list.
     bool IsRemoved() const { return m_removed; }
+    // The area its polygons belong to (0 to 31) and their two flag words, which the
+    // closest-point query reports.
+    uint32_t area = 0;
+    uint32_t polygonFlags[2] = {};
 
 private:
     friend class NavigationSystem;

@@ -45,7 +45,7 @@ public:
     PooledComponentManager<CharacterStateComponent>& CharacterStateComponentManager() { return characterStateComponent; }
     ::AttachedRenderModelComponentManager& AttachedRenderModelComponentManager() { return attachedRenderModelComponent; }
     PooledComponentManager<NavigationAgentComponent>& NavigationAgentComponentManager() { return navigationAgentComponent; }
-    PooledComponentManager<NavigationLinkComponent>& NavigationLinkComponentManager() { return navigationLinkComponent; }
+    ::NavigationLinkComponentManager& NavigationLinkComponentManager() { return navigationLinkComponent; }
     PooledComponentManager<ComponentType22>& ComponentType22Manager() { return componentType22; }
     PooledComponentManager<EntityLinkComponent>& EntityLinkComponentManager() { return entityLinkComponent; }
     ::TerrainComponentManager& TerrainComponentManager() { return terrainComponent; }
@@ -79,7 +79,7 @@ private:
     PooledComponentManager<VolumeGroupComponent> volumeGroupComponent{kComponentTypeTable[16]};
     PooledComponentManager<NavigationDataComponent> navigationDataComponent{kComponentTypeTable[17]};
     PooledComponentManager<NavigationAgentComponent> navigationAgentComponent{kComponentTypeTable[18]};
-    PooledComponentManager<NavigationLinkComponent> navigationLinkComponent{kComponentTypeTable[19]};
+    ::NavigationLinkComponentManager navigationLinkComponent{kComponentTypeTable[19]};
     PooledComponentManager<NavigationObstacleComponent> navigationObstacleComponent{kComponentTypeTable[20]};
     PooledComponentManager<ComponentType22> componentType22{kComponentTypeTable[21]};
     PooledComponentManager<EntityLinkComponent> entityLinkComponent{kComponentTypeTable[22]};

@@ -141,7 +141,7 @@ void PlacedObjectHoldController::SetComponentFlag(uint8_t value)
         return;
     }
     if (NavigationLinkComponent* link = m_handle->GetEntity()->Get<NavigationLinkComponent>()) {
-        link->sceneFlag = value;
+        link->requestedSet = value;
     }
 }
 

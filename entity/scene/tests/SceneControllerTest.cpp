@@ -249,11 +249,11 @@ TEST_F(SceneControllerTest, AComponentFlagControllerFlagsTheObjectsLinkWhileOn)
     g_placedObjectRegistry->SetSpawnedEntity(PlacedObjectRegistry::kMainLayer, 51, entity->GetId());
     SceneControllerBinding* present = Bound(Request(8, 51));
     present->SetWantedState(2);
-    EXPECT_EQ(link->sceneFlag, 1);
+    EXPECT_EQ(link->requestedSet, 1);
     EXPECT_TRUE(present->GetController()->CompleteIfState(2));
     EXPECT_TRUE(present->GetController()->IsBusy());
     present->SetWantedState(0);
-    EXPECT_EQ(link->sceneFlag, 0) << "leaving clears the flag";
+    EXPECT_EQ(link->requestedSet, 0) << "leaving clears the flag";
     EXPECT_FALSE(present->GetController()->IsBusy());
 
     // An object whose entity comes later is flagged when the notice delivers it.
@@ -263,10 +263,10 @@ TEST_F(SceneControllerTest, AComponentFlagControllerFlagsTheObjectsLinkWhileOn)
     absent->SetWantedState(1);
     EXPECT_FALSE(absent->GetController()->CompleteIfState(1));
     absent->GetController()->Deliver(3, late->GetId());
-    EXPECT_EQ(late->Get<NavigationLinkComponent>()->sceneFlag, 1);
+    EXPECT_EQ(late->Get<NavigationLinkComponent>()->requestedSet, 1);
     EXPECT_TRUE(absent->GetController()->CompleteIfState(1));
     absent->SetWantedState(0);
-    EXPECT_EQ(late->Get<NavigationLinkComponent>()->sceneFlag, 0);
+    EXPECT_EQ(late->Get<NavigationLinkComponent>()->requestedSet, 0);
     for (SceneControllerBinding* binding : {present, absent}) {
         binding->Unbind();
         binding->Release();
