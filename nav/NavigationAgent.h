@@ -22,6 +22,9 @@ struct NavAgentParams {
     uint32_t speedOne = 0;     // written as 1 with the speed
     float speedTwo = 0.0f;     // written as 2.0 with the speed
     float radii[3] = {0.5f, 0.5f, 0.5f};  // the three size parameters of the agent
+    // The tunables an owner's override block may replace.
+    float tunables[7] = {};
+    uint8_t tunableByte = 0;
     uint32_t capabilityMask = 0;
     uint32_t capabilityComplement = 0xFFFFFFFFu;
     uint32_t areaMask = 0;

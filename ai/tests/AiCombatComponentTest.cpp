@@ -11,6 +11,7 @@
 #include "entity/core/ComponentClassBinding.h"
 #include "entity/core/StandInComponents.h"
 #include "entity/core/tests/EntityTestFixture.h"
+#include "nav/NavigationSystem.h"
 #include "story/EventBus.h"
 
 namespace {
@@ -38,6 +39,7 @@ protected:
     {
         RegisterAiComponentClasses();
         g_eventBus = CreateWorldObject<EventBus>();
+        g_navigationSystem = &navigation;
         EntityFixture::SetUp();
         TableWriter characters(1);
         auto record = [](uint32_t side, uint32_t aiValue) {
@@ -59,6 +61,7 @@ protected:
         EntityFixture::TearDown();
         DestroyWorldObject(g_eventBus);
         g_eventBus = nullptr;
+        g_navigationSystem = nullptr;
         BindComponentClass(32, nullptr);
     }
     Entity* Build(uint32_t originId)
@@ -76,6 +79,7 @@ protected:
     }
 
     RecordingEvents recorder;
+    NavigationSystem navigation;
 };
 
 TEST_F(AiCombat, TheBoundManagerMakesComponentsWithTheirOwnRecord)
@@ -136,8 +140,9 @@ TEST_F(AiCombat, AlertsAndDefeatsReachTheComponents)
         g_eventBus->Broadcast(event);
         auto* agent = defeated->Get<NavigationAgentComponent>();
         ASSERT_NE(agent, nullptr);
-        EXPECT_EQ(agent->GetEnableBits(), NavigationAgentComponent::kAllEnabled & ~(1u << 4)) << id;
-        EXPECT_TRUE(agent->HasChanged()) << id;
+        ASSERT_NE(agent->GetAgent(), nullptr) << "made when the entity was activated";
+        EXPECT_EQ(agent->GetAgent()->stateBits, NavigationAgent::kAllBits & ~(1u << 4)) << id;
+        EXPECT_NE(agent->GetAgent()->flags & NavigationAgent::kStateBitsChanged, 0u) << id;
     }
 }
 

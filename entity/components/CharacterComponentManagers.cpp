@@ -11,6 +11,7 @@
 #include "entity/character/CharacterCombatComponent.h"
 #include "entity/components/CharacterCalls.h"
 #include "entity/components/CharacterComponentSide.h"
+#include "entity/components/CharacterNavigationSource.h"
 #include "entity/core/CharacterResourceKey.h"
 #include "entity/components/CharacterAttachedObjectLinks.h"
 #include "entity/core/ComponentClassBinding.h"
@@ -229,5 +230,6 @@ void RegisterCharacterComponentClasses()
         return new (std::nothrow) CharacterAbilityComponentManager(info);
     });
     SetCharacterSide(&CharacterComponentSide::Get());
+    SetNavigationCharacterSource(&CharacterNavigationSource::Get());
     g_attachedObjectLinks = &CharacterAttachedObjectLinks::Get();
 }

@@ -18,6 +18,7 @@
 #include "entity/core/FadeComponentManager.h"
 #include "entity/core/LocatorComponentManager.h"
 #include "entity/core/ModelComponentManager.h"
+#include "entity/core/NavigationAgentComponentManager.h"
 #include "entity/core/FollowerLightComponentManager.h"
 #include "entity/core/PooledComponentManager.h"
 #include "entity/core/ProgressStateComponentManager.h"
@@ -44,7 +45,7 @@ public:
     PooledComponentManager<ActionRequestComponent>& ActionRequestComponentManager() { return actionRequestComponent; }
     PooledComponentManager<CharacterStateComponent>& CharacterStateComponentManager() { return characterStateComponent; }
     ::AttachedRenderModelComponentManager& AttachedRenderModelComponentManager() { return attachedRenderModelComponent; }
-    PooledComponentManager<NavigationAgentComponent>& NavigationAgentComponentManager() { return navigationAgentComponent; }
+    ::NavigationAgentComponentManager& NavigationAgentComponentManager() { return navigationAgentComponent; }
     ::NavigationLinkComponentManager& NavigationLinkComponentManager() { return navigationLinkComponent; }
     PooledComponentManager<ComponentType22>& ComponentType22Manager() { return componentType22; }
     PooledComponentManager<EntityLinkComponent>& EntityLinkComponentManager() { return entityLinkComponent; }
@@ -78,7 +79,7 @@ private:
     ::VolumeSensorComponentManager volumeSensorComponent{kComponentTypeTable[15]};
     PooledComponentManager<VolumeGroupComponent> volumeGroupComponent{kComponentTypeTable[16]};
     PooledComponentManager<NavigationDataComponent> navigationDataComponent{kComponentTypeTable[17]};
-    PooledComponentManager<NavigationAgentComponent> navigationAgentComponent{kComponentTypeTable[18]};
+    ::NavigationAgentComponentManager navigationAgentComponent{kComponentTypeTable[18]};
     ::NavigationLinkComponentManager navigationLinkComponent{kComponentTypeTable[19]};
     PooledComponentManager<NavigationObstacleComponent> navigationObstacleComponent{kComponentTypeTable[20]};
     PooledComponentManager<ComponentType22> componentType22{kComponentTypeTable[21]};

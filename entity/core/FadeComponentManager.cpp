@@ -5,6 +5,7 @@
 
 #include "entity/core/Entity.h"
 #include "entity/core/EntityManager.h"
+#include "entity/core/ManagerFrameSteps.h"
 #include "gameplay/PlayerController.h"
 #include "game/jobs/GameJobSystem.h"
 #include "game/loop/FrameStepRegistry.h"
@@ -35,23 +36,6 @@ void AttachFadeStep(FadeComponentManager* manager, FrameStep step)
     FrameDelegate delegate;
     delegate.BindObjectFunction(manager, &RunFadeStep<Step>);
     RegisterFrameStep(step, delegate);
-}
-
-// Starts the job on the game's worker pool, or runs it here without one; true when it runs on
-// a worker (and must be waited for).
-bool StartOnGamePool(EventJob& job)
-{
-    JobWorkerPool* pool = g_gameJobSystem != nullptr ? g_gameJobSystem->GamePool() : nullptr;
-    if (pool == nullptr || pool->GetWorkerCount() == 0) {
-        job.Run();
-        return false;
-    }
-    job.Rearm();
-    if (!pool->PushToWorker(0, &job)) {
-        job.Run();
-        return false;
-    }
-    return true;
 }
 
 }  // namespace fade_manager

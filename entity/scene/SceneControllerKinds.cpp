@@ -71,7 +71,7 @@ void MarkAgent(Entity* entity, uint32_t mask, uint8_t code)
     if (agent == nullptr) {
         return;
     }
-    for (uint32_t bit = 0; bit < NavigationAgentComponent::kSlotCount; ++bit) {
+    for (uint32_t bit = 0; bit < NavigationAgentComponent::kOverrideCount; ++bit) {
         if ((mask >> bit) & 1u) {
             agent->SetSlotByte(bit, code);
         }

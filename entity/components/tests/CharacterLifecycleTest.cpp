@@ -476,6 +476,7 @@ TEST(CharacterLifecycleTest, ACharacterThatGetsStuckIsAnnouncedOnceAndStartsOver
 TEST(CharacterLifecycleTest, AnObjectsNavigationAgentFollowsItsEngagedOrHeldState)
 {
     NavigationAgentComponent agent;
+    agent.flags = 0;  // the bit is set by default: start from a clear word to see who sets it
     CharacterComponent c;
     c.navigationAgent = &agent;
     c.flags |= CharacterComponent::kObjectHeld;

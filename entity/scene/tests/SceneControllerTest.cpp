@@ -9,6 +9,7 @@
 #include "entity/core/ModelSetComponent.h"
 #include "entity/core/NavigationAgentComponent.h"
 #include "entity/core/NavigationLinkComponent.h"
+#include "nav/NavigationSystem.h"
 #include "entity/core/tests/EntityTestFixture.h"
 #include "entity/scene/ModelVariantController.h"
 #include "entity/scene/SceneControllerKinds.h"
@@ -61,6 +62,7 @@ class SceneControllerTest : public EntityFixture {
 protected:
     void SetUp() override
     {
+        g_navigationSystem = &navigation;
         EntityFixture::SetUp();
         g_entityHandleRegistry = CreateWorldObject<EntityHandleRegistry>();
         ASSERT_TRUE(g_entityHandleRegistry->Initialize());
@@ -86,6 +88,7 @@ protected:
         g_entityHandleRegistry->Release();
         DestroyWorldObject(g_entityHandleRegistry);
         EntityFixture::TearDown();
+        g_navigationSystem = nullptr;
     }
 
     SceneControllerBinding* Bound(const SceneControllerRequest& request)
@@ -108,6 +111,7 @@ protected:
 
     MarkRecorder marks;
     SceneControllerList* list = nullptr;
+    NavigationSystem navigation;
 };
 
 TEST_F(SceneControllerTest, TwoRequestersOfOnePlacedObjectStartAndStopItOnce)
@@ -300,11 +304,11 @@ TEST_F(SceneControllerTest, PartyMarksReachTheNavigationAgentsOnlyWithTheMarking
         EXPECT_EQ(agent->GetSlotByte(0), 2);
         EXPECT_EQ(agent->GetSlotByte(3), 2);
         EXPECT_EQ(agent->GetSlotByte(1), 0);
-        EXPECT_NE(agent->changeFlags & NavigationAgentComponent::kSlotsChanged, 0u);
-        agent->changeFlags = 0;
+        EXPECT_NE(agent->GetAgent()->flags & NavigationAgent::kSettingsDirty, 0u);
+        agent->GetAgent()->flags &= ~NavigationAgent::kSettingsDirty;
     }
     list->FrameUpdate(timer);
-    EXPECT_EQ(leaderAgent->changeFlags, 0u) << "nothing changed: no new mark";
+    EXPECT_EQ(leaderAgent->GetAgent()->flags & NavigationAgent::kSettingsDirty, 0u) << "nothing changed: no new mark";
 
     binding->SetWantedState(0);
     EXPECT_EQ(leaderAgent->GetSlotByte(0), 1);
