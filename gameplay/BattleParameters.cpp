@@ -119,6 +119,16 @@ bool BattleParameters::ApplyStatusEffectFromRecord(uint32_t entityId, const Stat
     return m_statusEffects->Apply(request.statusId, 0.0f, request.duration, 0, 0, row);
 }
 
+bool BattleParameters::ApplyStatusEffect(uint32_t statusId, float value)
+{
+    return m_statusEffects != nullptr && m_statusEffects->Apply(statusId, value, 0.0f, 0);
+}
+
+bool BattleParameters::EndStatusEffect(uint32_t statusId)
+{
+    return m_statusEffects != nullptr && m_statusEffects->Remove(statusId);
+}
+
 void BattleParameters::Shutdown()
 {
     if (m_statusEffects != nullptr) {

@@ -76,6 +76,11 @@ public:
     // status has a row of data table 115; an unknown status, or no bound entries, changes nothing.
     // True when applied.
     bool ApplyStatusEffectFromRecord(uint32_t entityId, const StatusEffectRequest& request);
+    // Applies the status with the value (no duration: until ended) to the bound entries; false
+    // without them.
+    bool ApplyStatusEffect(uint32_t statusId, float value);
+    // Ends the status; false when it is not applied.
+    bool EndStatusEffect(uint32_t statusId);
 
     // Slots: a character with a part group (column 24 of its character row) has one part slot
     // per row of data table 322 under that group; each slot's value is its part's state.

@@ -10,6 +10,8 @@
 #include "game/world/WorldObject.h"
 #include "gameplay/MagicSpawnRequest.h"
 
+class MagicObject;
+
 class MagicManager : public WorldObject<MagicManager> {
 public:
     static constexpr uint32_t kPendingSlots = 256;
@@ -22,8 +24,20 @@ public:
     uint32_t GetPendingCount() const { return static_cast<uint32_t>(m_pending.size()); }
     const MagicSpawnRequest& GetPending(uint32_t i) const { return m_pending[i]; }
 
+    // The live magic objects: their holders list them while they hold them.
+    void AddLive(MagicObject* object);
+    void RemoveLive(MagicObject* object);
+    uint32_t GetLiveCount() const { return static_cast<uint32_t>(m_live.size()); }
+    // Finishes every live object of the magic id and variant (-1: any variant); how many.
+    uint32_t Stop(uint32_t magicId, int32_t variant);
+
 private:
     std::vector<MagicSpawnRequest> m_pending;
+    std::vector<MagicObject*> m_live;
 };
 
 extern MagicManager* g_magicManager;
+
+// Finishes every live magic object of the id and variant (-1: every variant); nothing without
+// the magic manager.
+void StopMagicObjects(uint32_t magicId, int32_t variant);

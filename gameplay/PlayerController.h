@@ -136,6 +136,20 @@ public:
     AttackReactionWindow attackReactionWindow;
     // The player's ability sets.
     PlayerAbilitySets abilitySets;
+
+    // The log: while logFlag is set, log lines are shown; the ids of the last 16 lines posted
+    // (rows of data table 983) are kept either way, oldest first.
+    static constexpr uint32_t kRecentLogCount = 16;
+    bool logFlag = false;
+    void AppendLogEntry(uint32_t id);
+    uint32_t GetRecentLogCount() const { return m_recentLogCount; }
+    uint32_t GetRecentLog(uint32_t i) const { return i < m_recentLogCount ? m_recentLogs[i] : 0; }
+    // Whether the action is ready in the cooldowns (see CooldownList::IsReady).
+    bool IsActionReady(uint32_t actionId) const { return cooldowns.IsReady(static_cast<int32_t>(actionId)); }
+    // What action 360 plays as in the current mode (360 when nothing replaces it).
+    uint32_t action360Replacement = 360;
+    // The game-mode flags (bit 0: abilities stay available while on cooldown).
+    uint32_t gameModeFlags = 0;
     // The player-character creation keys that hold the ability sets' shared resources.
     uint32_t abilitySetRequestCount = 0;
     // Player-controller conditions: 76 (an ability set of type 9 steers the mode actions) and 82
@@ -167,6 +181,10 @@ public:
     uint32_t poseHoldReasons = 0;
     // Positive while interactions are refused after a fall (counted down elsewhere).
     float fallInteractionTimer = 0.0f;
+
+private:
+    uint32_t m_recentLogs[kRecentLogCount] = {};
+    uint32_t m_recentLogCount = 0;
 };
 
 extern PlayerController* g_playerController;

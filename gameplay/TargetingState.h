@@ -35,6 +35,10 @@ public:
     // Whether the targeting leaves the entity out (the excluded entity; never entity 0).
     bool Excludes(uint32_t entityId) const { return entityId != 0 && entityId == excludedEntityId; }
     uint32_t excludedEntityId = 0;
+    // What the player's control writes: the entity of the lock-on target point and the effective
+    // target (0: none).
+    uint32_t lockOnTargetId = 0;
+    uint32_t effectiveTargetId = 0;
     // How often the state re-evaluated after its references changed.
     uint32_t GetEvaluationCount() const { return m_evaluations; }
 

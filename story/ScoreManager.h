@@ -43,6 +43,18 @@ public:
     bool IsRecordingHits() const { return m_recordingHits; }
     uint32_t GetHitCount() const { return m_hitCount; }
     void AddToCounter(uint32_t index, uint32_t value) { m_counters[index] += value; }
+    // A scoring action of a kind with its argument while the score counts; the bonuses it earns
+    // wait until FlushPendingBonuses.
+    void NotifyAction(uint32_t kind, uint32_t argument)
+    {
+        m_lastActionKind = kind;
+        m_lastActionArgument = argument;
+        ++m_pendingBonuses;
+    }
+    void FlushPendingBonuses() { m_pendingBonuses = 0; ++m_flushes; }
+    uint32_t GetLastActionKind() const { return m_lastActionKind; }
+    uint32_t GetPendingBonusCount() const { return m_pendingBonuses; }
+    uint32_t GetFlushCount() const { return m_flushes; }
 
 private:
     static constexpr uint32_t kCounterCount = 8;
@@ -51,6 +63,10 @@ private:
     bool m_counting = false;
     bool m_recordingHits = false;
     uint32_t m_hitCount = 0;
+    uint32_t m_lastActionKind = 0;
+    uint32_t m_lastActionArgument = 0;
+    uint32_t m_pendingBonuses = 0;
+    uint32_t m_flushes = 0;
 };
 
 extern ScoreManager* g_scoreManager;

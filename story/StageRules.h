@@ -21,6 +21,15 @@ public:
     int32_t lastEvent = 0;
     // The stage's current count (counter notices show it plus one).
     int32_t currentCount = 0;
+    // An event of the stage's condition list (kind, argument); the conditions that listen to it
+    // belong to the stage's rules, which keep the last one.
+    void NotifyCondition(uint32_t kind, uint32_t argument)
+    {
+        lastConditionKind = kind;
+        lastConditionArgument = argument;
+    }
+    uint32_t lastConditionKind = 0;
+    uint32_t lastConditionArgument = 0;
 };
 
 extern StageRules* g_stageRules;

@@ -16,6 +16,8 @@ class TargetPoint;
 // A battle action the controller runs: its row of data table 16 (null: none).
 struct BattleAction {
     const DataRow* row = nullptr;
+    // The variant of the action that plays (an action id; 0: the action itself).
+    uint32_t activeVariant = 0;
 };
 
 // The controller's interface, filled in by the character-state subsystem.

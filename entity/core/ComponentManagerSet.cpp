@@ -26,6 +26,8 @@ std::unique_ptr<ComponentManager> MakeStandInManager(uint32_t row)
     // manager that steps it each frame.
     case 55: return std::make_unique<PooledComponentManager<ModelSetComponent>>(kComponentTypeTable[55]);
     case 41: return std::make_unique<PooledComponentManager<StandInComponent<CharacterAbilityComponent>>>(kComponentTypeTable[41]);
+    case 44: return std::make_unique<PooledComponentManager<StandInComponent<MagicSlotComponent>>>(kComponentTypeTable[44]);
+    case 45: return std::make_unique<PooledComponentManager<StandInComponent<ChildEntityComponent>>>(kComponentTypeTable[45]);
     default: return nullptr;
     }
 }
@@ -77,8 +79,8 @@ ComponentManagerSet::ComponentManagerSet()
               nullptr,  // bound, or a stand-in made below
               &destructibleComponent,
               &objectBreakerComponent,
-              &magicSlotComponent,
-              &childEntityComponent,
+              nullptr,  // bound, or a stand-in made below
+              nullptr,  // bound, or a stand-in made below
               &followerLightComponent,
               &modelItemComponent,
               &componentType49,

@@ -54,8 +54,6 @@ public:
     PooledComponentManager<AccessPromptComponent>& AccessPromptComponentManager() { return accessPromptComponent; }
     ::DestructibleComponentManager& DestructibleComponentManager() { return destructibleComponent; }
     ::ObjectBreakerComponentManager& ObjectBreakerComponentManager() { return objectBreakerComponent; }
-    PooledComponentManager<MagicSlotComponent>& MagicSlotComponentManager() { return magicSlotComponent; }
-    PooledComponentManager<ChildEntityComponent>& ChildEntityComponentManager() { return childEntityComponent; }
     ::FollowerLightComponentManager& FollowerLightComponentManager() { return followerLightComponent; }
     PooledComponentManager<ComponentType49>& ComponentType49Manager() { return componentType49; }
     ::ResourceRenderObjectComponentManager& ResourceRenderObjectComponentManager() { return resourceRenderObjectComponent; }
@@ -97,8 +95,6 @@ private:
     LocatorComponentManager locatorComponent{kComponentTypeTable[40]};
     ::DestructibleComponentManager destructibleComponent{kComponentTypeTable[42]};
     ::ObjectBreakerComponentManager objectBreakerComponent{kComponentTypeTable[43]};
-    PooledComponentManager<MagicSlotComponent> magicSlotComponent{kComponentTypeTable[44]};
-    PooledComponentManager<ChildEntityComponent> childEntityComponent{kComponentTypeTable[45]};
     ::FollowerLightComponentManager followerLightComponent{kComponentTypeTable[46]};
     PooledComponentManager<ModelItemComponent> modelItemComponent{kComponentTypeTable[47]};
     PooledComponentManager<ComponentType49> componentType49{kComponentTypeTable[48]};

@@ -6,6 +6,7 @@
 #include "entity/core/EntityManager.h"
 #include "entity/core/OriginRows.h"
 #include "game/loop/FrameStepRegistry.h"
+#include "gameplay/MagicManager.h"
 #include "gameplay/MagicObject.h"
 
 MagicHolderComponent::MagicHolderComponent()
@@ -34,6 +35,9 @@ bool MagicHolderComponent::AddMagicObject(MagicObject* object)
     --m_freeCount;
     object->AddRef();
     m_objects[slot] = object;
+    if (g_magicManager != nullptr) {
+        g_magicManager->AddLive(object);
+    }
     return true;
 }
 
@@ -41,6 +45,9 @@ void MagicHolderComponent::FreeSlot(uint32_t slot)
 {
     MagicObject* object = m_objects[slot];
     m_objects[slot] = nullptr;
+    if (g_magicManager != nullptr) {
+        g_magicManager->RemoveLive(object);
+    }
     object->ReleaseElements();
     object->Release();
     m_free[m_freeCount++] = static_cast<uint8_t>(slot);

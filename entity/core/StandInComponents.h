@@ -40,8 +40,6 @@
 TORVALE_STAND_IN_COMPONENT(ComponentType22)
 TORVALE_STAND_IN_COMPONENT(AiGroupComponent)
 TORVALE_STAND_IN_COMPONENT(ComponentType39)
-TORVALE_STAND_IN_COMPONENT(MagicSlotComponent)
-TORVALE_STAND_IN_COMPONENT(ChildEntityComponent)
 TORVALE_STAND_IN_COMPONENT(ComponentType49)
 
 #undef TORVALE_STAND_IN_COMPONENT
@@ -70,3 +68,5 @@ class CharacterPackComponent;
 class CharacterStatusComponent;
 class EventObjectHolderComponent;
 class CharacterAbilityComponent;
+class MagicSlotComponent;
+class ChildEntityComponent;

@@ -31,6 +31,7 @@
 #include "entity/components/AnimationComponentManager.h"
 #include "entity/components/CharacterComponentManagers.h"
 #include "entity/components/CharacterSoundComponent.h"
+#include "entity/components/MagicSlotComponent.h"
 #include "entity/components/SoundEmitterComponent.h"
 #include "entity/core/EntityManager.h"
 #include "entity/model/ModelExtensionSystem.h"
@@ -377,6 +378,7 @@ bool WorldSystemBuilder::CreateWorldSystems(GameLoop& loop)
     RegisterAnimationComponentClasses();
     RegisterCharacterSoundComponentClasses();
     RegisterSoundEmitterComponentClasses();
+    RegisterMagicSlotComponentClasses();
     RegisterAiComponentClasses();
     for (const WorldObjectRow& row : kSystemRows) {
         if (!row.create()) {
