@@ -30,31 +30,18 @@ ComponentManager* MakeAiCombatManager(const ComponentTypeInfo& info)
 
 }  // namespace
 
-AiCombatComponentManager::~AiCombatComponentManager() { RemoveListener(); }
-
 bool AiCombatComponentManager::Initialize()
 {
     if (!PooledComponentManager::Initialize()) {
         return false;
     }
-    if (g_eventBus != nullptr) {
-        g_eventBus->AddListener(this);
-    }
-    m_listening = true;
+    m_bus.Start();
     return true;
-}
-
-void AiCombatComponentManager::RemoveListener()
-{
-    if (m_listening && g_eventBus != nullptr) {
-        g_eventBus->RemoveListener(this);
-    }
-    m_listening = false;
 }
 
 void AiCombatComponentManager::Release()
 {
-    RemoveListener();
+    m_bus.Stop();
     PooledComponentManager::Release();
 }
 

@@ -12,6 +12,7 @@
 #include "entity/core/PooledComponentManager.h"
 #include "game/jobs/PostedCall.h"
 #include "platform/core/DeltaTimer.h"
+#include "story/EventBusSubscription.h"
 #include "story/GameEvent.h"
 
 class AiCombatComponentManager final : public PooledComponentManager<AiCombatComponent>, public GameEventListener {
@@ -23,8 +24,6 @@ public:
     static constexpr uint32_t kDefeatAgentBit = 4;
 
     using PooledComponentManager::PooledComponentManager;
-    ~AiCombatComponentManager() override;
-
     bool Initialize() override;
     void Release() override;
     void DeclareComponentTypes(ComponentMask& mask, const EntityCreateInfo& request, const OriginRows& rows) override;
@@ -35,8 +34,7 @@ public:
     void FrameUpdate(DeltaTimer& timer);
 
 private:
-    void RemoveListener();
-    bool m_listening = false;
+    EventBusSubscription m_bus{this};
 };
 
 // The posted call of the parallel main update: each component with the frame time scaled for its

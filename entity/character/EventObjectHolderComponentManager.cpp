@@ -5,7 +5,6 @@
 #include "entity/core/ModelComponent.h"
 #include "entity/core/OriginRows.h"
 #include "render/RenderParameterValue.h"
-#include "story/EventBus.h"
 
 namespace {
 
@@ -20,31 +19,18 @@ constexpr uint32_t kCharacterKindWord = 1;
 
 }  // namespace
 
-EventObjectHolderComponentManager::~EventObjectHolderComponentManager() { StopListening(); }
-
 bool EventObjectHolderComponentManager::Initialize()
 {
     if (!PooledComponentManager::Initialize()) {
         return false;
     }
-    if (g_eventBus != nullptr) {
-        g_eventBus->AddListener(this);
-        m_listening = true;
-    }
+    m_bus.Start();
     return true;
-}
-
-void EventObjectHolderComponentManager::StopListening()
-{
-    if (m_listening && g_eventBus != nullptr) {
-        g_eventBus->RemoveListener(this);
-    }
-    m_listening = false;
 }
 
 void EventObjectHolderComponentManager::Release()
 {
-    StopListening();
+    m_bus.Stop();
     PooledComponentManager::Release();
 }
 

@@ -6,6 +6,7 @@
 // Main thread.
 #include "entity/character/EventObjectHolderComponent.h"
 #include "entity/core/PooledComponentManager.h"
+#include "story/EventBusSubscription.h"
 #include "story/GameEvent.h"
 
 class EventObjectHolderComponentManager final : public PooledComponentManager<EventObjectHolderComponent>,
@@ -17,8 +18,6 @@ public:
     static constexpr uint32_t kFadeInEvent = 2012;
 
     using PooledComponentManager::PooledComponentManager;
-    ~EventObjectHolderComponentManager() override;
-
     bool Initialize() override;
     void Release() override;
     void DeclareComponentTypes(ComponentMask& mask, const EntityCreateInfo& request, const OriginRows& rows) override;
@@ -26,6 +25,5 @@ public:
     void OnGameEvent(const GameEvent& event) override;
 
 private:
-    void StopListening();
-    bool m_listening = false;
+    EventBusSubscription m_bus{this};
 };

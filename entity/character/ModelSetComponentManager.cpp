@@ -7,7 +7,6 @@
 #include "game/jobs/FrameDelegate.h"
 #include "game/loop/FrameStepRegistry.h"
 #include "platform/core/DeltaTimer.h"
-#include "story/EventBus.h"
 
 ModelSetComponentManager::~ModelSetComponentManager() { Unregister(); }
 
@@ -22,10 +21,7 @@ bool ModelSetComponentManager::Initialize()
         return false;
     }
     m_sweep.reserve(GetTypeInfo().capacity);
-    if (g_eventBus != nullptr) {
-        g_eventBus->AddListener(this);
-        m_listening = true;
-    }
+    m_bus.Start();
     FrameDelegate steps[4];
     steps[0].BindMember<ModelSetComponentManager, &ModelSetComponentManager::UpdateVariantsStep>(this);
     steps[1].BindMember<ModelSetComponentManager, &ModelSetComponentManager::SweepIdleStep>(this);
@@ -46,12 +42,7 @@ void ModelSetComponentManager::Release()
 
 void ModelSetComponentManager::Unregister()
 {
-    if (m_listening) {
-        if (g_eventBus != nullptr) {
-            g_eventBus->RemoveListener(this);
-        }
-        m_listening = false;
-    }
+    m_bus.Stop();
     if (m_stepsRegistered) {
         UnregisterFrameStep(FrameStep::kModelSetComponentManagerStep1);
         UnregisterFrameStep(FrameStep::kModelSetComponentManagerStep2);

@@ -11,6 +11,7 @@
 
 #include "entity/core/ModelSetComponent.h"
 #include "entity/core/PooledComponentManager.h"
+#include "story/EventBusSubscription.h"
 #include "story/GameEvent.h"
 
 class DeltaTimer;
@@ -47,7 +48,7 @@ protected:
 private:
     void Unregister();
 
-    bool m_listening = false;
+    EventBusSubscription m_bus{this};
     bool m_stepsRegistered = false;
     std::vector<ModelSetComponent*> m_sweep;
 };
