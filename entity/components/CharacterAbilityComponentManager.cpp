@@ -70,6 +70,20 @@ bool ForEachPlayerSlot(bool unlockedOnly, Call call)
     return true;
 }
 
+// Builds the ability set the character row names (column 47) for the length of one call; a row
+// naming none passes.
+template <class Call>
+bool WithRowAbilitySet(const DataRow* character, Call call)
+{
+    const uint32_t group = RowWord(character, CharacterAbilityComponentManager::kAbilitySetColumn);
+    if (group == 0) {
+        return true;
+    }
+    CharacterAbilitySet set;
+    set.Build(group);
+    return call(set);
+}
+
 }  // namespace
 
 bool CharacterAbilityComponentManager::Initialize()
@@ -142,11 +156,10 @@ bool CharacterAbilityComponentManager::CollectCharacterResources(const Character
         return true;
     }
     const DataRow* character = CharacterRowOf(context.rows);
-    if (const uint32_t group = RowWord(character, kAbilitySetColumn)) {
-        CharacterAbilitySet set;
-        set.Build(group);
+    WithRowAbilitySet(character, [](CharacterAbilitySet& set) {
         set.RequestResources();
-    }
+        return true;
+    });
     if (key.option == 0 && g_playerController != nullptr && IsPlayerRow(character)) {
         if (g_playerController->abilitySetRequestCount == 0) {
             ForEachPlayerSlot(true, [](const AbilitySet& set) {
@@ -166,12 +179,8 @@ bool CharacterAbilityComponentManager::AreCharacterResourcesReady(const Characte
         return true;
     }
     const DataRow* character = CharacterRowOf(context.rows);
-    if (const uint32_t group = RowWord(character, kAbilitySetColumn)) {
-        CharacterAbilitySet set;
-        set.Build(group);
-        if (!set.AreResourcesReady()) {
-            return false;
-        }
+    if (!WithRowAbilitySet(character, [](CharacterAbilitySet& set) { return set.AreResourcesReady(); })) {
+        return false;
     }
     if (key.option == 0 && IsPlayerRow(character)) {
         return ForEachPlayerSlot(true, [](const AbilitySet& set) { return set.AreResourcesReady(); });
@@ -186,11 +195,10 @@ void CharacterAbilityComponentManager::ReleaseCharacterResources(const Character
         return;
     }
     const DataRow* character = CharacterRowOf(context.rows);
-    if (const uint32_t group = RowWord(character, kAbilitySetColumn)) {
-        CharacterAbilitySet set;
-        set.Build(group);
+    WithRowAbilitySet(character, [](CharacterAbilitySet& set) {
         set.ReleaseResources();
-    }
+        return true;
+    });
     if (key.option != 0 || g_playerController == nullptr || !IsPlayerRow(character)) {
         return;
     }
