@@ -51,7 +51,9 @@ public:
     Component* attachment = nullptr;
     LocatorComponent* locator = nullptr;
     int32_t reserved = 0;
-    uint8_t enabled = 0;
+    // Accessible from the start: an entity without a combat component (a placed object) never
+    // has it changed; a character's combat component clears it while it is not ready.
+    uint8_t enabled = 1;
 
 private:
     // The offset turned by the entity's rotation and added to its position (through the anchor's

@@ -176,6 +176,7 @@ TEST_F(AccessPointTest, PlacedObjectsOfTheTwoKindsUseTheirTypeRuleOthersTheDefau
     ASSERT_NE(entity, nullptr);
     auto* access = entity->Get<AccessPointComponent>();
     ASSERT_NE(access, nullptr);
+    EXPECT_EQ(access->enabled, 1) << "nothing here ever clears it: it starts enabled";
 
     struct Case {
         const char* what;
