@@ -55,6 +55,7 @@ public:
     ::DestructibleComponentManager& DestructibleComponentManager() { return destructibleComponent; }
     ::ObjectBreakerComponentManager& ObjectBreakerComponentManager() { return objectBreakerComponent; }
     ::FollowerLightComponentManager& FollowerLightComponentManager() { return followerLightComponent; }
+    ::ProgressStateComponentManager& ProgressStateComponentManager() { return progressStateComponent; }
     PooledComponentManager<ComponentType49>& ComponentType49Manager() { return componentType49; }
     ::ResourceRenderObjectComponentManager& ResourceRenderObjectComponentManager() { return resourceRenderObjectComponent; }
     ::CharacterRenderObjectComponentManager& CharacterRenderObjectComponentManager() { return characterRenderObjectComponent; }
@@ -103,7 +104,7 @@ private:
     ::ResourceRenderObjectComponentManager resourceRenderObjectComponent{kComponentTypeTable[51]};
     ::CharacterRenderObjectComponentManager characterRenderObjectComponent{kComponentTypeTable[52]};
     PooledComponentManager<SceneRenderObjectComponent> sceneRenderObjectComponent{kComponentTypeTable[53]};
-    ProgressStateComponentManager progressStateComponent{kComponentTypeTable[54]};
+    ::ProgressStateComponentManager progressStateComponent{kComponentTypeTable[54]};
     ComponentManager* m_byRow[kRegisteredComponentTypes];
     // Managers made by the rows' bindings (ComponentClassBinding.h), in place of the stand-ins;
     // rows whose class lives only above the entity core get their stand-in here when unbound

@@ -3,6 +3,7 @@
 #include "entity/core/CharacterResourceCache.h"
 #include "entity/core/CharacterResourceKey.h"
 #include "entity/core/ComponentManager.h"
+#include "entity/core/ComponentManagerSet.h"
 #include "entity/core/Entity.h"
 #include "entity/core/EntityCreateInfo.h"
 #include "entity/core/EntityManager.h"
@@ -139,8 +140,14 @@ public:
     // No game condition is answered yet, so no skin shows.
     bool IsConditionMet(uint32_t) override { return false; }
     uint64_t GetCurrentMapId() override { return 0; }
-    // No character component records the skin model it was built with yet.
-    void CollectSkinnedEntities(std::vector<SkinnedEntity>* out) override { out->clear(); }
+    // Character components record no skin model they were built with yet: only the progress
+    // state components (type 55) take part.
+    void CollectSkinnedEntities(std::vector<SkinnedEntity>* out) override
+    {
+        out->clear();
+        if (g_entityManager != nullptr)
+            g_entityManager->GetComponentManagers().ProgressStateComponentManager().CollectSkinnedEntities(out);
+    }
     void DestroyEntity(uint32_t entityId) override
     {
         if (g_entityManager != nullptr)

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "entity/core/ComponentManagerSet.h"
 #include "entity/core/ProgressStateComponent.h"
 #include "entity/core/StandInComponents.h"
 #include "entity/core/tests/EntityTestFixture.h"
@@ -21,6 +22,7 @@ constexpr uint32_t kSlot = 2;
 constexpr uint32_t kSlotKey = 8;
 constexpr uint32_t kCondition = 77;
 constexpr uint32_t kSavedValue = 5;
+constexpr uint32_t kLaterValue = 6;  // same model, another sub-id
 
 // Answers the slot condition as the test sets it; the first add-on is present.
 class ProgressWorld final : public CharacterSkinWorld, public AddOnContentHub {
@@ -34,8 +36,15 @@ public:
         return (id == kCondition && slotConditionHolds) || id == CharacterSkinSystem::kSkinCondition;
     }
     uint64_t GetCurrentMapId() override { return 0; }
-    void CollectSkinnedEntities(std::vector<SkinnedEntity>* out) override { out->clear(); }
-    void DestroyEntity(uint32_t) override {}
+    // As the game assembly does: the live progress state components.
+    void CollectSkinnedEntities(std::vector<SkinnedEntity>* out) override
+    {
+        out->clear();
+        if (g_entityManager != nullptr) {
+            g_entityManager->GetComponentManagers().ProgressStateComponentManager().CollectSkinnedEntities(out);
+        }
+    }
+    void DestroyEntity(uint32_t id) override { destroyed.push_back(id); }
     void RespawnParty() override {}
     bool IsPartyMemberMissing() override { return false; }
     void CollectWeapons(const GameSaveBlocks*, std::vector<uint32_t>* out) override { out->clear(); }
@@ -45,6 +54,7 @@ public:
     uint32_t GetFlags() const override { return kFirstAddOnPresent; }
 
     bool slotConditionHolds = true;
+    std::vector<uint32_t> destroyed;
 };
 
 class ProgressStateTest : public EntityFixture {
@@ -72,6 +82,7 @@ protected:
         Fill(999, slots);
         TableWriter keys(3);
         keys.AddRow({kSlot, kSlotKey, kSavedValue}, TableWriter::Record({0, 0, 901, 4}));
+        keys.AddRow({kSlot, kSlotKey, kLaterValue}, TableWriter::Record({0, 0, 901, 5}));
         Fill(1000, keys);
 
         g_gameData = CreateWorldObject<GameData>();
@@ -127,7 +138,7 @@ TEST_F(ProgressStateTest, TheKeyComesFromTheSlotConditionAndTheKeyRow)
         {"saved value with a key row and the condition holding", kSavedValue, true, {700, 1, 901, 4}},
         {"a saved value of 0 leaves the key zero", 0, true, {0, 0, 0, 0}},
         {"the table 999 condition failing leaves the key zero", kSavedValue, false, {0, 0, 0, 0}},
-        {"no table 1000 row for the saved value", kSavedValue + 1, true, {0, 0, 0, 0}},
+        {"no table 1000 row for the saved value", kLaterValue + 1, true, {0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
         g_characterSkinSystem->SetCharacterSkin(kSlot, c.saved);
@@ -141,6 +152,41 @@ TEST_F(ProgressStateTest, TheKeyComesFromTheSlotConditionAndTheKeyRow)
         }
         manager->DestroyEntity(entity->GetId());
     }
+}
+
+TEST_F(ProgressStateTest, TheRefreshCollectsPlacedEntitiesWhoseSavedProgressNowAsksForAnotherLook)
+{
+    declaring.declare = {g_componentTypeIndex<AnimationComponent>};
+    g_characterSkinSystem->SetCharacterSkin(kSlot, kSavedValue);
+    Entity* placed = Create(kDefinitionRow);
+    Entity* unplaced = Create(kDefinitionRow);
+    Entity* plain = Create(kPlainDefinitionRow);
+    ASSERT_NE(placed, nullptr);
+    ASSERT_NE(unplaced, nullptr);
+    ASSERT_NE(plain, nullptr);
+    placed->layoutId = 31;
+    plain->layoutId = 32;
+
+    std::vector<SkinnedEntity> collected;
+    world.CollectSkinnedEntities(&collected);
+    ASSERT_EQ(collected.size(), 3u) << "every live component with a variant row";
+    EXPECT_EQ(collected[0].entityId, placed->GetId());
+    EXPECT_EQ(collected[0].builtModelId, 901u);
+    EXPECT_EQ(collected[0].builtModelSubId, 4u);
+    EXPECT_EQ(collected[0].layoutId, 31u);
+    EXPECT_TRUE(collected[0].typeFiftyFive);
+    EXPECT_FALSE(collected[0].partyMember);
+
+    g_characterSkinSystem->Activate();
+    g_characterSkinSystem->RebuildSkinnedEntities();
+    EXPECT_TRUE(world.destroyed.empty()) << "nothing changed since they were built";
+
+    g_characterSkinSystem->SetCharacterSkin(kSlot, kLaterValue);
+    g_characterSkinSystem->RebuildSkinnedEntities();
+    EXPECT_EQ(world.destroyed, (std::vector<uint32_t>{placed->GetId()}))
+        << "the unplaced one cannot be made again and the plain one has no progress key";
+    EXPECT_TRUE(g_characterSkinSystem->IsRespawnPending()) << "waits for the placed entity to come back";
+    g_characterSkinSystem->Deactivate();
 }
 
 }  // namespace
