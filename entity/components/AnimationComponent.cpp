@@ -175,8 +175,10 @@ bool AnimationComponent::Initialize(const ComponentBuildContext& context)
     Entity* entity = context.entity;
     const EntityCreateInfo& info = *context.request;
     m_locators = entity->Get<LocatorComponent>();
-    m_detailLevel = entity->Get<DetailLevelComponent>();
-    m_body = entity->Get<CharacterBodyComponent>();
+    // Checked: while the character classes are not bound these types are stand-ins of another
+    // class, which must not be read as the real ones.
+    m_detailLevel = dynamic_cast<DetailLevelComponent*>(entity->GetComponent(g_componentTypeIndex<DetailLevelComponent>));
+    m_body = dynamic_cast<CharacterBodyComponent*>(entity->GetComponent(g_componentTypeIndex<CharacterBodyComponent>));
 
     SceneNode* node = SceneNodePool::Get() != nullptr ? SceneNodePool::Get()->CreateNode(1) : nullptr;
     if (m_node != nullptr) {

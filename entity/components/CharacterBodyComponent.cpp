@@ -61,8 +61,9 @@ bool CharacterBodyComponent::Initialize(const ComponentBuildContext& context)
     Entity* entity = context.entity != nullptr ? context.entity : GetEntity();
     targetPosition = previousPosition = heldPosition = EntityPosition(entity);
     targetRotation = previousRotation = NodeRotation(entity);
+    // Checked: a stand-in of the type (its class not bound) is no detail-level component.
     detailLevelComponent =
-        entity != nullptr ? ComponentAs<DetailLevelComponent>(entity->GetComponent(g_componentTypeIndex<DetailLevelComponent>))
+        entity != nullptr ? dynamic_cast<DetailLevelComponent*>(entity->GetComponent(g_componentTypeIndex<DetailLevelComponent>))
                           : nullptr;
     return true;
 }
