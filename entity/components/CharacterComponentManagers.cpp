@@ -14,6 +14,7 @@
 #include "entity/components/CharacterNavigationSource.h"
 #include "entity/core/CharacterResourceKey.h"
 #include "entity/components/CharacterAttachedObjectLinks.h"
+#include "entity/components/FollowerLightCharacterBridge.h"
 #include "entity/core/ComponentClassBinding.h"
 #include "entity/core/Entity.h"
 #include "entity/core/EntityCreateInfo.h"
@@ -231,5 +232,6 @@ void RegisterCharacterComponentClasses()
     });
     SetCharacterSide(&CharacterComponentSide::Get());
     SetNavigationCharacterSource(&CharacterNavigationSource::Get());
+    SetFollowerLightCharacterCalls(&FollowerLightCharacterBridge::Get());
     g_attachedObjectLinks = &CharacterAttachedObjectLinks::Get();
 }
