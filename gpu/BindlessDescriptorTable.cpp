@@ -179,7 +179,7 @@ void BindlessDescriptorTable::RunEnd()
 
 void BindlessDescriptorTable::Shutdown()
 {
-    WaitForUpdate();
+    HelpFinishUpdate();
     DestroyJobs();
     std::lock_guard<host::CriticalSection> lock(m_lock);
     FreeSlotTableUpload();

@@ -61,7 +61,9 @@ public:
     // Once per rendered frame: copies the descriptors, publishes the slot values and releases
     // the pending slots of this update's word group. With jobs it returns once they are queued.
     void Update();
-    // Returns when the last update is complete (the heap may then be copied).
+    // Returns when the last update is complete (the heap may then be copied). The caller runs no
+    // other job of the pool meanwhile: render workers wait here, and a pool job taken up by a
+    // render worker (a pass recording, say) would find no command list on that thread.
     void WaitForUpdate();
     bool IsParallel() const { return m_jobs != nullptr; }
     // Releases every view still held and the heap.
@@ -83,6 +85,9 @@ public:
 
 private:
     struct Jobs;
+    // As WaitForUpdate, helping the pool with its jobs meanwhile (shutdown: the pool may be
+    // stopping).
+    void HelpFinishUpdate();
     // The update's three steps: the start takes the lock and the snapshot, each word job claims
     // words until none is left, the end copies slot 0 and the slot values and leaves the lock.
     void RunStart();

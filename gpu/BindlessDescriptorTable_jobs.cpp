@@ -81,6 +81,14 @@ void BindlessDescriptorTable::WaitForUpdate()
 {
     if (!m_jobsOut)
         return;
+    m_jobs->end->Wait();
+    m_jobsOut = false;
+}
+
+void BindlessDescriptorTable::HelpFinishUpdate()
+{
+    if (!m_jobsOut)
+        return;
     m_jobs->pool->HelpThenWait(m_jobs->end.get());
     m_jobsOut = false;
 }

@@ -14,11 +14,15 @@
 #include "host/gpu/Resource.h"
 #include "host/gpu/Scheduler.h"
 #include "host/thread/HostThread.h"
+#include "platform/jobs/CallableJobs.h"
 #include "platform/jobs/JobWorkerPool.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -334,5 +338,46 @@ TEST(BindlessDescriptorTableTest, WithAJobPoolTheUpdateRunsAsJobsAndReleasesAsTh
         device->SetGeneralJobPool(nullptr);
         GpuDevice::Destroy();
     }
+    pool.Stop();
+}
+
+// Render workers wait for the update's end: a job of the pool they took up meanwhile would run
+// on a thread without a command list, so the wait runs none.
+TEST(BindlessDescriptorTableTest, WaitingForTheUpdateRunsNoOtherJobOfThePool)
+{
+    JobWorkerPool pool;
+    ASSERT_TRUE(pool.Start(host::kThreadPriorityNormal, 1, 0));
+    std::atomic<bool> started{false};
+    std::atomic<bool> release{false};
+    EventJob blocker(Callable<void()>::FromFunctor([&] {
+        started = true;
+        while (!release)
+            std::this_thread::yield();
+    }));
+    ASSERT_TRUE(pool.PushToWorker(0, &blocker));
+    while (!started)
+        std::this_thread::yield();
+    std::atomic<std::thread::id> foreignThread{};
+    EventJob foreign(Callable<void()>::FromFunctor([&] { foreignThread = std::this_thread::get_id(); }));
+    foreign.SetStealable(true);
+    {
+        BindlessDescriptorTable table;
+        ASSERT_TRUE(table.Initialize(nullptr, &pool));
+        table.Update();
+        ASSERT_TRUE(pool.Queue(&foreign));
+        std::thread::id waiterThread;
+        std::thread waiter([&] {
+            waiterThread = std::this_thread::get_id();
+            table.WaitForUpdate();
+        });
+        // Time for a helping waiter to take the ready job up.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_EQ(foreignThread.load(), std::thread::id());
+        release = true;
+        waiter.join();
+        foreign.Wait();
+        EXPECT_NE(foreignThread.load(), waiterThread);
+    }
+    blocker.Wait();
     pool.Stop();
 }
