@@ -20,6 +20,7 @@ struct PhysicsModule::State {
     std::unique_ptr<kit::FreeListMemorySystem> kitMemory;
     std::atomic<uint64_t> statisticsFlags{0};
     std::atomic<uint32_t> statisticsFlushes{0};
+    std::atomic<JobWorkerPool*> jobPool{nullptr};
 };
 
 bool PhysicsModule::Start(Allocator* heap)
@@ -72,6 +73,16 @@ void PhysicsModule::RequestMemoryStatistics() { m_state->statisticsFlags.fetch_o
 uint32_t PhysicsModule::GetStatisticsFlushCount() const
 {
     return m_state->statisticsFlushes.load(std::memory_order_relaxed);
+}
+
+void PhysicsModule::LendJobPool(JobWorkerPool* pool)
+{
+    m_state->jobPool.store(pool, std::memory_order_release);
+}
+
+JobWorkerPool* PhysicsModule::GetJobPool() const
+{
+    return m_state->jobPool.load(std::memory_order_acquire);
 }
 
 PhysicsModule::~PhysicsModule()

@@ -13,6 +13,7 @@
 #include <cstddef>
 
 class Allocator;
+class JobWorkerPool;
 namespace kit {
 class MemorySystem;
 }
@@ -44,6 +45,10 @@ public:
     void FlushMemoryStatistics();
     void RequestMemoryStatistics();
     uint32_t GetStatisticsFlushCount() const;
+    // The job interface: a worker pool lent to the physics work for the whole run (the graphics
+    // module lends the GPU device's pool); null when none is lent. Main thread.
+    void LendJobPool(JobWorkerPool* pool);
+    JobWorkerPool* GetJobPool() const;
 
 private:
     struct State;

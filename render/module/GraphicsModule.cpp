@@ -5,6 +5,7 @@
 #include "data/tables/DataTableManager.h"
 #include "game/jobs/GameJobSystem.h"
 #include "gpu/GameWindow.h"
+#include "gpu/GpuCallbackList.h"
 #include "gpu/GpuDevice.h"
 #include "gpu/GpuWorkerHolder.h"
 #include "gpu/RenderTargetSet.h"
@@ -16,6 +17,7 @@
 #include "physics/PhysicsTaskRunner.h"
 #include "physics/PhysicsWorldSystem.h"
 #include "physics/ik/IkRigLibrary.h"
+#include "host/sync/CriticalSection.h"
 #include "platform/app/PlatformApplication.h"
 #include "render/Renderer.h"
 #include "render/core/RenderJobPools.h"
@@ -25,6 +27,12 @@
 
 namespace {
 GraphicsModuleFaults g_faults;
+
+// The device's resize listener: the module is the user data, the window the first argument.
+void SwapChainChanged(void* module, void*, void* window, void*, void*)
+{
+    static_cast<GraphicsModule*>(module)->OnSwapChainChanged(*static_cast<GameWindow**>(window));
+}
 
 // Reports a failure of the start-up once and returns it.
 Result Fail(Result code)
@@ -92,6 +100,9 @@ Result GraphicsModule::StartPhysicsServices()
         return Fail(kResultPhysicsModuleNotStarted);
     if (g_faults.physicsKit || !PhysicsKit::Initialize(PhysicsModule::Get()))
         return Fail(kResultPhysicsModuleNotStarted);
+    // 2. The GPU device's worker pool serves the physics work for the whole run.
+    if (GpuWorkerHolder* holder = GpuWorkerHolder::Get())
+        PhysicsModule::Get()->LendJobPool(holder->Pool());
     // 3. The character physics manager with its scheduler and the IK rig library.
     if (g_faults.characterManager || !CharacterPhysicsManager::Create())
         return Fail(kResultCharacterPhysicsNotStarted);
@@ -123,12 +134,24 @@ Result GraphicsModule::CreateBackBufferTarget()
     // Without a window there is nothing to target (tools and tests without a device).
     if (view == nullptr && !g_faults.backBufferTarget)
         return kResultOk;
+    // One viewport over the whole back buffer, rewritten when the swap chain changes size.
     RenderTargetSetDesc desc;
+    desc.viewportCount = 1;
     desc.colorCount = 1;
     m_backBufferTarget = g_faults.backBufferTarget ? nullptr : CreateRenderTargetSet(nullptr, &view, nullptr, desc);
     if (m_backBufferTarget == nullptr)
         return Fail(kResultGraphicsOutOfMemory);
+    host::CriticalSectionScope scope(device->CriticalSection());
+    m_resizeListener = device->ResizeListeners().AddResize(&SwapChainChanged, this);
     return kResultOk;
+}
+
+void GraphicsModule::OnSwapChainChanged(GameWindow* source)
+{
+    if (m_backBufferTarget == nullptr || source == nullptr || m_backBufferTarget->GetColorView() != source->SceneView(0))
+        return;
+    // The window keeps its view objects through a resize; only the set's viewport is stale.
+    m_backBufferTarget->SetViewports(nullptr, 1, 1);
 }
 
 Result GraphicsModule::CreateRenderer()
@@ -156,6 +179,13 @@ void GraphicsModule::Shutdown()
         renderer->Shutdown();
         Renderer::Destroy();
     }
+    if (m_resizeListener != nullptr) {
+        if (GpuDevice* device = GpuDevice::Get()) {
+            host::CriticalSectionScope scope(device->CriticalSection());
+            device->ResizeListeners().Remove(static_cast<GpuCallbackList::Node*>(m_resizeListener));
+        }
+        m_resizeListener = nullptr;
+    }
     if (m_backBufferTarget != nullptr) {
         m_backBufferTarget->Release();
         m_backBufferTarget = nullptr;
@@ -177,6 +207,7 @@ void GraphicsModule::StopPhysicsServices()
         PhysicsWorldSystem::DestroyInstance();
         m_physicsWorldMade = false;
     }
+    PhysicsModule::Get()->LendJobPool(nullptr);
     PhysicsKit::Shutdown();
     PhysicsModule::Stop();
 }

@@ -11,6 +11,7 @@
 
 #include "platform/app/GameApplicationBase.h"
 
+class GameWindow;
 class RenderTargetSet;
 class Resource;
 
@@ -76,6 +77,10 @@ public:
     uint32_t FrameHookCount() const { return static_cast<uint32_t>(m_hooks.size()); }
     size_t FrameHookCapacity() const { return m_hooks.capacity(); }
 
+    // A window's swap chain changed size (the device's resize listeners call it): when the
+    // back-buffer target is over that window's back buffer, its viewport follows the new size.
+    void OnSwapChainChanged(GameWindow* source);
+
     RenderTargetSet* GetBackBufferTarget() const { return m_backBufferTarget; }
     GameApplicationBase* GetInner() const { return m_inner; }
 
@@ -89,6 +94,7 @@ private:
 
     GameApplicationBase* m_inner = nullptr;
     RenderTargetSet* m_backBufferTarget = nullptr;
+    void* m_resizeListener = nullptr;  // the device's list node, removed at Shutdown
     std::vector<FrameHook*> m_hooks;
     bool m_physicsWorldMade = false;
 };

@@ -3,7 +3,11 @@
 #include "data/resource/ResourceManager.h"
 #include "data/storage/StorageSystem.h"
 #include "data/tables/DataTableManager.h"
+#include "gpu/GameWindow.h"
 #include "gpu/GpuDevice.h"
+#include "gpu/GpuWorkerHolder.h"
+#include "gpu/RenderTargetSet.h"
+#include "host/window/WindowSystem.h"
 #include "physics/CharacterPhysicsManager.h"
 #include "physics/PhysicsModule.h"
 #include "physics/PhysicsWorldSystem.h"
@@ -179,8 +183,14 @@ TEST_F(GraphicsModuleTest, ServicesThatExistAlreadyFailTheStartUp)
 
 TEST_F(GraphicsModuleTest, StartUpMakesTheServicesInOrderAndAnswersTheGamesResult)
 {
+    GpuWorkerHolder* holder = GpuWorkerHolder::Create();
+    ASSERT_NE(holder, nullptr);
+    ASSERT_TRUE(holder->Start());
     game.answer = ResultCode(0x12345);
     EXPECT_EQ(module.Initialize(), ResultCode(0x12345));
+    // The GPU device's pool is lent to the physics work.
+    ASSERT_NE(PhysicsModule::Get(), nullptr);
+    EXPECT_EQ(PhysicsModule::Get()->GetJobPool(), holder->Pool());
     EXPECT_EQ(game.configures, 1);
     EXPECT_EQ(game.initializes, 1);
     EXPECT_NE(PhysicsWorldSystem::Get(), nullptr);
@@ -205,6 +215,32 @@ TEST_F(GraphicsModuleTest, StartUpMakesTheServicesInOrderAndAnswersTheGamesResul
     EXPECT_EQ(Renderer::Get()->GetFrameCount(), 2u);
     module.Shutdown();
     EXPECT_EQ(game.shutdowns, 1);
+    holder->Stop();
+    GpuWorkerHolder::Destroy();
+}
+
+TEST_F(GraphicsModuleTest, TheBackBufferTargetFollowsAResizeOfTheMainWindowUntilShutdown)
+{
+    const uint32_t listenersBefore = device->ResizeListeners().Count();
+    ASSERT_EQ(module.Initialize(), kResultOk);
+    EXPECT_EQ(device->ResizeListeners().Count(), listenersBefore + 1);
+    RenderTargetSet* target = module.GetBackBufferTarget();
+    GameWindow* window = device->GetMainWindow();
+    ASSERT_NE(target, nullptr);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(target->GetColorView(), window->SceneView(0));
+
+    host::SendWindowMessage(window->Handle(), host::kMsgSize, host::kSizeRestored, (200 << 16) | 400);
+    device->UpdatePendingWindows();
+    const GpuViewport& viewport = target->Layout()->Viewports()[0];
+    EXPECT_EQ(viewport.width, 400.0f);
+    EXPECT_EQ(viewport.height, 200.0f);
+    // A change of a window the target is not over leaves it alone.
+    module.OnSwapChainChanged(nullptr);
+    EXPECT_EQ(viewport.width, 400.0f);
+
+    module.Shutdown();
+    EXPECT_EQ(device->ResizeListeners().Count(), listenersBefore);
 }
 
 TEST_F(GraphicsModuleTest, CallsAreForwardedToTheGame)
