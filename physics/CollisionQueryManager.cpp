@@ -91,9 +91,13 @@ CollisionQueryManager::CollisionQueryManager() = default;
 
 CollisionQueryManager::~CollisionQueryManager()
 {
+    if (IsSettleJobRunning())
+        m_settleJob.Wait();
     UnregisterFrameSteps();
     if (m_runner.query != nullptr && m_runner.query == GetPhysicsQueryInterface())
         m_runner.query->DestroyWorlds();
+    if (g_mapLoadCollision == this)
+        g_mapLoadCollision = nullptr;
     g_collisionQueryManager = nullptr;
 }
 
@@ -128,6 +132,7 @@ bool CollisionQueryManager::Initialize()
     held.function = reinterpret_cast<void*>(&CollisionWorldHeld);
     query->SetCallback(held);
     RegisterFrameSteps();
+    g_mapLoadCollision = this;
     return true;
 }
 
@@ -147,7 +152,11 @@ bool CollisionQueryManager::Start() { return ResetFocus(); }
 
 void CollisionQueryManager::Shutdown()
 {
+    if (IsSettleJobRunning())
+        m_settleJob.Wait();
     UnregisterFrameSteps();
+    if (g_mapLoadCollision == this)
+        g_mapLoadCollision = nullptr;
     // Every queued release goes now, whatever the frame's budget, and so do the objects that
     // waited for registration.
     m_boundedRelease = false;

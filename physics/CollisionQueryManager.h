@@ -26,11 +26,13 @@
 #include "platform/core/Vector3.h"
 #include "platform/jobs/CallableJobs.h"
 #include "platform/scene/WorldPosition.h"
+#include "world/MapLoadCollision.h"
 
 class AttachedCollisionObject;
 class CastOwnerFilter;
 class OverlapSweepCollector;
 class DeltaTimer;
+class JobWorkerPool;
 class CharacterProxy;
 class MultiPartBody;
 struct CollisionBodyOwner;
@@ -79,7 +81,9 @@ uint32_t BroadPhaseCellOf(int32_t shapeKind, float x, float z, float cellSize);
 // The absolute position of the physics origin, written by StepPhysics.
 extern Vector3 g_physicsOriginPosition;
 
-class CollisionQueryManager : public WorldObject<CollisionQueryManager>, public DeferredBodyListener {
+class CollisionQueryManager : public WorldObject<CollisionQueryManager>,
+                              public DeferredBodyListener,
+                              public MapLoadCollision {
 public:
     static constexpr float kCellSize = 40.0f;
     // The activation layer that distance activation switches.
@@ -226,8 +230,17 @@ public:
     // stops once more than 100 were taken and the deadline has passed. The number taken.
     using Deadline = std::optional<std::chrono::steady_clock::time_point>;
     uint32_t DrainCreationQueue(Deadline deadline);
-    // The settle job of a map load: every dirty and queued body synced without a budget.
+    // The settle job of a map load: every dirty and multi-part body synced, the creation queue
+    // drained without a budget, one pass of hierarchy syncs, then world 0's broad phase updated.
     void Settle();
+    // The map loader's side (g_mapLoadCollision while the manager lives): the pause flag, the
+    // activation radius and the settle job, which runs on the settle pool when one is given and
+    // at once otherwise. While it runs the release and hierarchy jobs skip their work.
+    void SetLoadPaused(bool paused) override { SetSuspended(paused); }
+    void SetLoadActivationRadius(float radius) override { SetActivationRadius(radius); }
+    void StartSettleJob() override;
+    bool IsSettleJobRunning() const override { return m_settling.load(std::memory_order_acquire); }
+    void SetSettlePool(JobWorkerPool* pool) { m_settlePool = pool; }
     // Drops the queued releases' references, oldest first; once bounded, stops after more than
     // 1000 entries when the frame clock has no step budget left.
     void DrainReleaseQueue();
@@ -268,9 +281,10 @@ private:
     void SyncMultiPartBodies();
     void DrainCreationQueueStep(DeltaTimer&);
     void SetBoundedReleaseStep(DeltaTimer&) { SetBoundedRelease(); }
-    void DrainReleaseQueueStep(DeltaTimer&) { DrainReleaseQueue(); }
-    void RegisterQueuedHierarchiesStep(DeltaTimer&) { RegisterQueuedHierarchies(); }
-    void SyncHierarchiesStep(DeltaTimer& timer) { SyncHierarchies(timer); }
+    void DrainReleaseQueueStep(DeltaTimer&);
+    void RegisterQueuedHierarchiesStep(DeltaTimer&);
+    void SyncHierarchiesStep(DeltaTimer& timer);
+    void RunSettleJob();
     void ListHierarchy(AttachedCollisionObject* object);
 
     CollisionObjectPool m_pools[kPoolCount];
@@ -295,6 +309,9 @@ private:
     std::atomic<uint64_t> m_objectIdCounter{0};
     uint32_t m_suspended = 0;
     EventJob m_backgroundJob;
+    EventJob m_settleJob;
+    JobWorkerPool* m_settlePool = nullptr;
+    std::atomic<bool> m_settling{false};
     bool m_backgroundTracked = false;
     float m_cellSize = kCellSize;
 };

@@ -3,6 +3,8 @@
 #include "physics/CollisionQueryManager.h"
 
 #include "game/loop/FrameStepRegistry.h"
+#include "platform/core/DeltaTimer.h"
+#include "platform/jobs/JobWorkerPool.h"
 #include "physics/CharacterProxy.h"
 #include "physics/MultiPartBody.h"
 #include "platform/scene/SceneNode.h"
@@ -116,8 +118,49 @@ void CollisionQueryManager::Settle()
     SyncMultiPartBodies();
     DrainCreationQueue(std::nullopt);
     SetSuspended(suspended);
+    DeltaTimer timer;
+    timer.Start();
+    SyncHierarchies(timer);
     if (m_runner.query != nullptr)
         m_runner.query->UpdateBroadPhase0();
+}
+
+void CollisionQueryManager::RunSettleJob()
+{
+    Settle();
+    m_settling.store(false, std::memory_order_release);
+}
+
+void CollisionQueryManager::StartSettleJob()
+{
+    if (m_settling.exchange(true, std::memory_order_acq_rel))
+        return;  // one settle job at a time
+    if (m_settlePool != nullptr) {
+        m_settleJob.Rearm();
+        m_settleJob.SetFunction(Callable<void()>::FromMethod<CollisionQueryManager, &CollisionQueryManager::RunSettleJob>(this));
+        if (m_settlePool->Push(&m_settleJob))
+            return;
+    }
+    RunSettleJob();
+}
+
+// The jobs after the frame's gameplay leave the objects alone while the settle job has them.
+void CollisionQueryManager::RegisterQueuedHierarchiesStep(DeltaTimer&)
+{
+    if (!IsSettleJobRunning())
+        RegisterQueuedHierarchies();
+}
+
+void CollisionQueryManager::SyncHierarchiesStep(DeltaTimer& timer)
+{
+    if (!IsSettleJobRunning())
+        SyncHierarchies(timer);
+}
+
+void CollisionQueryManager::DrainReleaseQueueStep(DeltaTimer&)
+{
+    if (!IsSettleJobRunning())
+        DrainReleaseQueue();
 }
 
 void CollisionQueryManager::AddToActivationList(DeferredBody* body)

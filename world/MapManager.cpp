@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "game/loop/FrameStepRegistry.h"
 #include "world/LoadedMap.h"
 #include "world/StageListener.h"
 
@@ -9,7 +10,26 @@ MapManager* g_mapManager = nullptr;
 
 MapManager::~MapManager()
 {
+    Shutdown();
     g_mapManager = nullptr;
+}
+
+bool MapManager::Initialize()
+{
+    if (!m_stepRegistered) {
+        FrameDelegate step;
+        step.BindMember<MapManager, &MapManager::AdvanceStep>(this);
+        m_stepRegistered = RegisterFrameStep(FrameStep::kMapManagerStep, step);
+    }
+    return true;
+}
+
+void MapManager::Shutdown()
+{
+    if (m_stepRegistered) {
+        UnregisterFrameStep(FrameStep::kMapManagerStep);
+        m_stepRegistered = false;
+    }
 }
 
 void MapManager::AddListener(StageListener* listener)

@@ -1,13 +1,16 @@
 #pragma once
 // MapManager: map changes. One instance, created by the world-system builder and reached through
 // g_mapManager from then until the builder's destroy pass. So far it keeps its state word and
-// its stage listeners; its world-system operations do nothing yet. Main thread only.
+// its stage listeners, and its frame step advances the map loader's collision side with whether
+// a load is in progress. Main thread only.
 #include <cstdint>
 #include <vector>
 
 #include "game/services/MapTransitionRequest.h"
 #include "game/world/WorldObject.h"
+#include "world/MapLoader.h"
 
+class DeltaTimer;
 class StageListener;
 struct LoadedMap;
 
@@ -15,6 +18,13 @@ class MapManager : public WorldObject<MapManager> {
 public:
     MapManager() = default;
     ~MapManager() override;
+
+    // The frame step (the map loader's advance); Shutdown removes it.
+    bool Initialize() override;
+    void Shutdown() override;
+    // Once a frame: the map loader hears whether a load is in progress.
+    void Advance() { m_loader.Advance(IsMapLoadInProgress()); }
+    const MapLoader& GetLoader() const { return m_loader; }
 
     // 0, 4 and 5: no map change (load) is in progress.
     int32_t GetState() const { return m_state; }
@@ -54,6 +64,10 @@ public:
     const LoadedMap* GetCurrentMap() const { return m_currentMap; }
 
 private:
+    void AdvanceStep(DeltaTimer&) { Advance(); }
+
+    MapLoader m_loader;
+    bool m_stepRegistered = false;
     int32_t m_state = 0;
     const LoadedMap* m_currentMap = nullptr;
     const LoadedMap* m_pendingMap = nullptr;

@@ -1,3 +1,7 @@
+#include "game/loop/FrameTime.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Result.h"
+#include "game/loop/GameFrameClock.h"
 #include "physics/CollisionQueryManager.h"
 #include "physics/DeferredBody.h"
 #include "physics/HeightSampleSource.h"
@@ -239,6 +243,57 @@ TEST_F(CollisionObjectPhasesTest, ChildPropertiesComeFromPartsSourcesOrTheDefaul
     EXPECT_EQ(bodies.added[1].surfaceAttribute, 255u);
     custom->Release();
     terrain->Release();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CollisionObjectPhasesTest, ABoundedReleaseDrainStopsPastAThousandOnceTheStepBudgetIsSpent)
+{
+    const bool startedClock = GetPlatformClock() == nullptr && StartClock() == kResultOk;
+    ASSERT_NE(GetPlatformClock(), nullptr);
+    GameFrameClock clock;
+    GameFrameClock* const previous = g_gameFrameClock;
+    g_gameFrameClock = &clock;
+    std::vector<DeferredBody*> released;
+    for (int i = 0; i < 1500; ++i) {
+        DeferredBody* body = Sphere(0.5f, {float(i), 0, 0});
+        manager.ReleaseBodyDeferred(body, body, 0);
+        body->Release();
+    }
+    // Before the first frame a drain is unbounded; afterwards a frame whose step started long
+    // ago releases 1000 and leaves the rest.
+    clock.stepStart = ReadFrameClock() - 300000;  // a second ago
+    manager.SetBoundedRelease();
+    manager.DrainReleaseQueue();
+    EXPECT_EQ(manager.GetReleaseQueueLength(), 500u);
+    EXPECT_EQ(bodies.removed, 1000) << "the first thousand went, with their bodies";
+    // With budget left the rest goes.
+    clock.stepStart = ReadFrameClock();
+    manager.DrainReleaseQueue();
+    EXPECT_EQ(manager.GetReleaseQueueLength(), 0u);
+    g_gameFrameClock = previous;
+    if (startedClock)
+        StopClock();
+}
+
+TEST_F(CollisionObjectPhasesTest, TheSettleJobMakesEveryWaitingBodyWhilePaused)
+{
+    std::vector<DeferredBody*> made;
+    for (int i = 0; i < 300; ++i)
+        made.push_back(Sphere(0.5f, {float(i), 0, 0}, i % 2 == 0));
+    manager.SetLoadPaused(true);
+    manager.SyncObjects();
+    EXPECT_TRUE(bodies.added.empty()) << "paused: the frame passes do nothing";
+    manager.StartSettleJob();  // no pool: at once
+    EXPECT_FALSE(manager.IsSettleJobRunning());
+    EXPECT_EQ(bodies.added.size(), 300u);
+    EXPECT_EQ(manager.GetCreationQueueLength() + manager.GetDirtyCount(), 0u);
+    EXPECT_TRUE(manager.IsSuspended()) << "the loader lowers the flag, not the job";
+    manager.SetLoadPaused(false);
+    for (DeferredBody* body : made)
+        body->Release();
 }
 
 }  // namespace

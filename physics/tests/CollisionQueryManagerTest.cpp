@@ -3,6 +3,7 @@
 #include "host/thread/HostThread.h"
 #include "physics/AttachedCollisionObject.h"
 #include "physics/CharacterProxy.h"
+#include "physics/DeferredBody.h"
 #include "physics/MultiPartBody.h"
 #include "physics/CollisionBody.h"
 #include "physics/OverlapSweepCollector.h"
@@ -18,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -487,5 +490,70 @@ TEST_F(CollisionQueryManagerTest, DynamicBodiesAndProxiesAreReadBackAfterTheStep
     proxy->Release();
     EXPECT_FALSE(holder->Get()->HasBody(bodyKey)) << "the last release removes the body";
     EXPECT_EQ(manager->GetMultiPartCount() + manager->GetProxyCount(), 0u);
+    holder->Release();
+}
+
+TEST_F(CollisionQueryManagerTest, ThirtyThousandStreamedBodiesAreMadeAtLeast101AFrameAndActivatedByDistance)
+{
+    constexpr int kStreamed = 30000;
+    SceneNode* sector = Sector(0, 0, 0);
+    BodyInterfaceHolder* holder = manager->CreateBodyInterface();
+    ASSERT_NE(holder, nullptr);
+    manager->SetActivationRadius(100.0f);
+    manager->SetActivationFocus(At(sector, 0, 0, 0));
+    ShapeDesc box;
+    const float half[3] = {0.25f, 0.25f, 0.25f};
+    box.SetBox(half, 0);
+    ShapeChildProperties properties;
+    properties.filter.collideWith = 1;
+    std::vector<DeferredBody*> streamed;
+    streamed.reserve(kStreamed);
+    for (int i = 0; i < kStreamed; ++i) {
+        DeferredBody* body = manager->CreateQueuedBody(holder->Get(), CollisionBodyOwner{});
+        ASSERT_NE(body, nullptr);
+        // A 200 x 150 grid one unit apart: columns 0..199 along x.
+        body->Setup(box, properties, 100.0f, At(sector, float(i % 200), 0, float(i / 200)), Vector3{});
+        manager->AddToActivationList(body);
+        streamed.push_back(body);
+    }
+    EXPECT_EQ(manager->GetCreationQueueLength(), uint32_t(kStreamed));
+    int frames = 0;
+    while (manager->GetCreationQueueLength() != 0) {
+        const uint32_t waiting = manager->GetCreationQueueLength();
+        manager->SyncObjects();
+        const uint32_t made = manager->DrainCreationQueue(std::chrono::steady_clock::now() + std::chrono::microseconds(2000));
+        ASSERT_GE(made, std::min<uint32_t>(101, waiting)) << "frame " << frames;
+        manager->UpdateActivation();
+        ++frames;
+    }
+    manager->SyncObjects();  // the activation changes
+    EXPECT_LE(frames, kStreamed / 101 + 1);
+    int made = 0;
+    int inWorld = 0;
+    for (int i = 0; i < kStreamed; ++i) {
+        made += holder->Get()->HasBody(streamed[i]->GetBodyKey()) ? 1 : 0;
+        uint8_t in = 0;
+        holder->Get()->IsInWorld(streamed[i]->GetBodyKey(), &in);
+        inWorld += in;
+    }
+    EXPECT_EQ(made, kStreamed);
+    // Strictly inside the radius of 100 around the origin: x^2 + z^2 < 10000 on the grid.
+    int inside = 0;
+    for (int i = 0; i < kStreamed; ++i) {
+        const int x = i % 200;
+        const int z = i / 200;
+        inside += x * x + z * z < 10000 ? 1 : 0;
+    }
+    EXPECT_EQ(inWorld, inside);
+    EXPECT_TRUE(streamed[0]->IsLayerEnabled(CollisionQueryManager::kActivationLayer));
+    EXPECT_FALSE(streamed[100]->IsLayerEnabled(CollisionQueryManager::kActivationLayer)) << "x = 100 is on the radius";
+
+    const BodyKey first = streamed[0]->GetBodyKey();
+    for (DeferredBody* body : streamed)
+        manager->ReleaseBodyDeferred(holder, body, 0);
+    for (DeferredBody* body : streamed)
+        body->Release();
+    manager->DrainReleaseQueue();
+    EXPECT_FALSE(holder->Get()->HasBody(first));
     holder->Release();
 }
