@@ -3,6 +3,8 @@
 #include "physics/MultiPartBody.h"
 #include "physics/PhysicsBodyInterface.h"
 #include "physics/ShapeDescs.h"
+#include "tools/content/TableWriter.h"
+#include "tools/content/TestTableSet.h"
 
 #include <gtest/gtest.h>
 
@@ -464,6 +466,59 @@ TEST_F(MultiPartBodyTest, AnEmptyPoolGivesNoBody)
     EXPECT_EQ(unset.CreateMultiPartBody(&bodies, owner), nullptr);
     EXPECT_EQ(unset.CreateCharacterProxy(&bodies, owner), nullptr);
     EXPECT_EQ(unset.GetMultiPartCount(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// Filter rows {content tag, group, membership offset, count, collide-with offset, count,
+// entries}: the four character presets get groups 1 to 4, the height-field row 4 group 6 with
+// membership 3 and collide-with 9.
+class MultiPartFilterRowsTest : public MultiPartBodyTest {
+protected:
+    void SetUp() override
+    {
+        MultiPartBodyTest::SetUp();
+        ASSERT_TRUE(tables.Open({static_cast<int32_t>(kCollisionFilterTable)}));
+        TableWriter rows(1);
+        rows.AddRow({4}, TableWriter::Record({0, 6, 24, 1, 28, 1, 3, 9}));
+        rows.AddRow({58}, TableWriter::Record({0, 1, 0, 0, 0, 0}));
+        rows.AddRow({61}, TableWriter::Record({0, 2, 0, 0, 0, 0}));
+        rows.AddRow({72}, TableWriter::Record({0, 3, 0, 0, 0, 0}));
+        rows.AddRow({74}, TableWriter::Record({0, 4, 0, 0, 0, 0}));
+        ASSERT_TRUE(tables.Fill(kCollisionFilterTable, rows));
+    }
+
+    TestTableSet tables;
+};
+
+TEST_F(MultiPartFilterRowsTest, ProxyPresetsPickTheirRowAndHeightFieldsCombineRowFour)
+{
+    CharacterProxy* proxy = Proxy();
+    struct Case {
+        bool first, second, third;
+        uint32_t group;
+    };
+    for (const Case& c : {Case{true, true, true, 4}, Case{false, true, true, 4}, Case{true, true, false, 3},
+                          Case{true, false, false, 2}, Case{false, false, false, 1}}) {
+        proxy->SetFilterPreset(c.first, c.second, c.third);
+        EXPECT_EQ(proxy->filter.group, c.group);
+        EXPECT_EQ(proxy->GetChildFilter(5).group, c.group) << "every child answers the proxy's filter";
+    }
+    proxy->Release();
+
+    MultiPartBody* body = Body();
+    const float offset[3] = {0, 0, 0};
+    body->shape.SetHeightField(offset, 2.0f, nullptr);
+    body->defaults.filter = CollisionFilter{2, 0x1, 0x2};
+    manager.SyncObjects();
+    ASSERT_EQ(bodies.added.size(), 1u);
+    EXPECT_EQ(bodies.added[0].kind, BodyShapeDesc::kHeightField);
+    EXPECT_EQ(bodies.addedFilter.group, 6u) << "row 4's group unless it is 0";
+    EXPECT_EQ(bodies.addedFilter.membership, 0x1u | (1u << 3));
+    EXPECT_EQ(bodies.addedFilter.collideWith, 0x2ull | (1ull << 9));
+    body->Release();
 }
 
 }  // namespace
