@@ -121,7 +121,14 @@ void WaitEffectJobStep(void*, DeltaTimer&) { WaitEffectBackgroundJob(); }
 
 }  // namespace
 
-void StartCollisionBackgroundJob() { StartBackgroundJob(g_collisionQueryManager); }
+void StartCollisionBackgroundJob()
+{
+    // A map load's settle job runs on the same pool as the activation job.
+    if (g_collisionQueryManager != nullptr) {
+        g_collisionQueryManager->SetSettlePool(GeneralJobPool());
+    }
+    StartBackgroundJob(g_collisionQueryManager);
+}
 void StartEffectBackgroundJob() { StartBackgroundJob(g_effectManager); }
 void WaitCollisionBackgroundJob() { WaitBackgroundJob(g_collisionQueryManager); }
 void WaitEffectBackgroundJob() { WaitBackgroundJob(g_effectManager); }

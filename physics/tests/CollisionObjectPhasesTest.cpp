@@ -1,5 +1,7 @@
 #include "game/loop/FrameTime.h"
+#include "host/thread/HostThread.h"
 #include "platform/core/Clock.h"
+#include "platform/jobs/JobWorkerPool.h"
 #include "platform/core/Result.h"
 #include "game/loop/GameFrameClock.h"
 #include "physics/CollisionQueryManager.h"
@@ -11,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -294,6 +297,33 @@ TEST_F(CollisionObjectPhasesTest, TheSettleJobMakesEveryWaitingBodyWhilePaused)
     manager.SetLoadPaused(false);
     for (DeferredBody* body : made)
         body->Release();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CollisionObjectPhasesTest, ASettleJobOnAPoolRunsOnceAndReportsWhenItIsDone)
+{
+    JobWorkerPool workers;
+    ASSERT_TRUE(workers.Start(host::kThreadPriorityNormal, 1, 0));
+    manager.SetSettlePool(&workers);
+    std::vector<DeferredBody*> made;
+    for (int i = 0; i < 400; ++i)
+        made.push_back(Sphere(0.5f, {float(i), 0, 0}, true));
+    manager.SetLoadPaused(true);
+    manager.StartSettleJob();
+    manager.StartSettleJob();  // one at a time: a second start while it runs does nothing
+    for (int wait = 0; wait < 5000 && manager.IsSettleJobRunning(); ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_FALSE(manager.IsSettleJobRunning());
+    EXPECT_EQ(bodies.added.size(), 400u);
+    EXPECT_EQ(manager.GetCreationQueueLength(), 0u);
+    manager.SetLoadPaused(false);
+    manager.SetSettlePool(nullptr);
+    for (DeferredBody* body : made)
+        body->Release();
+    workers.Stop();
 }
 
 }  // namespace
