@@ -37,6 +37,10 @@ TEST(CollisionBodyTest, LayerSwitchesAnswerWithTheHook)
     EXPECT_FALSE(body.IsWantedInSimulation());
     body.SetActivationFlags(CollisionBody::kAlwaysActive);
     EXPECT_TRUE(body.IsWantedInSimulation());
+    // A layer past 18 is a programming error that stops the program before anything changes.
+    EXPECT_DEATH(body.SetLayerEnabled(19, false), "collision layer 19 is out of range");
+    EXPECT_FALSE(body.IsLayerEnabled(19));
+    EXPECT_EQ(body.GetDisabledLayers(), (1u << 3) | (1u << 5));
 }
 
 TEST(CollisionBodyTest, CopiedLayersAreHeardInOrderThenTheAlwaysActiveBit)
