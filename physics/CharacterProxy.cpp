@@ -93,14 +93,17 @@ void CharacterProxy::ReadBack(const CollisionQueryRunner& runner)
     const BodyKey key = GetBodyKey();
     Vector3 at;
     Vector3 angles;
-    if (bodies->GetBodyPose(key, &at, &angles)) {
-        const float s = GetScale();
-        const Vector3 origin{at.x - s * shapeOffset.x, at.y - s * shapeOffset.y, at.z - s * shapeOffset.z};
-        position = runner.FromPhysicsSpace(origin, (flags & kRebase) != 0);
-        rotation = angles;
-    }
+    // A world that does not know the body leaves the proxy as gameplay set it.
+    if (!bodies->GetBodyPose(key, &at, &angles))
+        return;
+    const float s = GetScale();
+    const Vector3 origin{at.x - s * shapeOffset.x, at.y - s * shapeOffset.y, at.z - s * shapeOffset.z};
+    position = runner.FromPhysicsSpace(origin, (flags & kRebase) != 0);
+    rotation = angles;
+    Vector3 linear;
     Vector3 angular;
-    bodies->GetVelocity(key, &velocity, &angular);
+    if (bodies->GetVelocity(key, &linear, &angular))
+        velocity = linear;
     supported = IsSupported();
 }
 

@@ -64,7 +64,12 @@ void MultiPartBody::ReadBack(const CollisionQueryRunner& runner)
         position = runner.FromPhysicsSpace(at, (flags & kRebase) != 0);
         rotation = angles;
     }
-    bodies->GetVelocity(GetBodyKey(), &linearVelocity, &angularVelocity);
+    Vector3 linear;
+    Vector3 angular;
+    if (bodies->GetVelocity(GetBodyKey(), &linear, &angular)) {
+        linearVelocity = linear;
+        angularVelocity = angular;
+    }
 }
 
 bool MultiPartBody::CreateBody(const Vector3& at)

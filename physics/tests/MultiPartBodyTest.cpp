@@ -388,6 +388,16 @@ TEST_F(MultiPartBodyTest, AProxyIsReadBackOnlyAfterASyncLessItsShapeOffset)
     manager.ReadBackObjects();
     EXPECT_FLOAT_EQ(proxy->position.local.x, 2.0f) << "once per sync";
 
+    // A world that does not know the body leaves place, velocity and support as they were.
+    bodies.poseAnswers = false;
+    bodies.supportAnswer = false;
+    manager.SyncObjects();
+    manager.ReadBackObjects();
+    EXPECT_FLOAT_EQ(proxy->position.local.x, 2.0f);
+    EXPECT_FLOAT_EQ(proxy->velocity.z, 5.0f);
+    EXPECT_TRUE(proxy->supported);
+    bodies.poseAnswers = true;
+
     // The support question answers true when the physics side cannot say.
     bodies.supportKnown = false;
     EXPECT_TRUE(proxy->IsSupported());
