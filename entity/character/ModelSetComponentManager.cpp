@@ -3,7 +3,12 @@
 #include <new>
 
 #include "entity/character/ModelSetSkeletonSteps.h"
+#include "data/resource/Resource.h"
+#include "data/resource/ResourceRequestSet.h"
+#include "entity/core/CharacterResourceKey.h"
 #include "entity/core/Entity.h"
+#include "entity/core/EntityCreateInfo.h"
+#include "entity/model/ModelSetResource.h"
 #include "game/jobs/FrameDelegate.h"
 #include "game/loop/FrameStepRegistry.h"
 #include "platform/core/DeltaTimer.h"
@@ -50,6 +55,48 @@ void ModelSetComponentManager::Unregister()
         UnregisterFrameStep(FrameStep::kModelSetComponentManagerStep4);
         m_stepsRegistered = false;
     }
+}
+
+bool ModelSetComponentManager::CollectCharacterResources(const CharacterResourceKey& key, const CharacterKeyContext& context,
+                                                         ResourceRequestSet* request)
+{
+    (void)key;
+    if (const char* name = ModelSetComponent::FindFileNameOf(context.rows); name != nullptr && request != nullptr) {
+        request->AddPath(name);
+    }
+    return true;
+}
+
+void ModelSetComponentManager::DeclareComponentTypes(ComponentMask& mask, const EntityCreateInfo& request,
+                                                     const OriginRows& rows)
+{
+    Resource* file = ModelSetComponent::FindBuildableFile(ModelSetComponent::FindFileNameOf(rows));
+    if (file == nullptr) {
+        return;
+    }
+    if (IsKindOf(&ModelSetResource::s_runtimeType, file)) {
+        const auto* set = static_cast<const ModelSetResource*>(file);
+        mask.Merge(request.HasFlag(kCreateUseOptionVariant) ? set->GetCreationMask() : set->GetRequiredMask());
+    }
+    file->Release();
+}
+
+void ModelSetComponentManager::OnEntityCreated(EntityManager& manager, Entity& entity, const EntityCreateInfo& request,
+                                               const OriginRows& rows)
+{
+    (void)manager;
+    ModelSetComponent* component = Find(entity.GetId());
+    Resource* file = component != nullptr ? ModelSetComponent::FindBuildableFile(ModelSetComponent::FindFileNameOf(rows)) : nullptr;
+    if (file == nullptr) {
+        return;
+    }
+    const bool light = request.HasFlag(kCreateUseOptionVariant);
+    ModelSetBuildOptions options;
+    options.applyInitialVariants = !light;
+    options.keepModel = light;
+    options.creationKey = request.creationRequestId;
+    component->Build(file, options);
+    file->Release();
 }
 
 void ModelSetComponentManager::OnComponentCreated(EntityId, ModelSetComponent& component)

@@ -31,6 +31,18 @@ public:
     bool Initialize() override;
     void Release() override;
 
+    // The entity's model-set file (its table 251 row, or the table 251 id of its table 38 row)
+    // loads with the entity's resources.
+    bool CollectCharacterResources(const CharacterResourceKey& key, const CharacterKeyContext& context,
+                                   ResourceRequestSet* request) override;
+    // Once the file is loaded and not being read again: the component types its nodes need (the
+    // reduced set for a light creation).
+    void DeclareComponentTypes(ComponentMask& mask, const EntityCreateInfo& request, const OriginRows& rows) override;
+    // Builds the new entity's model set from its file: initial variants applied unless the
+    // creation is light, the model kept when it is; the creation's key names a prepared build.
+    void OnEntityCreated(EntityManager& manager, Entity& entity, const EntityCreateInfo& request,
+                         const OriginRows& rows) override;
+
     // Step 1: every active component that is not idle runs UpdateVariants with its entity's
     // scaled frame time.
     void UpdateVariantsStep(DeltaTimer& timer);

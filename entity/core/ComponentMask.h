@@ -50,5 +50,10 @@ struct ComponentMask {
         words[0] &= other.words[0];
         words[1] &= other.words[1];
     }
+    void Merge(const ComponentMask& other)
+    {
+        words[0] |= other.words[0];
+        words[1] |= other.words[1];
+    }
     bool operator==(const ComponentMask& other) const = default;
 };

@@ -20,23 +20,52 @@ bool ModelSetComponent::Build(Resource* modelSet, const ModelSetBuildOptions& op
     return g_modelSetBuild != nullptr && modelSet != nullptr && g_modelSetBuild(*this, modelSet, options);
 }
 
-bool ModelSetComponent::BuildFromFileId(uint32_t fileId, bool createInactive)
+const char* ModelSetComponent::FindFileName(uint32_t fileId)
 {
     const DataTable* files = fileId != 0 ? FindUsableTable(kFileTable) : nullptr;
     const DataRow* row = files != nullptr ? files->FindRow(fileId) : nullptr;
-    if (row == nullptr || row->IsEmpty() || g_resourceCache == nullptr) {
-        return false;
+    if (row == nullptr || row->IsEmpty()) {
+        return nullptr;
     }
     const char* name = row->GetText(2 * 4, *files);
-    Resource* file = *name != 0 ? g_resourceCache->FindOrLoad(name) : nullptr;
+    return name != nullptr && *name != 0 ? name : nullptr;
+}
+
+const char* ModelSetComponent::FindFileNameOf(const OriginRows& rows)
+{
+    if (const DataRow* own = rows.Get(kRowTable251); own != nullptr && !own->IsEmpty()) {
+        const DataTable* files = FindUsableTable(kFileTable);
+        const char* name = files != nullptr ? own->GetText(2 * 4, *files) : nullptr;
+        return name != nullptr && *name != 0 ? name : nullptr;
+    }
+    // A definition row naming the file by id in its third column.
+    return FindFileName(RowWord(rows.Get(kRowTable38), 3));
+}
+
+Resource* ModelSetComponent::FindBuildableFile(const char* name)
+{
+    Resource* file = name != nullptr && g_resourceCache != nullptr ? g_resourceCache->FindOrLoad(name) : nullptr;
     if (file == nullptr) {
-        return false;
+        return nullptr;
     }
     // A file being read again (replaced) is not built from.
     const int32_t loadState = file->GetLoadState();
+    if (file->GetResultState() != Resource::kResultLoaded || loadState == Resource::kLoadReading ||
+        loadState == Resource::kLoadDataReady) {
+        file->Release();
+        return nullptr;
+    }
+    return file;
+}
+
+bool ModelSetComponent::BuildFromFileId(uint32_t fileId, bool createInactive)
+{
+    Resource* file = FindBuildableFile(FindFileName(fileId));
+    if (file == nullptr) {
+        return false;
+    }
     bool built = false;
-    if (file->GetResultState() == Resource::kResultLoaded && loadState != Resource::kLoadReading &&
-        loadState != Resource::kLoadDataReady) {
+    {
         ModelSetBuildOptions options;
         options.createInactive = createInactive;
         options.applyInitialVariants = true;

@@ -18,6 +18,7 @@
 class ComponentList;
 class DataRow;
 class DeltaTimer;
+struct OriginRows;
 class ModelSetNode;
 class Resource;
 struct ModelSetSkeleton;
@@ -158,6 +159,15 @@ public:
     // Builds from data table 251's file of `fileId` with initial variants applied and bindings
     // marked; false for id 0, a missing row, or a file that is not loaded or being replaced.
     bool BuildFromFileId(uint32_t fileId, bool createInactive);
+    // The model-set file name of data table 251's row `fileId`; null for id 0, a missing row or
+    // an empty name.
+    static const char* FindFileName(uint32_t fileId);
+    // The model-set file of an entity's definition rows: their own table 251 row, or the table
+    // 251 id in the third column of their table 38 row; null without one.
+    static const char* FindFileNameOf(const OriginRows& rows);
+    // The named file with one reference for the caller, when it is loaded and not being read
+    // again; null otherwise.
+    static Resource* FindBuildableFile(const char* name);
 
     // ---- node tree (filled by the build) ----
     // Replaces what an earlier build made (destroying it) with `tree`.
