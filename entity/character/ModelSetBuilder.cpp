@@ -101,6 +101,10 @@ public:
         }
     }
     bool HasAnimatedSkeleton() const override { return false; }
+    SceneNode* GetRootSceneNode() const override
+    {
+        return !entries.empty() && entries[0].node != nullptr ? entries[0].node->GetSceneNode() : nullptr;
+    }
 
     // Carves `size` bytes (rounded to 8) at the cursor; null when they do not fit.
     void* Carve(uint64_t size)

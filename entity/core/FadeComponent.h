@@ -137,6 +137,7 @@ public:
     void RemoveBoundSource(RenderItem* source);
     void AddLocatorSphere(float radius, int32_t bone) { m_locatorSpheres.push_back({radius, bone}); }
     void SetBoundsProvider(FadeBoundsProvider* provider) { m_boundsProvider = provider; }
+    FadeBoundsProvider* GetBoundsProvider() const { return m_boundsProvider; }
 
     // Asks the manager's registration job for this component.
     void QueueRegistration();

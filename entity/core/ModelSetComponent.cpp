@@ -5,6 +5,7 @@
 #include "data/tables/DataRow.h"
 #include "data/tables/DataTable.h"
 #include "entity/core/ComponentList.h"
+#include "entity/core/Entity.h"
 #include "entity/core/OriginRows.h"
 
 namespace {
@@ -17,7 +18,13 @@ void ModelSetComponent::SetBuildFunction(ModelSetBuildFunction build) { g_modelS
 
 bool ModelSetComponent::Build(Resource* modelSet, const ModelSetBuildOptions& options)
 {
-    return g_modelSetBuild != nullptr && modelSet != nullptr && g_modelSetBuild(*this, modelSet, options);
+    if (g_modelSetBuild == nullptr || modelSet == nullptr || !g_modelSetBuild(*this, modelSet, options)) {
+        return false;
+    }
+    if (m_fade != nullptr) {
+        m_fade->SetBoundsProvider(this);
+    }
+    return true;
 }
 
 const char* ModelSetComponent::FindFileName(uint32_t fileId)
@@ -78,8 +85,25 @@ bool ModelSetComponent::BuildFromFileId(uint32_t fileId, bool createInactive)
 
 ModelSetComponent::~ModelSetComponent() { ReleaseBuild(); }
 
+bool ModelSetComponent::Initialize(const ComponentBuildContext& context)
+{
+    m_fade = context.entity != nullptr ? context.entity->Get<FadeComponent>() : nullptr;
+    if (m_fade != nullptr) {
+        m_fade->AddMoveListener(this);
+    }
+    return true;
+}
+
 void ModelSetComponent::Shutdown(Entity*)
 {
+    if (m_fade != nullptr) {
+        m_fade->RemoveMoveListener(this);
+        if (m_fade->GetBoundsProvider() == this) {
+            m_fade->SetBoundsProvider(nullptr);
+        }
+        m_fade = nullptr;
+    }
+    DestroySpawnedObjects();
     ReleaseBuild();
     m_listeners.clear();
     m_variantListenerCount = 0;

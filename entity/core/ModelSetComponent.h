@@ -12,8 +12,13 @@
 #include <vector>
 
 #include "entity/core/Component.h"
+#include "entity/core/EntityId.h"
+#include "entity/core/FadeComponent.h"
 #include "entity/core/ModelSetTimelinePlayer.h"
 #include "entity/core/NodeIdMap.h"
+#include "entity/core/TransformNodeListener.h"
+#include "platform/core/Bounds.h"
+#include "platform/scene/WorldPosition.h"
 
 class ComponentList;
 class DataRow;
@@ -61,6 +66,18 @@ public:
     virtual void ResetTimelineNodes() = 0;
     // The model set's skeleton has a physics character.
     virtual bool HasAnimatedSkeleton() const = 0;
+    // The scene node of the root node object, or null.
+    virtual SceneNode* GetRootSceneNode() const { return nullptr; }
+};
+
+// An entity the model set spawned (a loose part, a dropped piece): where it was placed, and the
+// sphere of the box it was given, around that place. Kept until the component shuts down, which
+// destroys the entity.
+struct SpawnedObjectRecord {
+    EntityId entityId = 0;
+    WorldPosition placement;
+    const void* userPointer = nullptr;
+    BoundingSphere sphere;
 };
 
 // The options of a model-set build (every one off by default).
@@ -85,7 +102,9 @@ class ModelSetComponent;
 // The model-set build (installed by the subsystem that knows the node classes).
 using ModelSetBuildFunction = bool (*)(ModelSetComponent& component, Resource* modelSet, const ModelSetBuildOptions& options);
 
-class ModelSetComponent final : public TypedComponent<ModelSetComponent> {
+class ModelSetComponent final : public TypedComponent<ModelSetComponent>,
+                                public TransformNodeListener,
+                                public FadeBoundsProvider {
 public:
     // Data table 251: model-set files by id (column 2: the offset of the file's name).
     static constexpr uint32_t kFileTable = 251;
@@ -149,7 +168,27 @@ public:
     ModelSetComponent(const ModelSetComponent&) = delete;
     ModelSetComponent& operator=(const ModelSetComponent&) = delete;
 
+    // Joins the move listeners of the entity's fade component (when it has one).
+    bool Initialize(const ComponentBuildContext& context) override;
     void Shutdown(Entity* entity) override;
+    // The root node's scene node moves under `node`, keeping its local position.
+    void OnTransformNodeChanged(SceneNode* node) override;
+
+    // ---- bounds for the fade component ----
+    // With spawned objects the fade component keeps the entity in one cell and merges their
+    // sphere into it.
+    bool KeepOneCell() const override { return HasSpawnedObjects(); }
+    bool GetExtraSphere(BoundingSphere* out) const override { return GetSpawnedObjectsBounds(out); }
+
+    // ---- spawned objects ----
+    // Keeps the entity placed at `placement` with the sphere of `box` (around the placement).
+    SpawnedObjectRecord* AddSpawnedObject(EntityId entityId, const WorldPosition& placement, const BoundingBox& box,
+                                          const void* userPointer = nullptr);
+    bool HasSpawnedObjects() const { return !m_spawned.empty(); }
+    uint32_t GetSpawnedObjectCount() const { return uint32_t(m_spawned.size()); }
+    // The merged sphere of every spawned object in this entity's frame (each record's place first
+    // refreshed from its entity while that exists); false without records.
+    bool GetSpawnedObjectsBounds(BoundingSphere* out) const;
 
     // ---- building ----
     static void SetBuildFunction(ModelSetBuildFunction build);
@@ -303,6 +342,8 @@ public:
 
 private:
     bool IsIdleForUpdate() const;
+    // Every spawned entity loses its rigid bodies and is destroyed; the records go.
+    void DestroySpawnedObjects();
 
     std::unique_ptr<ModelSetNodeTree> m_tree;
     NodeIdMap m_nodes;
@@ -316,4 +357,6 @@ private:
     uint8_t m_suspendDepth = 0;
     ComponentList* m_activeList = nullptr;
     std::vector<ModelSetListener*> m_listeners;
+    FadeComponent* m_fade = nullptr;
+    mutable std::vector<SpawnedObjectRecord> m_spawned;
 };

@@ -3,6 +3,7 @@
 // component types once loaded, and is built when the entity is made.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -16,11 +17,14 @@
 #include "entity/character/ModelSetComponentManager.h"
 #include "entity/core/CharacterResourceKey.h"
 #include "entity/core/ComponentClassBinding.h"
+#include "entity/core/FadeComponent.h"
 #include "entity/core/ModelSetComponent.h"
 #include "entity/core/OriginRows.h"
 #include "entity/core/tests/EntityTestFixture.h"
 #include "entity/model/ModelSetNode.h"
 #include "entity/model/ModelSetResource.h"
+#include "platform/scene/SceneNode.h"
+#include "platform/scene/SceneNodePool.h"
 #include "tools/content/ModelSetWriter.h"
 #include "tools/content/TableWriter.h"
 
@@ -190,6 +194,80 @@ TEST_F(ModelSetResourceHooksTest, TheFileJoinsTheEntitysResourceRequest)
     EXPECT_TRUE(models->CollectCharacterResources(CharacterResourceKey{}, none, request));
     EXPECT_EQ(request->GetCount(), 1u) << "no file, nothing added";
     request->Release();
+}
+
+}  // namespace
+
+namespace {
+
+// The component once built: the fade component's bounds provider and move listener.
+TEST_F(ModelSetResourceHooksTest, ABuiltSetFollowsTheTransformNodeAndGivesTheFadeItsBounds)
+{
+    LoadHookFile();
+    declaring.declare = {g_componentTypeIndex<ModelSetComponent>, g_componentTypeIndex<FadeComponent>};
+    Entity* entity = manager->CreateEntityNow(FreeRequest());
+    ASSERT_NE(entity, nullptr);
+    auto* modelSet = entity->Get<ModelSetComponent>();
+    FadeComponent* fade = entity->Get<FadeComponent>();
+    ASSERT_NE(modelSet, nullptr);
+    ASSERT_NE(fade, nullptr);
+    EXPECT_EQ(fade->GetBoundsProvider(), nullptr) << "not before a build";
+    ASSERT_TRUE(modelSet->BuildFromFileId(kHookFileId, false));
+    EXPECT_EQ(fade->GetBoundsProvider(), modelSet);
+
+    SceneNode* root = modelSet->FindNode(0) != nullptr ? modelSet->FindNode(0)->GetSceneNode() : nullptr;
+    ASSERT_NE(root, nullptr);
+    const float at[3] = {1.0f, 2.0f, 3.0f};
+    root->SetPosition(at);
+    SceneNode* carrier = SceneNodePool::Get()->CreateNode(0);
+    fade->OnTransformNodeChanged(carrier);
+    EXPECT_EQ(root->GetParent(), carrier);
+    EXPECT_FLOAT_EQ(root->GetPosition()[2], 3.0f) << "the local position is kept";
+
+    manager->DestroyEntityNow(entity);
+    carrier->Release();
+}
+
+TEST_F(ModelSetResourceHooksTest, SpawnedObjectsWidenTheBoundsAndDieWithTheModelSet)
+{
+    declaring.declare = {g_componentTypeIndex<ModelSetComponent>};
+    Entity* owner = manager->CreateEntityNow(FreeRequest());
+    ASSERT_NE(owner, nullptr);
+    auto* modelSet = owner->Get<ModelSetComponent>();
+    ASSERT_NE(modelSet, nullptr);
+    declaring.declare = {};
+    Entity* near = manager->CreateEntityNow(FreeRequest());
+    Entity* far = manager->CreateEntityNow(FreeRequest());
+    ASSERT_NE(near, nullptr);
+    ASSERT_NE(far, nullptr);
+    WorldPosition base;
+    owner->GetWorldPosition(&base);
+    WorldPosition nearAt = base, farAt = base;
+    nearAt.local.x += 2.0f;
+    farAt.local.x += 10.0f;
+    near->SetWorldPosition(nearAt);
+    far->SetWorldPosition(farAt);
+
+    BoundingSphere none;
+    EXPECT_FALSE(modelSet->KeepOneCell());
+    EXPECT_FALSE(modelSet->GetExtraSphere(&none));
+    BoundingBox unit;
+    unit.min = Vector3{-1.0f, -1.0f, -1.0f};
+    unit.max = Vector3{1.0f, 1.0f, 1.0f};
+    modelSet->AddSpawnedObject(near->GetId(), nearAt, unit);
+    modelSet->AddSpawnedObject(far->GetId(), base, unit);  // its place is refreshed from the entity
+    EXPECT_TRUE(modelSet->KeepOneCell());
+    BoundingSphere merged;
+    ASSERT_TRUE(modelSet->GetExtraSphere(&merged));
+    // Spheres of radius sqrt(3) at x = 2 and x = 10 (relative to the owner).
+    EXPECT_NEAR(merged.centre.x, 6.0f, 1e-4f);
+    EXPECT_NEAR(merged.radius, 4.0f + std::sqrt(3.0f), 1e-4f);
+
+    const EntityId nearId = near->GetId(), farId = far->GetId();
+    manager->DestroyEntityNow(owner);
+    RunUpdate();
+    EXPECT_EQ(manager->FindEntity(nearId), nullptr) << "spawned entities go with the model set";
+    EXPECT_EQ(manager->FindEntity(farId), nullptr);
 }
 
 }  // namespace
