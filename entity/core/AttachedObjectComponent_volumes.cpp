@@ -10,6 +10,7 @@
 #include "data/tables/DataTable.h"
 #include "entity/core/AttachedObjectLinks.h"
 #include "entity/core/BodyShapeData.h"
+#include "entity/core/CharacterRenderObjectComponent.h"
 #include "entity/core/Entity.h"
 #include "entity/core/EntityCreateInfo.h"
 #include "entity/core/FadeComponent.h"
@@ -48,7 +49,7 @@ enum VolumeKind : int32_t {
     kKindProxy = 16,
     kKindAnyHit = 19,
     kKindGroupHit = 20,
-    kKindSensorAlways = 21,
+    kKindBattleSide = 21,
     kKindBreaker = 23,
     kKindFade = 34,
     kKindNoExtra = 43,
@@ -183,7 +184,7 @@ bool AttachedObjectComponent::BuildVolumesFromData(const uint8_t* bytes, uint64_
         if (kind == kKindProxy || kind == kKindFade)
             continue;
         bool skip = false;
-        if (kind != kKindSensorAlways && entity != nullptr && entity->HasFlag(kEntityOptionVariant))
+        if (kind != kKindBattleSide && entity != nullptr && entity->HasFlag(kEntityOptionVariant))
             skip = true;
         if (objectRow) {
             const DataRow* kindRow = FindTableRow(kVolumeKindTable, static_cast<uint32_t>(kind));
@@ -336,6 +337,12 @@ void AttachedObjectComponent::RegisterVolumeByKind(const BodyShapeData& data, At
             g_attachedObjectLinks->KeepSensor(*owner, sensor);
         return;
     }
+    case kKindBattleSide:
+        // The battle side takes these volumes through the character's render-object component,
+        // which keeps them until it is listening.
+        if (auto* lights = GetEntity() != nullptr ? GetEntity()->Get<CharacterRenderObjectComponent>() : nullptr)
+            lights->AcceptVolume(volume);
+        return;
     case kKindBreaker: {
         // A part of the body that breaks destructible objects it touches, with the damage kind
         // its record gives; the entity's breaker component deals the damage.

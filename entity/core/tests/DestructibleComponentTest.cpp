@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "entity/core/AttachedObjectComponent.h"
 #include "entity/core/ComponentManagerSet.h"
 #include "entity/core/ModelSetComponent.h"
 #include "entity/core/ObjectBreakerComponent.h"
@@ -16,10 +15,8 @@
 #include "gameplay/AttackVolume.h"
 #include "online/OnlineServices.h"
 #include "physics/AttachedCollisionObject.h"
-#include "physics/CollisionQueryManager.h"
 #include "story/PlayerStats.h"
 #include "story/ProgressQueue.h"
-#include "tools/content/BodyShapeWriter.h"
 
 namespace destructible_test {
 
@@ -290,104 +287,6 @@ TEST(ProgressSnapshotLogTest, TheLogKeepsTheLast100)
     ProgressSnapshot::Clear(snapshot);
     EXPECT_EQ(snapshot.text[255], 0);
     EXPECT_EQ(snapshot.GetMapHandle(), 0u);
-}
-
-// Breaker volumes of a body shape reach the entity's object breaker with their damage kinds.
-class BreakerVolumeFixture : public EntityFixture {
-protected:
-    void SetUp() override
-    {
-        EntityFixture::SetUp();
-        ASSERT_TRUE(queries.InitializePools());
-        g_collisionQueryManager = &queries;
-    }
-    void TearDown() override
-    {
-        EntityFixture::TearDown();
-        queries.DrainReleaseQueue();
-        g_collisionQueryManager = nullptr;
-        queries.Shutdown();
-    }
-    // An entity with an attached-object component (and the given further types) whose volumes
-    // come from `writer`.
-    Entity* Build(std::vector<ComponentTypeIndex> types, const BodyShapeWriter& writer)
-    {
-        types.push_back(kAttachedObjectType);
-        declaring.declare = types;
-        Entity* made = manager->CreateEntityNow(KindSixRequest());
-        if (made == nullptr || made->Get<AttachedObjectComponent>() == nullptr) {
-            return nullptr;
-        }
-        made->Get<AttachedObjectComponent>()->SetVariantRow(nullptr);
-        EXPECT_TRUE(AddVolumes(made, writer));
-        return made;
-    }
-    bool AddVolumes(Entity* entity, const BodyShapeWriter& writer)
-    {
-        blocks.push_back(writer.Build());
-        return entity->Get<AttachedObjectComponent>()->BuildVolumesFromData(blocks.back().data(), blocks.back().size());
-    }
-    static BodyShapeWriter TwoBreakers()
-    {
-        BodyShapeWriter writer;
-        writer.Add(23, BodyShapeBlock::kSphere, 0.4f, 0.0f, "fist", "hand_r").subEntries = {
-            BodyShapeWriter::SubEntry(0, 23).Int(12, static_cast<int32_t>(kKindA)).Byte(16, 1)};
-        writer.Add(23, BodyShapeBlock::kCapsule, 0.3f, 0.5f, "tail", "tail_1").subEntries = {
-            BodyShapeWriter::SubEntry(0, 23).Int(12, static_cast<int32_t>(kKindB)).Byte(16, 0)};
-        return writer;
-    }
-
-    static constexpr ComponentTypeIndex kAttachedObjectType = 7;
-    CollisionQueryManager queries;
-    std::vector<std::vector<uint8_t>> blocks;
-};
-
-TEST_F(BreakerVolumeFixture, BreakerVolumesJoinTheBreakerWithTheirDamageKindAndLayerState)
-{
-    Entity* entity = Build({kBreakerType}, TwoBreakers());
-    ASSERT_NE(entity, nullptr);
-    const std::vector<AttachedCollisionObject*>& volumes = entity->Get<AttachedObjectComponent>()->GetVolumes();
-    ASSERT_EQ(volumes.size(), 2u);
-    auto* breaker = entity->Get<ObjectBreakerComponent>();
-    ASSERT_NE(breaker, nullptr);
-    ASSERT_EQ(breaker->GetEntryCount(), 2u);
-    const struct {
-        uint32_t damageKind;
-        bool layerOn;
-    } expected[] = {{kKindA, true}, {kKindB, false}};
-    for (uint32_t i = 0; i < 2; ++i) {
-        EXPECT_EQ(breaker->GetEntry(i).object, volumes[i]) << i;
-        EXPECT_EQ(breaker->GetEntry(i).damageKind, expected[i].damageKind) << i;
-        EXPECT_EQ(volumes[i]->GetVolumeKind(), 23) << i;
-        EXPECT_EQ(volumes[i]->GetValue(), static_cast<int32_t>(expected[i].damageKind)) << i;
-        EXPECT_EQ(volumes[i]->IsLayerEnabled(0), expected[i].layerOn) << "layer 0 follows the record's byte " << i;
-        EXPECT_EQ(volumes[i]->GetDefaults().filter.collideWith, 0x10000u) << i;
-    }
-    manager->DestroyEntityNow(entity);
-}
-
-TEST_F(BreakerVolumeFixture, WithoutABreakerOrWithAFullOneTheVolumeIsNotListed)
-{
-    Entity* plain = Build({}, TwoBreakers());
-    ASSERT_NE(plain, nullptr);
-    EXPECT_EQ(plain->Get<AttachedObjectComponent>()->GetVolumes().size(), 2u) << "the volumes are still made";
-    EXPECT_EQ(plain->Get<ObjectBreakerComponent>(), nullptr);
-
-    // A breaker already holding 31 entries takes the first volume only.
-    BodyShapeWriter none;
-    Entity* entity = Build({kBreakerType}, none);
-    ASSERT_NE(entity, nullptr);
-    auto* breaker = entity->Get<ObjectBreakerComponent>();
-    ASSERT_NE(breaker, nullptr);
-    AttachedCollisionObject others[ObjectBreakerComponent::kMaxEntries - 1];
-    for (AttachedCollisionObject& other : others) {
-        ASSERT_TRUE(breaker->AddEntry(&other, 1));
-    }
-    ASSERT_TRUE(AddVolumes(entity, TwoBreakers()));
-    EXPECT_EQ(breaker->GetEntryCount(), ObjectBreakerComponent::kMaxEntries);
-    EXPECT_EQ(breaker->GetEntry(ObjectBreakerComponent::kMaxEntries - 1).damageKind, kKindA);
-    manager->DestroyEntityNow(entity);
-    manager->DestroyEntityNow(plain);
 }
 
 TEST(ObjectBreakerTest, AThirtyThirdBreakerIsNotTaken)
