@@ -23,11 +23,7 @@ public:
     void RunOne(void* const* slot) override
     {
         auto* component = static_cast<ModelSkeletonComponent*>(static_cast<Component*>(*slot));
-        DeltaTimer scaled = m_timer;
-        if (component->GetEntity() != nullptr) {
-            component->GetEntity()->GetTimeScale(scaled);
-        }
-        component->StepBindings(scaled);
+        component->StepBindings(ScaledForEntity(m_timer, *component));
     }
 
 private:
