@@ -3,6 +3,10 @@
 #include <cmath>
 #include <string>
 
+#include "data/resource/ResourceCache.h"
+#include "data/resource/ResourceRequestList.h"
+#include "data/resource/ResourceRequestSet.h"
+#include "data/resource/tests/StandaloneResource.h"
 #include "entity/components/CharacterBodyComponent.h"
 #include "entity/components/CharacterComponent.h"
 #include "entity/components/CharacterComponentManagers.h"
@@ -57,6 +61,10 @@ protected:
                                       .Word(13, kVariantSetupFootSet)
                                       .Float(21, 2.0f)
                                       .Byte(180, kVariantSetupNodeRow)
+                                      .Word(26, 160)
+                                      .Word(27, 1)
+                                      .Word(40, 184)
+                                      .Text(184, "voice/c500")
                                       .Build());
         variants.AddRow({600, 1}, RecordBuilder(200).Float(3, 1.5f).Build());
         Fill(482, variants);
@@ -183,6 +191,32 @@ TEST_F(CharacterVariantSetup, TheCharacterRowSetsUpTheFeetAndNodeTargetsItsVaria
     EXPECT_EQ(c->nodeValueFade.targets[0].instance, render->GetInstance());
     EXPECT_EQ(c->nodeValueFade.targets[0].nodeIndex, 3u);
     EXPECT_EQ(c->nodeValueFade.targets[1].nodeIndex, 7u);
+}
+
+TEST_F(CharacterVariantSetup, TheVariantsOnlyNameIsHeldAsTheVoiceBank)
+{
+    g_resourceRequestList = CreateWorldObject<ResourceRequestList>();
+    g_resourceCache = CreateWorldObject<ResourceCache>();
+    ASSERT_TRUE(g_resourceCache->Initialize());
+    Resource* bank = MakeStandaloneResource("voice/c500");
+    ResourceRequestSet* request = g_resourceRequestList->CreateKindRequest(1);
+    request->AddResource(bank);
+    g_resourceRequestList->CompleteReady();
+
+    CharacterComponent* c = Make();
+    ASSERT_NE(c, nullptr);
+    c->ApplyCharacterRow();
+    EXPECT_EQ(c->heldVoiceBank, bank);
+    c->LoadVoiceBank("");
+    EXPECT_EQ(c->heldVoiceBank, bank) << "an empty name changes nothing";
+    c->LoadVoiceBank("voice/none");
+    EXPECT_EQ(c->heldVoiceBank, nullptr) << "the old bank is let go for the new lookup";
+
+    request->Release();
+    bank->Release();
+    g_resourceCache->Shutdown();
+    DestroyWorldObject(g_resourceCache);
+    DestroyWorldObject(g_resourceRequestList);
 }
 
 TEST_F(CharacterVariantSetup, FootContactsStopAtSixAndABadRowAddsNone)
