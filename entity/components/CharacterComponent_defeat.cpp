@@ -48,7 +48,6 @@ constexpr float kDefeatFadeSeconds = 3.0f;
 constexpr uint32_t kDefeatRestrictionBit = 3;
 constexpr uint32_t kDefeatGravityBlockBit = 3;
 constexpr uint32_t kDefeatTimelineRow = 6;
-constexpr uint32_t kNavigationDefeatedFlag = 1u << 24;
 constexpr uint32_t kModelRowKind43Byte = 181;
 constexpr uint32_t kDefeatShapeLayer = 6;
 constexpr uint32_t kMaxDefeatVolumes = 8;
@@ -120,7 +119,9 @@ void CharacterComponent::EnterDefeatedPresentation(bool instant)
         EnableAttachedKind43Collision();
     }
     if (navigationAgent != nullptr) {
-        navigationAgent->flags |= kNavigationDefeatedFlag;
+        // The agent stops its goal and stays where the character fell.
+        navigationAgent->flags |= NavigationAgentComponent::kUpdatesDisabled;
+        navigationAgent->HoldPosition(true);
     }
     ApplyTimelineRowOnChain(TimelineRowRequest{kDefeatTimelineRow, 0});
     if ((flags & kSpawnPathHold) != 0) {

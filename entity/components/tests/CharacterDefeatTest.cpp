@@ -9,8 +9,10 @@
 #include "entity/components/CharacterComponentManagers.h"
 #include "entity/components/tests/RecordBuilder.h"
 #include "entity/core/ComponentClassBinding.h"
+#include "entity/core/NavigationAgentComponent.h"
 #include "entity/core/tests/EntityTestFixture.h"
 #include "gameplay/SlowMotionController.h"
+#include "nav/NavigationSystem.h"
 #include "story/CharacterTimelinePlayer.h"
 
 namespace {
@@ -138,6 +140,29 @@ TEST_F(CharacterDefeat, DefeatKeepsTheListedLayersAndStopsProbesAndTheSpawnHold)
     EXPECT_EQ(c->verticalMotion.gravity.block & (1u << 3), 0u);
     EXPECT_NE(c->flags & CharacterComponent::kGroundProbeOff, 0u);
     EXPECT_NE(c->flags & CharacterComponent::kNoFootContactUpdate, 0u);
+}
+
+TEST_F(CharacterDefeat, TheNavigationAgentStopsAndHoldsWhereTheCharacterFell)
+{
+    NavigationSystem navigation;
+    g_navigationSystem = &navigation;
+    declaring.declare = {10, 14, g_componentTypeIndex<NavigationAgentComponent>};
+    Entity* entity = manager->CreateEntityNow(KindSixRequest());
+    ASSERT_NE(entity, nullptr);
+    CharacterComponent* c = entity->GetCharacterComponent();
+    NavigationAgentComponent* agent = entity->Get<NavigationAgentComponent>();
+    ASSERT_TRUE(c != nullptr && agent != nullptr);
+    ASSERT_EQ(c->navigationAgent, agent);
+    agent->Register();
+    ASSERT_NE(agent->GetAgent(), nullptr);
+    agent->flags &= ~NavigationAgentComponent::kPlacedDirectly;
+
+    c->EnterDefeatedPresentation(true);
+    EXPECT_NE(agent->flags & NavigationAgentComponent::kUpdatesDisabled, 0u) << "flag bit 24";
+    EXPECT_NE(agent->flags & NavigationAgentComponent::kPlacedDirectly, 0u) << "held at its place";
+    EXPECT_NE(agent->GetAgent()->flags & NavigationAgent::kTeleport, 0u);
+    agent->Shutdown(entity);
+    g_navigationSystem = nullptr;
 }
 
 TEST_F(CharacterDefeat, VoicesAreRefusedInSlowMotionPosesAndWithADrawnWeapon)
