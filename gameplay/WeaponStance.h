@@ -34,4 +34,9 @@ struct WeaponStance {
     }
     uint8_t holdDrawn = 0;
     uint8_t holdImmediate = 0;
+    // Where the weapon is: 0 away, 1 being drawn, 2 drawn, 3 being put away.
+    static constexpr uint8_t kDrawing = 1;
+    static constexpr uint8_t kDrawn = 2;
+    uint8_t drawState = 0;
+    bool IsOut() const { return drawState == kDrawing || drawState == kDrawn; }
 };

@@ -18,12 +18,6 @@ constexpr uint32_t kPlayerKindColumn = 1;
 constexpr uint32_t kPartyGroupColumn = 17;
 constexpr uint32_t kPartyTable = 144;
 
-const DataRow* CharacterRowOf(const OriginRows& rows)
-{
-    const DataRow* row = rows.Get(kRowTable26);
-    return row != nullptr && row->GetData() != nullptr ? row : nullptr;
-}
-
 CharacterResourceCache* SharedCache()
 {
     return g_entityManager != nullptr ? &g_entityManager->GetCharacterResourceCache() : nullptr;

@@ -633,8 +633,7 @@ void MagicSlotComponentManager::Release()
 
 void MagicSlotComponentManager::DeclareComponentTypes(ComponentMask& mask, const EntityCreateInfo&, const OriginRows& rows)
 {
-    const DataRow* row = rows.Get(kRowTable26);
-    if (row != nullptr && row->GetData() != nullptr && RowWord(row, kMagicSlotColumn) == 1) {
+    if (RowWord(CharacterRowOf(rows), kMagicSlotColumn) == 1) {
         mask.Set(g_componentTypeIndex<MagicSlotComponent>);
     }
 }

@@ -157,3 +157,9 @@ float GetOriginRowScale(uint32_t originId)
     }
     return base;
 }
+
+const DataRow* CharacterRowOf(const OriginRows& rows)
+{
+    const DataRow* row = rows.Get(kRowTable26);
+    return row != nullptr && row->GetData() != nullptr ? row : nullptr;
+}

@@ -45,6 +45,9 @@ struct OriginRows {
     const DataRow* OriginRow(uint32_t kind) const;
 };
 
+// The rows' character row (data table 26) when it has a record, else null.
+const DataRow* CharacterRowOf(const OriginRows& rows);
+
 // The table when it is loaded and usable, else null.
 const DataTable* FindUsableTable(uint32_t tableId);
 // The row of `tableId` with key `id`, or null (missing table, missing or disabled row, id 0).

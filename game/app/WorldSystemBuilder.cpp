@@ -31,6 +31,7 @@
 #include "entity/components/AnimationComponentManager.h"
 #include "entity/components/CharacterComponentManagers.h"
 #include "entity/components/CharacterSoundComponent.h"
+#include "entity/components/ChildEntityComponent.h"
 #include "entity/components/MagicSlotComponent.h"
 #include "entity/components/SoundEmitterComponent.h"
 #include "entity/core/EntityManager.h"
@@ -379,6 +380,7 @@ bool WorldSystemBuilder::CreateWorldSystems(GameLoop& loop)
     RegisterCharacterSoundComponentClasses();
     RegisterSoundEmitterComponentClasses();
     RegisterMagicSlotComponentClasses();
+    RegisterChildEntityComponentClasses();
     RegisterAiComponentClasses();
     for (const WorldObjectRow& row : kSystemRows) {
         if (!row.create()) {
