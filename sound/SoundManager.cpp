@@ -202,3 +202,15 @@ bool SoundManager::GetVibrationLevels(uint8_t*, uint8_t*) const
 {
     return false;
 }
+
+SoundManager::SoundManager()
+{
+    g_soundEnvironment = &m_environment;
+}
+
+SoundManager::~SoundManager()
+{
+    if (g_soundEnvironment == &m_environment) {
+        g_soundEnvironment = nullptr;
+    }
+}

@@ -4,9 +4,11 @@
 // volume, the handle operations of the pad vibration player and the sound streams of movies.
 // No sound engine exists yet, so the engine never runs, no cue is known and the vibration
 // channels cannot be read; a stream is a slot that keeps its play state (loaded at once, with
-// nothing to decode: it plays silently). Main thread only.
+// nothing to decode: it plays silently). It owns the sound environment of positional sounds
+// while it exists. Main thread only.
 #include "platform/core/PlatformSingleton.h"
 #include "platform/core/Result.h"
+#include "sound/SoundEnvironment.h"
 
 #include <cstdint>
 #include <string>
@@ -74,7 +76,9 @@ public:
 
 private:
     friend class PlatformSingleton<SoundManager>;
-    SoundManager() = default;
+    // The sound environment lives with the manager: g_soundEnvironment names it from here on.
+    SoundManager();
+    ~SoundManager();
     Result CheckHandle(const SoundHandle* handle) const;
     // The checks of a handle about to be filled: enabled, given, not in use.
     Result CheckFreeHandle(const SoundHandle* handle) const;
@@ -90,6 +94,7 @@ private:
     StreamSlot* SlotOf(const SoundHandle* handle);
     const StreamSlot* SlotOf(const SoundHandle& handle) const;
 
+    SoundEnvironment m_environment;
     bool m_engineRunning = false;
     bool m_disabled = false;
     uint64_t m_updates = 0;

@@ -215,10 +215,15 @@ void UpdateScriptsLate(void*, DeltaTimer& timer)
 
 void UpdateCombatComponents(void* loop, DeltaTimer& timer)
 {
-    // The target and hit-detection components join this step once their managers have frame
-    // work of their own.
+    // The target component joins this step once its manager has frame work of its own.
     if (GameLoopHooks* hooks = static_cast<GameLoop*>(loop)->Hooks()) {
         hooks->Update(timer);
+    }
+    if (g_entityManager != nullptr) {
+        // Destructibles: hit histories and break requests; then the breakers' contacts.
+        ComponentManagerSet& managers = g_entityManager->GetComponentManagers();
+        managers.DestructibleComponentManager().UpdatePhase(timer);
+        managers.ObjectBreakerComponentManager().UpdatePhase(timer);
     }
 }
 

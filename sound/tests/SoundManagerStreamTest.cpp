@@ -79,3 +79,14 @@ TEST_F(SoundManagerStreamTest, ShutdownGivesEveryStreamUp)
     EXPECT_EQ(manager->ReleaseSound(&handle), kResultOk);
     EXPECT_FALSE(handle.IsSet());
 }
+
+TEST(SoundManagerEnvironmentTest, TheSoundEnvironmentLivesWithTheManager)
+{
+    ASSERT_EQ(g_soundEnvironment, nullptr);
+    SoundManager* manager = SoundManager::Create();
+    ASSERT_NE(manager, nullptr);
+    ASSERT_NE(g_soundEnvironment, nullptr);
+    EXPECT_TRUE(g_soundEnvironment->UsesProbes());
+    SoundManager::Destroy();
+    EXPECT_EQ(g_soundEnvironment, nullptr);
+}
