@@ -424,3 +424,29 @@ void NavigationAgentComponent::OnEntityStateBit(const EntityStateChange& change)
         m_agent->SetParamBit(3, change.enable != 0);
     }
 }
+
+bool QueryNavigationPath(const WorldPosition& position, const NavQuerySettings& settings, uint32_t areaFlags)
+{
+    constexpr uint32_t kBlockingAreas = 0x4000000u | 0x8000000u;
+    if (g_navigationSystem == nullptr) {
+        return false;
+    }
+    NavQueryResult first;
+    if (!g_navigationSystem->FindClosestPoint(position, settings, NavQueryParams{}, &first)) {
+        return false;
+    }
+    if ((first.flags[0] & kBlockingAreas) == 0 && (first.flags[1] & 0x8000000u) == 0) {
+        return false;
+    }
+    NavQueryParams narrowed;
+    narrowed.includedAreas = areaFlags & ~kBlockingAreas;
+    narrowed.excludedAreas = ~narrowed.includedAreas;
+    NavQueryResult second;
+    if (!g_navigationSystem->FindClosestPoint(position, settings, narrowed, &second)) {
+        return true;
+    }
+    Vector3 d;
+    WorldPosition::Difference(&d, second.point, first.point);
+    const float tolerance = g_navigationSystem->GetDistanceTolerance();
+    return d.x * d.x + d.z * d.z >= tolerance * tolerance;
+}

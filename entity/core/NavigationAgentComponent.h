@@ -18,6 +18,14 @@
 
 class AttachedObjectComponent;
 class DeltaTimer;
+struct NavQuerySettings;
+
+// Whether the point at `position` lies on a polygon of the blocking areas (first flag word 0x4000000
+// or 0x8000000, second 0x8000000) that the given area flags cannot leave: the closest point over
+// all areas is on such a polygon and the closest point over the given areas less those two is
+// missing or at least the navigation system's tolerance away (horizontally). False without the
+// navigation system or a point.
+bool QueryNavigationPath(const WorldPosition& position, const NavQuerySettings& settings, uint32_t areaFlags);
 
 class NavigationAgentComponent final : public TypedComponent<NavigationAgentComponent> {
 public:

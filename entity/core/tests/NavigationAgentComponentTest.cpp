@@ -6,6 +6,7 @@
 
 #include "entity/core/Entity.h"
 #include "gameplay/PlayerController.h"
+#include "data/resource/Resource.h"
 #include "nav/NavigationSystem.h"
 #include "platform/core/DeltaTimer.h"
 #include "platform/scene/SceneNode.h"
@@ -405,3 +406,45 @@ TEST_F(NavigationAgentComponentTest, LinksOnThePathStartAClimbOrAJumpOnce)
 }
 
 }  // namespace navigation_agent_test
+
+namespace navigation_path_query_test {
+
+// Two pieces of navigation data: a blocking one (area 26) around the origin and an open one
+// (area 1) whose nearest point lies `gap` away along x.
+class NavigationPathQueryTest : public ::testing::Test {
+protected:
+    void SetUp() override { g_navigationSystem = &navigation; }
+    void TearDown() override
+    {
+        g_navigationSystem = nullptr;
+        resource->Release();
+    }
+    void Place(float x, uint32_t area, uint32_t flags0)
+    {
+        WorldPosition at;
+        at.local = Vector3{x, 0.0f, 0.0f};
+        NavigationDataInstance* instance = navigation.AddNavigationData(resource, at, at, Vector3{1.0f, 1.0f, 1.0f});
+        ASSERT_NE(instance, nullptr);
+        instance->area = area;
+        instance->polygonFlags[0] = flags0;
+    }
+
+    Resource* resource = new Resource();
+    NavigationSystem navigation;
+};
+
+TEST_F(NavigationPathQueryTest, APointOnABlockingAreaIsReportedWhenTheAllowedAreasLieTooFar)
+{
+    const NavQuerySettings settings;
+    WorldPosition origin;
+    EXPECT_FALSE(QueryNavigationPath(origin, settings, 0xFFFFFFFFu)) << "no navigation data";
+    Place(0.0f, 26, 0x4000000u);
+    EXPECT_TRUE(QueryNavigationPath(origin, settings, 0xFFFFFFFFu)) << "nothing outside the blocking area";
+    Place(1.6f, 1, 0);  // its edge lies 1.1 away
+    EXPECT_TRUE(QueryNavigationPath(origin, settings, 0xFFFFFFFFu));
+    Place(-0.7f, 1, 0);  // its edge lies 0.2 away: within the tolerance of 0.3
+    EXPECT_FALSE(QueryNavigationPath(origin, settings, 0xFFFFFFFFu));
+    EXPECT_TRUE(QueryNavigationPath(origin, settings, 0x4u)) << "area 1 not allowed";
+}
+
+}  // namespace navigation_path_query_test
