@@ -14,6 +14,7 @@
 #include "render/GraphicsParameterManager.h"
 #include "render/RenderModelComponent.h"
 #include "render/RenderScene.h"
+#include "vfx/EffectInstance.h"
 
 namespace {
 
@@ -340,6 +341,39 @@ TEST_F(FollowerLightTest, ASettledCompanionStaysWhileTheOwnerStandsStillAndFollo
     light->Update(0.1f);
     EXPECT_EQ(light->flags & FollowerLightComponent::kSettled, 0u);
     EXPECT_GT(light->placement.local.z, rest.local.z);
+}
+
+TEST_F(FollowerLightTest, TheEffectShowsWithTheLightLosesGroupZeroWithItAndStopsAtTheReset)
+{
+    RunToShown();
+    EffectInstance effect;
+    effect.AddRef();  // the light's reference; the test keeps the first
+    light->effect = &effect;
+    for (uint32_t condition : {0u, 2u, 3u}) {
+        effect.SetVisibilityFlag(condition, true);
+    }
+    AttachedRenderModel* model = light->light;
+    ASSERT_NE(model, nullptr);
+
+    light->SetShown(false);
+    EXPECT_FALSE(effect.IsShown());
+    EXPECT_FALSE(model->GetVisibility());
+    EXPECT_EQ(light->lightShown, 0);
+    light->SetShown(true);
+    EXPECT_TRUE(effect.IsShown());
+    EXPECT_TRUE(model->GetVisibility());
+    EXPECT_NE(light->flags & FollowerLightComponent::kSnapNext, 0u) << "shown again, the companion jumps to its place";
+
+    light->SetActive(0, false);
+    light->Update(0.0f);
+    light->Update(1.0f);
+    ASSERT_EQ(light->GetState(), 7u);
+    EXPECT_TRUE(effect.IsGroupDisabled(0)) << "the effect's group 0 goes with the light";
+    EXPECT_FALSE(effect.IsStopped());
+    light->Update(2.0f);
+    ASSERT_EQ(light->GetState(), 0u);
+    EXPECT_TRUE(effect.IsStopped());
+    EXPECT_EQ(light->effect, nullptr);
 }
 
 TEST_F(FollowerLightTest, TheFrameStepRunsTheSequence)
