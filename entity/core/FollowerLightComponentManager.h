@@ -1,7 +1,8 @@
 #pragma once
-// FollowerLightComponentManager: the manager of the follower light components (type 47). From its
-// Initialize to its Release its frame step runs every component's sequence with the frame time
-// scaled by its owner's time scale. Main thread.
+// FollowerLightComponentManager: the manager of the follower light components (type 47). Player-
+// side characters (a character row whose column 1 is 1) get one. From its Initialize to its
+// Release its frame step runs every component's sequence with the frame time scaled by its
+// owner's time scale. Main thread.
 #include "entity/core/FollowerLightComponent.h"
 #include "entity/core/PooledComponentManager.h"
 
@@ -14,6 +15,7 @@ public:
 
     bool Initialize() override;
     void Release() override;
+    void DeclareComponentTypes(ComponentMask& mask, const EntityCreateInfo& request, const OriginRows& rows) override;
     // The frame step.
     void UpdatePass(DeltaTimer& timer);
 

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "entity/core/AttachedRenderModelComponent.h"
+#include "entity/core/CharacterResourceCache.h"
+#include "entity/core/CharacterResourceKey.h"
 #include "entity/core/ComponentManagerSet.h"
 #include "entity/core/FollowerLightCharacterCalls.h"
 #include "entity/core/FollowerLightComponent.h"
@@ -374,6 +376,38 @@ TEST_F(FollowerLightTest, TheEffectShowsWithTheLightLosesGroupZeroWithItAndStops
     ASSERT_EQ(light->GetState(), 0u);
     EXPECT_TRUE(effect.IsStopped());
     EXPECT_EQ(light->effect, nullptr);
+}
+
+TEST_F(FollowerLightTest, PlayerSideCharactersGetOneThatStartsWhereTheyStand)
+{
+    constexpr uint32_t kPlayerSideRow = 21;
+    constexpr uint32_t kOtherSideRow = 22;
+    TableWriter characters(1);
+    for (uint32_t row : {kPlayerSideRow, kOtherSideRow}) {
+        std::vector<uint8_t> record = TableWriter::Record({0, row == kPlayerSideRow ? 1u : 2u, 0, 500, 2});
+        record.resize(200, 0);
+        characters.AddRow({row}, record);
+    }
+    Fill(26, characters);
+    for (uint32_t row : {kPlayerSideRow, kOtherSideRow}) {
+        EntityCreateInfo request;
+        request.originId = (1u << 24) | row;
+        manager->GetCharacterResourceCache().Acquire(CharacterResourceKey{request.originId, 0, 0});
+        Entity* character = manager->CreateEntityNow(request);
+        ASSERT_NE(character, nullptr) << row;
+        auto* made = character->Get<FollowerLightComponent>();
+        if (row == kOtherSideRow) {
+            EXPECT_EQ(made, nullptr) << "column 1 is not 1";
+            continue;
+        }
+        ASSERT_NE(made, nullptr) << "column 1 is 1";
+        EXPECT_EQ(made->GetEntity(), character);
+        WorldPosition at;
+        character->GetWorldPosition(&at);
+        EXPECT_EQ(made->placement.sector, at.sector);
+        EXPECT_EQ(made->placement.local.y, at.local.y);
+        EXPECT_EQ(made->GetState(), 0u) << "off until switched on";
+    }
 }
 
 TEST_F(FollowerLightTest, TheFrameStepRunsTheSequence)
