@@ -503,6 +503,9 @@ void FollowerLightComponent::Steer(const Entity& owner, const WorldPosition& own
     }
     // Never past the target: a long frame would otherwise make it swing about.
     const float step = std::min(speed * seconds, d);
+    if (step <= 0.0f) {
+        return;  // already there (an arrive radius of 0 lets d reach 0)
+    }
     const WorldPosition from = placement;
     WorldPosition::Offset(&placement, from, toTarget * (step / d));
 }

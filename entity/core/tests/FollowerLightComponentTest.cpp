@@ -313,6 +313,14 @@ TEST_F(FollowerLightTest, SteeringSpeedFollowsDistanceOwnerSpeedAndTheBrake)
         const float expectedLeft = c.settles ? c.distance : c.distance - std::min(c.expectedSpeed * 0.1f, c.distance);
         EXPECT_NEAR(left.Length(), expectedLeft, 1e-4f) << c.what;
     }
+
+    // With no arrive radius a companion exactly at its point never settles and must not move.
+    light->settings[FollowerLightComponent::kArriveRadius] = 0.0f;
+    light->flags &= ~FollowerLightComponent::kSettled;
+    light->placement = target;
+    light->UpdatePlacement(0.1f);
+    EXPECT_TRUE(std::isfinite(light->placement.local.x) && std::isfinite(light->placement.local.z));
+    EXPECT_EQ(light->placement.local.x, target.local.x);
 }
 
 TEST_F(FollowerLightTest, ASettledCompanionStaysWhileTheOwnerStandsStillAndFollowsWhenItLeaves)
