@@ -3,11 +3,14 @@
 #include <memory>
 #include <vector>
 
+#include "entity/core/AttachedObjectComponent.h"
 #include "entity/core/ComponentManagerSet.h"
+#include "entity/core/FollowerLightCharacterCalls.h"
 #include "entity/core/FollowerLightComponent.h"
 #include "entity/core/tests/EntityTestFixture.h"
 #include "host/kit/kit_world.h"
 #include "host/thread/HostThread.h"
+#include "physics/CharacterProxy.h"
 #include "physics/CollisionBody.h"
 #include "physics/CollisionFilter.h"
 #include "physics/CollisionQueryManager.h"
@@ -27,6 +30,24 @@ constexpr uint32_t kSweepWallWord = (1u << 14) | (1u << 17);
 class SweepWallBody final : public CollisionBody {
 public:
     SweepWallBody() : CollisionBody(2) {}
+};
+
+// Remembers the collision body the light binds to its companion's body.
+class SweepBindingCalls final : public FollowerLightCharacterCalls {
+public:
+    void PlayAction(Entity&, uint32_t, float) const override {}
+    void SetActionRestriction(Entity&, uint32_t, bool) const override {}
+    void HoldDeceleration(Entity&, float) const override {}
+    float GetSpeed(const Entity&) const override { return 0.0f; }
+    void BindCollisionBody(Entity& entity, CharacterProxy* proxy) const override
+    {
+        boundEntity = entity.GetId();
+        bound = proxy;
+    }
+    void PlaceBody(Entity&, const WorldPosition&) const override {}
+
+    mutable EntityId boundEntity = 0;
+    mutable CharacterProxy* bound = nullptr;
 };
 
 // A follower light in a physics world where a wall can stand between owner and companion.
@@ -54,6 +75,7 @@ protected:
     }
     void TearDown() override
     {
+        SetFollowerLightCharacterCalls(nullptr);
         EntityFixture::TearDown();
         if (queries != nullptr) {
             queries->Shutdown();
@@ -126,6 +148,35 @@ TEST_F(FollowerLightSweepTest, TheAppearancePointStopsAtAWall)
     const Vector3 at = PlacementFromOwner();
     EXPECT_LT(at.z, 0.7f - 0.1f) << "held in front of the wall";
     EXPECT_GT(at.z, 0.0f);
+}
+
+TEST_F(FollowerLightSweepTest, TheCompanionGetsASmallCapsuleProxyBoundToItsBody)
+{
+    SweepBindingCalls calls;
+    SetFollowerLightCharacterCalls(&calls);
+    declaring.declare = {g_componentTypeIndex<AttachedObjectComponent>};
+    light->SetActive(1, false);
+    for (float seconds : {0.0f, 0.75f, 0.0f, 0.3125f}) {
+        light->Update(seconds);
+    }
+    ASSERT_EQ(light->GetState(), 4u);
+    Entity* companion = manager->FindEntity(static_cast<EntityId>(light->companionId));
+    ASSERT_NE(companion, nullptr);
+    auto* objects = companion->Get<AttachedObjectComponent>();
+    ASSERT_NE(objects, nullptr);
+    EXPECT_EQ(objects->GetProxy(), nullptr) << "not before 0.5 s of state 4";
+
+    light->Update(0.5f);
+    ASSERT_EQ(light->GetState(), 5u);
+    CharacterProxy* proxy = objects->GetProxy();
+    ASSERT_NE(proxy, nullptr);
+    EXPECT_EQ(proxy->shape.kind, ShapeDescKind::Capsule);
+    EXPECT_FLOAT_EQ(proxy->shape.params.capsule.radius, 0.3f);
+    EXPECT_FLOAT_EQ(proxy->shape.params.capsule.halfLength, 0.03f);
+    EXPECT_EQ(proxy->shape.params.capsule.surface, 255);
+    EXPECT_FLOAT_EQ(proxy->mass, 1.0f);
+    EXPECT_EQ(calls.bound, proxy);
+    EXPECT_EQ(calls.boundEntity, companion->GetId());
 }
 
 }  // namespace
