@@ -11,6 +11,7 @@
 #include "host/window/WindowSystem.h"
 #include "platform/core/RuntimeType.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -58,8 +59,10 @@ public:
     bool IsResetRequested() const { return m_resetRequested != 0; }
     uint32_t GetFrameCounter() const { return m_frameCounter; }
     // The packed default sampler word; bits 10-19 hold the texture LOD bias in steps of 1/32.
-    uint32_t GetSamplerSetting() const { return m_samplerSetting; }
-    void SetSamplerSetting(uint32_t word) { m_samplerSetting = word; }
+    // Written by the renderer on the main thread while render workers translate the last frame
+    // with the word they read: atomic.
+    uint32_t GetSamplerSetting() const { return m_samplerSetting.load(std::memory_order_relaxed); }
+    void SetSamplerSetting(uint32_t word) { m_samplerSetting.store(word, std::memory_order_relaxed); }
     uint8_t GetGraphicsApi() const { return m_graphicsApi; }
     uint32_t GetRenderWorkerCount() const { return m_renderWorkerCount; }
     uint32_t GetRecorderCount() const { return m_recorderCount; }
@@ -142,7 +145,7 @@ protected:
     uint8_t m_parallelTranslation = 1;
     uint32_t m_recorderCount = 0;
     uint8_t m_graphicsApi = 0;
-    uint32_t m_samplerSetting = 0;
+    std::atomic<uint32_t> m_samplerSetting{0};
     GpuDeviceState m_deviceState = GpuDeviceState::kCreated;
     uint8_t m_precompileOff = 0;
     uint8_t m_resetRequested = 0;

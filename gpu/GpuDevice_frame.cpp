@@ -222,7 +222,7 @@ void GpuDevice::ExecuteCommandLists(uint32_t worker)
     frame.uploadStart = m_uploadParityStart[m_uploadParity ^ 1];
     frame.uploadEnd = m_uploadParityStart[m_uploadParity];
     frame.commandOverflow = m_frameOverflow;
-    frame.samplerSetting = m_samplerSetting & kSamplerWordMask;
+    frame.samplerSetting = GetSamplerSetting() & kSamplerWordMask;
     frame.ringBuffers = m_uploadRingBuffers.get();
     frame.overflowBuffers = m_overflowBuffers[m_frameNumber % 4].get();
     if (m_overflow != nullptr && !m_overflow->HandedOff().empty()) {
@@ -402,7 +402,7 @@ GpuDeviceState GpuDevice::UpdateDeviceState()
         if (m_queryManager != nullptr)
             m_queryManager->BeginFrame(m_frameNumber);
         if (m_shaderVisible != nullptr)
-            m_shaderVisible->BeginFrame(m_frameNumber, m_samplerSetting & kSamplerWordMask);
+            m_shaderVisible->BeginFrame(m_frameNumber, GetSamplerSetting() & kSamplerWordMask);
     }
     return state;
 }
