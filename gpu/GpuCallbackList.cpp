@@ -9,7 +9,8 @@ GpuCallbackList::GpuCallbackList(uint32_t inlineNodes) : m_inline(inlineNodes)
         m_free.push_back(&m_inline[i]);
 }
 
-GpuCallbackList::Node* GpuCallbackList::Append(void* function, void* userData, const void* data, size_t bytes)
+GpuCallbackList::Node* GpuCallbackList::Insert(void* function, void* userData, const void* data, size_t bytes,
+                                               bool atFront)
 {
     if (bytes > kStorageBytes)
         return nullptr;
@@ -29,25 +30,34 @@ GpuCallbackList::Node* GpuCallbackList::Append(void* function, void* userData, c
     node->userData = userData;
     if (bytes != 0)
         std::memcpy(node->storage, data, bytes);
-    node->prev = m_tail;
-    if (m_tail != nullptr)
-        m_tail->next = node;
-    else
+    if (atFront) {
+        node->next = m_head;
+        (m_head != nullptr ? m_head->prev : m_tail) = node;
         m_head = node;
-    m_tail = node;
+    } else {
+        node->prev = m_tail;
+        (m_tail != nullptr ? m_tail->next : m_head) = node;
+        m_tail = node;
+    }
     ++m_count;
     return node;
 }
 
 GpuCallbackList::Node* GpuCallbackList::Add(Callback callback, void* userData, const void* data, size_t bytes)
 {
-    return Append(reinterpret_cast<void*>(callback), userData, data, bytes);
+    return Insert(reinterpret_cast<void*>(callback), userData, data, bytes, false);
 }
 
 GpuCallbackList::Node* GpuCallbackList::AddResize(ResizeCallback callback, void* userData, const void* data,
                                                   size_t bytes)
 {
-    return Append(reinterpret_cast<void*>(callback), userData, data, bytes);
+    return Insert(reinterpret_cast<void*>(callback), userData, data, bytes, false);
+}
+
+GpuCallbackList::Node* GpuCallbackList::AddResizeFront(ResizeCallback callback, void* userData, const void* data,
+                                                       size_t bytes)
+{
+    return Insert(reinterpret_cast<void*>(callback), userData, data, bytes, true);
 }
 
 void GpuCallbackList::Remove(Node* node)

@@ -33,6 +33,8 @@ public:
     // of memory or the data does not fit.
     Node* Add(Callback callback, void* userData, const void* data = nullptr, size_t bytes = 0);
     Node* AddResize(ResizeCallback callback, void* userData, const void* data = nullptr, size_t bytes = 0);
+    // As AddResize, at the front of the list: it runs before the listeners added earlier.
+    Node* AddResizeFront(ResizeCallback callback, void* userData, const void* data = nullptr, size_t bytes = 0);
     void Remove(Node* node);
     uint32_t Count() const { return m_count; }
 
@@ -40,7 +42,7 @@ public:
     void RunResize(void* window, void* width, void* height);
 
 private:
-    Node* Append(void* function, void* userData, const void* data, size_t bytes);
+    Node* Insert(void* function, void* userData, const void* data, size_t bytes, bool atFront);
 
     std::vector<Node> m_inline;
     std::vector<std::unique_ptr<Node>> m_extra;

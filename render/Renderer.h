@@ -205,6 +205,7 @@ public:
     WorldBusyLists& GetWorldBusyLists() { return m_busyLists; }
     WeatherService& GetWeather() { return m_weather; }
     StreamingTable& GetStreamingTable() { return m_streaming; }
+    VegetationManager& GetVegetation() { return m_vegetation; }
     WindParamBuffer& GetWindParamBuffer() { return m_windParams; }
     const float* GetVegetationParameters() const { return m_vegetationParameters; }
     // How often each once-per-frame claim (A to D, then the frame memory's) was taken, and the
@@ -283,6 +284,8 @@ private:
     bool InitializeMembers(const RendererSettings& settings);
     bool InitializePasses();
     void RegisterResourceKinds(const RendererSettings& settings);
+    void RegisterDeviceCallbacks();
+    void UnregisterDeviceCallbacks();
     // True when a claim flag was taken by this caller.
     static bool Claim(std::atomic<uint32_t>& flag) { return flag.exchange(1, std::memory_order_seq_cst) == 0; }
     bool ClaimCounted(uint32_t claim);
@@ -359,6 +362,7 @@ private:
     bool m_resetFrameIndex = false;
     RendererSettings m_startupSettings;
     bool m_passesCreated = false;
+    void* m_deviceEventListener = nullptr;  // the GPU device's list node, removed at Shutdown
 
     std::vector<RendererFrameHook> m_hooks;
     std::vector<RenderView> m_views;

@@ -3,7 +3,9 @@
 #include "render/Renderer.h"
 
 #include "data/resource/ResourceManager.h"
+#include "gpu/GpuCallbackList.h"
 #include "gpu/GpuDevice.h"
+#include "host/sync/CriticalSection.h"
 #include "host/thread/HostThread.h"
 #include "platform/jobs/JobWorkerPool.h"
 #include "platform/jobs/ProcessorSets.h"
@@ -249,6 +251,9 @@ bool Renderer::Initialize(const RendererSettings& settings)
         return false;
     }
 
+    // 4. Registrations with the GPU device.
+    RegisterDeviceCallbacks();
+
     // 5. The graphics resource kinds.
     RegisterResourceKinds(settings);
 
@@ -319,6 +324,35 @@ void Renderer::CreatePasses()
         if (pass != nullptr)
             pass->SetInitContext(&m_initContext);
     m_passesCreated = true;
+}
+
+namespace {
+// The device's swap-chain and device events: the vegetation's cached per-world views go stale.
+void ResetVegetationViews(void* renderer, void*, void*, void*, void*)
+{
+    static_cast<Renderer*>(renderer)->GetVegetation().ResetWorldViews();
+}
+}  // namespace
+
+void Renderer::RegisterDeviceCallbacks()
+{
+    GpuDevice* device = GpuDevice::Get();
+    if (device == nullptr || m_deviceEventListener != nullptr)
+        return;
+    // First in the list: the views are dropped before any other listener draws with them.
+    host::CriticalSectionScope scope(device->CriticalSection());
+    m_deviceEventListener = device->ResizeListeners().AddResizeFront(&ResetVegetationViews, this);
+}
+
+void Renderer::UnregisterDeviceCallbacks()
+{
+    if (m_deviceEventListener == nullptr)
+        return;
+    if (GpuDevice* device = GpuDevice::Get()) {
+        host::CriticalSectionScope scope(device->CriticalSection());
+        device->ResizeListeners().Remove(static_cast<GpuCallbackList::Node*>(m_deviceEventListener));
+    }
+    m_deviceEventListener = nullptr;
 }
 
 bool Renderer::InitializeMembers(const RendererSettings& settings)
@@ -453,6 +487,7 @@ void Renderer::FreeJobGroups()
 
 void Renderer::Shutdown()
 {
+    UnregisterDeviceCallbacks();
     // 1.
     if (m_particlePool != nullptr)
         VfxSystem::Destroy(&m_particlePool);

@@ -1,5 +1,6 @@
 #include "render/tests/RendererFixture.h"
 
+#include "gpu/GpuCallbackList.h"
 #include "render/core/RenderSettings.h"
 #include "render/core/RenderTaskDispatcher.h"
 
@@ -19,6 +20,29 @@ TEST_F(RendererStartupTest, OneWorkerGivesGroupsOfOneAndTwoJobs)
         EXPECT_EQ(renderer->GetGroupJobCount(group), expected[group]) << group;
     EXPECT_EQ(renderer->GetWorkerPool()->GetWorkerCount(), 1u);
     EXPECT_EQ(renderer->GetParticlePool()->TaskCount(), 2u) << "W + 1 tasks";
+}
+
+TEST_F(RendererStartupTest, TheVegetationViewsResetRunsFirstOnADeviceEventUntilShutdown)
+{
+    Start(1);
+    // A listener that was there before the renderer.
+    struct Seen {
+        uint32_t resetsWhenCalled = ~0u;
+    } seen;
+    GpuCallbackList::Node* earlier = device->ResizeListeners().AddResize(
+        [](void* user, void*, void*, void*, void*) {
+            static_cast<Seen*>(user)->resetsWhenCalled = Renderer::Get()->GetVegetation().GetWorldViewResets();
+        },
+        &seen);
+    const uint32_t listenersBefore = device->ResizeListeners().Count();
+    ASSERT_TRUE(Initialize());
+    EXPECT_EQ(device->ResizeListeners().Count(), listenersBefore + 1);
+    device->ResizeListeners().RunResize(nullptr, nullptr, nullptr);
+    EXPECT_EQ(renderer->GetVegetation().GetWorldViewResets(), 1u);
+    EXPECT_EQ(seen.resetsWhenCalled, 1u) << "the renderer's listener runs before those added earlier";
+    renderer->Shutdown();
+    EXPECT_EQ(device->ResizeListeners().Count(), listenersBefore);
+    device->ResizeListeners().Remove(earlier);
 }
 
 TEST_F(RendererStartupTest, TheGraphicsKindsAreRegisteredInOrderWithTheSettingsModelFactory)

@@ -11,4 +11,10 @@ public:
     bool Initialize() { return true; }
     void FrameStep() {}
     void Release() {}
+    // Drops the cached per-world views (a swap-chain or device event made them stale); counted.
+    void ResetWorldViews() { ++m_worldViewResets; }
+    uint32_t GetWorldViewResets() const { return m_worldViewResets; }
+
+private:
+    uint32_t m_worldViewResets = 0;
 };

@@ -223,7 +223,8 @@ TEST_F(GraphicsModuleTest, TheBackBufferTargetFollowsAResizeOfTheMainWindowUntil
 {
     const uint32_t listenersBefore = device->ResizeListeners().Count();
     ASSERT_EQ(module.Initialize(), kResultOk);
-    EXPECT_EQ(device->ResizeListeners().Count(), listenersBefore + 1);
+    // The module's listener and the renderer's.
+    EXPECT_EQ(device->ResizeListeners().Count(), listenersBefore + 2);
     RenderTargetSet* target = module.GetBackBufferTarget();
     GameWindow* window = device->GetMainWindow();
     ASSERT_NE(target, nullptr);
