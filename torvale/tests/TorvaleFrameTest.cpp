@@ -17,6 +17,7 @@
 #include "render/tests/TestRenderPasses.h"
 #include "tools/content/DemoContent.h"
 #include "tools/content/PackWriter.h"
+#include "torvale/tests/SlowBuildFactor.h"
 
 #include <gtest/gtest.h>
 
@@ -225,18 +226,6 @@ private:
     std::vector<std::thread::id> m_threads;
 };
 
-// How many times slower than the plain build this one runs the program.
-int FrameCheckSlowness()
-{
-#if defined(__SANITIZE_THREAD__)
-    return 10;
-#elif defined(__SANITIZE_ADDRESS__)
-    return 5;
-#else
-    return 1;
-#endif
-}
-
 // The first `count` processors this process may run on; empty when it has fewer.
 bool FrameCheckProcessors(uint32_t count, cpu_set_t* chosen)
 {
@@ -310,7 +299,7 @@ FrameCheckOutcome RunFrameCheck(uint32_t processors, uint32_t refusingSlot, Fram
     for (;;) {
         if (waitpid(child, &waitStatus, WNOHANG) == child)
             break;
-        if (std::chrono::steady_clock::now() - start > std::chrono::seconds(120 * FrameCheckSlowness())) {
+        if (std::chrono::steady_clock::now() - start > std::chrono::seconds(120 * SlowBuildFactor())) {
             kill(child, SIGKILL);
             waitpid(child, &waitStatus, 0);
             break;

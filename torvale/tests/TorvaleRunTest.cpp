@@ -5,6 +5,7 @@
 #include "tools/content/PackWriter.h"
 #include "tools/content/RootListWriter.h"
 #include "tools/content/TableWriter.h"
+#include "torvale/tests/SlowBuildFactor.h"
 
 #include <gtest/gtest.h>
 
@@ -70,19 +71,6 @@ bool ProgramIsRefused(const std::string& path)
     int status = 0;
     waitpid(child, &status, 0);
     return WIFEXITED(status) && WEXITSTATUS(status) != 0;
-}
-
-// How many times slower than the plain build this one runs the program: the sanitizers slow
-// start-up down that much, so the times given to a run are multiplied by it.
-int SlowBuildFactor()
-{
-#if defined(__SANITIZE_THREAD__)
-    return 8;
-#elif defined(__SANITIZE_ADDRESS__)
-    return 5;
-#else
-    return 1;
-#endif
 }
 
 // Runs the program in an empty temporary folder; gives it 60 s (times the build's slowness)
