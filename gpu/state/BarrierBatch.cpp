@@ -58,7 +58,7 @@ void BarrierBatch::AddTransitionInSlot(ResourceStateTracker& tracker, uint32_t s
     const uint32_t index = Push(after, before, tracker.Resource(), subresource);
     uint8_t& flag = tracker.FlagAt(slot, subresource == ResourceStateTracker::kAllSubresources ? 0 : subresource);
     flag = static_cast<uint8_t>((flag & ResourceStateTracker::kUniform) | (index & ResourceStateTracker::kNoEntry));
-    tracker.m_flags |= ResourceStateTracker::kFlagExplicitBarrier;
+    tracker.m_flags.fetch_or(ResourceStateTracker::kFlagExplicitBarrier, std::memory_order_relaxed);
 }
 
 void BarrierBatch::HandOff(host::gpu::CommandList* previous)

@@ -29,7 +29,7 @@ bool ResourceStateTracker::Initialize(host::gpu::Resource* resource, uint32_t su
         return false;
     resource->AddRef();
     m_resource = resource;
-    m_flags = subresourceCount | (promotable ? kFlagPromotable : 0) | kFlagExplicitBarrier;
+    m_flags.store(subresourceCount | (promotable ? kFlagPromotable : 0) | kFlagExplicitBarrier, std::memory_order_relaxed);
     m_touched.store(1, std::memory_order_relaxed);
     if (subresourceCount == 1) {
         m_statePtr = m_inlineStates;
@@ -52,7 +52,7 @@ void ResourceStateTracker::Release()
     if (m_resource != nullptr)
         m_resource->Release();
     m_resource = nullptr;
-    m_flags = 0;
+    m_flags.store(0, std::memory_order_relaxed);
     m_states.clear();
     m_flagBytes.clear();
     m_statePtr = m_inlineStates;

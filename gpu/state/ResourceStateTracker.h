@@ -44,9 +44,9 @@ public:
     void BeginFrame();
 
     host::gpu::Resource* Resource() const { return m_resource; }
-    uint32_t SubresourceCount() const { return m_flags & 0x3FFFFFFFu; }
-    bool IsPromotable() const { return (m_flags & kFlagPromotable) != 0; }
-    bool HasExplicitBarrier() const { return (m_flags & kFlagExplicitBarrier) != 0; }
+    uint32_t SubresourceCount() const { return Flags() & 0x3FFFFFFFu; }
+    bool IsPromotable() const { return (Flags() & kFlagPromotable) != 0; }
+    bool HasExplicitBarrier() const { return (Flags() & kFlagExplicitBarrier) != 0; }
     uint32_t TouchedMask() const { return m_touched.load(std::memory_order_acquire); }
     uint32_t State(uint32_t slot, uint32_t subresource) const { return m_statePtr[slot * SubresourceCount() + subresource]; }
     bool IsUniform(uint32_t slot) const { return (m_flagPtr[slot * SubresourceCount()] & kUniform) != 0; }
@@ -65,7 +65,9 @@ private:
     void MergeOrAdd(BarrierBatch& batch, uint32_t slot, uint32_t subresource, uint32_t after, uint32_t before);
 
     host::gpu::Resource* m_resource = nullptr;
-    uint32_t m_flags = 0;
+    // Read by every worker that touches the resource while one of them marks an explicit barrier.
+    uint32_t Flags() const { return m_flags.load(std::memory_order_relaxed); }
+    std::atomic<uint32_t> m_flags{0};
     std::atomic<uint32_t> m_touched{1};
     // Resources with one subresource keep their slots inline; others in the vectors.
     uint32_t* m_statePtr = m_inlineStates;
