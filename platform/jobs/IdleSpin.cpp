@@ -27,19 +27,7 @@ void IdleSpinBudget::AfterSleep(int64_t ticks) {
     }
 }
 
-IdleSpinSlots& IdleSpinSlots::Shared() {
-    static IdleSpinSlots slots(GetLogicalProcessorCount() / 2);
-    return slots;
+AwakeWorkers& AwakeWorkers::Shared() {
+    static AwakeWorkers awake(GetLogicalProcessorCount());
+    return awake;
 }
-
-bool IdleSpinSlots::TryClaim() {
-    uint32_t claimed = m_claimed.load(std::memory_order_relaxed);
-    do {
-        if (claimed >= m_limit) {
-            return false;
-        }
-    } while (!m_claimed.compare_exchange_weak(claimed, claimed + 1, std::memory_order_relaxed));
-    return true;
-}
-
-void IdleSpinSlots::Release() { m_claimed.fetch_sub(1, std::memory_order_relaxed); }

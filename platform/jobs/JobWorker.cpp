@@ -235,9 +235,9 @@ bool JobWorker::SpinForWork(Hooks& hooks) {
     if (window == 0 || m_readyCount.load(std::memory_order_acquire) != 0) {
         return m_readyCount.load(std::memory_order_acquire) != 0;
     }
-    IdleSpinSlots& slots = IdleSpinSlots::Shared();
-    if (!slots.TryClaim()) {
-        // Enough workers of the program poll already: this one sleeps (and a pusher wakes it).
+    if (!AwakeWorkers::Shared().MayPoll()) {
+        // The program's awake workers outnumber the processors: this one sleeps (and a pusher
+        // wakes it) rather than take a processor from one that has work.
         return false;
     }
     const int64_t start = ReadJobClock();
@@ -272,7 +272,6 @@ bool JobWorker::SpinForWork(Hooks& hooks) {
         host::PauseProcessor();
     }
     m_polling.store(0, std::memory_order_relaxed);
-    slots.Release();
     m_spinBudget.AfterPoll(outcome);
     // Work may have arrived just as the poll was switched out.
     return outcome == IdleSpinBudget::Outcome::kFoundWork || m_readyCount.load(std::memory_order_acquire) != 0;
@@ -290,6 +289,8 @@ void JobWorker::Run() {
     bool idleRan = false;
     Hooks hooks;
     hooks.version = ~0u;
+    AwakeWorkers& awake = AwakeWorkers::Shared();
+    awake.Add();
     while (!IsStopRequested()) {
         // The last step of a round: when nothing turned up, report sleeping under the lock.
         const bool lastStep = spun && (idleRan || !hooks.idle);
@@ -315,9 +316,12 @@ void JobWorker::Run() {
             break;
         }
         const int64_t sleepStart = ReadJobClock();
+        awake.Remove();
         m_wakeEvents->Wait(m_index);
+        awake.Add();
         m_spinBudget.AfterSleep(ReadJobClock() - sleepStart);
         spun = false;
         idleRan = false;
     }
+    awake.Remove();
 }

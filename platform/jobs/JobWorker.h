@@ -123,7 +123,8 @@ private:
     // Runs a job with the hooks, then every job handed to this worker by the ones it completed.
     void RunJobs(Job* job, uint64_t* cost, Hooks& hooks);
     // Polls the ready queue with processor pauses (and the idle function now and then) for the
-    // budget's window, when a polling slot is free; true when work turned up.
+    // budget's window, when the program's awake workers leave it a processor; true when work
+    // turned up.
     bool SpinForWork(Hooks& hooks);
 
     // Set once before the thread starts; read only by the worker and the pool.

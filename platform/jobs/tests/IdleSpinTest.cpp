@@ -58,23 +58,27 @@ TEST(IdleSpinBudgetTest, WindowFollowsWhatPollingWasWorth) {
     }
 }
 
-TEST(IdleSpinSlotsTest, ClaimsStopAtTheLimitAndReleasesFreeThem) {
-    IdleSpinSlots slots(2);
-    EXPECT_EQ(slots.GetLimit(), 2u);
-    EXPECT_TRUE(slots.TryClaim());
-    EXPECT_TRUE(slots.TryClaim());
-    EXPECT_FALSE(slots.TryClaim()) << "a third poller is refused";
-    EXPECT_EQ(slots.GetClaimed(), 2u);
-    slots.Release();
-    EXPECT_TRUE(slots.TryClaim());
-    EXPECT_FALSE(slots.TryClaim());
+TEST(AwakeWorkersTest, PollingStopsOnceTheAwakeWorkersOutnumberTheProcessors) {
+    AwakeWorkers awake(2);
+    EXPECT_EQ(awake.GetLimit(), 2u);
+    awake.Add();
+    EXPECT_TRUE(awake.MayPoll()) << "one awake worker on two processors";
+    awake.Add();
+    EXPECT_TRUE(awake.MayPoll()) << "as many awake workers as processors";
+    awake.Add();
+    EXPECT_FALSE(awake.MayPoll()) << "a third awake worker would take a processor from a busy one";
+    EXPECT_EQ(awake.GetCount(), 3u);
+    awake.Remove();
+    EXPECT_TRUE(awake.MayPoll()) << "a worker went to sleep";
 
-    IdleSpinSlots none(0);
-    EXPECT_EQ(none.GetLimit(), 1u) << "one poller is always allowed";
-    EXPECT_TRUE(none.TryClaim());
-    EXPECT_FALSE(none.TryClaim());
+    AwakeWorkers none(0);
+    EXPECT_EQ(none.GetLimit(), 1u) << "a lone awake worker may always poll";
+    none.Add();
+    EXPECT_TRUE(none.MayPoll());
+    none.Add();
+    EXPECT_FALSE(none.MayPoll());
 
-    EXPECT_GE(IdleSpinSlots::Shared().GetLimit(), 1u);
+    EXPECT_GE(AwakeWorkers::Shared().GetLimit(), 1u);
 }
 
 }  // namespace

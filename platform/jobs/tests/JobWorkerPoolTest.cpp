@@ -339,6 +339,35 @@ TEST_F(PoolFixture, WaitIdleReturnsWithEveryQueueEmptyAndEveryWorkerAsleep) {
     }
 }
 
+// The program's count of awake workers, which decides whether an idle worker may poll, counts a
+// worker while it runs or polls and not while it sleeps, and a stopped pool's workers not at all.
+TEST_F(PoolFixture, WorkersCountAsAwakeOnlyWhileTheyRunOrPoll) {
+    AwakeWorkers& awake = AwakeWorkers::Shared();
+    const uint32_t before = awake.GetCount();
+    StartPool(2);
+    pool.WaitIdle();
+    EXPECT_TRUE(WaitFor([&] { return awake.GetCount() == before; })) << "both workers asleep";
+
+    host::Event gate(true, false);
+    ProbeJob held;
+    held.gate = &gate;
+    ASSERT_TRUE(pool.PushToWorker(0, &held));
+    ASSERT_TRUE(WaitFor([&] { return held.ranOn.load() == 0; }));
+    EXPECT_GE(awake.GetCount(), before + 1) << "the worker running the held job";
+    EXPECT_LE(awake.GetCount(), before + 2);
+    gate.Set();
+    held.WaitUntilDone();
+    pool.WaitIdle();
+    EXPECT_TRUE(WaitFor([&] { return awake.GetCount() == before; })) << "asleep again";
+
+    // Woken once more, then stopped.
+    held.Rearm();
+    ASSERT_TRUE(pool.PushToWorker(1, &held));
+    held.WaitUntilDone();
+    pool.Stop();
+    EXPECT_EQ(awake.GetCount(), before) << "workers that ended are counted out";
+}
+
 // A job its waiter frees as soon as it is done is never touched again by the worker that ran
 // it. The worker's after-run hook holds the worker back until the job has been freed, so a later
 // touch is a use after free that ASan reports at once.
@@ -692,6 +721,7 @@ TEST(JobWorkerPoolStressTest, PoolsThatOutnumberTheProcessorsRunEveryJob) {
     constexpr int kRounds = 30;
     constexpr int kFanOut = 64;
     constexpr int kChain = 32;
+    const uint32_t awakeBefore = AwakeWorkers::Shared().GetCount();
     const uint32_t workers = std::max(2u, std::thread::hardware_concurrency());
     std::vector<std::unique_ptr<JobWorkerPool>> pools;
     for (int p = 0; p < kPools; ++p) {
@@ -759,7 +789,7 @@ TEST(JobWorkerPoolStressTest, PoolsThatOutnumberTheProcessorsRunEveryJob) {
         pool->Stop();
     }
     EXPECT_EQ(failures.load(), 0);
-    EXPECT_EQ(IdleSpinSlots::Shared().GetClaimed(), 0u) << "every polling slot was given back";
+    EXPECT_EQ(AwakeWorkers::Shared().GetCount(), awakeBefore) << "every worker that woke was counted out again";
 }
 
 }  // namespace
