@@ -69,6 +69,8 @@ public:
         return 0;
     }
     uint32_t GetStoredValue() const { return m_storedValue; }
+    // Every member as (member id, entity id), in the order they joined.
+    const std::vector<std::pair<uint32_t, uint32_t>>& GetMembers() const { return m_members; }
 
 private:
     std::vector<PartyChangeListener*> m_changeListeners;

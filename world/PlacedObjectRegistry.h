@@ -125,6 +125,13 @@ public:
     void SetSpawnedEntity(uint32_t layer, uint32_t layoutId, uint32_t entityId);
     void SetHandleEntity(uint64_t handle, uint32_t entityId);
     void SetMainPart(uint32_t layoutId, const PlacedObjectPart& part);
+    // Flags of the main layer's object with the layout id (set bits add to those set before).
+    void SetObjectFlag(uint32_t layoutId, uint32_t flag) { m_objectFlags[layoutId] |= flag; }
+    uint32_t GetObjectFlags(uint32_t layoutId) const
+    {
+        const auto found = m_objectFlags.find(layoutId);
+        return found != m_objectFlags.end() ? found->second : 0;
+    }
     void SetGroup(uint32_t groupId, std::vector<uint32_t> memberLayoutIds);
 
     // Holds that keep a placed object of the main layer from being unloaded, and its load
@@ -175,6 +182,7 @@ private:
     std::unordered_map<uint32_t, int32_t> m_loadRequests;
     std::map<std::pair<uint32_t, uint32_t>, uint32_t> m_groupDisableReasons;
     std::unordered_map<uint32_t, int32_t> m_handleCounts;
+    std::unordered_map<uint32_t, uint32_t> m_objectFlags;
 };
 
 extern PlacedObjectRegistry* g_placedObjectRegistry;

@@ -22,6 +22,7 @@
 #include "entity/core/FollowerLightComponentManager.h"
 #include "entity/core/PooledComponentManager.h"
 #include "entity/core/ProgressStateComponentManager.h"
+#include "entity/core/RigidBodyComponentManager.h"
 #include "entity/core/StandInComponents.h"
 #include "entity/core/TerrainComponentManager.h"
 
@@ -41,7 +42,7 @@ public:
     ::ModelComponentManager& ModelComponentManager() { return modelComponent; }
     ::EffectComponentManager& EffectComponentManager() { return effectComponent; }
     ::AttachedObjectComponentManager& AttachedObjectComponentManager() { return attachedObjectComponent; }
-    PooledComponentManager<RigidBodyComponent>& RigidBodyComponentManager() { return rigidBodyComponent; }
+    ::RigidBodyComponentManager& RigidBodyComponentManager() { return rigidBodyComponent; }
     PooledComponentManager<ActionRequestComponent>& ActionRequestComponentManager() { return actionRequestComponent; }
     PooledComponentManager<CharacterStateComponent>& CharacterStateComponentManager() { return characterStateComponent; }
     ::AttachedRenderModelComponentManager& AttachedRenderModelComponentManager() { return attachedRenderModelComponent; }
@@ -71,7 +72,7 @@ private:
     ::ModelComponentManager modelComponent{kComponentTypeTable[2]};
     ::EffectComponentManager effectComponent{kComponentTypeTable[5]};
     ::AttachedObjectComponentManager attachedObjectComponent{kComponentTypeTable[6]};
-    PooledComponentManager<RigidBodyComponent> rigidBodyComponent{kComponentTypeTable[7]};
+    ::RigidBodyComponentManager rigidBodyComponent{kComponentTypeTable[7]};
     PooledComponentManager<ActionRequestComponent> actionRequestComponent{kComponentTypeTable[10]};
     PooledComponentManager<CharacterStateComponent> characterStateComponent{kComponentTypeTable[11]};
     ::AttachedRenderModelComponentManager attachedRenderModelComponent{kComponentTypeTable[14]};

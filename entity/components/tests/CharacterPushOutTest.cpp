@@ -29,7 +29,7 @@
 #include "physics/AttachedCollisionObject.h"
 #include "physics/CharacterProxy.h"
 #include "physics/CollisionDetailedHit.h"
-#include "physics/RigidBody.h"
+#include "physics/MultiPartBody.h"
 #include "tools/content/TableWriter.h"
 
 namespace {
@@ -621,7 +621,7 @@ TEST_F(PushingCharacters, ASmallObjectInTheWayStopsAndRollsAwayUnlessItIsAlready
         entity->SetWorldPosition(WorldPosition{nullptr, k.at});
         auto* object = ComponentAs<RigidBodyComponent>(entity->GetComponent(g_componentTypeIndex<RigidBodyComponent>));
         ASSERT_NE(object, nullptr);
-        auto* body = new RigidBody;
+        auto* body = new MultiPartBody;
         body->linearVelocity = k.linear;
         body->angularVelocity = k.angular;
         ASSERT_TRUE(object->AddBody(body));
@@ -652,8 +652,8 @@ TEST(RigidBodyComponentTest, AverageVelocitiesOfTheBodiesAndZeroWithout)
     Vector3 angular{1.0f, 1.0f, 1.0f};
     object.GetAverageVelocities(&linear, &angular);
     EXPECT_FLOAT_EQ(linear.LengthSquared() + angular.LengthSquared(), 0.0f);
-    auto* a = new RigidBody;
-    auto* b = new RigidBody;
+    auto* a = new MultiPartBody;
+    auto* b = new MultiPartBody;
     a->linearVelocity = Vector3{2.0f, 0.0f, 0.0f};
     b->angularVelocity = Vector3{0.0f, 4.0f, 0.0f};
     ASSERT_TRUE(object.AddBody(a));
@@ -672,7 +672,7 @@ TEST(RigidBodyComponentTest, VelocitiesWrittenFromSeveralThreadsAreNeverReadTorn
     // Two workers push the same object with different velocities while a third reads them: every
     // read sees one whole write, never parts of two.
     RigidBodyComponent object;
-    auto* body = new RigidBody;
+    auto* body = new MultiPartBody;
     ASSERT_TRUE(object.AddBody(body));
     std::atomic<bool> stop{false};
     auto writer = [&](float v) {
@@ -926,7 +926,7 @@ TEST_F(PushingCharactersInAWorld, AMovingCharacterRollsTheLooseObjectsItsBodyOve
         entity->SetWorldPosition(WorldPosition{nullptr, Vector3{x, 0.5f, 0.0f}});
         auto* object = ComponentAs<RigidBodyComponent>(entity->GetComponent(g_componentTypeIndex<RigidBodyComponent>));
         object->rowId = row;
-        auto* rigid = new RigidBody;
+        auto* rigid = new MultiPartBody;
         rigid->Owner().entityId = entity->GetId();
         object->AddBody(rigid);
         rigid->Release();

@@ -19,7 +19,7 @@
 #include "entity/util/AngleMath.h"
 #include "gameplay/BattleParameters.h"
 #include "gameplay/StatusEffectBlock.h"
-#include "physics/RigidBody.h"
+#include "physics/MultiPartBody.h"
 #include "platform/scene/SceneNode.h"
 #include "render/GraphicsParameterManager.h"
 #include "render/ModelInstance.h"
@@ -337,7 +337,7 @@ TEST_F(CharacterVariantSetup, TheLinkNotificationsReachTheLinkedModelEntities)
     Entity* second = manager->CreateEntityNow(KindSixRequest());
     ASSERT_TRUE(first != nullptr && second != nullptr);
     for (Entity* linked : {first, second}) {
-        auto* body = new RigidBody;
+        auto* body = new MultiPartBody;
         ASSERT_TRUE(linked->Get<RigidBodyComponent>()->AddBody(body));
         body->Release();
     }
