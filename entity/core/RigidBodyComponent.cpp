@@ -6,16 +6,34 @@
 #include "entity/core/Entity.h"
 #include "entity/core/EntityManager.h"
 #include "entity/core/OriginRows.h"
+#include "physics/CollisionQueryManager.h"
 #include "physics/MultiPartBody.h"
+#include "platform/core/Matrix44.h"
+#include "platform/scene/SceneNode.h"
 #include "world/PlacedObjectRegistry.h"
+
+namespace {
+
+void RigidReleaseGroup(BodyInterfaceHolder*& group)
+{
+    if (group != nullptr && g_collisionQueryManager != nullptr) {
+        group->Release();
+    }
+    group = nullptr;
+}
+
+}  // namespace
 
 RigidBodyComponent::~RigidBodyComponent()
 {
     RemoveAllBodies();
+    RigidReleaseGroup(m_group);
 }
 
 bool RigidBodyComponent::Initialize(const ComponentBuildContext& context)
 {
+    RigidReleaseGroup(m_group);
+    m_group = g_collisionQueryManager != nullptr ? g_collisionQueryManager->CreateBodyInterface() : nullptr;
     if (context.entity != nullptr) {
         context.entity->GetWorldPosition(&spawnPosition);
     }
@@ -25,6 +43,56 @@ bool RigidBodyComponent::Initialize(const ComponentBuildContext& context)
 void RigidBodyComponent::Shutdown(Entity*)
 {
     RemoveAllBodies();
+    RigidReleaseGroup(m_group);
+}
+
+MultiPartBody* RigidBodyComponent::CreateBody(const ShapeDesc& shape, const Vector3& attachPoint, const Vector3& offset,
+                                              const Vector3& rotation, const RigidBodyPartDesc* parts, uint32_t partCount)
+{
+    Entity* entity = GetEntity();
+    if (entity == nullptr || g_collisionQueryManager == nullptr || m_bodyCount >= kMaxBodies) {
+        return nullptr;
+    }
+    CollisionBodyOwner owner;
+    owner.entityId = entity->GetId();
+    owner.words[0] = entity->layoutId;
+    owner.linkKind = 4;
+    MultiPartBody* body = g_collisionQueryManager->CreateMultiPartBody(m_group != nullptr ? m_group->Get() : nullptr, owner);
+    if (body == nullptr) {
+        return nullptr;
+    }
+    const SceneNode* node = entity->GetSceneNode();
+    const float scale = node != nullptr ? node->GetScale() : 1.0f;
+    body->SetScale(scale);
+    const float none[3] = {0.0f, 0.0f, 0.0f};
+    Matrix44 entityTurn;
+    Matrix44::FromEulerAngles(&entityTurn, node != nullptr ? node->GetRotation() : none);
+    Matrix44 ownTurn;
+    const float angles[3] = {rotation.x, rotation.y, rotation.z};
+    Matrix44::FromEulerAngles(&ownTurn, angles);
+    Matrix44 turned;
+    Matrix44::MultiplyAffine(&turned, ownTurn, entityTurn);
+    float bodyAngles[3];
+    Matrix44::ToEulerAngles(turned, bodyAngles);
+    body->rotation = Vector3{bodyAngles[0], bodyAngles[1], bodyAngles[2]};
+    Vector3 placedOffset = offset;
+    Matrix44::TransformPointInPlace(&placedOffset, entityTurn);
+    WorldPosition at;
+    entity->GetWorldPosition(&at);
+    WorldPosition::Offset(&body->position, at, placedOffset * scale);
+    // A part list longer than the body holds is cut at 8 entries.
+    const uint32_t kept = partCount < MultiPartBody::kMaxParts ? partCount : MultiPartBody::kMaxParts;
+    for (uint32_t i = 0; parts != nullptr && i < kept; ++i) {
+        body->AddBodyPart(parts[i].shape, parts[i].offset * scale, parts[i].rotation);
+    }
+    body->shape = shape;
+    body->flags |= MultiPartBody::kCreatePending;
+    const bool held = AddBody(body);
+    if (held) {
+        m_attachPoints[m_bodyCount - 1] = attachPoint;
+    }
+    body->Release();
+    return held ? body : nullptr;
 }
 
 void RigidBodyComponent::OnEntityStateBit(const EntityStateChange& change)
@@ -79,6 +147,7 @@ void RigidBodyComponent::RemoveBody(uint32_t index)
     for (uint32_t i = index + 1; i < m_bodyCount; ++i) {
         m_bodies[i - 1] = m_bodies[i];
         m_boneBound[i - 1] = m_boneBound[i];
+        m_attachPoints[i - 1] = m_attachPoints[i];
     }
     --m_bodyCount;
     m_bodies[m_bodyCount] = nullptr;

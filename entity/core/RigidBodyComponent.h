@@ -10,10 +10,20 @@
 
 #include "entity/core/Component.h"
 #include "host/sync/CriticalSection.h"
+#include "physics/ShapeDesc.h"
 #include "platform/core/Vector3.h"
 #include "platform/scene/WorldPosition.h"
 
+class BodyInterfaceHolder;
 class MultiPartBody;
+
+// One shaped part of a body as its owner describes it: shape, offset and rotation (Euler angles)
+// relative to the body, at the entity's scale 1.
+struct RigidBodyPartDesc {
+    ShapeDesc shape;
+    Vector3 offset;
+    Vector3 rotation;
+};
 
 class RigidBodyComponent final : public TypedComponent<RigidBodyComponent> {
 public:
@@ -44,6 +54,12 @@ public:
     // Every body takes the scale (mode 2 is ignored).
     void OnScaleChanged(int32_t mode, float scale) override;
 
+    // A body of the collision query manager for the entity: scaled by the entity's scale, turned
+    // by `rotation` then the entity's rotation, placed at the entity's place plus the turned and
+    // scaled offset, with at most the first 8 parts (their offsets scaled); held like AddBody.
+    // Null without a manager or when the body cannot be made.
+    MultiPartBody* CreateBody(const ShapeDesc& shape, const Vector3& attachPoint, const Vector3& offset,
+                              const Vector3& rotation, const RigidBodyPartDesc* parts, uint32_t partCount);
     // Holds the body (one reference) with the layers switched off so far; false when the list is
     // full or the body is null.
     bool AddBody(MultiPartBody* body);
@@ -81,7 +97,9 @@ private:
     bool CheckDrift();
     void RemoveBody(uint32_t index);
 
+    BodyInterfaceHolder* m_group = nullptr;
     MultiPartBody* m_bodies[kMaxBodies] = {};
+    Vector3 m_attachPoints[kMaxBodies];
     bool m_boneBound[kMaxBodies] = {};
     uint32_t m_bodyCount = 0;
     uint32_t m_disabledLayers = 0;
