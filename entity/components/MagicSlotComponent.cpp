@@ -6,6 +6,7 @@
 
 #include "entity/character/BehaviourModuleComponent.h"
 #include "entity/components/CharacterComponent.h"
+#include "entity/core/AttachedObjectComponent.h"
 #include "entity/core/ComponentClassBinding.h"
 #include "entity/core/CharacterStateComponent.h"
 #include "entity/core/Entity.h"
@@ -18,6 +19,7 @@
 #include "gameplay/MagicManager.h"
 #include "gameplay/MagicObject.h"
 #include "gameplay/PlayerController.h"
+#include "physics/ShapeDesc.h"
 #include "platform/core/DeltaTimer.h"
 #include "story/ScoreManager.h"
 #include "story/StageRules.h"
@@ -36,6 +38,10 @@ constexpr uint32_t kChargeCancelKind = 5;
 constexpr uint32_t kLaunchScoringAction = 13;
 constexpr uint32_t kLaunchStageEvent = 5;
 constexpr float kLaunchTime = 0.16666667f;
+// The summoned entity's sphere: its object kind, shape filter value and collision-filter row.
+constexpr int32_t kSphereKind = 10;
+constexpr int32_t kSphereShapeFilter = 255;
+constexpr uint32_t kSphereFilterRow = 51;
 
 Entity* FindEntity(uint32_t id)
 {
@@ -320,15 +326,34 @@ void MagicSlotComponent::AttachSphere()
 {
     sphereRequested = 1;
     RemoveSphere();
-    // The sphere object itself is made by the attached-object subsystem once it builds sphere
-    // shapes for a summoned entity; until then the request only stands.
+    Entity* summoned = FindEntity(summonedId);
+    AttachedObjectComponent* attached = summoned != nullptr ? summoned->Get<AttachedObjectComponent>() : nullptr;
+    if (attached == nullptr) {
+        return;
+    }
+    ShapeDesc shape;
+    shape.SetSphere(sphereRadius, kSphereShapeFilter);
+    ShapeChildProperties parameters;
+    CollisionFilter::FromTable(parameters.filter, kSphereFilterRow);
+    summonSphere = attached->CreateObjectAt(shape, parameters, kSphereKind, Vector3{0.0f, sphereHeight, 0.0f}, Vector3{});
 }
 
-void MagicSlotComponent::RemoveSphere() { summonSphere = nullptr; }
+void MagicSlotComponent::RemoveSphere()
+{
+    if (summonSphere == nullptr) {
+        return;
+    }
+    Entity* summoned = FindEntity(summonedId);
+    if (AttachedObjectComponent* attached = summoned != nullptr ? summoned->Get<AttachedObjectComponent>() : nullptr) {
+        attached->RemoveObject(summonSphere);
+    }
+    summonSphere = nullptr;
+}
 
 bool MagicSlotComponent::IsForeignCharacterInSphere() const
 {
-    // No sphere is attached yet (AttachSphere), so nothing can stand in one.
+    // The overlap collection of the sphere's bodies (mask 0x200000) is not offered by the
+    // collision queries yet, so no character is found in it.
     return false;
 }
 

@@ -12,7 +12,7 @@
 #include "entity/core/PooledComponentManager.h"
 #include "platform/scene/WorldPosition.h"
 
-class AttachedObject;
+class AttachedCollisionObject;
 class DeltaTimer;
 class MagicObject;
 
@@ -108,7 +108,7 @@ public:
     // Bit 0: send resume (105) at the next update; bit 1: send suspend (104).
     uint32_t suspendRequests = 0;
     uint32_t summonedId = 0;
-    AttachedObject* summonSphere = nullptr;
+    AttachedCollisionObject* summonSphere = nullptr;
     float sphereRadius = 0.0f;
     float summonTimer = 0.0f;
     float sphereHeight = 0.0f;

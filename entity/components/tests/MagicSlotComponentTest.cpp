@@ -9,6 +9,12 @@
 #include "entity/character/CharacterModelComponentClasses.h"
 #include "entity/components/CharacterComponent.h"
 #include "entity/components/CharacterComponentManagers.h"
+#include "entity/core/AttachedObjectComponent.h"
+#include "host/thread/HostThread.h"
+#include "physics/AttachedCollisionObject.h"
+#include "physics/CollisionQueryManager.h"
+#include "physics/PhysicsStartup.h"
+#include "platform/jobs/JobWorkerPool.h"
 #include "entity/core/ComponentClassBinding.h"
 #include "entity/core/tests/EntityTestFixture.h"
 #include "gameplay/BattleParameters.h"
@@ -323,3 +329,55 @@ TEST_F(MagicSlotFixture, UnequippedAbilitiesStopTheirMagic)
 }
 
 }  // namespace magic_slot_test
+
+namespace magic_slot_sphere_test {
+
+// With the collision queries running, so that attached objects can be made.
+class MagicSlotSphereFixture : public magic_slot_test::MagicSlotFixture {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(pool.Start(host::kThreadPriorityNormal, 1, 0));
+        ASSERT_EQ(StartPhysics(&pool), kResultOk);
+        queries = CreateWorldObject<CollisionQueryManager>();
+        ASSERT_NE(queries, nullptr);
+        ASSERT_TRUE(queries->Initialize());
+        g_collisionQueryManager = queries;
+        MagicSlotFixture::SetUp();
+    }
+    void TearDown() override
+    {
+        MagicSlotFixture::TearDown();
+        queries->DrainReleaseQueue();
+        queries->Shutdown();
+        g_collisionQueryManager = nullptr;
+        DestroyWorldObject(queries);
+        StopPhysics();
+        pool.Stop();
+    }
+    JobWorkerPool pool;
+    CollisionQueryManager* queries = nullptr;
+};
+
+TEST_F(MagicSlotSphereFixture, TheSphereIsAttachedToTheSummonedEntityAndRemovedWithIt)
+{
+    slots->AttachSphere();
+    EXPECT_EQ(slots->sphereRequested, 1);
+    EXPECT_EQ(slots->summonSphere, nullptr) << "nothing summoned";
+
+    declaring.declare = {g_componentTypeIndex<AttachedObjectComponent>};
+    EntityCreateInfo request = KindSixRequest();
+    Entity* summoned = manager->CreateEntityNow(request);
+    ASSERT_NE(summoned, nullptr);
+    ASSERT_NE(summoned->Get<AttachedObjectComponent>(), nullptr);
+    slots->summonedId = summoned->GetId();
+    slots->sphereRadius = 2.0f;
+    slots->sphereHeight = 1.5f;
+    slots->AttachSphere();
+    ASSERT_NE(slots->summonSphere, nullptr);
+    EXPECT_EQ(slots->summonSphere->GetVolumeKind(), 10);
+    slots->RemoveSphere();
+    EXPECT_EQ(slots->summonSphere, nullptr);
+}
+
+}  // namespace magic_slot_sphere_test
