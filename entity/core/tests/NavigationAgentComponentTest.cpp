@@ -4,7 +4,10 @@
 
 #include <memory>
 
+#include "entity/core/ComponentManagerSet.h"
 #include "entity/core/Entity.h"
+#include "entity/core/tests/EntityTestFixture.h"
+#include "nav/AiMovementSystem.h"
 #include "gameplay/PlayerController.h"
 #include "data/resource/Resource.h"
 #include "nav/NavigationSystem.h"
@@ -448,3 +451,58 @@ TEST_F(NavigationPathQueryTest, APointOnABlockingAreaIsReportedWhenTheAllowedAre
 }
 
 }  // namespace navigation_path_query_test
+
+namespace navigation_agent_manager_test {
+
+using namespace entity_test;
+
+class NavigationAgentManagerTest : public EntityFixture {
+protected:
+    void SetUp() override
+    {
+        g_navigationSystem = &navigation;
+        g_aiMovementSystem = &movement;
+        EntityFixture::SetUp();
+    }
+    void TearDown() override
+    {
+        EntityFixture::TearDown();
+        g_aiMovementSystem = nullptr;
+        g_navigationSystem = nullptr;
+    }
+    NavigationSystem navigation;
+    AiMovementSystem movement;
+};
+
+TEST_F(NavigationAgentManagerTest, AgentsRegisterOnActivationAndTheFrameStepsDriveThem)
+{
+    declaring.declare = {g_componentTypeIndex<NavigationAgentComponent>};
+    EntityCreateInfo request;
+    request.originId = (1u << 24) | kCharacterRow;  // agents are made for categories 1 and 2
+    manager->GetCharacterResourceCache().Acquire(CharacterResourceKey{request.originId, 0, 0});
+    Entity* entity = manager->CreateEntityNow(request);
+    ASSERT_NE(entity, nullptr);
+    RunUpdate();  // a deferred activation
+    auto* agent = entity->Get<NavigationAgentComponent>();
+    ASSERT_NE(agent, nullptr);
+    ASSERT_NE(agent->GetAgent(), nullptr) << "registered before activation";
+    EXPECT_EQ(navigation.GetAgentCount(), 1u);
+
+    WorldPosition target;
+    target.local = Vector3{3.0f, 0.0f, 0.0f};
+    agent->MoveTo(target, zelk::GotoParams{});
+    NavigationAgentComponentManager& agents = manager->GetComponentManagers().NavigationAgentComponentManager();
+    DeltaTimer timer;
+    timer.delta = 10000;
+    agents.GameThreadPhase(timer);
+    EXPECT_EQ(agent->GetAgent()->mover.GetGotoCount(), 1u) << "the update handed the goal over";
+    agents.WorkerPhase(timer);
+    agents.WaitForWorker();
+    EXPECT_EQ(movement.GetSynchronizationCount(), 1u);
+    EXPECT_NE(agent->GetAgent()->flags & NavigationAgent::kSnapshotValid, 0u) << "the worker step ran";
+
+    manager->DestroyEntityNow(entity);
+    EXPECT_EQ(navigation.GetAgentCount(), 0u) << "given back at shutdown";
+}
+
+}  // namespace navigation_agent_manager_test
