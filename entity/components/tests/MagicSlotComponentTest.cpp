@@ -16,6 +16,8 @@
 #include "physics/PhysicsStartup.h"
 #include "platform/jobs/JobWorkerPool.h"
 #include "entity/core/ComponentClassBinding.h"
+#include "entity/core/ComponentManagerSet.h"
+#include "entity/core/OriginRows.h"
 #include "entity/core/tests/EntityTestFixture.h"
 #include "gameplay/BattleParameters.h"
 #include "gameplay/MagicManager.h"
@@ -329,6 +331,37 @@ TEST_F(MagicSlotFixture, UnequippedAbilitiesStopTheirMagic)
 }
 
 }  // namespace magic_slot_test
+
+namespace magic_slot_declare_test {
+
+using magic_slot_test::MagicSlotFixture;
+using namespace entity_test;
+
+TEST_F(MagicSlotFixture, OnlyCharacterRowsWithColumn22EqualToOneGetTheComponent)
+{
+    TableWriter characters(1);
+    for (uint32_t value : {0u, 1u, 2u}) {
+        std::vector<uint8_t> record(200, 0);
+        record[22 * 4] = static_cast<uint8_t>(value);
+        characters.AddRow({70 + value}, record);
+    }
+    Fill(26, characters);
+    MagicSlotComponentManager& slotsManager =
+        static_cast<MagicSlotComponentManager&>(*manager->GetComponentManagers().Manager(44));
+    for (uint32_t value : {0u, 1u, 2u}) {
+        OriginRows rows;
+        rows.rows[kRowTable26] = FindTableRow(26, 70 + value);
+        ASSERT_NE(rows.rows[kRowTable26], nullptr);
+        ComponentMask mask;
+        slotsManager.DeclareComponentTypes(mask, EntityCreateInfo{}, rows);
+        EXPECT_EQ(mask.Test(g_componentTypeIndex<MagicSlotComponent>), value == 1) << value;
+    }
+    ComponentMask none;
+    slotsManager.DeclareComponentTypes(none, EntityCreateInfo{}, OriginRows{});
+    EXPECT_TRUE(none.IsEmpty()) << "no character row";
+}
+
+}  // namespace magic_slot_declare_test
 
 namespace magic_slot_sphere_test {
 
